@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "platform/data/sqlvalue.h"
+
+// A statement built line by line with named parameters (":name"), then run.
+// Values are bound through SqlValue; binding a name that the statement does not hold, or
+// leaving a placeholder unbound, is a DatabaseError, as is any failure of the driver.
+class Query {
+public:
+    explicit Query(const QSqlDatabase &db = QSqlDatabase::database());
+
+    void clear();
+    Query &add(const QString &line); // appends one line of statement text
+    void setSql(const QString &sql);
+    QString sql() const;
+
+    void bind(const QString &name, const QVariant &storedValue); // value from SqlValue::*
+    void bindText(const QString &name, const QString &value);
+    void bindBool(const QString &name, bool value);
+    void bindCurrency(const QString &name, double value);
+    void bindNumber(const QString &name, double value);
+    void bindInteger(const QString &name, qint64 value);
+    void bindDate(const QString &name, const QDate &value);
+    void bindDateTime(const QString &name, const QDateTime &value);
+
+    void exec();               // runs the statement; throws DatabaseError on failure
+    bool next();               // moves to the next result row
+    QVariant value(const QString &field) const;
+    QVariant value(int column) const;
+    int rowsAffected() const;
+    QVariant lastInsertId() const;
+
+    QSqlDatabase database() const { return m_db; }
+    // Placeholder names the statement holds, without the colon, in order of first use.
+    QStringList placeholders() const;
+
+private:
+    QSqlDatabase m_db;
+    QStringList m_lines;
+    QVariantMap m_bindings;
+    QSqlQuery m_query;
+};
