@@ -1,10 +1,12 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "core/global.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.show();
-    return app.exec();
+    TGlobal global(TGlobal::Program::Capture);
+    TGlobal::setInstance(&global);
+    QApplication::setApplicationName(QStringLiteral("nvzzcj"));
+    return 0;
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+
+#include <QChar>
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+
+// The Chinese capital numeral of one digit ("6" -> "陆"); anything else gives "".
+QString DigitToCapital(const QString &digit);
+
+// Rounds to the given decimals, an exact half going to the even neighbour, computed in
+// extended precision. Decimals outside 0..9 are clamped.
+double RoundTo(int decimals, double value);
+
+// The key-press rule of number boxes: '-', '.', digits and Backspace pass; any other key
+// becomes the null character and the beep sounds. Returns the key to use.
+QChar FilterNumericKey(QChar key);
+
+// The beep of refused keys; tests replace it.
+void setKeyBeep(std::function<void()> beep);
+
+// Installs the number-box key rule on a line edit. Keys that carry no text (arrows, Delete,
+// Tab, shortcuts) pass untouched.
+class NumericKeyFilter : public QObject {
+    Q_OBJECT
+public:
+    static void install(QLineEdit *edit);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    using QObject::QObject;
+};

@@ -1,0 +1,54 @@
+#include "core/marketplace.h"
+
+#include <QByteArray>
+
+namespace {
+QString &overrideBase()
+{
+    static QString base = QString::fromLocal8Bit(qgetenv("KESTROW_MARKETPLACE_BASE"));
+    return base;
+}
+} // namespace
+
+void Marketplace::setBase(const QString &base)
+{
+    overrideBase() = base;
+}
+
+QString Marketplace::host(const char *real)
+{
+    QString base = overrideBase();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base.isEmpty() ? QString::fromLatin1(real) : base;
+}
+
+QString Marketplace::taobaoHome()
+{
+    return host("http://www.taobao.com") + QLatin1Char('/');
+}
+
+QString Marketplace::paipaiHome()
+{
+    return host("http://www.paipai.com") + QLatin1Char('/');
+}
+
+QString Marketplace::taobaoLoginHost()
+{
+    return host("https://login.taobao.com");
+}
+
+QString Marketplace::taobaoLoginPage()
+{
+    return taobaoLoginHost() + QStringLiteral("/login/login.htm");
+}
+
+QString Marketplace::taobaoTradeHost()
+{
+    return host("https://trade.taobao.com");
+}
+
+QString Marketplace::paipaiSellerHost()
+{
+    return host("http://sell.paipai.com");
+}
