@@ -9,6 +9,12 @@ class QWidget;
 // so that tests can answer them without a modal box.
 class Prompter {
 public:
+    // Object names of the message-box prompter's boxes. The watchdog closes failure boxes
+    // and leaves questions and notices alone, so it tells them apart by these names.
+    static constexpr const char *questionBoxName = "questionBox";
+    static constexpr const char *noticeBoxName = "noticeBox";
+    static constexpr const char *failureBoxName = "failureBox";
+
     virtual ~Prompter() = default;
 
     // A Yes/No question with the question icon; true on Yes.
@@ -33,7 +39,10 @@ public:
     static void setParentWindow(QWidget *parent);
 };
 
-// The prompter of the running program: Qt message boxes and file dialogs.
+// The prompter of the running program: Qt message boxes and file dialogs. Questions have the
+// question icon and Yes/No (Yes is the default button), notices an OK button, and the failure
+// box the critical icon and QCoreApplication::applicationName() as its title. Without a
+// QApplication (console use) texts go to standard error and questions are answered No.
 class MessageBoxPrompter : public Prompter {
 public:
     bool ask(const QString &title, const QString &text) override;

@@ -26,7 +26,7 @@ public:
     void answerPath(const QString &path, const QString &chosenFilter = {});
 
     QList<Shown> shown;
-    QStringList texts() const;          // texts of everything shown, in order
+    QStringList texts() const; // texts of everything shown, in order
     QStringList texts(Shown::Kind kind) const;
     void forget() { shown.clear(); }
 

@@ -1,0 +1,12 @@
+#include "platform/intervals.h"
+
+Intervals &Intervals::current()
+{
+    static Intervals intervals;
+    return intervals;
+}
+
+void Intervals::restoreDefaults()
+{
+    current() = Intervals();
+}
