@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include "platform/registry.h"
+
 TestFolders::TestFolders()
 {
     // Without its own folders a test would fall back on the real home folder.
@@ -14,6 +16,7 @@ TestFolders::TestFolders()
     point("KESTROW_HOME", home());
     point("KESTROW_PROGRAM_FILES", programFiles());
     point("KESTROW_REGISTRY_FILE", registryFile());
+    Registry::setFileName({});
 }
 
 TestFolders::~TestFolders()

@@ -6,8 +6,9 @@
 
 // Temporary folders for a test: the program folder, the Program Files folder and the registry
 // file. Points KESTROW_HOME, KESTROW_PROGRAM_FILES and KESTROW_REGISTRY_FILE at them for the
-// test process and puts the former values back on destruction, so no test touches the real
-// home folder. Ends the test process when no temporary folder can be made.
+// test process (clearing any Registry::setFileName()) and puts the former values back on
+// destruction, so no test touches the real home folder. Ends the test process when no
+// temporary folder can be made.
 class TestFolders {
 public:
     TestFolders();

@@ -1,0 +1,198 @@
+#include <stdexcept>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/handlerguard.h"
+#include "platform/prompter.h"
+#include "platform/shell.h"
+#include "scriptedprompter.h"
+
+namespace {
+
+// A prompter whose failure box itself fails.
+class BrokenPrompter : public ScriptedPrompter {
+public:
+    void failure(const QString &) override { throw std::runtime_error("no box"); }
+};
+
+struct BoxSeen {
+    QString objectName;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Reads the modal box once it shows, then answers it with the given action.
+void whenBoxShows(BoxSeen *seen, const std::function<void(QMessageBox *)> &answer)
+{
+    QTimer::singleShot(0, [seen, answer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        *seen = {box->objectName(), box->windowTitle(), box->text(), box->icon(),
+                 box->standardButtons()};
+        answer(box);
+    });
+}
+
+} // namespace
+
+class TestHandlerGuard : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void guard_data();
+    void guard();
+    void failureBoxThatFailsStaysInside();
+    void messageBoxes_data();
+    void messageBoxes();
+    void questionAnswered();
+    void keyGoesToFocusWidget();
+};
+
+void TestHandlerGuard::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("nvprint"));
+}
+
+void TestHandlerGuard::guard_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("completed");
+    QTest::addColumn<QStringList>("failures");
+
+    QTest::newRow("runs to its end") << 0 << true << QStringList();
+    QTest::newRow("silent abort") << 1 << false << QStringList();
+    QTest::newRow("standard error") << 2 << false << QStringList{"数据库连接失败"};
+    QTest::newRow("unknown error") << 3 << false << QStringList{"未知错误"};
+}
+
+void TestHandlerGuard::guard()
+{
+    QFETCH(int, error);
+    QFETCH(bool, completed);
+    QFETCH(QStringList, failures);
+
+    ScriptedPrompter prompter;
+    bool reachedEnd = false;
+    const bool result = guarded([&] {
+        if (error == 1)
+            throw SilentAbort();
+        if (error == 2)
+            throw std::runtime_error("数据库连接失败");
+        if (error == 3)
+            throw 42;
+        reachedEnd = true;
+    });
+    QCOMPARE(result, completed);
+    QCOMPARE(reachedEnd, completed);
+    QCOMPARE(prompter.texts(), failures);
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure), failures);
+    for (const auto &box : prompter.shown)
+        QCOMPARE(box.title, QStringLiteral("nvprint"));
+}
+
+void TestHandlerGuard::failureBoxThatFailsStaysInside()
+{
+    BrokenPrompter prompter;
+    bool escaped = false;
+    try {
+        QVERIFY(!guarded([] { throw std::runtime_error("first"); }));
+    } catch (...) {
+        escaped = true;
+    }
+    QVERIFY(!escaped);
+}
+
+void TestHandlerGuard::messageBoxes_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("buttons");
+
+    QTest::newRow("question") << 0 << "questionBox"
+                              << "询问" << int(QMessageBox::Question)
+                              << int(QMessageBox::Yes | QMessageBox::No);
+    QTest::newRow("notice") << 1 << "noticeBox"
+                            << "提示" << int(QMessageBox::Information) << int(QMessageBox::Ok);
+    QTest::newRow("failure") << 2 << "failureBox"
+                             << "nvprint" << int(QMessageBox::Critical) << int(QMessageBox::Ok);
+}
+
+void TestHandlerGuard::messageBoxes()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, objectName);
+    QFETCH(QString, title);
+    QFETCH(int, icon);
+    QFETCH(int, buttons);
+
+    MessageBoxPrompter prompter;
+    BoxSeen seen;
+    whenBoxShows(&seen, [](QMessageBox *box) { box->done(QMessageBox::No); });
+    const QString text = QStringLiteral("数据保存成功！");
+    if (kind == 0)
+        prompter.ask(title, text);
+    else if (kind == 1)
+        prompter.notice(title, text);
+    else
+        prompter.failure(text);
+
+    QCOMPARE(seen.objectName, objectName);
+    QCOMPARE(seen.title, title);
+    QCOMPARE(seen.text, text);
+    QCOMPARE(int(seen.icon), icon);
+    QCOMPARE(int(seen.buttons), buttons);
+}
+
+void TestHandlerGuard::questionAnswered()
+{
+    MessageBoxPrompter prompter;
+    BoxSeen seen;
+    // Enter takes the default button, Yes.
+    whenBoxShows(&seen, [](QMessageBox *box) { SendKey(box, Qt::Key_Return); });
+    QVERIFY(prompter.ask(QStringLiteral("询问"), QStringLiteral("您确定要删除当前记录吗？")));
+    QCOMPARE(seen.objectName, QStringLiteral("questionBox"));
+
+    whenBoxShows(&seen, [](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
+    QVERIFY(!prompter.ask(QStringLiteral("询问"), QStringLiteral("您确定要删除当前记录吗？")));
+
+    // The installed prompter is the one in use until it goes.
+    {
+        ScriptedPrompter scripted;
+        QCOMPARE(&Prompter::instance(), &scripted);
+    }
+    QVERIFY(dynamic_cast<MessageBoxPrompter *>(&Prompter::instance()));
+}
+
+void TestHandlerGuard::keyGoesToFocusWidget()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *first = new QLineEdit(&window);
+    auto *second = new QLineEdit(&window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    second->setFocus();
+
+    SendKey(&window, Qt::Key_A);
+    SendKey(&window, Qt::Key_B, Qt::ShiftModifier);
+    SendKey(&window, Qt::Key_1);
+    QCOMPARE(first->text(), QString());
+    QCOMPARE(second->text(), QStringLiteral("aB1"));
+    SendKey(nullptr, Qt::Key_Return); // nothing to do, no crash
+}
+
+QTEST_MAIN(TestHandlerGuard)
+#include "test_handlerguard.moc"
