@@ -1,0 +1,82 @@
+#include <QLineEdit>
+#include <QTest>
+
+#include "core/helpers.h"
+
+class TestHelpers : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void digitToCapital_data()
+    {
+        QTest::addColumn<QString>("digit");
+        QTest::addColumn<QString>("capital");
+        const QString capitals = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+        for (int i = 0; i < 10; ++i)
+            QTest::addRow("%d", i) << QString::number(i) << QString(capitals.at(i));
+        QTest::newRow("two digits") << QStringLiteral("10") << QString();
+        QTest::newRow("letter") << QStringLiteral("a") << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("full-width digit") << QStringLiteral("６") << QString();
+        QTest::newRow("digit and blank") << QStringLiteral("6 ") << QString();
+    }
+    void digitToCapital()
+    {
+        QFETCH(QString, digit);
+        QFETCH(QString, capital);
+        QCOMPARE(DigitToCapital(digit), capital);
+    }
+
+    void roundTo_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("2.5 to even") << 0 << 2.5 << 2.0;
+        QTest::newRow("3.5 to even") << 0 << 3.5 << 4.0;
+        QTest::newRow("-2.5 to even") << 0 << -2.5 << -2.0;
+        QTest::newRow("0.125") << 2 << 0.125 << 0.12;
+        QTest::newRow("0.375") << 2 << 0.375 << 0.38;
+        QTest::newRow("1.005 stored below") << 2 << 1.005 << 1.0;
+        QTest::newRow("plain") << 2 << 12.3456 << 12.35;
+        QTest::newRow("negative decimals as 0") << -3 << 7.5 << 8.0;
+        QTest::newRow("large decimals clamped") << 12 << 0.1 << 0.1;
+    }
+    void roundTo()
+    {
+        QFETCH(int, decimals);
+        QFETCH(double, value);
+        QFETCH(double, rounded);
+        QCOMPARE(RoundTo(decimals, value), rounded);
+    }
+
+    void numberBoxRefusesLettersWithOneBeep()
+    {
+        int beeps = 0;
+        setKeyBeep([&beeps] { ++beeps; });
+        QLineEdit edit;
+        NumericKeyFilter::install(&edit);
+        edit.show();
+        QTest::keyClicks(&edit, QStringLiteral("12a.5-"));
+        QCOMPARE(edit.text(), QStringLiteral("12.5-"));
+        QCOMPARE(beeps, 1);
+
+        // Editing keys that carry no typed character are never refused.
+        QTest::keyClick(&edit, Qt::Key_Left);
+        QTest::keyClick(&edit, Qt::Key_Delete);
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        QCOMPARE(edit.text(), QStringLiteral("12."));
+        QCOMPARE(beeps, 1);
+        setKeyBeep(nullptr);
+    }
+
+    void filterKeepsBackspace()
+    {
+        setKeyBeep([] {});
+        QCOMPARE(FilterNumericKey(QChar(8)), QChar(8));
+        QCOMPARE(FilterNumericKey(QLatin1Char('x')), QChar(0));
+        setKeyBeep(nullptr);
+    }
+};
+
+QTEST_MAIN(TestHelpers)
+#include "test_helpers.moc"
