@@ -1,0 +1,259 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "capture/gbktext.h"
+#include "capture/pagetext.h"
+#include "capturefixtures.h"
+
+class TestGbkText : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void encoding_data();
+    void encoding();
+    void unmappableBecomesQuestionMark();
+    void pos_data();
+    void pos();
+    void copy_data();
+    void copy();
+    void trimAndReplace();
+    void lines_data();
+    void lines();
+    void splitText_data();
+    void splitText();
+    void scratchFileIsGbkWithLineBreak();
+    void scratchFileWithoutDocumentIsEmpty();
+    void scratchFileFolderThatCannotBeMadeFails();
+};
+
+void TestGbkText::encoding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ascii") << QStringLiteral("A1 x") << QByteArray("A1 x");
+    QTest::newRow("times sign") << QStringLiteral("×") << QByteArray("\xA1\xC1");
+    QTest::newRow("city") << QStringLiteral("市") << QByteArray("\xCA\xD0");
+    QTest::newRow("full-width colon") << QStringLiteral("：") << QByteArray("\xA3\xBA");
+    QTest::newRow("mixed") << QStringLiteral("甘新a")
+                           << QByteArray("\xB8\xCA\xD0\xC2"
+                                         "a");
+}
+
+void TestGbkText::encoding()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(Gbk::encode(text), bytes);
+    QCOMPARE(Gbk::decode(bytes), text);
+}
+
+void TestGbkText::unmappableBecomesQuestionMark()
+{
+    QCOMPARE(Gbk::encode(QStringLiteral("a😀b")), QByteArray("a?b"));
+    // The byte lengths the cut rules count on.
+    QCOMPARE(Gbk::encode(QStringLiteral("订单编号：")).size(), 10);
+    QCOMPARE(Gbk::encode(QStringLiteral("身高/年龄：")).size(), 11);
+    QCOMPARE(Gbk::encode(QStringLiteral("旺旺在线")).size(), 8);
+}
+
+void TestGbkText::pos_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("ascii") << "abcabc"
+                           << "c" << 1 << 3;
+    QTest::newRow("from") << "abcabc"
+                          << "c" << 4 << 6;
+    QTest::newRow("missing") << "abc"
+                             << "x" << 1 << 0;
+    QTest::newRow("empty needle") << "abc"
+                                  << "" << 1 << 0;
+    QTest::newRow("byte positions") << "a订单编号：b"
+                                    << "b" << 1 << 12;
+    // 甘新 is B8 CA D0 C2: the middle bytes are 市 (CA D0) across the boundary.
+    QTest::newRow("hidden city mark") << "甘新"
+                                      << "市" << 1 << 0;
+    QTest::newRow("city mark after hidden one") << " 甘新市"
+                                                << "市" << 1 << 6;
+    QTest::newRow("from inside a character") << "甘新市"
+                                             << "市" << 2 << 5;
+}
+
+void TestGbkText::pos()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    QFETCH(int, from);
+    QFETCH(int, expected);
+    QCOMPARE(Gbk::pos(Gbk::encode(text), Gbk::encode(needle), from), expected);
+}
+
+void TestGbkText::copy_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("middle") << "abcdef" << 2 << 3 << "bcd";
+    QTest::newRow("count past end") << "abcdef" << 5 << 10 << "ef";
+    QTest::newRow("start past end") << "abc" << 4 << 1 << "";
+    QTest::newRow("zero count") << "abc" << 1 << 0 << "";
+    QTest::newRow("negative count") << "abc" << 2 << -5 << "";
+    QTest::newRow("start below one") << "abc" << 0 << 2 << "ab";
+    QTest::newRow("chinese") << "甲乙丙" << 3 << 4 << "乙丙";
+    // A cut ending inside a character leaves it out.
+    QTest::newRow("end inside character") << "12345678901234甲" << 1 << 15 << "12345678901234";
+    QTest::newRow("end inside second") << "甘新" << 1 << 3 << "甘";
+    // A cut starting inside a character keeps it whole.
+    QTest::newRow("start inside character") << "：快递" << 2 << 10 << "：快递";
+    QTest::newRow("start on trail byte") << "：快递" << 4 << 10 << "快递";
+}
+
+void TestGbkText::copy()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    QCOMPARE(Gbk::decode(Gbk::copy(Gbk::encode(text), start, count)), expected);
+}
+
+void TestGbkText::trimAndReplace()
+{
+    QCOMPARE(Gbk::trim(QByteArray("\t\r\n \x01"
+                                  "a b\x1f ")),
+             QByteArray("a b"));
+    QCOMPARE(Gbk::trim(Gbk::encode(QStringLiteral(" 　甲 "))), Gbk::encode(QStringLiteral("　甲")));
+    QCOMPARE(Gbk::trim(QByteArray(" \t ")), QByteArray());
+    // Replacing skips matches across a character boundary.
+    QCOMPARE(Gbk::decode(Gbk::replaceAll(Gbk::encode(QStringLiteral("甘新市，市")),
+                                         Gbk::encode(QStringLiteral("市")), {})),
+             QStringLiteral("甘新，"));
+    QCOMPARE(Gbk::replaceAll("a&nbsp;b&nbsp;", "&nbsp;", ""), QByteArray("ab"));
+}
+
+void TestGbkText::lines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<QByteArray>>("expected");
+    using L = QList<QByteArray>;
+    QTest::newRow("crlf") << QByteArray("a\r\nb") << L{"a", "b"};
+    QTest::newRow("lf and cr") << QByteArray("a\nb\rc") << L{"a", "b", "c"};
+    QTest::newRow("break at end adds no line") << QByteArray("a\r\n") << L{"a"};
+    QTest::newRow("empty lines kept") << QByteArray("a\r\n\r\n\r\nb") << L{"a", "", "", "b"};
+    QTest::newRow("lone break") << QByteArray("\r\n") << L{""};
+    QTest::newRow("no text") << QByteArray() << L{};
+    QTest::newRow("lf cr is two breaks") << QByteArray("a\n\rb") << L{"a", "", "b"};
+}
+
+void TestGbkText::lines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<QByteArray>, expected);
+    const QList<QByteArray> lines = Gbk::lines(text);
+    QCOMPARE(lines, expected);
+    QCOMPARE(Gbk::line(lines, lines.size()), QByteArray());
+    if (!expected.isEmpty())
+        QCOMPARE(Gbk::lines(Gbk::joinLines(lines)), expected);
+}
+
+void TestGbkText::splitText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<int>("drop");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::newRow("order blocks") << "a订单编号：b订单编号：c"
+                                  << "订单编号：" << 10 << QStringList{"a", "b", "c"};
+    QTest::newRow("no marker") << "abc"
+                               << "订单编号：" << 10 << QStringList{"abc"};
+    QTest::newRow("empty text") << ""
+                                << "@@@" << 3 << QStringList{""};
+    QTest::newRow("marker at end") << "a@@@"
+                                   << "@@@" << 3 << QStringList{"a", ""};
+    QTest::newRow("markers in a row") << "a@@@@@@b"
+                                      << "@@@" << 3 << QStringList{"a", "", "b"};
+    QTest::newRow("deal drops four more") << "x<Deal>\r\n<ID>1</ID><Deal>\r\n  y"
+                                          << "<Deal>" << 10 << QStringList{"x", "D>1</ID>", "y"};
+    QTest::newRow("deal page drops one more") << "头我的拍拍收藏\n尾"
+                                              << "我的拍拍收藏" << 13 << QStringList{"头", "尾"};
+    QTest::newRow("comma drops the blank") << "甲， 乙， 丙"
+                                           << "，" << 3 << QStringList{"甲", "乙", "丙"};
+    // The extra byte would be half a character: the character stays whole.
+    QTest::newRow("comma before a character") << "甲，乙，丙"
+                                              << "，" << 3 << QStringList{"甲", "乙", "丙"};
+    QTest::newRow("smaller drop leaves the tail") << "a<Name>b"
+                                                  << "<Name>" << 4 << QStringList{"a", "e>b"};
+    QTest::newRow("drop inside the marker character") << "甲，乙"
+                                                      << "，" << 1 << QStringList{"甲", "乙"};
+    QTest::newRow("space") << "浙江省 杭州市  西湖区"
+                           << " " << 1 << QStringList{"浙江省", "杭州市", "", "西湖区"};
+    QTest::newRow("hidden marker is no cut") << "甘新"
+                                             << "市" << 2 << QStringList{"甘新"};
+}
+
+void TestGbkText::splitText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, marker);
+    QFETCH(int, drop);
+    QFETCH(QStringList, pieces);
+    QStringList got;
+    for (const QByteArray &piece : SplitText(Gbk::encode(text), Gbk::encode(marker), drop))
+        got << Gbk::decode(piece);
+    QCOMPARE(got, pieces);
+}
+
+void TestGbkText::scratchFileIsGbkWithLineBreak()
+{
+    QTemporaryDir programFiles;
+    qputenv("KESTROW_PROGRAM_FILES", programFiles.path().toLocal8Bit());
+    const QString file = programFiles.path() + QStringLiteral("/nvsoft/nv.txt");
+    QVERIFY(!QDir(programFiles.path() + QStringLiteral("/nvsoft")).exists());
+
+    ScratchFile::write(QString::fromLatin1(ScratchFile::DealList),
+                       QStringLiteral("甲\n<ID>1</ID>"));
+    QCOMPARE(ScratchFile::path(QStringLiteral("nv.txt")), file);
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), QByteArray("\xBC\xD7\n<ID>1</ID>\r\n"));
+    in.close();
+
+    // A second save replaces the file.
+    ScratchFile::write(QString::fromLatin1(ScratchFile::DealList), QStringLiteral("b"));
+    QCOMPARE(ScratchFile::readLines(QString::fromLatin1(ScratchFile::DealList)),
+             QList<QByteArray>{"b"});
+}
+
+void TestGbkText::scratchFileWithoutDocumentIsEmpty()
+{
+    QTemporaryDir programFiles;
+    qputenv("KESTROW_PROGRAM_FILES", programFiles.path().toLocal8Bit());
+    ScratchFile::write(QString::fromLatin1(ScratchFile::DealPage), QStringLiteral("old"));
+    ScratchFile::write(QString::fromLatin1(ScratchFile::DealPage), std::nullopt);
+    QFile in(programFiles.path() + QStringLiteral("/nvsoft/nv2.txt"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.size(), 0);
+}
+
+void TestGbkText::scratchFileFolderThatCannotBeMadeFails()
+{
+    QTemporaryDir programFiles;
+    // A file where the folder should be.
+    QFile blocker(programFiles.path() + QStringLiteral("/nvsoft"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("KESTROW_PROGRAM_FILES", programFiles.path().toLocal8Bit());
+    QVERIFY_THROWS_EXCEPTION(
+        ScratchFileError,
+        ScratchFile::write(QString::fromLatin1(ScratchFile::DealList), QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(ScratchFileError,
+                             ScratchFile::readLines(QString::fromLatin1(ScratchFile::DealPage)));
+}
+
+QTEST_GUILESS_MAIN(TestGbkText)
+#include "test_gbktext.moc"
