@@ -1,0 +1,638 @@
+#include "platform/browser/webbrowser.h"
+
+#include <stdexcept>
+
+#include <unicode/ucnv.h>
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "platform/browser/pagescripts.h"
+#include "platform/handlerguard.h"
+#include "platform/intervals.h"
+#include "platform/paths.h"
+#include "platform/prompter.h"
+
+namespace {
+
+// Title of the boxes that show a page's alert, confirm and prompt dialogs.
+const QString pageDialogTitle = QStringLiteral("来自网页的消息");
+// Key of the object a script returns when it threw.
+const QString scriptErrorKey = QStringLiteral("kestrowScriptError");
+// How long a navigate() may take before its load begins.
+constexpr int navigationStartTimeout = 3000;
+
+void pump(int msecs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A page that is not shown keeps running its timers at full speed: captures hide the browser
+// while they drive it.
+void addChromiumFlags()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    for (const char *flag :
+         {"--disable-background-timer-throttling", "--disable-renderer-backgrounding"}) {
+        if (!flags.contains(flag))
+            flags += (flags.isEmpty() ? "" : " ") + QByteArray(flag);
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+QWebEngineProfile *sharedProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        addChromiumFlags();
+        // No storage name: off the record, nothing written to disk.
+        profile = new QWebEngineProfile(QCoreApplication::instance());
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh;q=0.9"));
+        profile->setSpellCheckEnabled(false);
+        QWebEngineSettings *settings = profile->settings();
+        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+        settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    }
+    return profile;
+}
+
+QByteArray toGbk(const QString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter *converter = ucnv_open("windows-936", &status);
+    if (U_FAILURE(status))
+        throw std::runtime_error("The GBK converter is not available.");
+    ucnv_setSubstChars(converter, "?", 1, &status);
+    const auto *source = reinterpret_cast<const UChar *>(text.utf16());
+    const auto length = static_cast<int32_t>(text.size());
+    status = U_ZERO_ERROR;
+    const int32_t needed = ucnv_fromUChars(converter, nullptr, 0, source, length, &status);
+    QByteArray bytes(needed, Qt::Uninitialized);
+    status = U_ZERO_ERROR;
+    ucnv_fromUChars(converter, bytes.data(), needed, source, length, &status);
+    ucnv_close(converter);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        throw std::runtime_error("The page text could not be converted to GBK.");
+    return bytes;
+}
+
+// Arguments as a list of JSON literals. The line and paragraph separators are escaped too,
+// since older script engines end a string at them.
+QString jsonArguments(const QVariantList &args)
+{
+    QJsonArray array;
+    for (const QVariant &arg : args)
+        array.append(QJsonValue::fromVariant(arg));
+    QString json = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    json = json.mid(1, json.size() - 2);
+    json.replace(QChar(0x2028), QLatin1String("\\u2028"));
+    json.replace(QChar(0x2029), QLatin1String("\\u2029"));
+    return json;
+}
+
+} // namespace
+
+// ElementRef ---------------------------------------------------------------------------------
+
+ElementRef ElementRef::byId(const QString &id)
+{
+    ElementRef ref;
+    ref.m_ref = {{QStringLiteral("kind"), QStringLiteral("id")}, {QStringLiteral("name"), id}};
+    return ref;
+}
+
+ElementRef ElementRef::byTag(const QString &tagName, int index)
+{
+    ElementRef ref;
+    ref.m_ref = {{QStringLiteral("kind"), QStringLiteral("tag")},
+                 {QStringLiteral("name"), tagName},
+                 {QStringLiteral("index"), index}};
+    return ref;
+}
+
+ElementRef ElementRef::byFormField(const QString &form, const QString &field)
+{
+    ElementRef ref;
+    ref.m_ref = {{QStringLiteral("kind"), QStringLiteral("field")},
+                 {QStringLiteral("name"), form},
+                 {QStringLiteral("field"), field}};
+    return ref;
+}
+
+ElementRef ElementRef::byFormIndex(int form, int index)
+{
+    ElementRef ref;
+    ref.m_ref = {{QStringLiteral("kind"), QStringLiteral("formIndex")},
+                 {QStringLiteral("form"), form},
+                 {QStringLiteral("index"), index}};
+    return ref;
+}
+
+QVariantMap ElementRef::toScriptValue() const
+{
+    return m_ref;
+}
+
+// WebBrowser::Private ------------------------------------------------------------------------
+
+class WebBrowser::Private {
+public:
+    class Page;
+    class View;
+
+    explicit Private(WebBrowser *browser);
+    ~Private();
+
+    bool idle() const { return !loading && expectLoad.hasExpired(); }
+    QVariant evaluate(const QString &script, bool mayNavigate, QString *error);
+    QVariant call(const QString &function, const QVariantList &args, bool mayNavigate,
+                  QString *error = nullptr);
+    QVariant element(const ElementRef &ref, const QString &op, const QVariant &arg = {},
+                     bool mayNavigate = false);
+    void addEntriesTo(QMenu *menu);
+    void openNewWindow(const QUrl &url);
+
+    WebBrowser *q;
+    View *view = nullptr;
+    Page *page = nullptr;
+
+    bool loading = false;
+    QDeadlineTimer expectLoad; // a load may still begin until this expires
+    bool lastLoadOk = true;
+    bool waitAborted = false;
+    int scriptTimeout = 15000;
+    int navigationGrace = 250;
+    int uncaughtErrors = 0;
+    QString lastUncaughtError;
+    QPointer<WebBrowser> newWindowBrowser;
+    QList<QPair<QString, std::function<void(const PageDump &)>>> menuEntries;
+};
+
+class WebBrowser::Private::Page : public QWebEnginePage {
+public:
+    Page(QWebEngineProfile *profile, WebBrowser::Private *owner, QObject *parent)
+        : QWebEnginePage(profile, parent), owner(owner)
+    {
+    }
+
+    WebBrowser::Private *owner;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (!owner || !isMainFrame)
+            return true;
+        bool cancel = false;
+        Q_EMIT owner->q->beforeNavigate(url, &cancel);
+        if (cancel) {
+            owner->expectLoad = QDeadlineTimer();
+            return false;
+        }
+        if (type != NavigationTypeRedirect)
+            owner->expectLoad = QDeadlineTimer(navigationStartTimeout);
+        return true;
+    }
+
+    void javaScriptAlert(const QUrl &, const QString &message) override
+    {
+        Prompter::instance().notice(pageDialogTitle, message);
+    }
+
+    bool javaScriptConfirm(const QUrl &, const QString &message) override
+    {
+        return Prompter::instance().ask(pageDialogTitle, message);
+    }
+
+    // The prompter asks no free text: Yes takes the page's proposed value, No cancels.
+    bool javaScriptPrompt(const QUrl &, const QString &message, const QString &defaultValue,
+                          QString *result) override
+    {
+        if (!Prompter::instance().ask(pageDialogTitle, message))
+            return false;
+        *result = defaultValue;
+        return true;
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                  int line, const QString &source) override
+    {
+        if (!owner || level != ErrorMessageLevel || !message.startsWith(QLatin1String("Uncaught")))
+            return;
+        ++owner->uncaughtErrors;
+        owner->lastUncaughtError = message;
+        Q_EMIT owner->q->scriptError(message, line, source);
+    }
+
+    // New windows are taken over from newWindowRequested; nothing else is created.
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+};
+
+class WebBrowser::Private::View : public QWebEngineView {
+public:
+    View(WebBrowser::Private *owner, QWidget *parent) : QWebEngineView(parent), owner(owner) {}
+
+    WebBrowser::Private *owner;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        QMenu *menu = createStandardContextMenu();
+        if (!menu)
+            menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (owner)
+            owner->addEntriesTo(menu);
+        menu->popup(event->globalPos());
+    }
+};
+
+WebBrowser::Private::Private(WebBrowser *browser) : q(browser)
+{
+    view = new View(this, browser);
+    page = new Page(sharedProfile(), this, view);
+    view->setPage(page);
+
+    QObject::connect(page, &QWebEnginePage::loadStarted, q, [this]() {
+        loading = true;
+        expectLoad = QDeadlineTimer();
+    });
+    QObject::connect(page, &QWebEnginePage::loadFinished, q, [this](bool ok) {
+        loading = false;
+        lastLoadOk = ok;
+        Q_EMIT q->documentComplete(page->url(), ok);
+    });
+    QObject::connect(page, &QWebEnginePage::urlChanged, q,
+                     [this](const QUrl &url) { Q_EMIT q->navigateComplete(url); });
+    QObject::connect(page, &QWebEnginePage::titleChanged, q,
+                     [this](const QString &title) { Q_EMIT q->titleChanged(title); });
+    QObject::connect(page, &QWebEnginePage::linkHovered, q,
+                     [this](const QString &url) { Q_EMIT q->statusTextChanged(url); });
+    QObject::connect(page, &QWebEnginePage::loadProgress, q,
+                     [this](int percent) { Q_EMIT q->progressChanged(percent); });
+    QObject::connect(
+        page, &QWebEnginePage::newWindowRequested, q,
+        [this](QWebEngineNewWindowRequest &request) { openNewWindow(request.requestedUrl()); });
+}
+
+WebBrowser::Private::~Private()
+{
+    // The page may still report while the view goes; it must no longer reach this object.
+    page->owner = nullptr;
+    view->owner = nullptr;
+    QObject::disconnect(page, nullptr, q, nullptr);
+    delete view;
+}
+
+QVariant WebBrowser::Private::evaluate(const QString &script, bool mayNavigate, QString *error)
+{
+    struct Pending {
+        bool done = false;
+        QVariant value;
+        QEventLoop *loop = nullptr;
+    };
+    auto pending = std::make_shared<Pending>();
+    const int errorsBefore = uncaughtErrors;
+    // The try block's completion value is the script's; a throw becomes a marked object.
+    const QString wrapped = QLatin1String("try {\n") + script +
+                            QLatin1String("\n} catch (kestrowError) { ({\"") + scriptErrorKey +
+                            QLatin1String("\": String(kestrowError)}) }");
+    page->runJavaScript(wrapped, [pending](const QVariant &value) {
+        pending->done = true;
+        pending->value = value;
+        if (pending->loop)
+            pending->loop->quit();
+    });
+    if (!pending->done) {
+        QPointer<WebBrowser> alive(q);
+        QEventLoop loop;
+        pending->loop = &loop;
+        QTimer::singleShot(scriptTimeout, &loop, &QEventLoop::quit);
+        loop.exec();
+        pending->loop = nullptr;
+        if (!alive) {
+            if (error)
+                *error = QStringLiteral("The browser was closed.");
+            return {};
+        }
+    }
+    if (mayNavigate && expectLoad.hasExpired() && !loading)
+        expectLoad = QDeadlineTimer(navigationGrace);
+
+    QString message;
+    if (!pending->done) {
+        message = QStringLiteral("The page did not answer the script.");
+    } else if (pending->value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = pending->value.toMap();
+        if (map.size() == 1 && map.contains(scriptErrorKey))
+            message = map.value(scriptErrorKey).toString();
+    } else if (!pending->value.isValid() && uncaughtErrors != errorsBefore) {
+        message = lastUncaughtError; // the script did not parse
+    }
+    if (error)
+        *error = message;
+    return message.isEmpty() ? pending->value : QVariant();
+}
+
+QVariant WebBrowser::Private::call(const QString &function, const QVariantList &args,
+                                   bool mayNavigate, QString *error)
+{
+    return evaluate(QLatin1Char('(') + function + QLatin1String(")(") + jsonArguments(args) +
+                        QLatin1Char(')'),
+                    mayNavigate, error);
+}
+
+QVariant WebBrowser::Private::element(const ElementRef &ref, const QString &op, const QVariant &arg,
+                                      bool mayNavigate)
+{
+    return call(PageScripts::element(), {ref.toScriptValue(), op, arg}, mayNavigate);
+}
+
+void WebBrowser::Private::addEntriesTo(QMenu *menu)
+{
+    if (menuEntries.isEmpty())
+        return;
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    for (const auto &entry : std::as_const(menuEntries)) {
+        QAction *action = menu->addAction(entry.first);
+        const auto callback = entry.second;
+        QObject::connect(action, &QAction::triggered, q, [this, callback]() {
+            guarded([this, &callback]() { callback(q->pageDump()); });
+        });
+    }
+}
+
+void WebBrowser::Private::openNewWindow(const QUrl &url)
+{
+    WebBrowser *target = newWindowBrowser ? newWindowBrowser.data() : q;
+    target->navigate(url);
+    Q_EMIT q->newWindowRequested(url);
+}
+
+// WebBrowser ---------------------------------------------------------------------------------
+
+WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(d->view);
+    setFocusProxy(d->view);
+}
+
+WebBrowser::~WebBrowser() = default;
+
+void WebBrowser::navigate(const QUrl &url)
+{
+    d->expectLoad = QDeadlineTimer(navigationStartTimeout);
+    d->page->load(url);
+}
+
+void WebBrowser::navigate(const QString &address)
+{
+    navigate(QUrl(address, QUrl::TolerantMode));
+}
+
+bool WebBrowser::waitUntilComplete(int maxPolls)
+{
+    QPointer<WebBrowser> alive(this);
+    d->waitAborted = false;
+    for (int polls = 0;; ++polls) {
+        if (d->idle())
+            return true;
+        if (d->waitAborted) {
+            d->waitAborted = false;
+            return false;
+        }
+        if (maxPolls >= 0 && polls >= maxPolls)
+            return false;
+        pump(Intervals::current().pagePoll);
+        if (!alive)
+            return false;
+    }
+}
+
+void WebBrowser::abortWait()
+{
+    d->waitAborted = true;
+}
+
+bool WebBrowser::busy() const
+{
+    return !d->idle();
+}
+
+bool WebBrowser::lastLoadSucceeded() const
+{
+    return d->lastLoadOk;
+}
+
+QUrl WebBrowser::url() const
+{
+    return d->page->url();
+}
+
+QString WebBrowser::title() const
+{
+    return d->page->title();
+}
+
+bool WebBrowser::hasDocument() const
+{
+    return !d->page->url().isEmpty();
+}
+
+bool WebBrowser::isHtmlDocument()
+{
+    return hasDocument() && d->call(PageScripts::isHtml(), {}, false).toBool();
+}
+
+QString WebBrowser::pageText()
+{
+    if (!hasDocument())
+        return {};
+    QString text = d->call(PageScripts::text(), {QVariant()}, false).toString();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+QString WebBrowser::html()
+{
+    if (!hasDocument())
+        return {};
+    return d->call(PageScripts::html(), {}, false).toString();
+}
+
+PageDump WebBrowser::pageDump()
+{
+    return {url(), pageText(), html()};
+}
+
+bool WebBrowser::exists(const ElementRef &element)
+{
+    return d->element(element, QStringLiteral("exists")).toBool();
+}
+
+QString WebBrowser::value(const ElementRef &element)
+{
+    return d->element(element, QStringLiteral("value")).toString();
+}
+
+bool WebBrowser::setValue(const ElementRef &element, const QString &value)
+{
+    return d->element(element, QStringLiteral("setValue"), value).toBool();
+}
+
+bool WebBrowser::click(const ElementRef &element)
+{
+    return d->element(element, QStringLiteral("click"), {}, true).toBool();
+}
+
+QString WebBrowser::innerText(const ElementRef &element)
+{
+    QString text = d->element(element, QStringLiteral("text")).toString();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+QString WebBrowser::attribute(const ElementRef &element, const QString &name)
+{
+    return d->element(element, QStringLiteral("attribute"), name).toString();
+}
+
+QString WebBrowser::tagName(const ElementRef &element)
+{
+    return d->element(element, QStringLiteral("tagName")).toString();
+}
+
+QList<FormElement> WebBrowser::formElements()
+{
+    QList<FormElement> elements;
+    if (!hasDocument())
+        return elements;
+    const QVariantList list = d->call(PageScripts::formElements(), {}, false).toList();
+    for (const QVariant &item : list) {
+        const QVariantMap map = item.toMap();
+        FormElement element;
+        element.form = map.value(QStringLiteral("form")).toInt();
+        element.index = map.value(QStringLiteral("index")).toInt();
+        element.formName = map.value(QStringLiteral("formName")).toString();
+        element.tagName = map.value(QStringLiteral("tagName")).toString();
+        element.type = map.value(QStringLiteral("type")).toString();
+        element.name = map.value(QStringLiteral("name")).toString();
+        element.id = map.value(QStringLiteral("id")).toString();
+        elements.append(element);
+    }
+    return elements;
+}
+
+QVariant WebBrowser::runScript(const QString &script, QString *error)
+{
+    return d->evaluate(script, true, error);
+}
+
+QVariant WebBrowser::runScriptWithArgs(const QString &function, const QVariantList &args,
+                                       QString *error)
+{
+    return d->call(function, args, true, error);
+}
+
+void WebBrowser::stop()
+{
+    d->expectLoad = QDeadlineTimer();
+    d->page->triggerAction(QWebEnginePage::Stop);
+}
+
+void WebBrowser::goBack()
+{
+    if (!d->page->history()->canGoBack())
+        return;
+    d->expectLoad = QDeadlineTimer(navigationStartTimeout);
+    d->page->triggerAction(QWebEnginePage::Back);
+}
+
+QString WebBrowser::SavePageText()
+{
+    const QString path = Paths::programFilesFile(QStringLiteral("nvsoft/nv.txt"));
+    savePageTextTo(path);
+    return path;
+}
+
+QString WebBrowser::SavePageText2()
+{
+    const QString path = Paths::programFilesFile(QStringLiteral("nvsoft/nv2.txt"));
+    savePageTextTo(path);
+    return path;
+}
+
+void WebBrowser::savePageTextTo(const QString &filePath)
+{
+    waitUntilComplete();
+    const QByteArray bytes =
+        hasDocument() ? toGbk(pageText() + QLatin1String("\r\n")) : QByteArray();
+
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(
+            QStringLiteral("Cannot create the folder %1.").arg(folder).toStdString());
+    QFile file(filePath);
+    if (file.exists() && !file.remove())
+        throw std::runtime_error(QStringLiteral("Cannot replace %1: %2")
+                                     .arg(filePath, file.errorString())
+                                     .toStdString());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(filePath, file.errorString()).toStdString());
+}
+
+void WebBrowser::addContextMenuEntry(const QString &name,
+                                     const std::function<void(const PageDump &)> &callback)
+{
+    d->menuEntries.append({name, callback});
+}
+
+QStringList WebBrowser::contextMenuEntries() const
+{
+    QStringList names;
+    for (const auto &entry : d->menuEntries)
+        names.append(entry.first);
+    return names;
+}
+
+void WebBrowser::setNewWindowBrowser(WebBrowser *browser)
+{
+    d->newWindowBrowser = browser;
+}
+
+void WebBrowser::setScriptTimeout(int msecs)
+{
+    d->scriptTimeout = msecs;
+}
+
+void WebBrowser::setNavigationGrace(int msecs)
+{
+    d->navigationGrace = msecs;
+}
