@@ -1,0 +1,7 @@
+#include "core/dbware.h"
+
+DbWare &dbware()
+{
+    static DbWare state;
+    return state;
+}

@@ -1,0 +1,258 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "core/orderdatabase.h"
+#include "platform/clock.h"
+#include "platform/data/databaseerror.h"
+#include "platform/data/sqlvalue.h"
+#include "testfolders.h"
+
+namespace {
+
+const QDate today(2027, 3, 8);
+const QString connection = QStringLiteral("orders-under-test");
+
+QByteArray fingerprint(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Runs statements on a database file through a connection of its own.
+void change(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(sql), qPrintable(sql));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+}
+
+QVariantList column(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return {};
+    QVariantList values;
+    while (q.next())
+        values.append(q.value(0));
+    return values;
+}
+
+void closeConnection()
+{
+    QSqlDatabase::database(connection, false).close();
+    QSqlDatabase::removeDatabase(connection);
+}
+
+} // namespace
+
+class TestOrderDatabase : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { Clock::setFixed(QDateTime(today, QTime(18, 5))); }
+    void cleanup()
+    {
+        closeConnection();
+        Clock::setFixed({});
+    }
+
+    void createdDatabaseOpens()
+    {
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        QCOMPARE(path, folders.home() + QStringLiteral("/dat/kvtrd.mdb"));
+        QVERIFY(!QDir(folders.homeFile(QStringLiteral("dat"))).exists());
+        createOrderDatabase(path);
+        QVERIFY(QFileInfo(path).isFile());
+        // Nothing is left beside it from the making.
+        QCOMPARE(QDir(folders.homeFile(QStringLiteral("dat"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("kvtrd.mdb")});
+
+        QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+        QVERIFY(db.isOpen());
+        QCOMPARE(column(db, QStringLiteral("select rq from tb_rqb")),
+                 QVariantList{SqlValue::date(today)});
+    }
+
+    void createNeverReplacesAFile()
+    {
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        createOrderDatabase(path);
+        change(path, {QStringLiteral("update tb_qsxhb set qsxh = 77")});
+        const QByteArray before = fingerprint(path);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, createOrderDatabase(path));
+        QCOMPARE(fingerprint(path), before);
+    }
+
+    void missingFileIsNotCreated()
+    {
+        TestFolders folders;
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, openOrderDatabase(folders.home(), connection));
+        QVERIFY(!QFile::exists(orderDatabasePath(folders.home())));
+        QVERIFY(!QSqlDatabase::contains(connection));
+    }
+
+    void damagedFileFailsCleanly_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("no courier ordinals")
+            << QStringList{QStringLiteral("drop table tb_kdpmb")} << "tb_kdpmb";
+        QTest::newRow("no one-row table") << QStringList{QStringLiteral("drop table szb")} << "szb";
+        QTest::newRow("staging lacks a column")
+            << QStringList{QStringLiteral("drop table tb_ddexcelb"),
+                           QStringLiteral("create table tb_ddexcelb (ddh text, sfxz integer)")}
+            << "qzbz";
+        QTest::newRow("columns in another order")
+            << QStringList{QStringLiteral("drop table tb_hdb"),
+                           QStringLiteral("create table tb_hdb (iid integer primary key, cpmc "
+                                          "text, hbxh integer, cpxhgg text, oldiid integer)")}
+            << "tb_hdb";
+    }
+
+    void damagedFileFailsCleanly()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, named);
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        createOrderDatabase(path);
+        change(path, statements);
+        try {
+            openOrderDatabase(folders.home(), connection);
+            QFAIL("a damaged database opened");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+        }
+        QVERIFY(!QSqlDatabase::contains(connection));
+    }
+
+    void notADatabaseFails()
+    {
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, openOrderDatabase(folders.home(), connection));
+        QVERIFY(!QSqlDatabase::contains(connection));
+    }
+
+    void lostRowsComeBack_data()
+    {
+        QTest::addColumn<QStringList>("orders");
+        QTest::addColumn<int>("counter");
+        QTest::newRow("no orders") << QStringList{} << 0;
+        QTest::newRow("numbered orders")
+            << QStringList{QStringLiteral(
+                               "insert into tb_ddb (hbxh, sjcjrq) values (5, '2027-03-01 "
+                               "00:00:00')"),
+                           QStringLiteral(
+                               "insert into tb_ddb (hbxh, sjcjrq) values (9, '2027-03-02 "
+                               "00:00:00')"),
+                           QStringLiteral(
+                               "insert into tb_ddb (hbxh, sjcjrq) values (0, '2027-03-03 "
+                               "00:00:00')")}
+            << 9;
+    }
+
+    void lostRowsComeBack()
+    {
+        QFETCH(QStringList, orders);
+        QFETCH(int, counter);
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        createOrderDatabase(path);
+        change(path, orders + QStringList{QStringLiteral("delete from tb_qsxhb"),
+                                          QStringLiteral("delete from szb"),
+                                          QStringLiteral("delete from tb_rqb")});
+
+        QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+        QCOMPARE(column(db, QStringLiteral("select qsxh from tb_qsxhb")), QVariantList{counter});
+        QCOMPARE(column(db, QStringLiteral("select mm from szb")),
+                 QVariantList{QStringLiteral("1")});
+        QCOMPARE(column(db, QStringLiteral("select rq from tb_rqb")),
+                 QVariantList{SqlValue::date(today)});
+        db = QSqlDatabase();
+        closeConnection();
+
+        // Opening again adds nothing.
+        db = openOrderDatabase(folders.home(), connection);
+        QCOMPARE(column(db, QStringLiteral("select count(*) from tb_qsxhb")), QVariantList{1});
+        QCOMPARE(column(db, QStringLiteral("select count(*) from szb")), QVariantList{1});
+        QCOMPARE(column(db, QStringLiteral("select count(*) from tb_rqb")), QVariantList{1});
+    }
+
+    void presentRowsStay()
+    {
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        createOrderDatabase(path);
+        change(path, {QStringLiteral("insert into tb_ddb (hbxh, sjcjrq) values (50, '2027-03-01 "
+                                     "00:00:00')"),
+                      QStringLiteral("update tb_qsxhb set qsxh = 42"),
+                      QStringLiteral("update szb set mm = '2'"),
+                      QStringLiteral("update tb_rqb set rq = '2026-01-02 00:00:00'")});
+        QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+        QCOMPARE(restoreOneRowTables(db), QStringList());
+        QCOMPARE(column(db, QStringLiteral("select qsxh from tb_qsxhb")), QVariantList{42});
+        QCOMPARE(column(db, QStringLiteral("select mm from szb")),
+                 QVariantList{QStringLiteral("2")});
+        QCOMPARE(column(db, QStringLiteral("select rq from tb_rqb")),
+                 QVariantList{QStringLiteral("2026-01-02 00:00:00")});
+    }
+
+    void buildToolMakesOnlyMissingFiles()
+    {
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+
+        QProcess tool;
+        tool.start(QStringLiteral(MAKEDB_PATH), {path});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY(QFile::exists(path));
+        openOrderDatabase(folders.home(), connection);
+        closeConnection();
+
+        // An existing file, even one that is no database, is left exactly as it is.
+        const auto runKeeps = [&] {
+            const QByteArray before = fingerprint(path);
+            const QDateTime modified = QFileInfo(path).lastModified();
+            tool.start(QStringLiteral(MAKEDB_PATH), {path});
+            QVERIFY(tool.waitForFinished(30000));
+            QCOMPARE(tool.exitCode(), 0);
+            QCOMPARE(fingerprint(path), before);
+            QCOMPARE(QFileInfo(path).lastModified(), modified);
+        };
+        runKeeps();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a database");
+        file.close();
+        runKeeps();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderDatabase)
+#include "test_orderdatabase.moc"
