@@ -10,18 +10,32 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUrlQuery>
 
 namespace {
+
+QMap<QString, QByteArray> decodeFieldBytes(const QByteArray &encoded)
+{
+    QMap<QString, QByteArray> fields;
+    for (const QByteArray &pair : encoded.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype equals = pair.indexOf('=');
+        QByteArray name = equals < 0 ? pair : pair.left(equals);
+        QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1);
+        name.replace('+', ' ');
+        value.replace('+', ' ');
+        fields.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(name)),
+                      QByteArray::fromPercentEncoding(value));
+    }
+    return fields;
+}
 
 QMap<QString, QString> decodeFields(const QByteArray &encoded)
 {
     QMap<QString, QString> fields;
-    QByteArray text = encoded;
-    text.replace('+', ' ');
-    const QUrlQuery query(QString::fromLatin1(text));
-    for (const auto &item : query.queryItems(QUrl::FullyDecoded))
-        fields.insert(item.first, item.second);
+    const auto bytes = decodeFieldBytes(encoded);
+    for (auto it = bytes.cbegin(); it != bytes.cend(); ++it)
+        fields.insert(it.key(), QString::fromUtf8(it.value()));
     return fields;
 }
 
@@ -73,6 +87,16 @@ QMap<QString, QString> FixtureServer::Request::formFields() const
 QMap<QString, QString> FixtureServer::Request::queryFields() const
 {
     return decodeFields(query.toLatin1());
+}
+
+QMap<QString, QByteArray> FixtureServer::Request::formFieldBytes() const
+{
+    return decodeFieldBytes(body);
+}
+
+QMap<QString, QByteArray> FixtureServer::Request::queryFieldBytes() const
+{
+    return decodeFieldBytes(query.toLatin1());
 }
 
 FixtureServer::Response FixtureServer::Response::html(const QByteArray &body,

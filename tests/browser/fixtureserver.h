@@ -28,9 +28,12 @@ public:
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
 
-        // Fields of an application/x-www-form-urlencoded body or of the query.
+        // Fields of an application/x-www-form-urlencoded body or of the query, decoded as
+        // UTF-8; the Bytes forms keep the raw bytes (a GBK page posts GBK).
         QMap<QString, QString> formFields() const;
         QMap<QString, QString> queryFields() const;
+        QMap<QString, QByteArray> formFieldBytes() const;
+        QMap<QString, QByteArray> queryFieldBytes() const;
     };
 
     struct Response {

@@ -144,8 +144,8 @@ void TestWebBrowser::navigateAndWait()
     FixtureServer::Response slow = FixtureServer::Response::html(
         page("<div>second</div>", "<script>document.title = 'Second';</script>"));
     slow.delayMs = 300;
-    m_server.route(QStringLiteral("/first.html"),
-                   FixtureServer::Response::html(page("<div>first</div>")));
+    m_server.serveFolder(qEnvironmentVariable("KESTROW_SOURCE_DIR") +
+                         QStringLiteral("/tests/browser/fixtures"));
     m_server.route(QStringLiteral("/second.html"), slow);
 
     QVERIFY(load(QStringLiteral("/first.html")));
@@ -165,6 +165,14 @@ void TestWebBrowser::navigateAndWait()
     QCOMPARE(completed.size(), 1);
     QCOMPARE(completed.at(0).at(1).toBool(), true);
 
+    // A jump inside the page loads nothing; the wait must not hold out for a load.
+    m_browser->navigate(m_server.url(QStringLiteral("/second.html#part")));
+    QVERIFY(m_browser->waitUntilComplete(100));
+    QCOMPARE(m_browser->url().fragment(), QStringLiteral("part"));
+    QVERIFY(m_server.requestsTo(QStringLiteral("/second.html")).size() == 1);
+
+    m_browser->goBack();
+    QVERIFY(m_browser->waitUntilComplete(4000));
     m_browser->goBack();
     QVERIFY(m_browser->waitUntilComplete(4000));
     QCOMPARE(m_browser->url(), m_server.url(QStringLiteral("/first.html")));

@@ -285,8 +285,12 @@ WebBrowser::Private::Private(WebBrowser *browser) : q(browser)
         lastLoadOk = ok;
         Q_EMIT q->documentComplete(page->url(), ok);
     });
-    QObject::connect(page, &QWebEnginePage::urlChanged, q,
-                     [this](const QUrl &url) { Q_EMIT q->navigateComplete(url); });
+    QObject::connect(page, &QWebEnginePage::urlChanged, q, [this](const QUrl &url) {
+        // A jump inside the page (a fragment, history.pushState) commits without a load.
+        if (!loading)
+            expectLoad = QDeadlineTimer();
+        Q_EMIT q->navigateComplete(url);
+    });
     QObject::connect(page, &QWebEnginePage::titleChanged, q,
                      [this](const QString &title) { Q_EMIT q->titleChanged(title); });
     QObject::connect(page, &QWebEnginePage::linkHovered, q,
