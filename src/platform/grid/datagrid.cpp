@@ -1,0 +1,1103 @@
+#include "platform/grid/datagrid.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QPolygonF>
+#include <QScrollBar>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/data/dataset.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/grid/griddelegate.h"
+#include "platform/grid/gridfooter.h"
+#include "platform/grid/gridheader.h"
+#include "platform/grid/gridindicator.h"
+#include "platform/grid/gridvalues.h"
+#include "platform/grid/gridview.h"
+#include "platform/handlerguard.h"
+
+namespace {
+
+constexpr int DefaultRowHeight = 22;
+
+QIcon dropDownSign()
+{
+    QPixmap pixmap(9, 6);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2f, 0x4f, 0x7f));
+    painter.drawPolygon(QPolygonF({QPointF(0.5, 0.5), QPointF(8.5, 0.5), QPointF(4.5, 5.5)}));
+    return QIcon(pixmap);
+}
+
+bool sameField(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+struct DataGrid::Private {
+    DataGrid *q = nullptr;
+    QFrame *frame = nullptr;
+    GridView *view = nullptr;
+    GridHeader *header = nullptr;
+    GridIndicator *indicator = nullptr;
+    GridDelegate *delegate = nullptr;
+    GridFooter *footer = nullptr;
+    QScrollBar *hScroll = nullptr;
+    QWidget *scrollCorner = nullptr;
+    QToolButton *indicatorButton = nullptr;
+    QMenu *indicatorMenu = nullptr;
+
+    QPointer<DataSetModel> model;
+    QList<QMetaObject::Connection> connections;
+
+    QList<Column> columns;
+    bool autoColumns = true;         // columns made from the data set's fields
+    QVector<int> sectionOfColumn;    // model column of each grid column, -1 when absent
+    QHash<int, int> columnOfSection; // the reverse
+    bool applying = false;
+
+    QString ownerClassName;
+    bool titleButtons = false;
+    bool autoSortMarking = false;
+    bool multiSortMarking = false;
+    bool sortLocal = false;
+    bool multiTitle = false;
+    QList<QPair<QString, Qt::SortOrder>> sortMarkers;
+    bool sortPending = false;
+
+    int rowHeight = 0;
+    int rowLines = 0;
+    bool readOnly = false;
+    bool multiSelect = false;
+
+    bool filterRowVisible = false;
+    bool filterLocal = false;
+    bool filterActive = false;           // our predicate is set on the data set
+    QHash<QString, QString> filterTexts; // by lower-case field
+    QHash<QString, QLineEdit *> filterEdits;
+
+    bool indicatorSign = false;
+    bool indicatorTitleButton = false;
+
+    bool sumListActive = false;
+    int footerRowCount = 0;
+    mutable QHash<QPair<int, int>, QString> footerCache;
+    mutable bool footerDirty = true;
+
+    DataSet *dataSet() const { return model ? model->dataSet() : nullptr; }
+
+    void disconnectModel()
+    {
+        for (const auto &c : std::as_const(connections))
+            QObject::disconnect(c);
+        connections.clear();
+    }
+
+    void makeAutoColumns()
+    {
+        DataSet *set = dataSet();
+        if (!set || set->fieldCount() == 0)
+            return;
+        QStringList fields = set->fieldNames();
+        QStringList current;
+        for (const Column &c : std::as_const(columns))
+            current << c.field.toLower();
+        QStringList wanted;
+        for (const QString &f : std::as_const(fields))
+            wanted << f.toLower();
+        if (current == wanted)
+            return;
+        QList<Column> made;
+        for (int i = 0; i < fields.size(); ++i) {
+            Column c;
+            c.field = fields.at(i);
+            c.title = model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int old = q->columnIndex(c.field);
+            if (old >= 0)
+                c = columns.at(old);
+            made << c;
+        }
+        columns = made;
+    }
+
+    // Puts the grid's columns onto the model's sections: order, widths, visibility.
+    void applyLayout()
+    {
+        sectionOfColumn = QVector<int>(columns.size(), -1);
+        columnOfSection.clear();
+        DataSet *set = dataSet();
+        if (!model || !set) {
+            footerDirty = true;
+            return;
+        }
+        if (autoColumns)
+            makeAutoColumns();
+        sectionOfColumn = QVector<int>(columns.size(), -1);
+        const int sections = model->columnCount();
+        for (int i = 0; i < columns.size(); ++i) {
+            const int s = set->fieldIndex(columns.at(i).field);
+            if (s >= 0 && s < sections && !columnOfSection.contains(s)) {
+                sectionOfColumn[i] = s;
+                columnOfSection.insert(s, i);
+            }
+        }
+        applying = true;
+        for (int s = 0; s < sections; ++s) {
+            if (!columnOfSection.contains(s))
+                header->setSectionHidden(s, true);
+        }
+        int target = 0;
+        for (int i = 0; i < columns.size(); ++i) {
+            const int s = sectionOfColumn.at(i);
+            if (s < 0)
+                continue;
+            const int from = header->visualIndex(s);
+            if (from != target)
+                header->moveSection(from, target);
+            ++target;
+            header->setSectionHidden(s, !columns.at(i).visible);
+            header->resizeSection(s, qMax(0, columns.at(i).width));
+        }
+        applying = false;
+        footerDirty = true;
+        updateFilterEdits();
+        header->titlesChanged();
+        footer->update();
+    }
+
+    void sectionResized(int section, int size)
+    {
+        if (applying || header->isSectionHidden(section))
+            return;
+        const int c = columnOfSection.value(section, -1);
+        if (c >= 0)
+            columns[c].width = size;
+        placeFilterEdits();
+        footer->update();
+    }
+
+    // A column dragged to another place: the grid columns follow the sections' order.
+    void sectionMoved()
+    {
+        if (applying)
+            return;
+        QList<int> places;
+        QList<int> shown;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (sectionOfColumn.value(i, -1) >= 0) {
+                places << i;
+                shown << i;
+            }
+        }
+        std::stable_sort(shown.begin(), shown.end(), [this](int a, int b) {
+            return header->visualIndex(sectionOfColumn.at(a)) <
+                   header->visualIndex(sectionOfColumn.at(b));
+        });
+        const QList<Column> before = columns;
+        const QVector<int> sectionsBefore = sectionOfColumn;
+        for (int k = 0; k < places.size(); ++k) {
+            columns[places.at(k)] = before.at(shown.at(k));
+            sectionOfColumn[places.at(k)] = sectionsBefore.at(shown.at(k));
+        }
+        columnOfSection.clear();
+        for (int i = 0; i < columns.size(); ++i) {
+            if (sectionOfColumn.at(i) >= 0)
+                columnOfSection.insert(sectionOfColumn.at(i), i);
+        }
+        footerDirty = true;
+        placeFilterEdits();
+        footer->update();
+    }
+
+    void dataSetReset()
+    {
+        DataSet *set = dataSet();
+        if (!set)
+            return;
+        if (sortLocal) {
+            if (sortPending && set->isOpen() && set->fieldCount() > 0) {
+                sortPending = false;
+                // Not inside the reset that is being delivered to the views.
+                QMetaObject::invokeMethod(
+                    q, [this] { guarded([this] { q->setSortMarkers(sortMarkers); }); },
+                    Qt::QueuedConnection);
+            } else if (!sortPending) {
+                sortMarkers = set->sortFields();
+            }
+        }
+        if (filterActive && !set->isFiltered()) {
+            // Someone else switched the filter off: the edits no longer tell the truth.
+            filterActive = false;
+            filterTexts.clear();
+            for (QLineEdit *edit : std::as_const(filterEdits))
+                edit->clear();
+        }
+        footerDirty = true;
+        header->viewport()->update();
+        footer->update();
+    }
+
+    void rowsChanged()
+    {
+        footerDirty = true;
+        footer->update();
+    }
+
+    void currentRowChanged()
+    {
+        for (const Column &c : std::as_const(columns)) {
+            for (const Footer &f : c.footers) {
+                if (f.kind == FooterKind::FieldValue) {
+                    footerDirty = true;
+                    footer->update();
+                    return;
+                }
+            }
+        }
+    }
+
+    QString computeFooter(int footerRow, int index) const
+    {
+        if (index < 0 || index >= columns.size())
+            return {};
+        const Column &c = columns.at(index);
+        if (footerRow < 0 || footerRow >= c.footers.size())
+            return {};
+        const Footer &f = c.footers.at(footerRow);
+        const QString field = f.field.isEmpty() ? c.field : f.field;
+        DataSet *set = dataSet();
+        switch (f.kind) {
+        case FooterKind::None:
+            return {};
+        case FooterKind::Text:
+            return f.text;
+        case FooterKind::FieldValue: {
+            if (!set || set->currentRow() < 0)
+                return {};
+            const int s = set->fieldIndex(field);
+            if (s < 0 || !model || s >= model->columnCount())
+                return {};
+            return model->data(model->index(set->currentRow(), s), Qt::DisplayRole).toString();
+        }
+        case FooterKind::Sum:
+        case FooterKind::Average:
+        case FooterKind::Count:
+            if (!sumListActive || !set || !set->isOpen())
+                return {};
+            return GridValues::aggregate(*set, field, f.kind);
+        }
+        return {};
+    }
+
+    void updateRowHeight()
+    {
+        const int h = q->effectiveRowHeight();
+        indicator->setMinimumSectionSize(qMin(h, 4));
+        indicator->setDefaultSectionSize(h);
+        footer->updateGeometry();
+        footer->update();
+    }
+
+    void updateFilterEdits()
+    {
+        if (!filterRowVisible) {
+            qDeleteAll(filterEdits);
+            filterEdits.clear();
+            header->setFilterHeight(0);
+            return;
+        }
+        header->setFilterHeight(q->effectiveRowHeight());
+        QSet<QString> wanted;
+        for (const Column &c : std::as_const(columns)) {
+            const QString key = c.field.toLower();
+            wanted.insert(key);
+            if (filterEdits.contains(key))
+                continue;
+            auto *edit = new QLineEdit(header);
+            edit->setObjectName(QLatin1String("filter_") + c.field);
+            edit->setFrame(false);
+            edit->setPlaceholderText(QStringLiteral("过滤"));
+            edit->setStyleSheet(QStringLiteral(
+                "QLineEdit { border: none; border-right: 1px solid #d5deea; border-bottom: 1px "
+                "solid #b8c6d8; border-radius: 0; padding: 0 3px; background: #fffef2; }"));
+            edit->setText(filterTexts.value(key));
+            const QString field = c.field;
+            QObject::connect(edit, &QLineEdit::textEdited, q, [this, field](const QString &text) {
+                filterTexts.insert(field.toLower(), text);
+            });
+            QObject::connect(edit, &QLineEdit::returnPressed, q,
+                             [this] { guarded([this] { q->applyFilter(); }); });
+            filterEdits.insert(key, edit);
+        }
+        for (auto it = filterEdits.begin(); it != filterEdits.end();) {
+            if (!wanted.contains(it.key())) {
+                delete it.value();
+                it = filterEdits.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        placeFilterEdits();
+    }
+
+    void placeFilterEdits()
+    {
+        if (filterEdits.isEmpty())
+            return;
+        const int top = header->titleHeight();
+        const int height = header->filterHeight();
+        const int left = header->viewport()->x();
+        QSet<QLineEdit *> placed;
+        for (int i = 0; i < columns.size(); ++i) {
+            QLineEdit *edit = filterEdits.value(columns.at(i).field.toLower());
+            if (!edit || placed.contains(edit))
+                continue;
+            const int s = sectionOfColumn.value(i, -1);
+            if (s < 0 || header->isSectionHidden(s)) {
+                edit->hide();
+                continue;
+            }
+            placed.insert(edit);
+            edit->setGeometry(left + header->sectionViewportPosition(s), top,
+                              header->sectionSize(s), height);
+            edit->show();
+        }
+        for (QLineEdit *edit : std::as_const(filterEdits)) {
+            if (!placed.contains(edit))
+                edit->hide();
+        }
+    }
+
+    void syncScrollBar()
+    {
+        QScrollBar *inner = view->horizontalScrollBar();
+        hScroll->setRange(inner->minimum(), inner->maximum());
+        hScroll->setPageStep(inner->pageStep());
+        hScroll->setSingleStep(inner->singleStep());
+        hScroll->setValue(inner->value());
+        const bool needed = inner->maximum() > inner->minimum();
+        hScroll->setVisible(needed);
+        scrollCorner->setVisible(needed && view->verticalScrollBar()->isVisible());
+        scrollCorner->setFixedWidth(view->verticalScrollBar()->sizeHint().width());
+    }
+
+    void updateIndicatorButton()
+    {
+        indicatorButton->setIcon(indicatorSign ? dropDownSign() : QIcon());
+        indicatorButton->setEnabled(indicatorTitleButton);
+        indicatorButton->setCursor(indicatorTitleButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+};
+
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
+{
+    d->q = this;
+
+    d->frame = new QFrame(this);
+    d->frame->setObjectName(QStringLiteral("gridFrame"));
+    d->frame->setFrameShape(QFrame::NoFrame);
+    d->frame->setStyleSheet(
+        QStringLiteral("QFrame#gridFrame { border: 1px solid #9fb3cc; background: white; }"));
+
+    d->view = new GridView(this);
+    d->view->setObjectName(QStringLiteral("gridView"));
+    d->header = new GridHeader(this);
+    d->indicator = new GridIndicator(this);
+    d->view->setHorizontalHeader(d->header);
+    d->view->setVerticalHeader(d->indicator);
+    d->delegate = new GridDelegate(this);
+    d->view->setItemDelegate(d->delegate);
+    d->view->setFrameShape(QFrame::NoFrame);
+    d->view->setAlternatingRowColors(true);
+    d->view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    d->view->setSelectionMode(QAbstractItemView::SingleSelection);
+    d->view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    d->view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    d->view->setWordWrap(false);
+    d->view->setCornerButtonEnabled(false);
+    d->view->setTextElideMode(Qt::ElideRight);
+    d->view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
+
+    d->footer = new GridFooter(this);
+    d->footer->setObjectName(QStringLiteral("gridFooter"));
+    d->hScroll = new QScrollBar(Qt::Horizontal, this);
+    d->hScroll->setObjectName(QStringLiteral("gridScrollBar"));
+    d->scrollCorner = new QWidget(this);
+
+    d->indicatorButton = new QToolButton(d->view);
+    d->indicatorButton->setObjectName(QStringLiteral("indicatorButton"));
+    d->indicatorButton->setAutoRaise(true);
+    d->indicatorButton->setFocusPolicy(Qt::NoFocus);
+    d->indicatorButton->setIconSize(QSize(9, 6));
+    d->indicatorButton->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; border-right: 1px solid #b8c6d8; border-bottom: 1px solid "
+        "#b8c6d8; border-radius: 0; padding: 0; background: qlineargradient(x1:0, y1:0, x2:0, "
+        "y2:1, stop:0 #f4f7fb, stop:1 #dae3ee); } QToolButton:hover:enabled { background: "
+        "#e4edf8; } QToolButton:pressed { background: #cddaea; }"));
+    d->indicatorMenu = new QMenu(this);
+    d->indicatorMenu->setObjectName(QStringLiteral("indicatorMenu"));
+    d->updateIndicatorButton();
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    bottom->addWidget(d->hScroll);
+    bottom->addWidget(d->scrollCorner);
+    auto *inner = new QVBoxLayout(d->frame);
+    inner->setContentsMargins(1, 1, 1, 1);
+    inner->setSpacing(0);
+    inner->addWidget(d->view, 1);
+    inner->addWidget(d->footer);
+    inner->addLayout(bottom);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(d->frame);
+
+    d->header->setSectionsMovable(true);
+    d->header->setHighlightSections(false);
+    d->header->setSectionsClickable(false);
+    d->header->setMinimumSectionSize(0);
+    d->header->setDefaultAlignment(Qt::AlignCenter);
+    d->indicator->setSectionResizeMode(QHeaderView::Fixed);
+    d->indicator->setHighlightSections(false);
+    d->updateRowHeight();
+    d->hScroll->hide();
+    d->scrollCorner->hide();
+    d->footer->hide();
+
+    connect(d->header, &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) { d->sectionResized(section, size); });
+    connect(d->header, &QHeaderView::sectionMoved, this, [this] { d->sectionMoved(); });
+    connect(d->header, &QHeaderView::sectionClicked, this, [this](int section) {
+        const int c = d->columnOfSection.value(section, -1);
+        if (c >= 0)
+            guarded([&] { clickTitle(c, d->header->pressModifiers()); });
+    });
+    connect(d->header, &GridHeader::resized, this, [this] { d->placeFilterEdits(); });
+    connect(d->header, &QHeaderView::geometriesChanged, this, [this] { d->placeFilterEdits(); });
+    connect(d->view, &GridView::geometriesUpdated, this, [this] {
+        d->syncScrollBar();
+        d->placeFilterEdits();
+        d->footer->update();
+    });
+    QScrollBar *innerBar = d->view->horizontalScrollBar();
+    connect(innerBar, &QScrollBar::rangeChanged, this, [this] { d->syncScrollBar(); });
+    connect(innerBar, &QScrollBar::valueChanged, this, [this](int value) {
+        d->hScroll->setValue(value);
+        d->placeFilterEdits();
+        d->footer->update();
+    });
+    connect(d->hScroll, &QScrollBar::valueChanged, innerBar, &QScrollBar::setValue);
+    connect(d->indicatorButton, &QToolButton::clicked, this, [this] { clickIndicator(); });
+    d->view->verticalScrollBar()->installEventFilter(this);
+}
+
+DataGrid::~DataGrid()
+{
+    d->disconnectModel();
+    // The parts call back into the grid while they go; let them go while it is whole.
+    delete d->frame;
+    delete d;
+    d = nullptr;
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == d->view->verticalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        d->syncScrollBar();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::setModel(DataSetModel *model)
+{
+    if (d->model == model)
+        return;
+    d->disconnectModel();
+    d->model = model;
+    QItemSelectionModel *own = d->view->selectionModel();
+    d->view->setModel(model);
+    if (own && own->parent() == d->view && own != d->view->selectionModel())
+        own->deleteLater();
+    if (!model) {
+        d->applyLayout();
+        return;
+    }
+    QItemSelectionModel *made = d->view->selectionModel();
+    d->view->setSelectionModel(model->selectionModel());
+    if (made && made != model->selectionModel() && made->parent() == d->view)
+        made->deleteLater();
+
+    auto &c = d->connections;
+    auto structure = [this] {
+        d->applyLayout();
+    };
+    c << connect(model, &QAbstractItemModel::modelReset, this, structure);
+    c << connect(model, &QAbstractItemModel::layoutChanged, this, structure);
+    c << connect(model, &QAbstractItemModel::columnsInserted, this, structure);
+    c << connect(model, &QAbstractItemModel::columnsRemoved, this, structure);
+    c << connect(model, &QAbstractItemModel::dataChanged, this, [this] { d->rowsChanged(); });
+    c << connect(model, &QAbstractItemModel::rowsInserted, this, [this] { d->rowsChanged(); });
+    c << connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { d->rowsChanged(); });
+    if (DataSet *set = model->dataSet()) {
+        c << connect(set, &DataSet::reset, this, [this] { d->dataSetReset(); });
+        c << connect(set, &DataSet::rowChanged, this, [this] { d->rowsChanged(); });
+        c << connect(set, &DataSet::rowInserted, this, [this] { d->rowsChanged(); });
+        c << connect(set, &DataSet::rowRemoved, this, [this] { d->rowsChanged(); });
+        c << connect(set, &DataSet::currentRowChanged, this, [this] {
+            d->currentRowChanged();
+            d->indicator->viewport()->update();
+        });
+        c << connect(set, &DataSet::stateChanged, this,
+                     [this] { d->indicator->viewport()->update(); });
+        if (d->sortLocal && !d->sortPending)
+            d->sortMarkers = set->sortFields();
+    }
+    d->applyLayout();
+}
+
+DataSetModel *DataGrid::model() const
+{
+    return d->model;
+}
+
+DataSet *DataGrid::dataSet() const
+{
+    return d->dataSet();
+}
+
+QTableView *DataGrid::view() const
+{
+    return d->view;
+}
+
+void DataGrid::setColumns(const QList<Column> &columns)
+{
+    d->columns = columns;
+    d->autoColumns = columns.isEmpty();
+    d->applyLayout();
+}
+
+QList<DataGrid::Column> DataGrid::columns() const
+{
+    return d->columns;
+}
+
+int DataGrid::columnCount() const
+{
+    return d->columns.size();
+}
+
+DataGrid::Column DataGrid::column(int index) const
+{
+    return d->columns.value(index);
+}
+
+int DataGrid::columnIndex(const QString &field) const
+{
+    for (int i = 0; i < d->columns.size(); ++i) {
+        if (sameField(d->columns.at(i).field, field))
+            return i;
+    }
+    return -1;
+}
+
+void DataGrid::setColumnWidth(int index, int width)
+{
+    if (index < 0 || index >= d->columns.size())
+        return;
+    d->columns[index].width = width;
+    d->applyLayout();
+}
+
+void DataGrid::setColumnVisible(int index, bool visible)
+{
+    if (index < 0 || index >= d->columns.size())
+        return;
+    d->columns[index].visible = visible;
+    d->applyLayout();
+}
+
+void DataGrid::setColumnTitle(int index, const QString &title)
+{
+    if (index < 0 || index >= d->columns.size())
+        return;
+    d->columns[index].title = title;
+    d->header->titlesChanged();
+}
+
+void DataGrid::setOwnerClassName(const QString &name)
+{
+    d->ownerClassName = name;
+}
+
+QString DataGrid::ownerClassName() const
+{
+    if (!d->ownerClassName.isEmpty())
+        return d->ownerClassName;
+    return QString::fromLatin1(window()->metaObject()->className());
+}
+
+void DataGrid::setTitleButtons(bool on)
+{
+    d->titleButtons = on;
+    d->header->setSectionsClickable(on);
+}
+
+bool DataGrid::titleButtons() const
+{
+    return d->titleButtons;
+}
+
+void DataGrid::setAutoSortMarking(bool on)
+{
+    d->autoSortMarking = on;
+}
+
+bool DataGrid::autoSortMarking() const
+{
+    return d->autoSortMarking;
+}
+
+void DataGrid::setMultiSortMarking(bool on)
+{
+    d->multiSortMarking = on;
+}
+
+bool DataGrid::multiSortMarking() const
+{
+    return d->multiSortMarking;
+}
+
+void DataGrid::setSortLocal(bool on)
+{
+    d->sortLocal = on;
+    if (on && !d->sortPending && dataSet() && dataSet()->isOpen())
+        d->sortMarkers = dataSet()->sortFields();
+    d->header->viewport()->update();
+}
+
+bool DataGrid::sortLocal() const
+{
+    return d->sortLocal;
+}
+
+void DataGrid::setMultiTitle(bool on)
+{
+    d->multiTitle = on;
+    d->header->titlesChanged();
+}
+
+bool DataGrid::multiTitle() const
+{
+    return d->multiTitle;
+}
+
+QList<QPair<QString, Qt::SortOrder>> DataGrid::sortMarkers() const
+{
+    return d->sortMarkers;
+}
+
+void DataGrid::setSortMarkers(const QList<QPair<QString, Qt::SortOrder>> &markers)
+{
+    d->sortMarkers = markers;
+    DataSet *set = dataSet();
+    if (d->sortLocal) {
+        if (set && set->isOpen() && set->fieldCount() > 0) {
+            d->sortPending = false;
+            QList<QPair<QString, Qt::SortOrder>> known;
+            for (const auto &m : markers) {
+                if (set->fieldIndex(m.first) >= 0)
+                    known << m;
+            }
+            set->sortBy(known);
+            d->sortMarkers = set->sortFields();
+        } else {
+            d->sortPending = true;
+        }
+    }
+    d->header->viewport()->update();
+    Q_EMIT sortMarkingChanged();
+}
+
+void DataGrid::clickTitle(int index, Qt::KeyboardModifiers modifiers)
+{
+    if (index < 0 || index >= d->columns.size() || !d->titleButtons)
+        return;
+    const QString field = d->columns.at(index).field;
+    Q_EMIT titleClicked(field);
+    if (!d->autoSortMarking)
+        return;
+    QList<QPair<QString, Qt::SortOrder>> markers = d->sortMarkers;
+    int at = -1;
+    for (int i = 0; i < markers.size(); ++i) {
+        if (sameField(markers.at(i).first, field))
+            at = i;
+    }
+    auto flipped = [](Qt::SortOrder o) {
+        return o == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    };
+    if (d->multiSortMarking && (modifiers & Qt::ControlModifier)) {
+        if (at >= 0)
+            markers[at].second = flipped(markers.at(at).second);
+        else
+            markers.append({field, Qt::AscendingOrder});
+    } else if (markers.size() == 1 && at == 0) {
+        markers[0].second = flipped(markers.at(0).second);
+    } else {
+        markers = {{field, Qt::AscendingOrder}};
+    }
+    setSortMarkers(markers);
+}
+
+void DataGrid::setRowHeight(int pixels)
+{
+    d->rowHeight = qMax(0, pixels);
+    d->updateRowHeight();
+    d->updateFilterEdits();
+}
+
+int DataGrid::rowHeight() const
+{
+    return d->rowHeight;
+}
+
+void DataGrid::setRowLines(int lines)
+{
+    d->rowLines = qMax(0, lines);
+    d->updateRowHeight();
+    d->updateFilterEdits();
+}
+
+int DataGrid::rowLines() const
+{
+    return d->rowLines;
+}
+
+int DataGrid::effectiveRowHeight() const
+{
+    if (d->rowHeight <= 0 && d->rowLines <= 0)
+        return DefaultRowHeight;
+    const int line = d->view->fontMetrics().height();
+    const int padding = d->rowLines > 0 ? 4 : 0;
+    return qMax(4, d->rowHeight + d->rowLines * line + padding);
+}
+
+void DataGrid::setRowNumbers(bool on)
+{
+    d->indicator->setNumbered(on);
+    d->view->updateGeometry();
+}
+
+bool DataGrid::rowNumbers() const
+{
+    return d->indicator->isNumbered();
+}
+
+void DataGrid::setReadOnly(bool on)
+{
+    d->readOnly = on;
+    d->view->setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                                : QAbstractItemView::DoubleClicked |
+                                      QAbstractItemView::EditKeyPressed |
+                                      QAbstractItemView::AnyKeyPressed);
+}
+
+bool DataGrid::isReadOnly() const
+{
+    return d->readOnly;
+}
+
+void DataGrid::setMultiSelect(bool on)
+{
+    d->multiSelect = on;
+    d->view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection
+                                 : QAbstractItemView::SingleSelection);
+}
+
+bool DataGrid::multiSelect() const
+{
+    return d->multiSelect;
+}
+
+int DataGrid::currentColumn() const
+{
+    const QModelIndex current = d->view->currentIndex();
+    if (!current.isValid())
+        return -1;
+    return d->columnOfSection.value(current.column(), -1);
+}
+
+void DataGrid::setCurrentColumn(int index)
+{
+    const int s = sectionOfColumn(index);
+    DataSet *set = dataSet();
+    if (s < 0 || !d->model || !set)
+        return;
+    const int row = qMax(0, set->currentRow());
+    if (row >= d->model->rowCount())
+        return;
+    d->view->setCurrentIndex(d->model->index(row, s));
+}
+
+QString DataGrid::currentField() const
+{
+    const int c = currentColumn();
+    return c >= 0 ? d->columns.at(c).field : QString();
+}
+
+QRect DataGrid::currentCellRect() const
+{
+    const QRect cell = d->view->visualRect(d->view->currentIndex());
+    if (!cell.isValid())
+        return {};
+    return QRect(d->view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+}
+
+void DataGrid::setFilterRowVisible(bool on)
+{
+    d->filterRowVisible = on;
+    d->updateFilterEdits();
+    d->view->updateGeometry();
+}
+
+bool DataGrid::filterRowVisible() const
+{
+    return d->filterRowVisible;
+}
+
+void DataGrid::setFilterLocal(bool on)
+{
+    d->filterLocal = on;
+}
+
+bool DataGrid::filterLocal() const
+{
+    return d->filterLocal;
+}
+
+QLineEdit *DataGrid::filterEdit(const QString &field) const
+{
+    return d->filterEdits.value(field.toLower());
+}
+
+void DataGrid::setFilterText(const QString &field, const QString &text)
+{
+    d->filterTexts.insert(field.toLower(), text);
+    if (QLineEdit *edit = filterEdit(field))
+        edit->setText(text);
+}
+
+QString DataGrid::filterText(const QString &field) const
+{
+    return d->filterTexts.value(field.toLower());
+}
+
+void DataGrid::applyFilter()
+{
+    DataSet *set = dataSet();
+    if (d->filterLocal && set) {
+        QList<QPair<int, FieldKind>> fields;
+        QStringList needles;
+        for (auto it = d->filterTexts.cbegin(); it != d->filterTexts.cend(); ++it) {
+            if (it.value().isEmpty())
+                continue;
+            const int f = set->fieldIndex(it.key());
+            if (f < 0)
+                continue;
+            fields.append({f, set->fieldKind(f)});
+            needles << it.value();
+        }
+        if (fields.isEmpty()) {
+            if (d->filterActive) {
+                d->filterActive = false;
+                set->clearFilter();
+            }
+        } else {
+            d->filterActive = true;
+            set->setFilter([fields, needles](const DataSet &data, int rawRow) {
+                for (int i = 0; i < fields.size(); ++i) {
+                    const QString text = GridValues::filterText(
+                        data.rawValue(rawRow, fields.at(i).first), fields.at(i).second);
+                    if (!text.contains(needles.at(i), Qt::CaseInsensitive))
+                        return false;
+                }
+                return true;
+            });
+        }
+    }
+    d->footerDirty = true;
+    d->footer->update();
+    Q_EMIT filterApplied();
+}
+
+void DataGrid::setIndicatorDropDownSign(bool on)
+{
+    d->indicatorSign = on;
+    d->updateIndicatorButton();
+}
+
+bool DataGrid::indicatorDropDownSign() const
+{
+    return d->indicatorSign;
+}
+
+void DataGrid::setIndicatorTitleButton(bool on)
+{
+    d->indicatorTitleButton = on;
+    d->updateIndicatorButton();
+}
+
+bool DataGrid::indicatorTitleButton() const
+{
+    return d->indicatorTitleButton;
+}
+
+QToolButton *DataGrid::indicatorButton() const
+{
+    return d->indicatorButton;
+}
+
+QMenu *DataGrid::indicatorMenu() const
+{
+    return d->indicatorMenu;
+}
+
+void DataGrid::clickIndicator()
+{
+    if (!d->indicatorTitleButton)
+        return;
+    d->indicatorMenu->clear();
+    Q_EMIT indicatorMenuAboutToShow(d->indicatorMenu);
+    if (d->indicatorMenu->isEmpty())
+        return;
+    d->indicatorMenu->popup(
+        d->indicatorButton->mapToGlobal(QPoint(0, d->indicatorButton->height())));
+}
+
+void DataGrid::setEditButton(const QString &field, bool on)
+{
+    for (Column &c : d->columns) {
+        if (sameField(c.field, field))
+            c.editButton = on;
+    }
+    d->view->viewport()->update();
+}
+
+bool DataGrid::hasEditButton(const QString &field) const
+{
+    const int c = columnIndex(field);
+    return c >= 0 && d->columns.at(c).editButton;
+}
+
+void DataGrid::clickEditButton()
+{
+    const int c = currentColumn();
+    if (c < 0 || !d->columns.at(c).editButton)
+        return;
+    Q_EMIT editButtonClicked(d->columns.at(c).field);
+}
+
+void DataGrid::setDropDownSize(const QString &field, int rows, int width)
+{
+    for (Column &c : d->columns) {
+        if (sameField(c.field, field)) {
+            c.dropDownRows = rows;
+            c.dropDownWidth = width;
+        }
+    }
+}
+
+void DataGrid::setSumListActive(bool on)
+{
+    d->sumListActive = on;
+    d->footerDirty = true;
+    d->footer->update();
+}
+
+bool DataGrid::sumListActive() const
+{
+    return d->sumListActive;
+}
+
+void DataGrid::setFooterRowCount(int rows)
+{
+    d->footerRowCount = qMax(0, rows);
+    d->footer->setVisible(d->footerRowCount > 0);
+    d->footer->updateGeometry();
+    d->footer->update();
+}
+
+int DataGrid::footerRowCount() const
+{
+    return d->footerRowCount;
+}
+
+QList<DataGrid::Footer> DataGrid::footers(int index) const
+{
+    return d->columns.value(index).footers;
+}
+
+void DataGrid::setFooters(int index, const QList<Footer> &footers)
+{
+    if (index < 0 || index >= d->columns.size())
+        return;
+    d->columns[index].footers = footers;
+    d->footerDirty = true;
+    d->footer->update();
+}
+
+QString DataGrid::footerText(int footerRow, int index) const
+{
+    if (d->footerDirty) {
+        d->footerCache.clear();
+        d->footerDirty = false;
+    }
+    const QPair<int, int> key(footerRow, index);
+    auto it = d->footerCache.constFind(key);
+    if (it != d->footerCache.cend())
+        return it.value();
+    const QString text = d->computeFooter(footerRow, index);
+    d->footerCache.insert(key, text);
+    return text;
+}
+
+QString DataGrid::footerText(int footerRow, const QString &field) const
+{
+    return footerText(footerRow, columnIndex(field));
+}
+
+int DataGrid::columnOfSection(int modelColumn) const
+{
+    return d->columnOfSection.value(modelColumn, -1);
+}
+
+int DataGrid::sectionOfColumn(int index) const
+{
+    return d->sectionOfColumn.value(index, -1);
+}
+
+bool DataGrid::isCheckColumn(int index) const
+{
+    DataSet *set = dataSet();
+    const int s = sectionOfColumn(index);
+    return set && s >= 0 && s < set->fieldCount() && set->fieldKind(s) == FieldKind::Bool;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class DataGrid;
+
+// Draws and edits the cells of a DataGrid: check boxes for yes/no fields and the ellipsis
+// button in the current cell of the columns that have one.
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit GridDelegate(DataGrid *grid);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    // Where the ellipsis button sits in a cell.
+    static QRect editButtonRect(const QRect &cell);
+
+private:
+    bool isCheckCell(const QModelIndex &index) const;
+    bool hasButton(const QModelIndex &index) const;
+    static bool checked(const QModelIndex &index);
+
+    DataGrid *m_grid;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class DataGrid;
+
+// The footer rows under the rows of a DataGrid, cell for cell under the columns and scrolled
+// sideways with them.
+class GridFooter : public QWidget {
+    Q_OBJECT
+public:
+    explicit GridFooter(DataGrid *grid);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    DataGrid *m_grid;
+};

@@ -1,0 +1,43 @@
+#include "platform/grid/gridview.h"
+
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridheader.h"
+
+GridView::GridView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
+
+void GridView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    auto *titles = qobject_cast<GridHeader *>(horizontalHeader());
+    QHeaderView *rows = verticalHeader();
+    if (QToolButton *button = m_grid->indicatorButton()) {
+        const bool shown = titles && !titles->isHidden() && !rows->isHidden();
+        button->setVisible(shown);
+        if (shown) {
+            button->setGeometry(rows->x(), titles->y(), rows->width(), titles->titleHeight());
+            button->raise();
+        }
+    }
+    Q_EMIT geometriesUpdated();
+}
+
+void GridView::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ControlModifier) &&
+        m_grid->hasEditButton(m_grid->currentField())) {
+        m_grid->clickEditButton();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void GridView::mousePressEvent(QMouseEvent *event)
+{
+    m_currentBeforePress = currentIndex();
+    QTableView::mousePressEvent(event);
+}

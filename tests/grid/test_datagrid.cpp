@@ -1,0 +1,461 @@
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "orderfixture.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/griddelegate.h"
+#include "platform/grid/gridsetup.h"
+#include "testfolders.h"
+
+namespace {
+
+const QList<OrderFixture::Row> Orders = {
+    {"张三", 0.1, 1, 19.9, false, "等待发货"},
+    {"李四", 0.2, 2, 35.5, true, "交易关闭"},
+    {"王五", 0.0, 4, 0.0, false, "等待付款"},
+    {"Apple小店", 1.5, 1, 10.0, false, "等待发货"},
+};
+
+// "field+" ascending, "field-" descending, joined by ",".
+QString markerText(const QList<QPair<QString, Qt::SortOrder>> &markers)
+{
+    QStringList parts;
+    for (const auto &m : markers)
+        parts << m.first + (m.second == Qt::AscendingOrder ? "+" : "-");
+    return parts.join(QLatin1Char(','));
+}
+
+QPoint titleCentre(DataGrid *grid, const QString &field)
+{
+    QHeaderView *header = grid->view()->horizontalHeader();
+    const int section = grid->sectionOfColumn(grid->columnIndex(field));
+    return QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, 10);
+}
+
+// Chinese comes in through the input method.
+void type(QLineEdit *edit, const QString &text)
+{
+    QInputMethodEvent input;
+    input.setCommitString(text);
+    QCoreApplication::sendEvent(edit, &input);
+}
+
+QRect cellRect(DataGrid *grid, int row, const QString &field)
+{
+    const int section = grid->sectionOfColumn(grid->columnIndex(field));
+    return grid->view()->visualRect(grid->model()->index(row, section));
+}
+
+} // namespace
+
+class TestDataGrid : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void columnsMapOntoModel();
+    void columnsFromFieldsWhenNoneGiven();
+    void multiLevelTitles();
+    void titleClicks_data();
+    void titleClicks();
+    void mouseClickOnTitleSortsForEveryGrid();
+    void bareGridTitleDoesNotSort();
+    void currentRowShared();
+    void filterRow_data();
+    void filterRow();
+    void footerFollowsData();
+    void indicatorMenu();
+    void editButton();
+    void checkBoxColumn();
+
+private:
+    DataGrid *makeGrid(const QString &name);
+
+    TestFolders *m_folders = nullptr;
+    OrderFixture *m_orders = nullptr;
+    QList<DataGrid *> m_grids;
+};
+
+void TestDataGrid::init()
+{
+    m_folders = new TestFolders;
+    m_orders = new OrderFixture(m_folders->root(), Orders);
+}
+
+void TestDataGrid::cleanup()
+{
+    qDeleteAll(m_grids);
+    m_grids.clear();
+    delete m_orders;
+    delete m_folders;
+}
+
+DataGrid *TestDataGrid::makeGrid(const QString &name)
+{
+    auto *grid = new DataGrid;
+    grid->setObjectName(name);
+    grid->setColumns(OrderFixture::orderColumns());
+    grid->setModel(m_orders->model);
+    grid->resize(700, 300);
+    grid->show();
+    m_grids << grid;
+    if (!QTest::qWaitForWindowExposed(grid))
+        qWarning("grid window not exposed");
+    return grid;
+}
+
+void TestDataGrid::columnsMapOntoModel()
+{
+    auto *grid = new DataGrid;
+    m_grids << grid;
+    QList<DataGrid::Column> columns(3);
+    columns[0].field = QStringLiteral("HJJE"); // any case
+    columns[0].title = QStringLiteral("售价");
+    columns[1].field = QStringLiteral("tbyhm");
+    columns[1].width = 120;
+    columns[2].field = QStringLiteral("ddzt");
+    columns[2].visible = false;
+    grid->setColumns(columns); // before the model: applied when it comes
+    grid->setModel(m_orders->model);
+
+    QHeaderView *header = grid->view()->horizontalHeader();
+    const DataSet *set = m_orders->dataSet;
+    const int hjje = set->fieldIndex(QStringLiteral("hjje"));
+    const int tbyhm = set->fieldIndex(QStringLiteral("tbyhm"));
+    const int ddzt = set->fieldIndex(QStringLiteral("ddzt"));
+    auto checkView = [&] {
+        QCOMPARE(header->visualIndex(hjje), 0);
+        QCOMPARE(header->visualIndex(tbyhm), 1);
+        QCOMPARE(header->sectionSize(tbyhm), 120);
+        QVERIFY(header->isSectionHidden(ddzt));
+        for (const char *other : {"iid", "kdfy", "gmsl", "sfdy", "kdmc"})
+            QVERIFY2(header->isSectionHidden(set->fieldIndex(QString::fromLatin1(other))), other);
+    };
+    checkView();
+
+    // A new statement resets the model; the layout stays.
+    m_orders->dataSet->close();
+    m_orders->dataSet->open();
+    checkView();
+
+    // What the user does to the titles comes back in columns().
+    header->moveSection(header->visualIndex(tbyhm), 0);
+    header->resizeSection(hjje, 150);
+    const QList<DataGrid::Column> after = grid->columns();
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(after.at(0).field, QStringLiteral("tbyhm"));
+    QCOMPARE(after.at(1).field, QStringLiteral("HJJE"));
+    QCOMPARE(after.at(1).width, 150);
+    QCOMPARE(after.at(2).field, QStringLiteral("ddzt"));
+    QCOMPARE(grid->columnOfSection(tbyhm), 0);
+    QCOMPARE(grid->sectionOfColumn(1), hjje);
+}
+
+void TestDataGrid::columnsFromFieldsWhenNoneGiven()
+{
+    m_orders->model->setColumnTitle(QStringLiteral("tbyhm"), QStringLiteral("买家"));
+    DataGrid grid;
+    grid.setModel(m_orders->model);
+    QCOMPARE(grid.columnCount(), m_orders->dataSet->fieldCount());
+    QCOMPARE(grid.column(1).field, QStringLiteral("tbyhm"));
+    QCOMPARE(grid.column(1).title, QStringLiteral("买家"));
+    // Footers set on such columns stay when the rows are read again.
+    SetGridFooter(&grid, QString(), 1, 1);
+    m_orders->dataSet->reopen();
+    QCOMPARE(grid.footerText(0, 1), QStringLiteral("4"));
+}
+
+void TestDataGrid::multiLevelTitles()
+{
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh1"));
+    grid->setColumnTitle(grid->columnIndex(QStringLiteral("hjje")), QStringLiteral("金额|售价"));
+    QHeaderView *titles = grid->view()->horizontalHeader();
+    const int oneLine = titles->height();
+    grid->setMultiTitle(true);
+    QTRY_VERIFY(titles->height() > oneLine);
+    QVERIFY(grid->view()->viewport()->y() >= titles->height());
+}
+
+void TestDataGrid::titleClicks_data()
+{
+    QTest::addColumn<QStringList>("clicks"); // "^" before a field: Ctrl+click
+    QTest::addColumn<bool>("multiSort");
+    QTest::addColumn<QString>("markers");
+    QTest::addColumn<QString>("firstBuyer");
+    QTest::newRow("one click ascending") << QStringList{"hjje"} << true << "hjje+"
+                                         << "王五";
+    QTest::newRow("again descending") << QStringList{"hjje", "hjje"} << true << "hjje-"
+                                      << "李四";
+    QTest::newRow("third time ascending") << QStringList{"hjje", "hjje", "hjje"} << true << "hjje+"
+                                          << "王五";
+    QTest::newRow("another column replaces")
+        << QStringList{"hjje", "hjje", "kdfy"} << true << "kdfy+"
+        << "王五";
+    QTest::newRow("ctrl adds a column") << QStringList{"gmsl", "^hjje"} << true << "gmsl+,hjje+"
+                                        << "Apple小店";
+    QTest::newRow("ctrl on a marked column flips it")
+        << QStringList{"gmsl", "^hjje", "^hjje"} << true << "gmsl+,hjje-"
+        << "张三";
+    QTest::newRow("plain click leaves one column")
+        << QStringList{"gmsl", "^hjje", "ddzt"} << true << "ddzt+"
+        << "张三"; // pinyin order
+    QTest::newRow("ctrl without multi-sort replaces")
+        << QStringList{"gmsl", "^hjje"} << false << "hjje+"
+        << "王五";
+}
+
+void TestDataGrid::titleClicks()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(bool, multiSort);
+    QFETCH(QString, markers);
+    QFETCH(QString, firstBuyer);
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh1"));
+    grid->setTitleButtons(true);
+    grid->setAutoSortMarking(true);
+    grid->setSortLocal(true);
+    grid->setMultiSortMarking(multiSort);
+
+    for (QString click : clicks) {
+        const bool ctrl = click.startsWith(QLatin1Char('^'));
+        if (ctrl)
+            click.remove(0, 1);
+        grid->clickTitle(grid->columnIndex(click), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    }
+
+    QCOMPARE(markerText(grid->sortMarkers()), markers);
+    QCOMPARE(markerText(m_orders->dataSet->sortFields()), markers);
+    QCOMPARE(m_orders->dataSet->value(0, QStringLiteral("tbyhm")).toString(), firstBuyer);
+}
+
+void TestDataGrid::mouseClickOnTitleSortsForEveryGrid()
+{
+    DataGrid *first = makeGrid(QStringLiteral("DBGridEh1"));
+    DataGrid *second = makeGrid(QStringLiteral("DBGridEh2"));
+    SetupGrid(first, false);
+    second->setSortLocal(true);
+    QSignalSpy titles(first, &DataGrid::titleClicked);
+    QWidget *titleArea = first->view()->horizontalHeader()->viewport();
+
+    QTest::mouseClick(titleArea, Qt::LeftButton, Qt::NoModifier,
+                      titleCentre(first, QStringLiteral("gmsl")));
+    QTest::mouseClick(titleArea, Qt::LeftButton, Qt::ControlModifier,
+                      titleCentre(first, QStringLiteral("hjje")));
+
+    QCOMPARE(titles.count(), 2);
+    QCOMPARE(markerText(m_orders->dataSet->sortFields()), QStringLiteral("gmsl+,hjje+"));
+    QCOMPARE(markerText(second->sortMarkers()), QStringLiteral("gmsl+,hjje+"));
+    const int buyer = m_orders->dataSet->fieldIndex(QStringLiteral("tbyhm"));
+    QTableView *view = second->view();
+    QStringList shown;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        shown << view->model()->index(row, buyer).data().toString();
+    QCOMPARE(shown, (QStringList{"Apple小店", "张三", "李四", "王五"}));
+}
+
+void TestDataGrid::bareGridTitleDoesNotSort()
+{
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh2"));
+    QSignalSpy titles(grid, &DataGrid::titleClicked);
+    QTest::mouseClick(grid->view()->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      titleCentre(grid, QStringLiteral("hjje")));
+    QCOMPARE(titles.count(), 0);
+    QVERIFY(m_orders->dataSet->sortFields().isEmpty());
+    QCOMPARE(m_orders->column(QStringLiteral("tbyhm")).first(), QStringLiteral("张三"));
+}
+
+void TestDataGrid::currentRowShared()
+{
+    DataGrid *first = makeGrid(QStringLiteral("DBGridEh1"));
+    DataGrid *second = makeGrid(QStringLiteral("DBGridEh2"));
+
+    QTest::mouseClick(first->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cellRect(first, 2, QStringLiteral("tbyhm")).center());
+    QCOMPARE(m_orders->dataSet->currentRow(), 2);
+    QCOMPARE(second->view()->currentIndex().row(), 2);
+    QCOMPARE(first->currentField(), QStringLiteral("tbyhm"));
+
+    second->view()->setFocus();
+    QTest::keyClick(second->view(), Qt::Key_Up);
+    QCOMPARE(m_orders->dataSet->currentRow(), 1);
+    QCOMPARE(first->view()->currentIndex().row(), 1);
+}
+
+void TestDataGrid::filterRow_data()
+{
+    QTest::addColumn<QStringList>("filters"); // "field=text"
+    QTest::addColumn<QStringList>("buyers");
+    QTest::newRow("part of a name") << QStringList{"tbyhm=张"} << QStringList{"张三"};
+    QTest::newRow("any case") << QStringList{"tbyhm=aPPLE"} << QStringList{"Apple小店"};
+    QTest::newRow("status") << QStringList{"ddzt=交易"} << QStringList{"李四"};
+    QTest::newRow("amount as shown") << QStringList{"hjje=35.5"} << QStringList{"李四"};
+    QTest::newRow("every edit must match")
+        << QStringList{"ddzt=等待发货", "hjje=10"} << QStringList{"Apple小店"};
+    QTest::newRow("no match") << QStringList{"tbyhm=赵"} << QStringList();
+    QTest::newRow("% is plain text") << QStringList{"tbyhm=%"} << QStringList();
+}
+
+void TestDataGrid::filterRow()
+{
+    QFETCH(QStringList, filters);
+    QFETCH(QStringList, buyers);
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh1"));
+    grid->setFilterLocal(true);
+    grid->setFilterRowVisible(true);
+    SetGridFooter(grid, QString(), 1, 1);
+    QCOMPARE(grid->footerText(0, 1), QStringLiteral("4"));
+
+    QSet<QLineEdit *> used;
+    for (const QString &filter : filters) {
+        const QString field = filter.section(QLatin1Char('='), 0, 0);
+        QLineEdit *edit = grid->filterEdit(field);
+        QVERIFY(edit);
+        QVERIFY(edit->isVisible());
+        type(edit, filter.section(QLatin1Char('='), 1));
+        used.insert(edit);
+    }
+    QTest::keyClick(*used.begin(), Qt::Key_Return);
+
+    QCOMPARE(m_orders->column(QStringLiteral("tbyhm")), buyers);
+    QCOMPARE(grid->footerText(0, 1), QString::number(buyers.size()));
+
+    // Emptied edits show every row again.
+    for (QLineEdit *edit : std::as_const(used)) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+    }
+    QTest::keyClick(*used.begin(), Qt::Key_Return);
+    QCOMPARE(m_orders->dataSet->rowCount(), 4);
+    QVERIFY(!m_orders->dataSet->isFiltered());
+    QCOMPARE(grid->footerText(0, 1), QStringLiteral("4"));
+}
+
+void TestDataGrid::footerFollowsData()
+{
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh1"));
+    SetGridFooter(grid, QStringLiteral("hjje"), 3, 1);
+    QWidget *footer = grid->findChild<QWidget *>(QStringLiteral("gridFooter"));
+    QVERIFY(footer && footer->isVisible());
+    QTRY_COMPARE(footer->height(), 2 * grid->effectiveRowHeight() + 1);
+    QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), QStringLiteral("65.40"));
+
+    // An edit through the grid's model.
+    DataSetModel *model = m_orders->model;
+    const int hjje = m_orders->dataSet->fieldIndex(QStringLiteral("hjje"));
+    QVERIFY(model->setData(model->index(0, hjje), 20.0, Qt::EditRole));
+    QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), QStringLiteral("65.50"));
+
+    // A deleted row.
+    m_orders->dataSet->setCurrentRow(1);
+    m_orders->dataSet->deleteCurrent();
+    QCOMPARE(grid->footerText(0, QStringLiteral("tbyhm")), QStringLiteral("3"));
+    QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), QStringLiteral("30.00"));
+
+    // Other rows read by a new statement.
+    m_orders->dataSet->close();
+    m_orders->dataSet->setSql(QStringLiteral("select * from tb_ddb where hjje > 15"));
+    m_orders->dataSet->open();
+    QCOMPARE(grid->footerText(0, QStringLiteral("tbyhm")), QStringLiteral("1"));
+    QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), QStringLiteral("20.00"));
+}
+
+void TestDataGrid::indicatorMenu()
+{
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh1"));
+    QToolButton *button = grid->indicatorButton();
+    QVERIFY(button->isVisible());
+    QSignalSpy asked(grid, &DataGrid::indicatorMenuAboutToShow);
+
+    // A bare indicator cell is no button.
+    QVERIFY(!button->isEnabled());
+    grid->clickIndicator();
+    QCOMPARE(asked.count(), 0);
+
+    ShowIndicatorMenu(grid);
+    QVERIFY(button->isEnabled());
+    QVERIFY(!button->icon().isNull());
+
+    // An owner whose hook adds nothing: the cell opens nothing.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(!grid->indicatorMenu()->isVisible());
+
+    QMenu *menu = nullptr;
+    connect(grid, &DataGrid::indicatorMenuAboutToShow, this, [&menu](QMenu *given) {
+        menu = given;
+        menu->addAction(QStringLiteral("查找记录"));
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(asked.count(), 2);
+    QCOMPARE(menu, grid->indicatorMenu());
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->actions().size(), 1); // filled afresh each time
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("查找记录"));
+    menu->close();
+}
+
+void TestDataGrid::editButton()
+{
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh1"));
+    grid->setEditButton(QStringLiteral("DDZT"), true);
+    QVERIFY(grid->hasEditButton(QStringLiteral("ddzt")));
+    QVERIFY(!grid->hasEditButton(QStringLiteral("tbyhm")));
+    QSignalSpy clicked(grid, &DataGrid::editButtonClicked);
+    QWidget *cells = grid->view()->viewport();
+
+    // The first click on a cell only makes it current; the button is there from then on.
+    const QRect cell = cellRect(grid, 1, QStringLiteral("ddzt"));
+    const QPoint button = GridDelegate::editButtonRect(cell).center();
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, button);
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(m_orders->dataSet->currentRow(), 1);
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, button);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.last().at(0).toString(), QStringLiteral("ddzt"));
+
+    // Elsewhere in the current cell is no press of the button.
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, cell.topLeft() + QPoint(3, 3));
+    QCOMPARE(clicked.count(), 1);
+
+    // Ctrl+Enter presses it from the keyboard, only in a column that has one.
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(clicked.count(), 2);
+    grid->setCurrentColumn(grid->columnIndex(QStringLiteral("tbyhm")));
+    QTest::keyClick(grid->view(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(clicked.count(), 2);
+
+    // The cell on the screen, for a list dropped down under it.
+    grid->setCurrentColumn(grid->columnIndex(QStringLiteral("ddzt")));
+    const QRect onScreen = grid->currentCellRect();
+    QCOMPARE(onScreen.size(), cell.size());
+    QCOMPARE(onScreen.topLeft(), cells->mapToGlobal(cell.topLeft()));
+}
+
+void TestDataGrid::checkBoxColumn()
+{
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh1"));
+    QVERIFY(grid->isCheckColumn(grid->columnIndex(QStringLiteral("sfdy"))));
+    QVERIFY(!grid->isCheckColumn(grid->columnIndex(QStringLiteral("gmsl"))));
+
+    const QPoint box = cellRect(grid, 0, QStringLiteral("sfdy")).center();
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    m_orders->dataSet->reopen(); // what the table holds now
+    QCOMPARE(m_orders->dataSet->value(0, QStringLiteral("sfdy")).toBool(), true);
+
+    // A read-only grid leaves the box alone.
+    grid->setReadOnly(true);
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    m_orders->dataSet->reopen();
+    QCOMPARE(m_orders->dataSet->value(0, QStringLiteral("sfdy")).toBool(), true);
+}
+
+QTEST_MAIN(TestDataGrid)
+#include "test_datagrid.moc"
