@@ -17,6 +17,13 @@
 // A select statement with bound parameters whose rows are held in memory, with a current
 // row shared by every view. Edits of the current row are written back to the row's table
 // by its iid. This is the one way windows see rows.
+//
+// Values come in the field's kind: Text a QString (never null), Bool a bool, Currency and
+// Double a double, Integer and Counter a qint64, Date a QDateTime; a NULL number or date is a
+// null QVariant. Fields that come from expressions take the kind of their values.
+//
+// Moving the current row, sorting, filtering, reopening and closing first post a pending edit
+// (or drop an appended row that was never changed), so no edit is lost on the way.
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -40,9 +47,12 @@ public:
     void setUpdateTable(const QString &table);
     QString updateTable() const;
 
-    void open();   // runs the statement; throws DatabaseError; current row is the first
+    void open(); // runs the statement; throws DatabaseError; current row is the first
+                 // and the local sort is dropped (the statement's order holds)
     void close();
-    void reopen(); // same statement and parameters, keeping the current row by iid
+    // Same statement and parameters, keeping the current row by iid (or its position when the
+    // row is gone), the local sort and the filter.
+    void reopen();
     bool isOpen() const;
     State state() const;
 
@@ -51,12 +61,18 @@ public:
     QStringList fieldNames() const;
     int fieldIndex(const QString &name) const; // -1 when missing (case-insensitive)
     FieldKind fieldKind(int field) const;      // from the schema catalogue of the table
+    QString fieldName(int field) const;
+    // True when edits of the field can be written back: a column of the update table other
+    // than its counter.
+    bool isFieldWritable(int field) const;
 
     // Visible rows: after the filter, in the local sort order.
     int rowCount() const;
     bool isEmpty() const { return rowCount() == 0; }
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString &field) const;
+    int rawRowCount() const;   // all rows in memory, before the filter and master
+    int rawRow(int row) const; // the raw row shown at a visible row
 
     // Cursor.
     int currentRow() const; // -1 when empty
@@ -69,7 +85,9 @@ public:
     bool bof() const;
     bool locate(const QString &field, const QVariant &value); // true and current when found
 
-    // Current row by name; an empty set gives 0 or the empty text of the field's kind.
+    // Current row by name; an empty set gives 0 or the empty text of the field's kind. A name
+    // the data set lacks throws DatabaseError. text() writes dates "yyyy-MM-dd" (with
+    // " H:mm:ss" when not midnight), numbers in their shortest form, bools "True"/"False".
     QVariant field(const QString &name) const;
     QString text(const QString &name) const;
     double number(const QString &name) const;
@@ -79,13 +97,23 @@ public:
 
     // Editing the current row.
     void edit();
-    void setField(const QString &name, const QVariant &value); // enters Edit when browsing
-    void post();    // writes the changed fields back by iid, or inserts the appended row
+    // Enters Edit when browsing. The value is converted to the field's kind (SqlValue::forKind);
+    // a field that cannot be written back, or a value that does not fit, throws DatabaseError.
+    void setField(const QString &name, const QVariant &value);
+    // Writes the changed fields back by iid (an UPDATE of those columns only), or inserts the
+    // appended row and reads back its iid and column defaults. Rows keep their places. On
+    // failure throws DatabaseError and stays in Edit or Insert.
+    void post();
     void cancel();
-    void append();  // a new row with the column defaults, made current, in Insert state
-    void deleteCurrent();
+    bool isModified() const; // a field was set since edit() or append()
+    // A new row at the end, with the column defaults, made current, in Insert state. In a
+    // detail, the link fields take the master's values.
+    void append();
+    void deleteCurrent(); // deletes the current row from its table by iid
 
-    // Local sort (several fields) and filter predicate over the rows in memory.
+    // Local sort (several fields, stable; text without regard to case and Chinese in pinyin
+    // order) and filter predicate over the rows in memory. Both keep the current row when it
+    // stays visible.
     void sortBy(const QList<QPair<QString, Qt::SortOrder>> &fields);
     QList<QPair<QString, Qt::SortOrder>> sortFields() const;
     void setFilter(std::function<bool(const DataSet &, int rawRow)> predicate);
@@ -93,26 +121,30 @@ public:
     bool isFiltered() const;
     QVariant rawValue(int rawRow, int field) const; // for filter predicates
 
-    // Detail of a master: visible rows are those whose fields equal the master's current row.
+    // Detail of a master: visible rows are those whose fields equal the master's current row
+    // (fields of the same names in both). The detail follows even while views are suspended.
     void setMaster(DataSet *master, const QStringList &fields);
     DataSet *master() const;
 
-    // Views stop following while suspended; resume resets them once.
+    // Views stop following while suspended; resume resets them once. Calls nest.
     void suspendViews();
     void resumeViews();
     bool viewsSuspended() const;
 
 Q_SIGNALS:
     void aboutToReset();
-    void reset();                     // rows replaced, sorted or filtered
+    void reset(); // rows replaced, sorted or filtered
     void currentRowChanged(int row);
-    void rowChanged(int row);         // values of one visible row changed
+    void rowChanged(int row); // values of one visible row changed
+    void aboutToInsertRow(int row);
     void rowInserted(int row);
+    void aboutToRemoveRow(int row);
     void rowRemoved(int row);
     void stateChanged(DataSet::State state);
 
 private:
     struct Private;
+    friend struct Private;
     Private *d;
     QString m_name;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QItemSelectionModel>
@@ -9,6 +11,10 @@
 
 // A table model over a DataSet. Several views may share one model and so one current row:
 // the model's selection model follows the data set's current row and moves it.
+// Display: dates "yyyy-MM-dd" (with " H:mm:ss" when not midnight), currency with 2 decimals,
+// other numbers in their shortest form, Bool fields as check boxes. Edits of writable fields
+// go through the data set and are posted at once unless setPostOnEdit(false); a failed post
+// is shown in the failure box and the edit is cancelled.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -22,6 +28,14 @@ public:
     // Row text colour, asked per visible row (ForegroundRole).
     void setRowColour(std::function<QVariant(const DataSet &, int row)> colour);
 
+    // No cell is editable while read-only; single fields may be made read-only too.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
+    void setFieldReadOnly(const QString &field, bool readOnly);
+    // When off, an edit stays pending in the data set (posted on a row change or by post()).
+    void setPostOnEdit(bool post);
+    bool postOnEdit() const;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -30,7 +44,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     void sort(int column, Qt::SortOrder order) override;
 
+    ~DataSetModel() override;
+
 private:
+    void syncSelection(); // moves the selection's current index to the data set's row
     struct Private;
     Private *d;
 };

@@ -11,6 +11,9 @@
 // A statement built line by line with named parameters (":name"), then run.
 // Values are bound through SqlValue; binding a name that the statement does not hold, or
 // leaving a placeholder unbound, is a DatabaseError, as is any failure of the driver.
+// Parameter names match without regard to case. exec() reads all result rows at once and
+// leaves no statement open on the connection (an open one would block VACUUM); values come
+// back as SQLite holds them: qint64, double, QString, a null QVariant for NULL.
 class Query {
 public:
     explicit Query(const QSqlDatabase &db = QSqlDatabase::database());
@@ -29,12 +32,14 @@ public:
     void bindDate(const QString &name, const QDate &value);
     void bindDateTime(const QString &name, const QDateTime &value);
 
-    void exec();               // runs the statement; throws DatabaseError on failure
-    bool next();               // moves to the next result row
-    QVariant value(const QString &field) const;
+    void exec(); // runs the statement; throws DatabaseError on failure
+    bool next(); // moves to the next result row
+    QVariant value(const QString &field) const; // throws DatabaseError for an unknown field
     QVariant value(int column) const;
-    int rowsAffected() const;
-    QVariant lastInsertId() const;
+    int rowsAffected() const;      // rows changed by an insert, update or delete; -1 for a select
+    QVariant lastInsertId() const; // the rowid (iid) of the row an insert added
+    QStringList fieldNames() const;
+    int size() const; // result rows of the last select
 
     QSqlDatabase database() const { return m_db; }
     // Placeholder names the statement holds, without the colon, in order of first use.
@@ -43,6 +48,10 @@ public:
 private:
     QSqlDatabase m_db;
     QStringList m_lines;
-    QVariantMap m_bindings;
-    QSqlQuery m_query;
+    QVariantMap m_bindings; // by parameterKey()
+    QStringList m_fields;
+    QVariantList m_rows; // row-major, m_fields.size() values per row
+    int m_row = -1;
+    int m_rowsAffected = -1;
+    QVariant m_lastInsertId;
 };

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QString>
 
-// A scoped transaction: rolled back on destruction unless committed.
+// A scoped transaction: rolled back on destruction unless committed. The outermost one takes
+// the write lock when it begins (waiting up to the busy timeout for another program). One begun
+// inside another becomes a savepoint: its commit keeps its work inside the outer transaction,
+// and its rollback undoes only its own work.
 class Transaction {
 public:
     explicit Transaction(const QSqlDatabase &db = QSqlDatabase::database());
@@ -15,4 +19,5 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_done = false;
+    QString m_savepoint; // empty for the outermost transaction
 };

@@ -1,0 +1,1572 @@
+#include "platform/data/dataset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unicode/uscript.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTime>
+
+#include "platform/data/databaseerror.h"
+#include "platform/data/schemacatalogue.h"
+#include "platform/data/sqlstatement.h"
+#include "platform/data/transaction.h"
+#include "platform/handlerguard.h"
+
+namespace {
+
+// Dates are kept as seconds from the start of the Julian day count: compact and quick to
+// compare and sort.
+constexpr qint64 SecondsPerDay = 86400;
+
+qint64 packDate(const QDateTime &moment)
+{
+    return moment.date().toJulianDay() * SecondsPerDay +
+           moment.time().msecsSinceStartOfDay() / 1000;
+}
+
+QDateTime unpackDate(qint64 packed)
+{
+    return QDateTime(QDate::fromJulianDay(packed / SecondsPerDay),
+                     QTime::fromMSecsSinceStartOfDay(int(packed % SecondsPerDay) * 1000));
+}
+
+int digits(const char *p, int count)
+{
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        result = result * 10 + (p[i] - '0');
+    }
+    return result;
+}
+
+// Reads a stored date text; the stored form is parsed directly, anything else through SqlValue.
+bool parseStoredDate(const char *p, int n, qint64 *packed)
+{
+    if ((n == 19 || n == 10) && p[4] == '-' && p[7] == '-') {
+        const int year = digits(p, 4), month = digits(p + 5, 2), day = digits(p + 8, 2);
+        if (QDate::isValid(year, month, day)) {
+            const qint64 julian = QDate(year, month, day).toJulianDay();
+            if (n == 10) {
+                *packed = julian * SecondsPerDay;
+                return true;
+            }
+            const int hour = digits(p + 11, 2), minute = digits(p + 14, 2),
+                      second = digits(p + 17, 2);
+            if ((p[10] == ' ' || p[10] == 'T') && p[13] == ':' && p[16] == ':' &&
+                QTime::isValid(hour, minute, second)) {
+                *packed = julian * SecondsPerDay + hour * 3600 + minute * 60 + second;
+                return true;
+            }
+        }
+    }
+    const QDateTime moment = SqlValue::toDateTime(QString::fromUtf8(p, n));
+    if (!moment.isValid())
+        return false;
+    *packed = packDate(moment);
+    return true;
+}
+
+// Shares one QString between the equal texts of a column (status, province, courier, shop):
+// most text columns of an order repeat a few hundred values. A column with too many distinct
+// values stops sharing.
+class TextPool {
+public:
+    QString get(const char *p, int n)
+    {
+        if (n == 0)
+            return QString();
+        if (!m_enabled || n > MaxLength)
+            return QString::fromUtf8(p, n);
+        const auto it = m_pool.constFind(QByteArray::fromRawData(p, n));
+        if (it != m_pool.constEnd())
+            return it.value();
+        QString text = QString::fromUtf8(p, n);
+        if (m_pool.size() >= MaxEntries) {
+            m_enabled = false;
+            m_pool.clear();
+        } else {
+            m_pool.insert(QByteArray(p, n), text);
+        }
+        return text;
+    }
+
+private:
+    static constexpr int MaxLength = 64;
+    static constexpr int MaxEntries = 4096;
+    QHash<QByteArray, QString> m_pool;
+    bool m_enabled = true;
+};
+
+// Sort keys for text: Chinese in pinyin order, without regard to case, and Latin before
+// Chinese as in the Chinese sort order of Windows (ICU's own Chinese order puts Han first).
+class TextCollation {
+public:
+    TextCollation()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_collator = ucol_open("zh", &status);
+        if (U_FAILURE(status)) {
+            status = U_ZERO_ERROR;
+            m_collator = ucol_open("", &status);
+        }
+        if (!m_collator)
+            return;
+        status = U_ZERO_ERROR;
+        const int32_t order[] = {USCRIPT_LATIN, USCRIPT_HAN};
+        ucol_setReorderCodes(m_collator, order, 2, &status);
+        ucol_setStrength(m_collator, UCOL_SECONDARY);
+    }
+    ~TextCollation() { ucol_close(m_collator); }
+    TextCollation(const TextCollation &) = delete;
+    TextCollation &operator=(const TextCollation &) = delete;
+
+    QByteArray key(const QString &text) const
+    {
+        if (!m_collator)
+            return text.toLower().toUtf8();
+        const auto *chars = reinterpret_cast<const UChar *>(text.utf16());
+        QByteArray key(qMax<qsizetype>(16, text.size() * 4), Qt::Uninitialized);
+        int32_t length =
+            ucol_getSortKey(m_collator, chars, int32_t(text.size()),
+                            reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
+        if (length > key.size()) {
+            key.resize(length);
+            length = ucol_getSortKey(m_collator, chars, int32_t(text.size()),
+                                     reinterpret_cast<uint8_t *>(key.data()), length);
+        }
+        key.resize(qMax(0, length - 1)); // without the terminating zero
+        return key;
+    }
+
+private:
+    UCollator *m_collator = nullptr;
+};
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString shortestNumber(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+// One field, its values in one typed vector.
+struct DataColumn {
+    enum Storage { Strings, Reals, Ints, Dates, Variants };
+
+    QString name;
+    FieldKind kind = FieldKind::Text;
+    Storage storage = Strings;
+    QString origin; // the update table's column it reads; empty otherwise
+    bool fromExpression = false;
+    bool writable = false;
+
+    std::vector<QString> texts;
+    std::vector<double> reals;
+    std::vector<qint64> ints; // Ints and Dates
+    std::vector<QVariant> variants;
+    std::vector<bool> nulls; // Reals, Ints and Dates
+
+    static Storage storageOf(FieldKind kind)
+    {
+        switch (kind) {
+        case FieldKind::Text:
+            return Strings;
+        case FieldKind::Currency:
+        case FieldKind::Double:
+            return Reals;
+        case FieldKind::Date:
+            return Dates;
+        case FieldKind::Bool:
+        case FieldKind::Integer:
+        case FieldKind::Counter:
+            return Ints;
+        }
+        return Variants;
+    }
+
+    bool isNull(int raw) const
+    {
+        switch (storage) {
+        case Strings:
+            return false;
+        case Variants:
+            return variants[raw].isNull();
+        default:
+            return nulls[raw];
+        }
+    }
+
+    // The value as the data set gives it (see the class comment).
+    QVariant get(int raw) const
+    {
+        switch (storage) {
+        case Strings:
+            return QVariant(texts[raw]);
+        case Reals:
+            return nulls[raw] ? QVariant() : QVariant(reals[raw]);
+        case Ints:
+            if (nulls[raw])
+                return QVariant();
+            return kind == FieldKind::Bool ? QVariant(ints[raw] != 0) : QVariant(ints[raw]);
+        case Dates:
+            return nulls[raw] ? QVariant() : QVariant(unpackDate(ints[raw]));
+        case Variants:
+            return variants[raw];
+        }
+        return {};
+    }
+
+    // The value in the form SqlValue gives for the field's kind.
+    QVariant stored(int raw) const
+    {
+        switch (storage) {
+        case Strings:
+            return SqlValue::text(texts[raw]);
+        case Reals:
+            return nulls[raw] ? QVariant() : QVariant(reals[raw]);
+        case Ints:
+            return nulls[raw] ? QVariant() : QVariant(ints[raw]);
+        case Dates:
+            return nulls[raw] ? QVariant() : SqlValue::dateTime(unpackDate(ints[raw]));
+        case Variants:
+            return variants[raw];
+        }
+        return {};
+    }
+
+    // Sets a cell from a value in stored form.
+    void set(int raw, const QVariant &value)
+    {
+        const bool null = value.isNull();
+        switch (storage) {
+        case Strings:
+            texts[raw] = null ? QString() : value.toString();
+            return;
+        case Reals:
+            reals[raw] = null ? 0.0 : value.toDouble();
+            break;
+        case Ints:
+            ints[raw] = null ? 0 : value.toLongLong();
+            break;
+        case Dates: {
+            const QDateTime moment = SqlValue::toDateTime(value);
+            ints[raw] = moment.isValid() ? packDate(moment) : 0;
+            nulls[raw] = !moment.isValid();
+            return;
+        }
+        case Variants:
+            variants[raw] = value;
+            return;
+        }
+        nulls[raw] = null;
+    }
+
+    void appendEmpty()
+    {
+        switch (storage) {
+        case Strings:
+            texts.emplace_back();
+            return;
+        case Reals:
+            reals.push_back(0);
+            break;
+        case Ints:
+        case Dates:
+            ints.push_back(0);
+            break;
+        case Variants:
+            variants.emplace_back();
+            return;
+        }
+        nulls.push_back(true);
+    }
+
+    void remove(int raw)
+    {
+        switch (storage) {
+        case Strings:
+            texts.erase(texts.begin() + raw);
+            return;
+        case Reals:
+            reals.erase(reals.begin() + raw);
+            break;
+        case Ints:
+        case Dates:
+            ints.erase(ints.begin() + raw);
+            break;
+        case Variants:
+            variants.erase(variants.begin() + raw);
+            return;
+        }
+        nulls.erase(nulls.begin() + raw);
+    }
+
+    // True when the cell equals a value given in stored form (text without regard to case).
+    bool matches(int raw, const QVariant &value) const
+    {
+        if (value.isNull())
+            return isNull(raw) || (storage == Strings && texts[raw].isEmpty());
+        switch (storage) {
+        case Strings:
+            return texts[raw].compare(value.toString(), Qt::CaseInsensitive) == 0;
+        case Reals:
+            return !nulls[raw] && reals[raw] == value.toDouble();
+        case Ints:
+            return !nulls[raw] && ints[raw] == value.toLongLong();
+        case Dates: {
+            const QDateTime moment = SqlValue::toDateTime(value);
+            return !nulls[raw] && moment.isValid() && ints[raw] == packDate(moment);
+        }
+        case Variants: {
+            const QVariant &cell = variants[raw];
+            if (cell.metaType().id() == QMetaType::QString)
+                return cell.toString().compare(value.toString(), Qt::CaseInsensitive) == 0;
+            return QVariant::compare(cell, value) == QPartialOrdering::Equivalent;
+        }
+        }
+        return false;
+    }
+
+    // The kind of an expression field: that of its first value.
+    void settleExpressionKind()
+    {
+        kind = FieldKind::Text;
+        for (const QVariant &value : variants) {
+            if (value.isNull())
+                continue;
+            switch (value.metaType().id()) {
+            case QMetaType::LongLong:
+                kind = FieldKind::Integer;
+                break;
+            case QMetaType::Double:
+                kind = FieldKind::Double;
+                break;
+            default:
+                kind = FieldKind::Text;
+                break;
+            }
+            break;
+        }
+    }
+};
+
+struct DataSet::Private {
+    explicit Private(DataSet *owner) : q(owner) {}
+
+    DataSet *q;
+    QSqlDatabase db;
+    bool databaseSet = false;
+    QStringList lines;
+    QVariantMap params; // by parameterKey()
+    QString explicitUpdateTable;
+
+    State state = State::Closed;
+    QString table; // the update table of the open statement, as the schema spells it
+    TableInfo tableInfo;
+    int idField = -1; // the field holding the update table's counter
+    std::vector<DataColumn> columns;
+    QHash<QString, int> fieldIndex; // by lower-case name
+    int rawCount = 0;
+    std::vector<int> order;   // raw rows in local sort order; empty when not sorted
+    std::vector<int> visible; // raw rows shown, in order
+    int current = -1;
+    bool bof = true;
+    bool eof = true;
+
+    QList<QPair<QString, Qt::SortOrder>> sortFields;
+    std::function<bool(const DataSet &, int)> filter;
+
+    QPointer<DataSet> master;
+    QStringList masterFields;
+    QList<QPointer<DataSet>> details;
+
+    int suspended = 0;
+
+    // Editing: the values before the edit, to restore on cancel.
+    int editRaw = -1;
+    QHash<int, QVariant> originals; // field -> stored value
+    QSet<int> changed;
+    bool modified = false;
+    int rowBeforeAppend = -1;
+
+    QSqlDatabase database() const { return databaseSet ? db : QSqlDatabase::database(); }
+    bool quiet() const { return suspended > 0; }
+
+    int field(const QString &name) const
+    {
+        const auto it = fieldIndex.constFind(name.toLower());
+        return it == fieldIndex.constEnd() ? -1 : it.value();
+    }
+
+    int requireField(const QString &name) const
+    {
+        const int index = field(name);
+        if (index < 0)
+            throw DatabaseError(
+                QStringLiteral("The data set \"%1\" has no field \"%2\".").arg(q->m_name, name),
+                q->sql());
+        return index;
+    }
+
+    int currentRaw() const { return current >= 0 ? visible[current] : -1; }
+
+    int visibleIndexOf(int raw) const
+    {
+        const auto it = std::find(visible.begin(), visible.end(), raw);
+        return it == visible.end() ? -1 : int(it - visible.begin());
+    }
+
+    void beginReset()
+    {
+        if (!quiet())
+            Q_EMIT q->aboutToReset();
+    }
+
+    void endReset()
+    {
+        if (!quiet()) {
+            Q_EMIT q->reset();
+            Q_EMIT q->currentRowChanged(current);
+        }
+        notifyDetails();
+    }
+
+    // Keeps reset signals paired when the work in between throws.
+    struct ResetScope {
+        explicit ResetScope(Private *owner) : d(owner) { d->beginReset(); }
+        ~ResetScope() { d->endReset(); }
+        Private *d;
+    };
+
+    void setState(State value)
+    {
+        if (state == value)
+            return;
+        state = value;
+        Q_EMIT q->stateChanged(value);
+    }
+
+    void moveTo(int row)
+    {
+        if (row == current)
+            return;
+        current = row;
+        if (!quiet())
+            Q_EMIT q->currentRowChanged(row);
+        notifyDetails();
+    }
+
+    void rowValuesChanged(int raw)
+    {
+        const int row = raw == currentRaw() ? current : visibleIndexOf(raw);
+        if (row >= 0 && !quiet())
+            Q_EMIT q->rowChanged(row);
+        if (row == current)
+            notifyDetails();
+    }
+
+    void notifyDetails()
+    {
+        details.removeAll(QPointer<DataSet>());
+        const auto list = details;
+        for (const QPointer<DataSet> &detail : list) {
+            if (detail)
+                detail->d->followMaster();
+        }
+    }
+
+    void followMaster()
+    {
+        // Callers post the details before the master moves (checkBrowseMode); what is left
+        // here comes from a master whose row changed in place. A failure is shown, since the
+        // master has already moved.
+        try {
+            checkBrowseMode();
+        } catch (...) {
+            reportFailure(std::current_exception());
+            cancelQuietly();
+        }
+        ResetScope scope(this);
+        rebuildVisible();
+        current = visible.empty() ? -1 : 0;
+        bof = true;
+        eof = visible.empty();
+    }
+
+    // Values of the master's current row for the link fields, in stored form; false when the
+    // master has no current row.
+    bool masterValues(std::vector<std::pair<int, QVariant>> *values) const
+    {
+        if (!master || master->d->current < 0)
+            return false;
+        const Private *m = master->d;
+        for (const QString &name : masterFields) {
+            const int mine = field(name);
+            const int theirs = m->field(name);
+            if (mine < 0 || theirs < 0)
+                return false;
+            values->emplace_back(mine, m->columns[theirs].stored(m->currentRaw()));
+        }
+        return true;
+    }
+
+    void rebuildVisible()
+    {
+        visible.clear();
+        std::vector<std::pair<int, QVariant>> link;
+        const bool linked = master != nullptr;
+        if (linked && !masterValues(&link))
+            return;
+        visible.reserve(rawCount);
+        const auto consider = [&](int raw) {
+            for (const auto &[fieldIndex, value] : link) {
+                if (!columns[fieldIndex].matches(raw, value))
+                    return;
+            }
+            if (filter && !filter(*q, raw))
+                return;
+            visible.push_back(raw);
+        };
+        if (order.empty()) {
+            for (int raw = 0; raw < rawCount; ++raw)
+                consider(raw);
+        } else {
+            for (int raw : order)
+                consider(raw);
+        }
+    }
+
+    // Rebuilds the visible rows keeping the current row when it stays visible.
+    void refresh()
+    {
+        const int raw = currentRaw();
+        ResetScope scope(this);
+        rebuildVisible();
+        const int row = raw >= 0 ? visibleIndexOf(raw) : -1;
+        current = row >= 0 ? row : (visible.empty() ? -1 : 0);
+        bof = current <= 0;
+        eof = visible.empty();
+    }
+
+    void sortRows()
+    {
+        order.clear();
+        if (sortFields.isEmpty())
+            return;
+        struct Key {
+            const DataColumn *column;
+            bool descending;
+            std::vector<QByteArray> textKeys;
+        };
+        const TextCollation collation;
+        std::vector<Key> keys;
+        for (const auto &[name, direction] : sortFields) {
+            const DataColumn &column = columns[requireField(name)];
+            Key key{&column, direction == Qt::DescendingOrder, {}};
+            if (column.storage == DataColumn::Strings ||
+                (column.storage == DataColumn::Variants && column.kind == FieldKind::Text)) {
+                // Equal texts share one QString (TextPool), so their key is made once.
+                QHash<const void *, QByteArray> made;
+                key.textKeys.reserve(rawCount);
+                for (int raw = 0; raw < rawCount; ++raw) {
+                    if (column.storage == DataColumn::Variants) {
+                        key.textKeys.push_back(collation.key(column.variants[raw].toString()));
+                        continue;
+                    }
+                    const QString &text = column.texts[raw];
+                    auto it = made.constFind(text.constData());
+                    if (it == made.constEnd())
+                        it = made.insert(text.constData(), collation.key(text));
+                    key.textKeys.push_back(it.value());
+                }
+            }
+            keys.push_back(std::move(key));
+        }
+        const auto compare = [](const Key &key, int a, int b) -> int {
+            const DataColumn &c = *key.column;
+            if (!key.textKeys.empty()) {
+                const QByteArray &x = key.textKeys[a], &y = key.textKeys[b];
+                const int common =
+                    std::memcmp(x.constData(), y.constData(), size_t(qMin(x.size(), y.size())));
+                return common != 0 ? common : int(x.size() - y.size());
+            }
+            const bool nullA = c.isNull(a), nullB = c.isNull(b);
+            if (nullA || nullB)
+                return nullA == nullB ? 0 : (nullA ? -1 : 1);
+            switch (c.storage) {
+            case DataColumn::Reals:
+                return c.reals[a] < c.reals[b] ? -1 : (c.reals[b] < c.reals[a] ? 1 : 0);
+            case DataColumn::Ints:
+            case DataColumn::Dates:
+                return c.ints[a] < c.ints[b] ? -1 : (c.ints[b] < c.ints[a] ? 1 : 0);
+            default: {
+                const double x = c.variants[a].toDouble(), y = c.variants[b].toDouble();
+                return x < y ? -1 : (y < x ? 1 : 0);
+            }
+            }
+        };
+        order.resize(rawCount);
+        for (int raw = 0; raw < rawCount; ++raw)
+            order[raw] = raw;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (const Key &key : keys) {
+                const int result = compare(key, a, b);
+                if (result != 0)
+                    return key.descending ? result > 0 : result < 0;
+            }
+            return false;
+        });
+    }
+
+    // Posts a changed row and drops an appended row that was never changed; details first,
+    // since the master's move makes them follow.
+    void checkBrowseMode()
+    {
+        details.removeAll(QPointer<DataSet>());
+        for (const QPointer<DataSet> &detail : std::as_const(details))
+            detail->d->checkBrowseMode();
+        if (state == State::Edit || state == State::Insert) {
+            if (modified)
+                q->post();
+            else
+                q->cancel();
+        }
+    }
+
+    void cancelQuietly()
+    {
+        try {
+            q->cancel();
+        } catch (...) {
+        }
+    }
+
+    void clearRows()
+    {
+        columns.clear();
+        fieldIndex.clear();
+        rawCount = 0;
+        order.clear();
+        visible.clear();
+        current = -1;
+        bof = eof = true;
+        table.clear();
+        tableInfo = TableInfo();
+        idField = -1;
+        editRaw = -1;
+        originals.clear();
+        changed.clear();
+        modified = false;
+    }
+
+    QString guessUpdateTable(const QString &sql) const
+    {
+        static const QRegularExpression from(
+            QStringLiteral("\\bfrom\\s+[\"`\\[]?([A-Za-z_][A-Za-z0-9_]*)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = from.match(sql);
+        return match.hasMatch() ? match.captured(1) : QString();
+    }
+
+    void load();
+    void removeRaw(int raw);
+    void requireWritable() const;
+    QVariant idValue() const;
+};
+
+void DataSet::Private::load()
+{
+    clearRows();
+    const QSqlDatabase connection = database();
+    const QString text = q->sql();
+    SqlStatement statement(connection, text);
+    statement.bindAll(params);
+    const int count = statement.columnCount();
+    if (count == 0)
+        throw DatabaseError(QStringLiteral("The statement returns no rows."), text);
+
+    const QString tableName =
+        explicitUpdateTable.isEmpty() ? guessUpdateTable(text) : explicitUpdateTable;
+    if (!tableName.isEmpty()) {
+        tableInfo = SchemaCatalogue::table(connection, tableName);
+        table = tableInfo.name;
+    }
+    QHash<QString, TableInfo> tables;
+    if (tableInfo.exists())
+        tables.insert(table.toLower(), tableInfo);
+
+    sqlite3_stmt *handle = statement.handle();
+    columns.resize(count);
+    for (int c = 0; c < count; ++c) {
+        DataColumn &column = columns[c];
+        column.name = statement.columnName(c);
+        const char *originTable = sqlite3_column_table_name(handle, c);
+        const char *originColumn = sqlite3_column_origin_name(handle, c);
+        if (originTable && originColumn) {
+            const QString tableOf = QString::fromUtf8(originTable);
+            const QString columnOf = QString::fromUtf8(originColumn);
+            auto it = tables.constFind(tableOf.toLower());
+            if (it == tables.constEnd())
+                it = tables.insert(tableOf.toLower(), SchemaCatalogue::table(connection, tableOf));
+            const int index = it->indexOf(columnOf);
+            if (index >= 0) {
+                const ColumnInfo &info = it->columns.at(index);
+                column.kind = info.kind;
+                if (tableOf.compare(table, Qt::CaseInsensitive) == 0) {
+                    column.origin = info.name;
+                    column.writable = info.kind != FieldKind::Counter;
+                    if (info.kind == FieldKind::Counter && idField < 0)
+                        idField = c;
+                }
+            } else {
+                // A table the catalogue does not list (a temporary one), or the rowid itself.
+                const char *declared = sqlite3_column_decltype(handle, c);
+                column.kind =
+                    declared ? kindOfDeclaredType(QString::fromUtf8(declared)) : FieldKind::Integer;
+            }
+            column.storage = DataColumn::storageOf(column.kind);
+        } else {
+            column.fromExpression = true;
+            column.storage = DataColumn::Variants;
+        }
+        if (!fieldIndex.contains(column.name.toLower()))
+            fieldIndex.insert(column.name.toLower(), c);
+    }
+    // Rows are written back by iid: without it nothing can be.
+    if (idField < 0) {
+        for (DataColumn &column : columns)
+            column.writable = false;
+    }
+
+    std::vector<TextPool> pools(count);
+    int rows = 0;
+    for (;;) {
+        const int rc = sqlite3_step(handle);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            statement.fail();
+        for (int c = 0; c < count; ++c) {
+            DataColumn &column = columns[c];
+            const int type = sqlite3_column_type(handle, c);
+            switch (column.storage) {
+            case DataColumn::Strings:
+                if (type == SQLITE_NULL) {
+                    column.texts.emplace_back();
+                } else {
+                    const auto *text =
+                        reinterpret_cast<const char *>(sqlite3_column_text(handle, c));
+                    column.texts.push_back(pools[c].get(text, sqlite3_column_bytes(handle, c)));
+                }
+                break;
+            case DataColumn::Reals:
+                column.reals.push_back(type == SQLITE_NULL ? 0.0
+                                                           : sqlite3_column_double(handle, c));
+                column.nulls.push_back(type == SQLITE_NULL);
+                break;
+            case DataColumn::Ints:
+                column.ints.push_back(type == SQLITE_NULL
+                                          ? 0
+                                          : (type == SQLITE_FLOAT
+                                                 ? std::llround(sqlite3_column_double(handle, c))
+                                                 : sqlite3_column_int64(handle, c)));
+                column.nulls.push_back(type == SQLITE_NULL);
+                break;
+            case DataColumn::Dates: {
+                qint64 packed = 0;
+                bool valid = false;
+                if (type == SQLITE_TEXT) {
+                    const auto *text =
+                        reinterpret_cast<const char *>(sqlite3_column_text(handle, c));
+                    valid = parseStoredDate(text, sqlite3_column_bytes(handle, c), &packed);
+                }
+                column.ints.push_back(packed);
+                column.nulls.push_back(!valid);
+                break;
+            }
+            case DataColumn::Variants:
+                column.variants.push_back(statement.columnValue(c));
+                break;
+            }
+        }
+        ++rows;
+    }
+    rawCount = rows;
+    for (DataColumn &column : columns) {
+        if (column.fromExpression)
+            column.settleExpressionKind();
+    }
+}
+
+void DataSet::Private::removeRaw(int raw)
+{
+    for (DataColumn &column : columns)
+        column.remove(raw);
+    --rawCount;
+    const auto drop = [raw](std::vector<int> &rows) {
+        rows.erase(std::remove(rows.begin(), rows.end(), raw), rows.end());
+        for (int &r : rows) {
+            if (r > raw)
+                --r;
+        }
+    };
+    drop(order);
+    drop(visible);
+}
+
+void DataSet::Private::requireWritable() const
+{
+    if (!tableInfo.exists() || idField < 0)
+        throw DatabaseError(
+            QStringLiteral("The rows of the data set \"%1\" cannot be written back.")
+                .arg(q->m_name),
+            q->sql());
+}
+
+QVariant DataSet::Private::idValue() const
+{
+    if (idField < 0)
+        throw DatabaseError(
+            QStringLiteral("The data set \"%1\" has no iid to write back by.").arg(q->m_name),
+            q->sql());
+    const QVariant id = columns[idField].stored(currentRaw());
+    if (id.isNull())
+        throw DatabaseError(QStringLiteral("The row has no iid."), q->sql());
+    return id;
+}
+
+DataSet::DataSet(const QString &name, QObject *parent)
+    : QObject(parent), d(new Private(this)), m_name(name)
+{
+}
+
+DataSet::~DataSet()
+{
+    if (d->master)
+        d->master->d->details.removeAll(QPointer<DataSet>(this));
+    for (const QPointer<DataSet> &detail : std::as_const(d->details)) {
+        if (detail)
+            detail->d->master = nullptr;
+    }
+    delete d;
+}
+
+void DataSet::setDatabase(const QSqlDatabase &db)
+{
+    d->db = db;
+    d->databaseSet = true;
+}
+
+void DataSet::clearSql()
+{
+    d->lines.clear();
+    d->params.clear();
+}
+
+void DataSet::addLine(const QString &line)
+{
+    d->lines.append(line);
+}
+
+void DataSet::setSql(const QString &sql)
+{
+    clearSql();
+    d->lines.append(sql);
+}
+
+QString DataSet::sql() const
+{
+    return d->lines.join(QLatin1Char('\n'));
+}
+
+void DataSet::setParam(const QString &name, const QVariant &storedValue)
+{
+    d->params.insert(parameterKey(name), storedValue);
+}
+
+void DataSet::clearParams()
+{
+    d->params.clear();
+}
+
+void DataSet::setUpdateTable(const QString &table)
+{
+    d->explicitUpdateTable = table;
+}
+
+QString DataSet::updateTable() const
+{
+    if (!d->table.isEmpty())
+        return d->table;
+    return d->explicitUpdateTable.isEmpty() ? d->guessUpdateTable(sql()) : d->explicitUpdateTable;
+}
+
+void DataSet::open()
+{
+    d->checkBrowseMode();
+    d->sortFields.clear();
+    Private::ResetScope scope(d);
+    try {
+        d->load();
+    } catch (...) {
+        d->clearRows();
+        d->setState(State::Closed);
+        throw;
+    }
+    d->rebuildVisible();
+    d->current = d->visible.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->visible.empty();
+    d->setState(State::Browse);
+}
+
+void DataSet::close()
+{
+    d->checkBrowseMode();
+    if (d->state == State::Closed)
+        return;
+    Private::ResetScope scope(d);
+    d->clearRows();
+    d->sortFields.clear();
+    d->setState(State::Closed);
+}
+
+void DataSet::reopen()
+{
+    if (d->state == State::Closed) {
+        open();
+        return;
+    }
+    d->checkBrowseMode();
+    const int position = d->current;
+    const QVariant id = d->idField >= 0 && d->current >= 0
+                            ? d->columns[d->idField].stored(d->currentRaw())
+                            : QVariant();
+    const auto sortFields = d->sortFields;
+    Private::ResetScope scope(d);
+    try {
+        d->load();
+        d->sortFields = sortFields;
+        d->sortRows();
+    } catch (...) {
+        d->clearRows();
+        d->sortFields.clear();
+        d->setState(State::Closed);
+        throw;
+    }
+    d->rebuildVisible();
+    int row = -1;
+    if (!id.isNull() && d->idField >= 0) {
+        const DataColumn &column = d->columns[d->idField];
+        for (int i = 0; i < int(d->visible.size()); ++i) {
+            if (column.matches(d->visible[i], id)) {
+                row = i;
+                break;
+            }
+        }
+    }
+    if (row < 0 && !d->visible.empty())
+        row = std::clamp(position, 0, int(d->visible.size()) - 1);
+    d->current = row;
+    d->bof = row <= 0;
+    d->eof = d->visible.empty();
+}
+
+bool DataSet::isOpen() const
+{
+    return d->state != State::Closed;
+}
+
+DataSet::State DataSet::state() const
+{
+    return d->state;
+}
+
+int DataSet::fieldCount() const
+{
+    return int(d->columns.size());
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList names;
+    for (const DataColumn &column : d->columns)
+        names.append(column.name);
+    return names;
+}
+
+int DataSet::fieldIndex(const QString &name) const
+{
+    return d->field(name);
+}
+
+FieldKind DataSet::fieldKind(int field) const
+{
+    return field >= 0 && field < fieldCount() ? d->columns[field].kind : FieldKind::Text;
+}
+
+QString DataSet::fieldName(int field) const
+{
+    return field >= 0 && field < fieldCount() ? d->columns[field].name : QString();
+}
+
+bool DataSet::isFieldWritable(int field) const
+{
+    return field >= 0 && field < fieldCount() && d->columns[field].writable;
+}
+
+int DataSet::rowCount() const
+{
+    return int(d->visible.size());
+}
+
+QVariant DataSet::value(int row, int field) const
+{
+    if (row < 0 || row >= rowCount() || field < 0 || field >= fieldCount())
+        return {};
+    return d->columns[field].get(d->visible[row]);
+}
+
+QVariant DataSet::value(int row, const QString &field) const
+{
+    return value(row, d->requireField(field));
+}
+
+int DataSet::rawRowCount() const
+{
+    return d->rawCount;
+}
+
+int DataSet::rawRow(int row) const
+{
+    return row >= 0 && row < rowCount() ? d->visible[row] : -1;
+}
+
+int DataSet::currentRow() const
+{
+    return d->current;
+}
+
+void DataSet::setCurrentRow(int row)
+{
+    if (row != d->current)
+        d->checkBrowseMode();
+    if (d->visible.empty())
+        return;
+    row = std::clamp(row, 0, rowCount() - 1);
+    d->bof = d->eof = false;
+    d->moveTo(row);
+}
+
+void DataSet::first()
+{
+    d->checkBrowseMode();
+    d->bof = true;
+    d->eof = d->visible.empty();
+    d->moveTo(d->visible.empty() ? -1 : 0);
+}
+
+void DataSet::next()
+{
+    d->checkBrowseMode();
+    if (d->current + 1 < rowCount()) {
+        d->bof = d->eof = false;
+        d->moveTo(d->current + 1);
+    } else {
+        d->eof = true;
+    }
+}
+
+void DataSet::prior()
+{
+    d->checkBrowseMode();
+    if (d->current > 0) {
+        d->bof = d->eof = false;
+        d->moveTo(d->current - 1);
+    } else {
+        d->bof = true;
+    }
+}
+
+void DataSet::last()
+{
+    d->checkBrowseMode();
+    d->eof = true;
+    d->bof = d->visible.empty();
+    d->moveTo(rowCount() - 1);
+}
+
+bool DataSet::eof() const
+{
+    return d->eof || d->visible.empty();
+}
+
+bool DataSet::bof() const
+{
+    return d->bof || d->visible.empty();
+}
+
+bool DataSet::locate(const QString &field, const QVariant &value)
+{
+    const int index = d->requireField(field);
+    d->checkBrowseMode();
+    const DataColumn &column = d->columns[index];
+    QVariant wanted;
+    try {
+        wanted = column.fromExpression ? value : SqlValue::forKind(column.kind, value);
+    } catch (const DatabaseError &) {
+        return false; // a value that does not fit the field matches no row
+    }
+    for (int row = 0; row < rowCount(); ++row) {
+        if (column.matches(d->visible[row], wanted)) {
+            d->bof = d->eof = false;
+            d->moveTo(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant DataSet::field(const QString &name) const
+{
+    const int index = d->requireField(name);
+    if (d->current >= 0)
+        return d->columns[index].get(d->currentRaw());
+    switch (d->columns[index].kind) {
+    case FieldKind::Text:
+        return QVariant(QString(QLatin1String("")));
+    case FieldKind::Bool:
+        return QVariant(false);
+    case FieldKind::Currency:
+    case FieldKind::Double:
+        return QVariant(0.0);
+    case FieldKind::Integer:
+    case FieldKind::Counter:
+        return QVariant(qint64(0));
+    case FieldKind::Date:
+        return QVariant();
+    }
+    return {};
+}
+
+QString DataSet::text(const QString &name) const
+{
+    const QVariant value = field(name);
+    if (value.isNull())
+        return QString(QLatin1String(""));
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+        return shortestNumber(value.toDouble());
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        QString text = moment.date().toString(QLatin1String("yyyy-MM-dd"));
+        if (moment.time() != QTime(0, 0))
+            text += QLatin1Char(' ') + moment.time().toString(QLatin1String("H:mm:ss"));
+        return text;
+    }
+    default:
+        return value.toString();
+    }
+}
+
+double DataSet::number(const QString &name) const
+{
+    const QVariant value = field(name);
+    if (value.metaType().id() == QMetaType::QString)
+        return value.toString().trimmed().toDouble();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return 0;
+    return value.toDouble();
+}
+
+qint64 DataSet::integer(const QString &name) const
+{
+    const QVariant value = field(name);
+    if (value.metaType().id() == QMetaType::LongLong)
+        return value.toLongLong();
+    return std::llround(number(name));
+}
+
+bool DataSet::boolean(const QString &name) const
+{
+    const QVariant value = field(name);
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
+        return t == QStringLiteral("是") ||
+               t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toDouble() != 0;
+    }
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return false;
+    return value.toDouble() != 0;
+}
+
+QDate DataSet::date(const QString &name) const
+{
+    return SqlValue::toDate(field(name));
+}
+
+void DataSet::edit()
+{
+    if (d->state == State::Edit || d->state == State::Insert)
+        return;
+    if (d->state == State::Closed)
+        throw DatabaseError(QStringLiteral("The data set \"%1\" is closed.").arg(m_name));
+    if (d->current < 0)
+        throw DatabaseError(QStringLiteral("The data set \"%1\" has no row to edit.").arg(m_name));
+    d->editRaw = d->currentRaw();
+    d->originals.clear();
+    d->changed.clear();
+    d->modified = false;
+    d->setState(State::Edit);
+}
+
+void DataSet::setField(const QString &name, const QVariant &value)
+{
+    const int index = d->requireField(name);
+    DataColumn &column = d->columns[index];
+    if (!column.writable)
+        throw DatabaseError(QStringLiteral("The field \"%1\" cannot be changed.").arg(name), sql());
+    const QVariant stored = SqlValue::forKind(column.kind, value);
+    edit();
+    const int raw = d->editRaw;
+    if (!d->originals.contains(index))
+        d->originals.insert(index, column.stored(raw));
+    column.set(raw, stored);
+    d->changed.insert(index);
+    d->modified = true;
+    d->rowValuesChanged(raw);
+}
+
+void DataSet::post()
+{
+    if (d->state != State::Edit && d->state != State::Insert)
+        return;
+    d->requireWritable();
+    const int raw = d->editRaw;
+    const QSqlDatabase connection = d->database();
+
+    // One value per table column; the last field wins when two fields read the same column.
+    QStringList names;
+    QVariantList values;
+    for (int index : std::as_const(d->changed)) {
+        const DataColumn &column = d->columns[index];
+        const int at = names.indexOf(column.origin);
+        if (at >= 0)
+            values[at] = column.stored(raw);
+        else {
+            names.append(column.origin);
+            values.append(column.stored(raw));
+        }
+    }
+
+    if (d->state == State::Edit) {
+        if (!names.isEmpty()) {
+            const QVariant id = d->idValue();
+            QStringList sets;
+            QVariantMap bindings;
+            for (int i = 0; i < names.size(); ++i) {
+                sets.append(quoteIdentifier(names.at(i)) + QStringLiteral(" = :v%1").arg(i));
+                bindings.insert(QStringLiteral("v%1").arg(i), values.at(i));
+            }
+            bindings.insert(QStringLiteral("iid"), id);
+            const QString text = QStringLiteral("update %1 set %2 where %3 = :iid")
+                                     .arg(quoteIdentifier(d->table), sets.join(QLatin1String(", ")),
+                                          quoteIdentifier(d->columns[d->idField].origin));
+            SqlStatement statement(connection, text);
+            statement.bindAll(bindings);
+            statement.step();
+            if (sqlite3_changes(statement.connection()) == 0)
+                throw DatabaseError(QStringLiteral("The row no longer exists in the database."),
+                                    text);
+        }
+    } else {
+        // Text is never NULL: a text column the schema gives no default gets ''.
+        for (const ColumnInfo &info : std::as_const(d->tableInfo.columns)) {
+            if (info.kind == FieldKind::Text && (!info.hasDefault || info.defaultValue.isNull()) &&
+                !names.contains(info.name, Qt::CaseInsensitive)) {
+                names.append(info.name);
+                values.append(SqlValue::text(QString()));
+            }
+        }
+        QVariantMap bindings;
+        QStringList placeholders;
+        QStringList quoted;
+        for (int i = 0; i < names.size(); ++i) {
+            quoted.append(quoteIdentifier(names.at(i)));
+            placeholders.append(QStringLiteral(":v%1").arg(i));
+            bindings.insert(QStringLiteral("v%1").arg(i), values.at(i));
+        }
+        const QString insert =
+            names.isEmpty()
+                ? QStringLiteral("insert into %1 default values").arg(quoteIdentifier(d->table))
+                : QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(quoteIdentifier(d->table), quoted.join(QLatin1String(", ")),
+                           placeholders.join(QLatin1String(", ")));
+        // The insert and the read-back of the new row land together.
+        Transaction transaction(connection);
+        SqlStatement statement(connection, insert);
+        statement.bindAll(bindings);
+        statement.step();
+        const qint64 rowid = sqlite3_last_insert_rowid(statement.connection());
+
+        QList<int> fields;
+        QStringList columnsOf;
+        for (int i = 0; i < int(d->columns.size()); ++i) {
+            if (!d->columns[i].origin.isEmpty()) {
+                fields.append(i);
+                columnsOf.append(quoteIdentifier(d->columns[i].origin));
+            }
+        }
+        QVariantList readBack;
+        if (!fields.isEmpty()) {
+            SqlStatement select(connection, QStringLiteral("select %1 from %2 where rowid = :rowid")
+                                                .arg(columnsOf.join(QLatin1String(", ")),
+                                                     quoteIdentifier(d->table)));
+            select.bindAll({{QStringLiteral("rowid"), rowid}});
+            if (!select.step())
+                throw DatabaseError(QStringLiteral("The new row cannot be read back."),
+                                    select.sql());
+            for (int i = 0; i < fields.size(); ++i)
+                readBack.append(select.columnValue(i));
+        }
+        transaction.commit();
+        for (int i = 0; i < fields.size(); ++i) {
+            DataColumn &column = d->columns[fields.at(i)];
+            QVariant value = readBack.at(i);
+            if (column.storage == DataColumn::Strings && value.isNull())
+                value = SqlValue::text(QString());
+            column.set(raw, value);
+        }
+    }
+    d->originals.clear();
+    d->changed.clear();
+    d->modified = false;
+    d->editRaw = -1;
+    d->setState(State::Browse);
+    d->rowValuesChanged(raw);
+}
+
+void DataSet::cancel()
+{
+    if (d->state == State::Edit) {
+        const int raw = d->editRaw;
+        for (auto it = d->originals.constBegin(); it != d->originals.constEnd(); ++it)
+            d->columns[it.key()].set(raw, it.value());
+        d->originals.clear();
+        d->changed.clear();
+        d->modified = false;
+        d->editRaw = -1;
+        d->setState(State::Browse);
+        d->rowValuesChanged(raw);
+    } else if (d->state == State::Insert) {
+        const int raw = d->editRaw;
+        const int row = d->visibleIndexOf(raw);
+        d->originals.clear();
+        d->changed.clear();
+        d->modified = false;
+        d->editRaw = -1;
+        d->setState(State::Browse);
+        if (row >= 0 && !d->quiet())
+            Q_EMIT aboutToRemoveRow(row);
+        d->removeRaw(raw);
+        if (row >= 0 && !d->quiet())
+            Q_EMIT rowRemoved(row);
+        const int back =
+            d->visible.empty() ? -1 : std::clamp(d->rowBeforeAppend, 0, int(d->visible.size()) - 1);
+        d->current = -2; // forces the signal: the row under the cursor is another one now
+        d->bof = d->eof = d->visible.empty();
+        d->moveTo(back);
+    }
+}
+
+bool DataSet::isModified() const
+{
+    return d->modified;
+}
+
+void DataSet::append()
+{
+    if (d->state == State::Closed)
+        throw DatabaseError(QStringLiteral("The data set \"%1\" is closed.").arg(m_name));
+    d->checkBrowseMode();
+    d->requireWritable();
+    const int raw = d->rawCount;
+    for (DataColumn &column : d->columns) {
+        column.appendEmpty();
+        if (column.storage == DataColumn::Strings)
+            column.set(raw, SqlValue::text(QString()));
+        if (!column.origin.isEmpty()) {
+            const int index = d->tableInfo.indexOf(column.origin);
+            if (index >= 0 && d->tableInfo.columns.at(index).hasDefault)
+                column.set(raw, d->tableInfo.columns.at(index).defaultValue);
+        }
+    }
+    ++d->rawCount;
+    d->rowBeforeAppend = d->current;
+    d->editRaw = raw;
+    d->originals.clear();
+    d->changed.clear();
+    d->modified = false;
+
+    std::vector<std::pair<int, QVariant>> link;
+    if (d->masterValues(&link)) {
+        for (const auto &[index, value] : link) {
+            DataColumn &column = d->columns[index];
+            if (column.writable) {
+                column.set(raw, value);
+                d->changed.insert(index);
+            }
+        }
+    }
+
+    if (!d->order.empty())
+        d->order.push_back(raw);
+    const int row = int(d->visible.size());
+    if (!d->quiet())
+        Q_EMIT aboutToInsertRow(row);
+    d->visible.push_back(raw);
+    if (!d->quiet())
+        Q_EMIT rowInserted(row);
+    d->setState(State::Insert);
+    d->bof = d->eof = false;
+    d->moveTo(row);
+}
+
+void DataSet::deleteCurrent()
+{
+    if (d->state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (d->state == State::Edit)
+        cancel();
+    if (d->state == State::Closed || d->current < 0)
+        throw DatabaseError(
+            QStringLiteral("The data set \"%1\" has no row to delete.").arg(m_name));
+    d->requireWritable();
+    const QVariant id = d->idValue();
+    const QString text =
+        QStringLiteral("delete from %1 where %2 = :iid")
+            .arg(quoteIdentifier(d->table), quoteIdentifier(d->columns[d->idField].origin));
+    SqlStatement statement(d->database(), text);
+    statement.bindAll({{QStringLiteral("iid"), id}});
+    statement.step();
+    // A row another program deleted first is gone all the same.
+
+    const int row = d->current;
+    const int raw = d->currentRaw();
+    if (!d->quiet())
+        Q_EMIT aboutToRemoveRow(row);
+    d->removeRaw(raw);
+    if (!d->quiet())
+        Q_EMIT rowRemoved(row);
+    const int next = d->visible.empty() ? -1 : std::min(row, int(d->visible.size()) - 1);
+    d->current = -2; // forces the signal: the row under the cursor is another one now
+    d->bof = d->visible.empty();
+    d->eof = d->visible.empty();
+    d->moveTo(next);
+}
+
+void DataSet::sortBy(const QList<QPair<QString, Qt::SortOrder>> &fields)
+{
+    for (const auto &entry : fields)
+        d->requireField(entry.first);
+    d->checkBrowseMode();
+    d->sortFields = fields;
+    d->sortRows();
+    d->refresh();
+}
+
+QList<QPair<QString, Qt::SortOrder>> DataSet::sortFields() const
+{
+    return d->sortFields;
+}
+
+void DataSet::setFilter(std::function<bool(const DataSet &, int)> predicate)
+{
+    d->checkBrowseMode();
+    d->filter = std::move(predicate);
+    d->refresh();
+}
+
+void DataSet::clearFilter()
+{
+    setFilter({});
+}
+
+bool DataSet::isFiltered() const
+{
+    return bool(d->filter);
+}
+
+QVariant DataSet::rawValue(int rawRow, int field) const
+{
+    if (rawRow < 0 || rawRow >= d->rawCount || field < 0 || field >= fieldCount())
+        return {};
+    return d->columns[field].get(rawRow);
+}
+
+void DataSet::setMaster(DataSet *master, const QStringList &fields)
+{
+    if (master == this)
+        throw DatabaseError(QStringLiteral("A data set cannot be its own master."));
+    d->checkBrowseMode();
+    if (d->master)
+        d->master->d->details.removeAll(QPointer<DataSet>(this));
+    d->master = master;
+    d->masterFields = master ? fields : QStringList();
+    if (master)
+        master->d->details.append(QPointer<DataSet>(this));
+    d->followMaster();
+}
+
+DataSet *DataSet::master() const
+{
+    return d->master;
+}
+
+void DataSet::suspendViews()
+{
+    if (d->suspended++ == 0)
+        Q_EMIT aboutToReset();
+}
+
+void DataSet::resumeViews()
+{
+    if (d->suspended == 0)
+        return;
+    if (--d->suspended == 0) {
+        Q_EMIT reset();
+        Q_EMIT currentRowChanged(d->current);
+    }
+}
+
+bool DataSet::viewsSuspended() const
+{
+    return d->suspended > 0;
+}

@@ -1,0 +1,275 @@
+#include "platform/data/sqlstatement.h"
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QTime>
+
+#include "platform/data/databaseerror.h"
+#include "platform/data/sqlvalue.h"
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.isOpen())
+        throw DatabaseError(
+            QStringLiteral("The database connection \"%1\" is not open.").arg(db.connectionName()));
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DatabaseError(QStringLiteral("The database connection \"%1\" is not SQLite.")
+                                .arg(db.connectionName()));
+    sqlite3 *result = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!result)
+        throw DatabaseError(
+            QStringLiteral("The database connection \"%1\" is not open.").arg(db.connectionName()));
+    return result;
+}
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
+           c.unicode() >= 0x80;
+}
+
+// Index after a quoted run starting at from (the opening quote); a doubled quote stays inside.
+qsizetype skipQuoted(const QString &sql, qsizetype from, QChar close)
+{
+    qsizetype i = from + 1;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        if (sql.at(i) == close) {
+            if (close != QLatin1Char(']') && i + 1 < n && sql.at(i + 1) == close) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return n;
+}
+
+} // namespace
+
+QStringList sqlPlaceholders(const QString &sql)
+{
+    QStringList names;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            i = skipQuoted(sql, i, c);
+        } else if (c == QLatin1Char('[')) {
+            i = skipQuoted(sql, i, QLatin1Char(']'));
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char(':') && next == QLatin1Char(':')) {
+            i += 2;
+        } else if (c == QLatin1Char(':') && !next.isNull() && isNameChar(next)) {
+            qsizetype end = i + 1;
+            while (end < n && isNameChar(sql.at(end)))
+                ++end;
+            const QString name = sql.mid(i + 1, end - i - 1);
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names.append(name);
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
+QString parameterKey(const QString &name)
+{
+    QString key = name.trimmed();
+    if (key.startsWith(QLatin1Char(':')))
+        key.remove(0, 1);
+    return key.toLower();
+}
+
+SqlStatement::SqlStatement(const QSqlDatabase &db, const QString &sql)
+    : m_db(sqliteHandle(db)), m_sql(sql)
+{
+    const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, &tail) !=
+        SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        throw DatabaseError(message, sql);
+    }
+    if (!m_statement)
+        throw DatabaseError(QStringLiteral("The statement is empty."), sql);
+    // SQLite compiles only the first statement; the rest would be dropped without a word.
+    if (tail && *tail) {
+        sqlite3_stmt *rest = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, tail, -1, &rest, nullptr);
+        const bool more = rest != nullptr || rc != SQLITE_OK;
+        sqlite3_finalize(rest);
+        if (more) {
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+            throw DatabaseError(QStringLiteral("Only one statement may be run at a time."), sql);
+        }
+    }
+}
+
+SqlStatement::~SqlStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void SqlStatement::fail() const
+{
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
+}
+
+void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        rc = sqlite3_bind_null(statement, index);
+        break;
+    case QMetaType::Bool:
+        rc = sqlite3_bind_int64(statement, index, value.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        rc = sqlite3_bind_int64(statement, index, value.toLongLong());
+        break;
+    case QMetaType::ULongLong:
+        rc = sqlite3_bind_int64(statement, index, qint64(value.toULongLong()));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        rc = sqlite3_bind_double(statement, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                 SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDate:
+        return bindValue(statement, index, SqlValue::date(value.toDate()));
+    case QMetaType::QDateTime:
+        return bindValue(statement, index, SqlValue::dateTime(value.toDateTime()));
+    default: {
+        // Text, and anything else in its text form; an empty text is '' and never NULL.
+        const QByteArray text = value.toString().toUtf8();
+        rc = sqlite3_bind_text64(statement, index, text.constData() ? text.constData() : "",
+                                 sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+void SqlStatement::bindAll(const QVariantMap &values)
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    QStringList unused = values.keys();
+    const int count = sqlite3_bind_parameter_count(m_statement);
+    for (int i = 1; i <= count; ++i) {
+        const char *name = sqlite3_bind_parameter_name(m_statement, i);
+        if (!name || !*name || *name == '?')
+            throw DatabaseError(QStringLiteral("Parameters must be named (\":name\")."), m_sql);
+        const QString key = parameterKey(QString::fromUtf8(name + 1));
+        const auto it = values.constFind(key);
+        if (it == values.constEnd())
+            throw DatabaseError(
+                QStringLiteral("The parameter \"%1\" has no value.").arg(QString::fromUtf8(name)),
+                m_sql);
+        unused.removeAll(key);
+        try {
+            bindValue(m_statement, i, it.value());
+        } catch (const DatabaseError &e) {
+            throw DatabaseError(e.message(), m_sql);
+        }
+    }
+    if (!unused.isEmpty())
+        throw DatabaseError(
+            QStringLiteral("The statement has no parameter \":%1\".").arg(unused.first()), m_sql);
+}
+
+bool SqlStatement::step()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(m_statement);
+    throw DatabaseError(message, m_sql);
+}
+
+int SqlStatement::columnCount() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
+QString SqlStatement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_statement, column));
+}
+
+QVariant SqlStatement::columnValue(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(m_statement, column)));
+    }
+    default: {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return QVariant(QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column)));
+    }
+    }
+}
+
+bool SqlStatement::isReadOnly() const
+{
+    return sqlite3_stmt_readonly(m_statement) != 0;
+}
+
+void execSql(sqlite3 *db, const QString &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message =
+            error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_free(error);
+        throw DatabaseError(message, sql);
+    }
+}

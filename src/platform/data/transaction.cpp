@@ -1,0 +1,55 @@
+#include "platform/data/transaction.h"
+
+#include <sqlite3.h>
+
+#include "platform/data/databaseerror.h"
+#include "platform/data/sqlstatement.h"
+
+// The outermost transaction takes the write lock at once ("begin immediate"): a deferred one
+// that first reads and then writes fails at once, without waiting, when another connection
+// wrote in between. A transaction begun while one is open becomes a savepoint inside it, so a
+// unit of work may be called from within a larger one.
+Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
+{
+    sqlite3 *handle = sqliteHandle(m_db);
+    if (sqlite3_get_autocommit(handle)) {
+        execSql(handle, QStringLiteral("begin immediate"));
+    } else {
+        static quint64 serial = 0;
+        m_savepoint = QStringLiteral("kestrow_unit_%1").arg(++serial);
+        execSql(handle, QStringLiteral("savepoint ") + m_savepoint);
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        sqlite3 *handle = sqliteHandle(m_db);
+        if (m_savepoint.isEmpty()) {
+            if (!sqlite3_get_autocommit(handle))
+                execSql(handle, QStringLiteral("rollback"));
+        } else {
+            execSql(handle, QStringLiteral("rollback to ") + m_savepoint);
+            execSql(handle, QStringLiteral("release ") + m_savepoint);
+        }
+    } catch (...) {
+        // The connection is gone or the transaction already ended: nothing left to undo.
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        throw DatabaseError(QStringLiteral("The transaction has already been committed."));
+    sqlite3 *handle = sqliteHandle(m_db);
+    if (m_savepoint.isEmpty()) {
+        if (sqlite3_get_autocommit(handle))
+            throw DatabaseError(QStringLiteral("The transaction was rolled back by the database."));
+        execSql(handle, QStringLiteral("commit"));
+    } else {
+        execSql(handle, QStringLiteral("release ") + m_savepoint);
+    }
+    m_done = true;
+}

@@ -1,0 +1,471 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "fixture.h"
+#include "platform/data/databaseerror.h"
+#include "platform/data/dataset.h"
+#include "platform/data/query.h"
+
+Q_DECLARE_METATYPE(FieldKind)
+
+using SortFields = QList<QPair<QString, Qt::SortOrder>>;
+
+class TestDataSet : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QSqlDatabase m_db;
+    const QString m_name = QStringLiteral("dataset");
+
+    // Five orders; A5 has no capture date. Names mix case, Latin and Chinese.
+    QStringList fixture()
+    {
+        return orderTable() +
+               QStringList{
+                   QStringLiteral(
+                       "insert into tb_ddb (ddh, sfxz, tbyhm, xsdj, gmsl, sjcjrq, sffk, bz, hbxh) "
+                       "values"
+                       " ('A1', 0, '张三', 10.5, 1, '2011-05-28 00:00:00', '是', '', 3),"
+                       " ('A2', 1, '李四', 20, 2, '2011-05-28 00:00:00', '否', 'x', 1),"
+                       " ('A3', 0, '王五', 5.25, 1.5, '2011-05-29 00:00:00', '是', '', 2),"
+                       " ('A4', 0, 'abc', 7, 3, '2011-05-27 10:00:00', '否', '', 1),"
+                       " ('A5', 0, 'ABD', 7, 1, null, '否', '', 0)"),
+                   QStringLiteral("create table tb_khb (tbyhm TEXT COLLATE NOCASE default '', rq "
+                                  "DATETIME TEXT,"
+                                  " iid INTEGER PRIMARY KEY AUTOINCREMENT)"),
+                   QStringLiteral("create table tb_mxb (tbyhm TEXT COLLATE NOCASE default '', rq "
+                                  "DATETIME TEXT,"
+                                  " cpmc TEXT COLLATE NOCASE default '', iid INTEGER PRIMARY KEY "
+                                  "AUTOINCREMENT)"),
+                   QStringLiteral(
+                       "insert into tb_khb (tbyhm, rq) values ('张三', '2011-05-28 00:00:00'),"
+                       " ('李四', '2011-05-28 00:00:00'), ('张三', '2011-05-29 00:00:00')"),
+                   QStringLiteral("insert into tb_mxb (tbyhm, rq, cpmc) values ('张三', "
+                                  "'2011-05-28 00:00:00', 'a'),"
+                                  " ('张三', '2011-05-28 00:00:00', 'b'), ('李四', '2011-05-28 "
+                                  "00:00:00', 'c'),"
+                                  " ('张三', '2011-05-29 00:00:00', 'd')")};
+    }
+
+    void openOrders(DataSet &ds, const QString &orderBy = QStringLiteral("iid"))
+    {
+        ds.setDatabase(m_db);
+        ds.clearSql();
+        ds.addLine(QStringLiteral("select * from tb_ddb"));
+        ds.addLine(QStringLiteral("order by ") + orderBy);
+        ds.open();
+    }
+
+    QStringList walk(DataSet &ds, const QString &field = QStringLiteral("ddh"))
+    {
+        QStringList seen;
+        for (ds.first(); !ds.eof(); ds.next())
+            seen << ds.text(field);
+        return seen;
+    }
+
+    QVariant scalar(const QString &sql, const QVariantMap &bindings = {})
+    {
+        Query q(m_db);
+        q.setSql(sql);
+        for (auto it = bindings.begin(); it != bindings.end(); ++it)
+            q.bind(it.key(), it.value());
+        q.exec();
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    void execute(const QString &sql)
+    {
+        Query q(m_db);
+        q.setSql(sql);
+        q.exec();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("dataset.mdb"));
+        QFile::remove(path);
+        writeDatabaseFile(path, fixture());
+        m_db = Database::open(path, m_name);
+    }
+    void cleanup()
+    {
+        m_db = QSqlDatabase();
+        Database::close(m_name);
+    }
+
+    void fieldKinds_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<FieldKind>("kind");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QVariant>("firstValue");
+        QTest::newRow("text") << "ddh" << FieldKind::Text << true << QVariant(QStringLiteral("A1"));
+        QTest::newRow("alias") << "订单号" << FieldKind::Text << true
+                               << QVariant(QStringLiteral("A1"));
+        QTest::newRow("yes/no") << "SFXZ" << FieldKind::Bool << true << QVariant(false);
+        QTest::newRow("currency") << "xsdj" << FieldKind::Currency << true << QVariant(10.5);
+        QTest::newRow("double") << "gmsl" << FieldKind::Double << true << QVariant(1.0);
+        QTest::newRow("date") << "sjcjrq" << FieldKind::Date << true
+                              << QVariant(QDateTime(QDate(2011, 5, 28), QTime(0, 0)));
+        QTest::newRow("long") << "hbxh" << FieldKind::Integer << true << QVariant(qint64(3));
+        QTest::newRow("counter") << "iid" << FieldKind::Counter << false << QVariant(qint64(1));
+        QTest::newRow("count") << "expr1001" << FieldKind::Integer << false << QVariant(qint64(5));
+        QTest::newRow("product") << "total" << FieldKind::Double << false << QVariant(10.5);
+    }
+    void fieldKinds()
+    {
+        QFETCH(QString, field);
+        QFETCH(FieldKind, kind);
+        QFETCH(bool, writable);
+        QFETCH(QVariant, firstValue);
+        DataSet ds;
+        ds.setDatabase(m_db);
+        ds.addLine(QStringLiteral("select *, ddh as 订单号, count(*) over () as expr1001,"));
+        ds.addLine(QStringLiteral("xsdj * gmsl as total from tb_ddb order by iid"));
+        ds.open();
+        const int index = ds.fieldIndex(field);
+        QVERIFY(index >= 0);
+        QCOMPARE(ds.fieldKind(index), kind);
+        QCOMPARE(ds.isFieldWritable(index), writable);
+        const QVariant value = ds.field(field);
+        QCOMPARE(value.metaType(), firstValue.metaType());
+        QCOMPARE(value, firstValue);
+    }
+
+    void walkAndEmptySet()
+    {
+        DataSet ds;
+        openOrders(ds);
+        QCOMPARE(ds.rowCount(), 5);
+        QVERIFY(ds.bof());
+        QCOMPARE(walk(ds), (QStringList{"A1", "A2", "A3", "A4", "A5"}));
+        QVERIFY(ds.eof());
+        QCOMPARE(ds.currentRow(), 4);
+        QVERIFY(ds.field(QStringLiteral("sjcjrq")).isNull());
+        QCOMPARE(ds.text(QStringLiteral("sjcjrq")), QString(""));
+        ds.prior();
+        QCOMPARE(ds.text(QStringLiteral("sjcjrq")), QStringLiteral("2011-05-27 10:00:00"));
+        QCOMPARE(ds.date(QStringLiteral("sjcjrq")), QDate(2011, 5, 27));
+        QVERIFY(ds.locate(QStringLiteral("tbyhm"), QStringLiteral("李四")));
+        QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("A2"));
+        QVERIFY(ds.locate(QStringLiteral("sjcjrq"), QDate(2011, 5, 29)));
+        QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("A3"));
+        QVERIFY(!ds.locate(QStringLiteral("iid"), 99));
+        QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("A3"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.field(QStringLiteral("nosuchfield")));
+
+        ds.clearSql();
+        ds.addLine(QStringLiteral("select * from tb_ddb where ddh = :ddh"));
+        ds.setParam(QStringLiteral("ddh"), SqlValue::text(QStringLiteral("none")));
+        ds.open();
+        QCOMPARE(ds.rowCount(), 0);
+        QCOMPARE(ds.currentRow(), -1);
+        QVERIFY(ds.eof() && ds.bof());
+        QCOMPARE(ds.field(QStringLiteral("xsdj")), QVariant(0.0));
+        QCOMPARE(ds.number(QStringLiteral("xsdj")), 0.0);
+        QCOMPARE(ds.integer(QStringLiteral("hbxh")), 0);
+        QCOMPARE(ds.text(QStringLiteral("ddh")), QString(""));
+        QVERIFY(!ds.boolean(QStringLiteral("sfxz")));
+        QVERIFY(!ds.date(QStringLiteral("sjcjrq")).isValid());
+    }
+
+    void openErrors()
+    {
+        DataSet ds;
+        ds.setDatabase(m_db);
+        ds.setSql(QStringLiteral("select * from tb_ddb where ddh = :ddh"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.open());
+        QVERIFY(!ds.isOpen());
+        ds.setParam(QStringLiteral("ddh"), SqlValue::text(QStringLiteral("A1")));
+        ds.setParam(QStringLiteral("extra"), SqlValue::text(QStringLiteral("A1")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.open());
+        ds.setSql(QStringLiteral("select * from nosuchtable"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.open());
+        QCOMPARE(ds.fieldCount(), 0);
+    }
+
+    // Ticking a row writes that column alone back by iid and leaves the rows where they were,
+    // even under an order the change affects.
+    void postWritesChangedColumnsInPlace()
+    {
+        DataSet ds;
+        openOrders(ds, QStringLiteral("sfxz, iid"));
+        QCOMPARE(walk(ds), (QStringList{"A1", "A3", "A4", "A5", "A2"}));
+        ds.setCurrentRow(2);
+        QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("A4"));
+        execute(QStringLiteral("update tb_ddb set bz = 'changed elsewhere' where ddh = 'A4'"));
+
+        QSignalSpy changed(&ds, &DataSet::rowChanged);
+        ds.setField(QStringLiteral("sfxz"), true);
+        ds.setField(QStringLiteral("xsdj"), 1.23456);
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        ds.post();
+        QCOMPARE(ds.state(), DataSet::State::Browse);
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(changed.last().at(0).toInt(), 2);
+
+        QCOMPARE(scalar(QStringLiteral("select sfxz from tb_ddb where ddh = 'A4'")).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("select xsdj from tb_ddb where ddh = 'A4'")).toDouble(),
+                 1.2346);
+        QCOMPARE(scalar(QStringLiteral("select bz from tb_ddb where ddh = 'A4'")).toString(),
+                 QStringLiteral("changed elsewhere"));
+        QCOMPARE(ds.currentRow(), 2);
+        QCOMPARE(ds.number(QStringLiteral("xsdj")), 1.2346);
+        QCOMPARE(walk(ds), (QStringList{"A1", "A3", "A4", "A5", "A2"}));
+    }
+
+    void cancelAndFailedPost()
+    {
+        DataSet ds;
+        openOrders(ds);
+        ds.setCurrentRow(1);
+        ds.setField(QStringLiteral("tbyhm"), QStringLiteral("改了"));
+        QCOMPARE(ds.text(QStringLiteral("tbyhm")), QStringLiteral("改了"));
+        ds.cancel();
+        QCOMPARE(ds.text(QStringLiteral("tbyhm")), QStringLiteral("李四"));
+
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 ds.setField(QStringLiteral("sjcjrq"), QStringLiteral("someday")));
+        QCOMPARE(ds.date(QStringLiteral("sjcjrq")), QDate(2011, 5, 28));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.setField(QStringLiteral("iid"), 50));
+
+        // A row deleted by another program cannot be updated; the edit stays pending.
+        execute(QStringLiteral("delete from tb_ddb where ddh = 'A2'"));
+        ds.setField(QStringLiteral("bz"), QStringLiteral("late"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.post());
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        ds.cancel();
+        QCOMPARE(ds.text(QStringLiteral("bz")), QStringLiteral("x"));
+    }
+
+    void appendAfterDeletingTheLargestIid()
+    {
+        DataSet ds;
+        openOrders(ds);
+        ds.last();
+        const qint64 deleted = ds.integer(QStringLiteral("iid"));
+        ds.deleteCurrent();
+        QCOMPARE(ds.rowCount(), 4);
+        QCOMPARE(ds.currentRow(), 3);
+        QVERIFY(scalar(QStringLiteral("select count(*) from tb_ddb where iid = :iid"),
+                       {{QStringLiteral("iid"), deleted}})
+                    .toInt() == 0);
+
+        QSignalSpy inserted(&ds, &DataSet::rowInserted);
+        ds.append();
+        QCOMPARE(ds.state(), DataSet::State::Insert);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(ds.currentRow(), 4);
+        QCOMPARE(ds.text(QStringLiteral("sffk")), QStringLiteral("否"));
+        ds.setField(QStringLiteral("ddh"), QStringLiteral("A6"));
+        ds.setField(QStringLiteral("sjcjrq"), QDate(2011, 6, 1));
+        ds.post();
+        const qint64 iid = ds.integer(QStringLiteral("iid"));
+        QVERIFY2(iid > deleted, qPrintable(QString::number(iid)));
+        QCOMPARE(ds.integer(QStringLiteral("hbxh")), 0);
+        QCOMPARE(
+            scalar(QStringLiteral(
+                       "select sffk || '/' || bz || '/' || sjcjrq from tb_ddb where iid = :iid"),
+                   {{QStringLiteral("iid"), iid}})
+                .toString(),
+            QStringLiteral("否//2011-06-01 00:00:00"));
+        QCOMPARE(walk(ds), (QStringList{"A1", "A2", "A3", "A4", "A6"}));
+    }
+
+    // Moving on posts a changed row; an appended row left unchanged is dropped.
+    void movingOnPostsPendingEdits()
+    {
+        DataSet ds;
+        openOrders(ds);
+        ds.setField(QStringLiteral("bz"), QStringLiteral("moved"));
+        ds.next();
+        QCOMPARE(ds.state(), DataSet::State::Browse);
+        QCOMPARE(scalar(QStringLiteral("select bz from tb_ddb where ddh = 'A1'")).toString(),
+                 QStringLiteral("moved"));
+        ds.append();
+        ds.first();
+        QCOMPARE(ds.rowCount(), 5);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_ddb")).toInt(), 5);
+        ds.setField(QStringLiteral("bz"), QStringLiteral("closing"));
+        ds.close();
+        QCOMPARE(scalar(QStringLiteral("select bz from tb_ddb where ddh = 'A1'")).toString(),
+                 QStringLiteral("closing"));
+    }
+
+    void reopenKeepsCurrentRow()
+    {
+        DataSet ds;
+        openOrders(ds, QStringLiteral("ddh"));
+        QVERIFY(ds.locate(QStringLiteral("ddh"), QStringLiteral("A3")));
+        QCOMPARE(ds.currentRow(), 2);
+        execute(QStringLiteral("insert into tb_ddb (ddh) values ('A0')"));
+        ds.reopen();
+        QCOMPARE(ds.rowCount(), 6);
+        QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("A3"));
+        QCOMPARE(ds.currentRow(), 3);
+
+        // When the row is gone the cursor stays at its position.
+        execute(QStringLiteral("delete from tb_ddb where ddh = 'A3'"));
+        ds.reopen();
+        QCOMPARE(ds.currentRow(), 3);
+        QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("A4"));
+    }
+
+    void localSort_data()
+    {
+        QTest::addColumn<SortFields>("fields");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("text: Latin without regard to case, then Chinese by pinyin")
+            << SortFields{{"tbyhm", Qt::AscendingOrder}}
+            << QStringList{"A4", "A5", "A2", "A3", "A1"};
+        QTest::newRow("ties keep the statement's order")
+            << SortFields{{"xsdj", Qt::AscendingOrder}}
+            << QStringList{"A3", "A4", "A5", "A1", "A2"};
+        QTest::newRow("descending ties too") << SortFields{{"xsdj", Qt::DescendingOrder}}
+                                             << QStringList{"A2", "A1", "A4", "A5", "A3"};
+        QTest::newRow("two fields, empty date last when descending")
+            << SortFields{{"sffk", Qt::AscendingOrder}, {"sjcjrq", Qt::DescendingOrder}}
+            << QStringList{"A2", "A4", "A5", "A3", "A1"};
+        QTest::newRow("yes/no") << SortFields{{"sfxz", Qt::DescendingOrder}}
+                                << QStringList{"A2", "A1", "A3", "A4", "A5"};
+    }
+    void localSort()
+    {
+        QFETCH(SortFields, fields);
+        QFETCH(QStringList, order);
+        DataSet ds;
+        openOrders(ds);
+        ds.setCurrentRow(2);
+        QSignalSpy reset(&ds, &DataSet::reset);
+        ds.sortBy(fields);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("A3"));
+        QCOMPARE(ds.currentRow(), int(order.indexOf(QStringLiteral("A3"))));
+        QCOMPARE(walk(ds), order);
+        QCOMPARE(ds.sortFields(), fields);
+        // A reopen keeps the sort; a new statement drops it.
+        ds.reopen();
+        QCOMPARE(walk(ds), order);
+        ds.open();
+        QCOMPARE(walk(ds), (QStringList{"A1", "A2", "A3", "A4", "A5"}));
+    }
+
+    void filter()
+    {
+        DataSet ds;
+        openOrders(ds);
+        ds.setCurrentRow(3);
+        const int price = ds.fieldIndex(QStringLiteral("xsdj"));
+        ds.setFilter([price](const DataSet &set, int raw) {
+            return set.rawValue(raw, price).toDouble() > 6;
+        });
+        QVERIFY(ds.isFiltered());
+        QCOMPARE(walk(ds), (QStringList{"A1", "A2", "A4", "A5"}));
+        QCOMPARE(ds.rawRowCount(), 5);
+        ds.setCurrentRow(2);
+        ds.setFilter([price](const DataSet &set, int raw) {
+            return set.rawValue(raw, price).toDouble() < 8;
+        });
+        QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("A4"));
+        ds.clearFilter();
+        QCOMPARE(ds.rowCount(), 5);
+        QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("A4"));
+    }
+
+    void masterDetail()
+    {
+        DataSet master;
+        master.setDatabase(m_db);
+        master.setSql(QStringLiteral("select * from tb_khb order by iid"));
+        master.open();
+        DataSet detail;
+        detail.setDatabase(m_db);
+        detail.setSql(QStringLiteral("select * from tb_mxb order by iid"));
+        detail.open();
+        detail.setMaster(&master, {QStringLiteral("tbyhm"), QStringLiteral("rq")});
+        QCOMPARE(detail.master(), &master);
+
+        QCOMPARE(walk(detail, QStringLiteral("cpmc")), (QStringList{"a", "b"}));
+        master.next();
+        QCOMPARE(walk(detail, QStringLiteral("cpmc")), (QStringList{"c"}));
+        master.suspendViews(); // the detail follows even so
+        master.next();
+        QCOMPARE(walk(detail, QStringLiteral("cpmc")), (QStringList{"d"}));
+        master.resumeViews();
+
+        // A new detail row takes the master's link values.
+        detail.append();
+        detail.setField(QStringLiteral("cpmc"), QStringLiteral("e"));
+        detail.post();
+        QCOMPARE(scalar(QStringLiteral("select tbyhm || '/' || rq from tb_mxb where cpmc = 'e'"))
+                     .toString(),
+                 QStringLiteral("张三/2011-05-29 00:00:00"));
+
+        // Moving the master posts the detail's pending edit first.
+        detail.first();
+        detail.setField(QStringLiteral("cpmc"), QStringLiteral("d2"));
+        master.first();
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_mxb where cpmc = 'd2'")).toInt(),
+                 1);
+        QCOMPARE(walk(detail, QStringLiteral("cpmc")), (QStringList{"a", "b"}));
+
+        master.reopen();
+        QCOMPARE(walk(detail, QStringLiteral("cpmc")), (QStringList{"a", "b"}));
+        master.close();
+        QCOMPARE(detail.rowCount(), 0);
+        detail.setMaster(nullptr, {});
+        QCOMPARE(detail.rowCount(), 5);
+    }
+
+    void suspendedViewsResetOnce()
+    {
+        DataSet ds;
+        openOrders(ds);
+        QSignalSpy aboutToReset(&ds, &DataSet::aboutToReset);
+        QSignalSpy reset(&ds, &DataSet::reset);
+        QSignalSpy current(&ds, &DataSet::currentRowChanged);
+        QSignalSpy changed(&ds, &DataSet::rowChanged);
+        ds.suspendViews();
+        ds.suspendViews();
+        for (ds.first(); !ds.eof(); ds.next())
+            ds.setField(QStringLiteral("bz"), ds.text(QStringLiteral("ddh")));
+        ds.sortBy({{QStringLiteral("bz"), Qt::DescendingOrder}});
+        ds.resumeViews();
+        QCOMPARE(reset.count(), 0);
+        ds.resumeViews();
+        QCOMPARE(aboutToReset.count(), 1);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(
+            scalar(QStringLiteral(
+                       "select group_concat(bz, ',') from (select bz from tb_ddb order by iid)"))
+                .toString(),
+            QStringLiteral("A1,A2,A3,A4,A5"));
+    }
+
+    void statementsThatCannotBeWrittenBack()
+    {
+        DataSet ds;
+        ds.setDatabase(m_db);
+        ds.setSql(QStringLiteral("select tbyhm, count(*) as expr1001 from tb_ddb group by tbyhm"));
+        ds.open();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.setField(QStringLiteral("expr1001"), 3));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.append());
+        // Without the iid there is nothing to find the row by.
+        ds.setSql(QStringLiteral("select ddh, tbyhm from tb_ddb"));
+        ds.open();
+        QVERIFY(!ds.isFieldWritable(ds.fieldIndex(QStringLiteral("tbyhm"))));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 ds.setField(QStringLiteral("tbyhm"), QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.deleteCurrent());
+        QCOMPARE(ds.rowCount(), 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataSet)
+#include "test_dataset.moc"
