@@ -1,23 +1,47 @@
 #include <QApplication>
 #include <QFile>
-#include <QMainWindow>
+#include <QScreen>
 
+#include "core/dbhouse.h"
+#include "core/form2.h"
+#include "core/formmain.h"
 #include "core/global.h"
+#include "core/singleinstance.h"
+#include "platform/paths.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
 
+    // Lives for the whole run; its destructor writes the settings file.
     TGlobal global(TGlobal::Program::Main);
     TGlobal::setInstance(&global);
     QApplication::setApplicationName(QStringLiteral("nvprint"));
+
+    // A second start brings the running copy to the front and ends at once, before it
+    // touches the database or shows a window of its own.
+    SingleInstance instance(QApplication::applicationName(), Paths::programFolder());
+    if (!instance.claim())
+        return 0;
 
     QFile skin(QStringLiteral(":/skin.qss"));
     if (skin.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(skin.readAll()));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Norvane淘宝网店快递发货单打印自动发货系统"));
-    window.showMaximized();
-    return app.exec();
+    Tdbhouse dbhouse;
+    TFormmain formmain(dbhouse, global);
+    if (!formmain.FormCreate())
+        return 1;
+    TForm2 form2(dbhouse.database(), &formmain);
+    formmain.setForm2(&form2);
+    QObject::connect(&instance, &SingleInstance::restoreRequested, &formmain,
+                     [&formmain] { formmain.restoreWindow(); });
+
+    // Without a window manager a maximised window keeps its own size: fill the screen first.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        formmain.setGeometry(screen->availableGeometry());
+    formmain.showMaximized();
+    const int result = app.exec();
+    TGlobal::setInstance(nullptr);
+    return result;
 }

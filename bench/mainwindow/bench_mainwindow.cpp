@@ -1,0 +1,215 @@
+// Opens the main window on an order database of 100,000 rows and prints how long the list
+// took to show, counted from process start, and how long the common order-list query takes,
+// beside the floor: reading the same rows with a plain statement.
+//
+// Usage: bench_mainwindow [rows]   (the window runs offscreen unless QT_QPA_PLATFORM is set)
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+#include "core/dbhouse.h"
+#include "core/dbware.h"
+#include "core/formmain.h"
+#include "core/global.h"
+#include "core/orderdatabase.h"
+#include "core/orderlistpage.h"
+#include "core/orderlistquery.h"
+#include "platform/clock.h"
+#include "platform/data/dataset.h"
+#include "platform/data/query.h"
+#include "platform/data/sqlvalue.h"
+#include "platform/data/transaction.h"
+#include "platform/intervals.h"
+
+namespace {
+
+// Milliseconds since this process started, from the kernel's process table.
+double msecsSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray statText = stat.readAll();
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = statText.mid(statText.lastIndexOf(')') + 2).split(' ');
+    const double startTicks = fields.value(19).toDouble(); // field 22 of the whole line
+    const double upSeconds = uptime.readAll().split(' ').value(0).toDouble();
+    return (upSeconds - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
+}
+
+// Orders of 20,000 buyers over 400 capture days, two to three rows per merge group.
+void fillOrders(const QSqlDatabase &db, int rows, const QDate &lastDay)
+{
+    static const char *const couriers[] = {"申通E物流", "圆通速递", "中通速递", "韵达快运", "EMS"};
+    static const char *const provinces[] = {"浙江省", "广东省", "江苏省", "上海", "北京"};
+    static const char *const statuses[] = {"买家已付款，等待卖家发货", "卖家已发货，等待买家确认",
+                                           "交易成功", "交易关闭", "退款中的订单"};
+    QRandomGenerator random(20110528);
+    Transaction transaction(db);
+    Query insert(db);
+    insert.setSql(QStringLiteral(
+        "insert into tb_ddb (ddh,tbyhm,sjcjrq,hbxh,kdmc,sfsf,sfrxm,sfrdz,cpmc,gmsl,xsdj,hjje,"
+        "kdfy,ddzt,sffk,sfdy) values (:ddh,:tbyhm,:sjcjrq,:hbxh,:kdmc,:sfsf,:sfrxm,:sfrdz,:cpmc,"
+        ":gmsl,:xsdj,:hjje,:kdfy,:ddzt,:sffk,:sfdy)"));
+    int merge = 0;
+    for (int row = 0; row < rows;) {
+        ++merge;
+        const QString buyer = QStringLiteral("买家%1").arg(random.bounded(20000));
+        const QDate day = lastDay.addDays(-random.bounded(400));
+        const int items = 2 + random.bounded(2);
+        for (int item = 0; item < items && row < rows; ++item, ++row) {
+            insert.bindText(QStringLiteral("ddh"), QString::number(10000000000000LL + row));
+            insert.bindText(QStringLiteral("tbyhm"), buyer);
+            insert.bindDate(QStringLiteral("sjcjrq"), day);
+            insert.bindInteger(QStringLiteral("hbxh"), merge);
+            insert.bindText(QStringLiteral("kdmc"), QString::fromUtf8(couriers[row % 5]));
+            insert.bindText(QStringLiteral("sfsf"), QString::fromUtf8(provinces[merge % 5]));
+            insert.bindText(QStringLiteral("sfrxm"), QStringLiteral("收货人%1").arg(merge));
+            insert.bindText(QStringLiteral("sfrdz"),
+                            QStringLiteral("某某区某某路%1号 某某小区%2幢").arg(row, merge % 97));
+            insert.bindText(QStringLiteral("cpmc"), QStringLiteral("商品%1").arg(row % 300));
+            insert.bindNumber(QStringLiteral("gmsl"), 1 + row % 3);
+            insert.bindCurrency(QStringLiteral("xsdj"), 19.9 + row % 50);
+            insert.bindCurrency(QStringLiteral("hjje"), (19.9 + row % 50) * (1 + row % 3));
+            insert.bindCurrency(QStringLiteral("kdfy"), 8 + row % 5);
+            insert.bindText(QStringLiteral("ddzt"), QString::fromUtf8(statuses[merge % 5]));
+            insert.bindText(QStringLiteral("sffk"), QStringLiteral("是"));
+            insert.bindBool(QStringLiteral("sfdy"), merge % 3 == 0);
+            insert.exec();
+        }
+    }
+    Query counter(db);
+    counter.setSql(QStringLiteral("update tb_qsxhb set qsxh= :qsxh"));
+    counter.bindInteger(QStringLiteral("qsxh"), merge);
+    counter.exec();
+    transaction.commit();
+}
+
+double timed(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+// Builds the database, then starts itself on it, so that the start-up is timed from the
+// start of a process of its own, as the program's would be.
+int buildAndRun(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    QTemporaryDir folder;
+    qputenv("KESTROW_HOME", folder.path().toUtf8());
+    createOrderDatabase(orderDatabasePath(folder.path()));
+    {
+        const QString name = QStringLiteral("fill");
+        {
+            QSqlDatabase db = openOrderDatabase(folder.path(), name);
+            const double fillMs = timed([&] { fillOrders(db, rows, Clock::today()); });
+            std::printf("database: %d rows written in %.0f ms\n", rows, fillMs);
+            std::fflush(stdout);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), folder.path()});
+    child.waitForFinished(-1);
+    return child.exitCode();
+}
+
+int openAndMeasure(int argc, char *argv[], const QString &folder)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("KESTROW_HOME", folder.toUtf8());
+    qputenv("KESTROW_PROGRAM_FILES", folder.toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("nvprint"));
+
+    // Start-up as the program does it, from the settings object to the list on screen.
+    const double appMs = msecsSinceProcessStart();
+    QElapsedTimer startUp;
+    startUp.start();
+    Intervals::current().startupOneShot = 3600000; // the first list is the start-up list
+    TGlobal global(TGlobal::Program::Main);
+    TGlobal::setInstance(&global);
+    Tdbhouse dbhouse;
+    TFormmain window(dbhouse, global);
+    const double builtMs = startUp.nsecsElapsed() / 1e6;
+    if (!window.FormCreate())
+        return 1;
+    const double openedMs = startUp.nsecsElapsed() / 1e6;
+    window.showMaximized();
+    const double firstShowingMs = startUp.nsecsElapsed() / 1e6;
+    QApplication::processEvents();
+    window.orderListPage()->grid(StatusTab::All)->repaint();
+    const double shownMs = startUp.nsecsElapsed() / 1e6;
+    std::printf("start-up list of %d rows shown %.0f ms after process start\n",
+                dbhouse.qalldd()->rowCount(), msecsSinceProcessStart());
+    std::printf("  process and application %.0f ms, window built %.0f ms, database and start-up "
+                "list opened %.0f ms, first showing %.0f ms, painted %.0f ms\n",
+                appMs, builtMs, openedMs - builtMs, firstShowingMs - openedMs,
+                shownMs - firstShowingMs);
+    // The common query, detail and merge view, over the two-year range.
+    OrderListPage *page = window.orderListPage();
+    for (const bool merge : {false, true}) {
+        page->bitbtnms()->setText(merge ? QStringLiteral("详细模式") : QStringLiteral("合并模式"));
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run)
+            best = std::min(best, timed([&] { window.BitBtn12Click(); }));
+        std::printf("common query (%s view, tab 全部): %d rows in %.0f ms\n",
+                    merge ? "merge" : "detail", dbhouse.qalldd()->rowCount(), best);
+    }
+    page->bitbtnms()->setText(QStringLiteral("合并模式"));
+    page->setActiveTab(StatusTab::NotPrinted);
+    std::printf("common query (detail view, tab 未打印): %.0f ms\n",
+                timed([&] { window.BitBtn12Click(); }));
+
+    // Floor: the same rows read by a plain statement, and opened into a bare data set.
+    double floorQuery = 1e9;
+    double floorDataSet = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        floorQuery = std::min(floorQuery, timed([&] {
+                                  Query query(dbhouse.database());
+                                  query.setSql(QStringLiteral("select * from tb_ddb order by "
+                                                              "hbxh,iid"));
+                                  query.exec();
+                              }));
+        floorDataSet = std::min(floorDataSet, timed([&] {
+                                    DataSet plain(QStringLiteral("floor"));
+                                    plain.setDatabase(dbhouse.database());
+                                    plain.setSql(QStringLiteral("select * from tb_ddb order by "
+                                                                "hbxh,iid"));
+                                    plain.open();
+                                }));
+    }
+    std::printf("floor: plain statement %.0f ms, bare data set %.0f ms\n", floorQuery,
+                floorDataSet);
+
+    window.hooks().showBackupWindow = [] {
+    };
+    dbware().mainWindowShown = false;
+    window.close();
+    TGlobal::setInstance(nullptr);
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc > 2 && qstrcmp(argv[1], "--open") == 0)
+        return openAndMeasure(argc, argv, QString::fromLocal8Bit(argv[2]));
+    return buildAndRun(argc, argv);
+}

@@ -1,0 +1,427 @@
+#include "core/formmain.h"
+
+#include <cstdio>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/dbhouse.h"
+#include "core/dbware.h"
+#include "core/form2.h"
+#include "core/global.h"
+#include "core/mainwindowstore.h"
+#include "core/marketplace.h"
+#include "core/mergenumbers.h"
+#include "core/orderlistpage.h"
+#include "core/settingspage.h"
+#include "platform/clock.h"
+#include "platform/data/databaseerror.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridsetup.h"
+#include "platform/handlerguard.h"
+#include "platform/intervals.h"
+#include "platform/paths.h"
+#include "platform/prompter.h"
+
+namespace {
+
+const QString runningCaption = QStringLiteral("Norvane淘宝网店快递发货单打印自动发货系统");
+const QString designCaption = QStringLiteral("Norvane淘宝网店快递发货单自动发货系统");
+constexpr int backupReminderDays = 4;
+
+QString dateText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void fillTree(QTreeWidget *tree, const QStringList &entries)
+{
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    QList<QTreeWidgetItem *> items;
+    for (const QString &entry : entries)
+        items << new QTreeWidgetItem(QStringList{entry});
+    tree->addTopLevelItems(items);
+    tree->setUpdatesEnabled(true);
+}
+
+// An empty page that a subsystem fills.
+QWidget *emptyPage(const char *name, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName(QString::fromLatin1(name));
+    return page;
+}
+
+} // namespace
+
+TFormmain::TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
+    : QMainWindow(parent), m_dbhouse(dbhouse), m_settings(settings)
+{
+    setObjectName(QStringLiteral("Formmain"));
+    setWindowTitle(designCaption);
+    resize(1280, 800);
+
+    buildPages();
+    buildMenus();
+    buildToolbar();
+    buildNavigator();
+
+    auto *statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("sb2"));
+    m_datePanel = new QLabel(statusBar);
+    m_datePanel->setObjectName(QStringLiteral("sb2Panel0"));
+    statusBar->addWidget(m_datePanel);
+    setStatusBar(statusBar);
+
+    m_timer2 = new QTimer(this);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    connect(m_timer2, &QTimer::timeout, this, [this] {
+        if (m_hooks.watchdogTick)
+            guarded(m_hooks.watchdogTick);
+    });
+    m_timer3 = new QTimer(this);
+    m_timer3->setObjectName(QStringLiteral("Timer3"));
+    m_timer3->setSingleShot(true);
+    connect(m_timer3, &QTimer::timeout, this, [this] { guarded([this] { Timer3Timer(); }); });
+}
+
+TFormmain::~TFormmain() = default;
+
+void TFormmain::buildPages()
+{
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->setDocumentMode(true);
+
+    auto *listPage = new QWidget(m_pages);
+    listPage->setObjectName(QStringLiteral("tabs1"));
+    m_orderList = new OrderListPage(m_dbhouse.qalldd_s(), listPage);
+    auto *listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(m_orderList);
+    m_pages->addTab(listPage, QStringLiteral("全部订单信息"));
+
+    m_pages->addTab(emptyPage("tabs2", m_pages), QStringLiteral("单个订单详细信息"));
+
+    // The capture page keeps the browser's start page; the browser comes with the capture.
+    QWidget *capturePage = emptyPage("tabs3", m_pages);
+    m_comboBox4 = new QComboBox(capturePage);
+    m_comboBox4->setObjectName(QStringLiteral("ComboBox4"));
+    m_comboBox4->setEditable(true);
+    m_comboBox4->setMinimumWidth(320);
+    m_comboBox4->addItems({Marketplace::taobaoHome(), Marketplace::paipaiHome()});
+    auto *captureLayout = new QVBoxLayout(capturePage);
+    auto *startRow = new QHBoxLayout;
+    startRow->addWidget(new QLabel(QStringLiteral("起始页："), capturePage));
+    startRow->addWidget(m_comboBox4);
+    startRow->addStretch();
+    captureLayout->addLayout(startRow);
+    captureLayout->addStretch();
+    m_pages->addTab(capturePage, QStringLiteral("订单自动采集"));
+
+    m_pages->addTab(emptyPage("tabs4", m_pages), QStringLiteral("采集所有订单日志提示"));
+
+    auto *settingsTab = emptyPage("tabs5", m_pages);
+    m_settingsPage = new SettingsPage(settingsTab);
+    auto *settingsLayout = new QVBoxLayout(settingsTab);
+    settingsLayout->addWidget(m_settingsPage);
+    m_pages->addTab(settingsTab, QStringLiteral("软件常用参数设置"));
+
+    setCentralWidget(m_pages);
+}
+
+void TFormmain::buildMenus()
+{
+    auto *menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    for (const char *title : {"基础数据管理", "订单数据导入导出", "订单编辑功能",
+                              "快递单据模板导入", "统计管理", "系统维护"}) {
+        menuBar->addMenu(QString::fromUtf8(title));
+    }
+    QMenu *upgrade = menuBar->addMenu(QStringLiteral("系统升级"));
+    QAction *quit = upgrade->addAction(QStringLiteral("退出"));
+    quit->setObjectName(QStringLiteral("ifmessageboxhandlembiconquestionormbyesnoidyesthen1"));
+    connect(quit, &QAction::triggered, this, [this] { close(); });
+    setMenuBar(menuBar);
+}
+
+void TFormmain::buildToolbar()
+{
+    m_toolbar = new QToolBar(QStringLiteral("工具栏"), this);
+    m_toolbar->setObjectName(QStringLiteral("Gongjutool"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    QAction *refresh = m_toolbar->addAction(QStringLiteral("刷新数据"));
+    refresh->setObjectName(QStringLiteral("ToolButton2"));
+    connect(refresh, &QAction::triggered, this, [this] { guarded([this] { BitBtn12Click(); }); });
+    m_toolbar->addWidget(m_orderList->bitbtnms());
+    m_toolbar->addSeparator();
+
+    // The shop whose sender record prints when the order's own shop does not choose it.
+    auto *shopBox = new QWidget(m_toolbar);
+    auto *shopLayout = new QHBoxLayout(shopBox);
+    shopLayout->setContentsMargins(6, 0, 6, 0);
+    shopLayout->addWidget(new QLabel(QStringLiteral("卖家店铺："), shopBox));
+    m_cbmcdp = new QComboBox(shopBox);
+    m_cbmcdp->setObjectName(QStringLiteral("cbmcdp"));
+    m_cbmcdp->setEditable(true);
+    m_cbmcdp->setMinimumWidth(140);
+    shopLayout->addWidget(m_cbmcdp);
+    m_cbdpxz = new QCheckBox(QStringLiteral("自动选店铺"), shopBox);
+    m_cbdpxz->setObjectName(QStringLiteral("cbdpxz"));
+    shopLayout->addWidget(m_cbdpxz);
+    m_toolbar->addWidget(shopBox);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    connect(m_cbmcdp, &QComboBox::currentTextChanged, this,
+            [this](const QString &text) { m_settings.str_dcdp = text; });
+    connect(m_cbdpxz, &QCheckBox::toggled, this, [this](bool on) {
+        m_settings.cbdpxz = on ? QStringLiteral("1") : QStringLiteral("0");
+    });
+    connect(m_orderList->ComboBox8(), &QComboBox::currentTextChanged, this,
+            [this](const QString &text) {
+                if (!text.isEmpty())
+                    m_settings.str_dcwl = text;
+            });
+}
+
+void TFormmain::buildNavigator()
+{
+    auto *dock = new QDockWidget(QStringLiteral("导航向导"), this);
+    dock->setObjectName(QStringLiteral("Panel1"));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+
+    auto *panel = new QWidget(dock);
+    panel->setObjectName(QStringLiteral("Panel11"));
+    m_navigator = new QToolBox(panel);
+    m_navigator->setObjectName(QStringLiteral("DxOutLookBar"));
+    m_navigator->setFixedWidth(160);
+    static const char *const pages[] = {"按快递查询订单", "按省份查询订单", "按打印时间查询订单",
+                                        "按卖家店铺查询订单"};
+    for (int i = 0; i < 4; ++i) {
+        auto *tree = new QTreeWidget(m_navigator);
+        tree->setObjectName(QStringLiteral("TreeView%1").arg(i + 1));
+        tree->setHeaderHidden(true);
+        tree->setRootIsDecorated(false);
+        m_trees[i] = tree;
+        m_navigator->addItem(tree, QString::fromUtf8(pages[i]));
+    }
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_navigator);
+    layout->addStretch();
+    dock->setWidget(panel);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+}
+
+bool TFormmain::FormCreate()
+{
+    try {
+        m_dbhouse.open(Paths::programFolder());
+    } catch (const DatabaseError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        Prompter::instance().notice(QStringLiteral("nvprint"), QStringLiteral("data error"));
+        return false;
+    }
+    // The first list; the common query replaces it three seconds after the first showing.
+    return guarded([this] {
+        DataSet *orders = m_dbhouse.qalldd();
+        orders->close();
+        orders->setSql(QStringLiteral("select * from tb_ddb order by  tbyhm,iid"));
+        orders->open();
+    });
+}
+
+void TFormmain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TFormmain::FormShow()
+{
+    // 1. The capture program's copy of the settings file must name this folder.
+    guarded([this] {
+        m_settings.str_exepath = Paths::programFolder() + QLatin1Char('/');
+        m_settings.SaveSettings();
+    });
+    // 2.
+    m_comboBox4->setCurrentText(m_settings.strhttpt);
+    // 3. The capture installation is best effort.
+    if (m_hooks.refreshCaptureInstall) {
+        try {
+            m_hooks.refreshCaptureInstall();
+        } catch (...) {
+        }
+    }
+    // 4.
+    bool ok = false;
+    const double version =
+        m_hooks.readBrowserVersion ? m_hooks.readBrowserVersion().trimmed().toDouble(&ok) : 0.0;
+    dbware().ieVersion = ok ? version : 8.0;
+    // 5.
+    dbware().mainWindowShown = true;
+    // 6.
+    m_pages->setCurrentIndex(0);
+    m_orderList->setActiveTab(StatusTab::All);
+
+    guarded([this] {
+        // 7.
+        DataGrid *first = m_orderList->grid(StatusTab::All);
+        SetupGrid(first, false);
+        first->view()->setFocus();
+        first->setCurrentColumn(2);
+        // The grid is not laid out yet: selecting the cell must not scroll its titles away.
+        first->view()->horizontalScrollBar()->setValue(0);
+        // 8.
+        for (DataGrid *grid : m_orderList->grids()) {
+            for (const char *field : {"kdfy", "gmsl", "hjje"})
+                SetGridFooter(grid, QString::fromLatin1(field), 2, 1);
+        }
+    });
+
+    // 9.
+    SettingsPage *settings = m_settingsPage;
+    settings->cbkdgs()->setCurrentText(m_settings.str_mykd);
+    settings->cbfhd()->setCurrentText(m_settings.str_myfhd);
+    settings->cbdylx()->setChecked(m_settings.str_dylx == QLatin1String("1"));
+    // 10. The status pick list.
+    m_orderList->grid(StatusTab::All)->setEditButton(QStringLiteral("ddzt"), true);
+    // 11.
+    const QDate today = Clock::today();
+    m_orderList->editrq1()->setText(dateText(today.addDays(-730)));
+    m_orderList->editrq2()->setText(dateText(today));
+    // 12.
+    guarded([this] { fillTrees(); });
+    // 13., 14.
+    guarded([this] { fillCombos(); });
+    // 15.
+    m_cbdpxz->setChecked(m_settings.cbdpxz == QLatin1String("1"));
+    settings->cbcs2()->setChecked(m_settings.str_cjys == QLatin1String("1"));
+    // 16., 17.
+    m_timer2->start(Intervals::current().watchdog);
+    m_timer3->start(Intervals::current().startupOneShot);
+    // 18., 19.
+    m_datePanel->setText(QStringLiteral("当前日期：") + dateText(today));
+    setWindowTitle(runningCaption);
+}
+
+void TFormmain::fillTrees()
+{
+    const NavigatorTrees trees = MergeNumbers(m_dbhouse.database()).loadTrees();
+    fillTree(m_trees[0], trees.couriers);
+    fillTree(m_trees[1], trees.provinces);
+    fillTree(m_trees[2], trees.printing);
+    fillTree(m_trees[3], trees.shops);
+}
+
+void TFormmain::fillCombos()
+{
+    const MainWindowStore store(m_dbhouse.database());
+    {
+        const QStringList shops = store.sellerShops();
+        const QSignalBlocker blocker(m_cbmcdp);
+        m_cbmcdp->clear();
+        m_cbmcdp->addItems(shops);
+        m_cbmcdp->setCurrentText(m_settings.str_dcdp);
+    }
+    {
+        const QStringList couriers = store.courierNames();
+        QComboBox *box = m_orderList->ComboBox8();
+        const QSignalBlocker blocker(box);
+        box->clear();
+        box->addItems(couriers);
+        box->setCurrentText(m_settings.str_dcwl);
+    }
+}
+
+void TFormmain::Timer3Timer()
+{
+    m_timer3->stop();
+    // Each run starts with the sender record taken from the shop box.
+    m_cbdpxz->setChecked(false);
+    m_settings.cbdpxz = QStringLiteral("0");
+    BitBtn12Click();
+}
+
+void TFormmain::BitBtn12Click()
+{
+    OrderListQuery::run(m_orderList->filter(), *m_dbhouse.qalldd());
+}
+
+void TFormmain::AssignMergeNumbers()
+{
+    MergeNumbers(m_dbhouse.database()).assign();
+    fillTrees();
+}
+
+void TFormmain::MyAdd()
+{
+    if (!m_form2)
+        return;
+    m_form2->show();
+    m_form2->raise();
+    m_form2->activateWindow();
+}
+
+void TFormmain::restoreWindow()
+{
+    // Like the restore command: a window that was maximised comes back maximised.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFormmain::closeEvent(QCloseEvent *event)
+{
+    FormCloseQuery();
+    m_timer2->stop();
+    m_timer3->stop();
+    m_dbhouse.close();
+    event->accept();
+}
+
+void TFormmain::FormCloseQuery()
+{
+    if (!dbware().mainWindowShown)
+        return;
+    // The close goes ahead whatever happens here.
+    guarded([this] {
+        const QDate lastBackup = MainWindowStore(m_dbhouse.database()).lastBackupDay();
+        const bool due =
+            !lastBackup.isValid() || lastBackup.daysTo(Clock::today()) >= backupReminderDays;
+        if (!due)
+            return;
+        dbware().backupFromMenu = false;
+        if (m_hooks.showBackupWindow)
+            m_hooks.showBackupWindow();
+    });
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+
+#include <QMainWindow>
+
+class DataGrid;
+class OrderListPage;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolBox;
+class QTreeWidget;
+class SettingsPage;
+class TForm2;
+class TGlobal;
+class Tdbhouse;
+
+// The main window: a frame that holds the navigator, the main pages, the toolbar and the
+// status bar, and wires them. Each subsystem owns the code of its own pages.
+class TFormmain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Steps that other parts of the program provide; each does nothing until it is set.
+    struct Hooks {
+        std::function<void()> refreshCaptureInstall; // first showing; errors are ignored
+        std::function<QString()> readBrowserVersion; // e.g. "8"; not a number means 8.0
+        std::function<void()> watchdogTick;          // every tick of Timer2
+        std::function<void()> showBackupWindow;      // modal backup window at close
+    };
+
+    TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent = nullptr);
+    ~TFormmain() override;
+
+    // Opens the order database of the program folder and the first order list. On failure
+    // shows "data error" and returns false: the program must end.
+    bool FormCreate();
+
+    Hooks &hooks() { return m_hooks; }
+    void setForm2(TForm2 *form2) { m_form2 = form2; }
+
+    // The common order-list query: rebuilds qalldd from the page's controls. Throws on
+    // failure (a date box without a date), leaving the list closed.
+    void BitBtn12Click();
+    // Numbers the new merge groups and rebuilds the navigator trees. Throws DatabaseError.
+    void AssignMergeNumbers();
+    // Shows the order-status list, or brings it to the front.
+    void MyAdd();
+    // A later start of the program asked this one to come to the front.
+    void restoreWindow();
+
+    // The one-shot tick three seconds after the first showing.
+    void Timer3Timer();
+
+    OrderListPage *orderListPage() const { return m_orderList; }
+    SettingsPage *settingsPage() const { return m_settingsPage; }
+    QTimer *Timer2() const { return m_timer2; }
+    QTimer *Timer3() const { return m_timer3; }
+    bool firstShowingDone() const { return m_shown; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildNavigator();
+    void buildPages();
+    void FormShow();
+    void FormCloseQuery();
+    void fillTrees();
+    void fillCombos();
+
+    Tdbhouse &m_dbhouse;
+    TGlobal &m_settings;
+    Hooks m_hooks;
+    TForm2 *m_form2 = nullptr;
+    bool m_shown = false;
+
+    QToolBar *m_toolbar = nullptr;
+    QComboBox *m_cbmcdp = nullptr;
+    QCheckBox *m_cbdpxz = nullptr;
+    QToolBox *m_navigator = nullptr;
+    QTreeWidget *m_trees[4] = {};
+    QTabWidget *m_pages = nullptr;
+    OrderListPage *m_orderList = nullptr;
+    SettingsPage *m_settingsPage = nullptr;
+    QComboBox *m_comboBox4 = nullptr;
+    QLabel *m_datePanel = nullptr;
+    QTimer *m_timer2 = nullptr;
+    QTimer *m_timer3 = nullptr;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+// Entries of the four navigator trees, fixed first entries included.
+struct NavigatorTrees {
+    QStringList couriers;  // TreeView1
+    QStringList provinces; // TreeView2
+    QStringList printing;  // TreeView3
+    QStringList shops;     // TreeView4
+};
+
+// Merge numbers group the orders of one buyer captured on one day: every row of such a group
+// carries one number from the counter qsxh of tb_qsxhb, which only grows.
+class MergeNumbers {
+public:
+    explicit MergeNumbers(const QSqlDatabase &db = QSqlDatabase::database());
+
+    // Numbers every group that still holds a row with merge number 0, in capture-date order
+    // (groups of one day in the order of their first row). All rows of the group's buyer and
+    // day move to the new number, also rows numbered earlier. Rows without a buyer belong to
+    // nobody's group: each gets a number of its own. The whole run is one transaction that
+    // takes the write lock before the counter is read, so two programs numbering at once
+    // never hand one number to two groups. Returns how many numbers were given; throws
+    // DatabaseError (nothing is then changed).
+    int assign();
+
+    // What the navigator trees list.
+    NavigatorTrees loadTrees() const;
+
+private:
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,436 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolBox>
+#include <QTreeWidget>
+
+#include "core/dbhouse.h"
+#include "core/dbware.h"
+#include "core/form2.h"
+#include "core/formmain.h"
+#include "core/global.h"
+#include "core/orderdatabase.h"
+#include "core/orderlistpage.h"
+#include "orderfixture.h"
+#include "platform/clock.h"
+#include "platform/data/dataset.h"
+#include "platform/handlerguard.h"
+#include "platform/inifile.h"
+#include "platform/intervals.h"
+#include "scriptedprompter.h"
+#include "testfolders.h"
+
+using OrderFixture::insertOrder;
+
+namespace {
+// Two years back from here is 2011-05-29: 2012 has a 29 February.
+const QDate today(2013, 5, 28);
+} // namespace
+
+class TestFormmain : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void firstShowing();
+    void browserVersion_data();
+    void browserVersion();
+    void startupTimerLoadsListAndUnticksShopChoice();
+    void closeCheck_data();
+    void closeCheck();
+    void missingDatabaseIsDataError();
+    void emptyCourierListKeepsSavedCourier();
+    void assignMergeNumbersRebuildsTrees();
+    void refreshWithBadDateClosesList();
+    void gridColumns();
+    void gridsShareCurrentRow();
+    void statusListComesToFront();
+
+private:
+    QSqlDatabase db() const { return m_dbhouse->database(); }
+    void makeWindow(); // after the database and settings are in place
+    QStringList treeEntries(int tree) const;
+    template <typename T> T *control(const char *name) const
+    {
+        T *widget = m_window->findChild<T *>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+
+    TestFolders *m_folders = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+    TGlobal *m_settings = nullptr;
+    Tdbhouse *m_dbhouse = nullptr;
+    TFormmain *m_window = nullptr;
+    QList<qint64> m_rows;
+};
+
+void TestFormmain::init()
+{
+    Clock::setFixed(QDateTime(today, QTime(10, 0)));
+    Intervals::current().startupOneShot = 3600000; // tests that need the tick shorten it
+    dbware().reset();
+    m_folders = new TestFolders;
+    m_prompter = new ScriptedPrompter;
+    createOrderDatabase(orderDatabasePath(m_folders->home()));
+
+    // Fixture: three rows in the two-year range (one of them before a later row in buyer
+    // order, but after it in merge order) and one row older than the range.
+    const QString settingsPath = m_folders->homeFile(QStringLiteral("kestrow.ini"));
+    QFile file(settingsPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[judge]\ncbdpxz=1\nstr_dcwl=韵达快运\nstr_dcdp=小店\nstr_dylx=0\nstr_cjys=1\n"
+               "strhttpt=http://127.0.0.1/home\n");
+    file.close();
+    m_settings = new TGlobal(TGlobal::Program::Main, settingsPath);
+    TGlobal::setInstance(m_settings);
+
+    m_dbhouse = new Tdbhouse;
+    m_dbhouse->open(m_folders->home());
+    m_rows.clear();
+    m_rows << insertOrder(db(), QStringLiteral("zoe"), today.addDays(-1), 1,
+                          {{"kdfy", 10.0},
+                           {"gmsl", 1.0},
+                           {"hjje", 99.5},
+                           {"kdmc", QStringLiteral("圆通速递")},
+                           {"sfsf", QStringLiteral("浙江省")}});
+    m_rows << insertOrder(
+        db(), QStringLiteral("amy"), today, 2,
+        {{"kdfy", 12.5}, {"gmsl", 2.0}, {"hjje", 20.0}, {"sfsf", QStringLiteral("广东省")}});
+    m_rows << insertOrder(db(), QStringLiteral("amy"), today.addDays(-730), 3,
+                          {{"kdfy", 0.25}, {"gmsl", 3.0}, {"hjje", 0.5}});
+    m_rows << insertOrder(db(), QStringLiteral("old"), today.addDays(-731), 4,
+                          {{"kdfy", 1000.0}, {"gmsl", 1000.0}, {"hjje", 1000.0}});
+    OrderFixture::exec(db(), QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('小店')"));
+}
+
+void TestFormmain::makeWindow()
+{
+    m_window = new TFormmain(*m_dbhouse, *m_settings);
+    QVERIFY(m_window->FormCreate());
+}
+
+void TestFormmain::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_dbhouse;
+    m_dbhouse = nullptr;
+    TGlobal::setInstance(nullptr);
+    delete m_settings;
+    m_settings = nullptr;
+    delete m_prompter;
+    delete m_folders;
+    Intervals::restoreDefaults();
+    Clock::setFixed({});
+    dbware().reset();
+}
+
+QStringList TestFormmain::treeEntries(int tree) const
+{
+    auto *widget = control<QTreeWidget>(qPrintable(QStringLiteral("TreeView%1").arg(tree)));
+    QStringList entries;
+    for (int i = 0; i < widget->topLevelItemCount(); ++i)
+        entries << widget->topLevelItem(i)->text(0);
+    return entries;
+}
+
+void TestFormmain::firstShowing()
+{
+    makeWindow();
+    // The start-up list, before the first showing.
+    QCOMPARE(m_dbhouse->qalldd()->rowCount(), 4);
+    QCOMPARE(m_dbhouse->qalldd()->text(QStringLiteral("tbyhm")), QStringLiteral("amy"));
+
+    m_window->show();
+    QVERIFY(m_window->firstShowingDone());
+
+    // The settings file names the program folder at once.
+    IniFile written(m_settings->filePath());
+    QCOMPARE(written.value(QStringLiteral("judge"), QStringLiteral("str_exepath")),
+             m_folders->home() + QLatin1Char('/'));
+
+    OrderListPage *page = m_window->orderListPage();
+    QCOMPARE(page->editrq1()->text(), QStringLiteral("2011-05-29"));
+    QCOMPARE(page->editrq2()->text(), QStringLiteral("2013-05-28"));
+    QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
+             QStringLiteral("tabs1"));
+    QCOMPARE(page->activeTab(), StatusTab::All);
+    QCOMPARE(control<QStatusBar>("sb2")->findChild<QLabel *>()->text(),
+             QStringLiteral("当前日期：2013-05-28"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Norvane淘宝网店快递发货单打印自动发货系统"));
+    QCOMPARE(control<QComboBox>("ComboBox4")->currentText(),
+             QStringLiteral("http://127.0.0.1/home"));
+
+    // Settings into their controls.
+    QVERIFY(control<QCheckBox>("cbdpxz")->isChecked());
+    QVERIFY(control<QCheckBox>("cbcs2")->isChecked());
+    QVERIFY(!control<QCheckBox>("cbdylx")->isChecked());
+    QCOMPARE(control<QComboBox>("cbfhd")->currentText(), QStringLiteral("A4简明多单据批量打印"));
+    auto *shops = control<QComboBox>("cbmcdp");
+    QCOMPARE(shops->count(), 2);
+    QCOMPARE(shops->currentText(), QStringLiteral("小店"));
+    auto *couriers = control<QComboBox>("ComboBox8");
+    QVERIFY(couriers->count() > 0);
+    QCOMPARE(couriers->itemText(0), QStringLiteral("申通E物流"));
+    QCOMPARE(couriers->currentText(), QStringLiteral("韵达快运"));
+    QCOMPARE(m_settings->str_dcwl, QStringLiteral("韵达快运"));
+
+    // Navigator: four pages in order, each with its tree.
+    auto *navigator = m_window->findChild<QToolBox *>();
+    QCOMPARE(navigator->count(), 4);
+    const QStringList captions = {"按快递查询订单", "按省份查询订单", "按打印时间查询订单",
+                                  "按卖家店铺查询订单"};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(navigator->itemText(i), captions.at(i));
+        QCOMPARE(navigator->widget(i)->objectName(), QStringLiteral("TreeView%1").arg(i + 1));
+    }
+    QCOMPARE(treeEntries(1), (QStringList{"全部快递", "圆通速递"}));
+    QCOMPARE(treeEntries(2), (QStringList{"全部省份", "广东省", "浙江省"}));
+    QCOMPARE(treeEntries(3), (QStringList{"都未打印过的订单", "已打印未发货订单"}));
+    QCOMPARE(treeEntries(4), (QStringList{"全部店铺", "小店", "我的店铺"}));
+
+    // Footer sums on all ten grids, over the start-up list (all four rows).
+    QCOMPARE(page->grids().size(), 10);
+    for (DataGrid *grid : page->grids()) {
+        QCOMPARE(grid->footerRowCount(), 1);
+        QCOMPARE(grid->footerText(0, 0), QStringLiteral("合计"));
+        QCOMPARE(grid->footerText(0, QStringLiteral("kdfy")).toDouble(), 1022.75);
+        QCOMPARE(grid->footerText(0, QStringLiteral("gmsl")).toDouble(), 1006.0);
+        QCOMPARE(grid->footerText(0, QStringLiteral("hjje")).toDouble(), 1120.0);
+    }
+    DataGrid *first = page->grid(StatusTab::All);
+    QVERIFY(first->hasEditButton(QStringLiteral("ddzt")));
+    QCOMPARE(first->currentColumn(), 2);
+    QVERIFY(first->titleButtons());
+
+    QVERIFY(m_window->Timer2()->isActive());
+    QVERIFY(m_window->Timer3()->isActive());
+    QVERIFY(dbware().mainWindowShown);
+    QVERIFY(m_prompter->shown.isEmpty());
+}
+
+void TestFormmain::browserVersion_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<double>("version");
+    QTest::newRow("6") << "6" << 6.0;
+    QTest::newRow("8.0") << "8.0" << 8.0;
+    QTest::newRow("empty") << "" << 8.0;
+    QTest::newRow("not a number") << "abc" << 8.0;
+}
+
+void TestFormmain::browserVersion()
+{
+    QFETCH(QString, read);
+    QFETCH(double, version);
+    makeWindow();
+    int installs = 0;
+    m_window->hooks().readBrowserVersion = [read] {
+        return read;
+    };
+    m_window->hooks().refreshCaptureInstall = [&installs] {
+        ++installs;
+        throw std::runtime_error("copy failed"); // ignored without a word
+    };
+    dbware().ieVersion = 1.0;
+    m_window->show();
+    QCOMPARE(dbware().ieVersion, version);
+    QCOMPARE(installs, 1);
+    QVERIFY(m_prompter->shown.isEmpty());
+}
+
+void TestFormmain::startupTimerLoadsListAndUnticksShopChoice()
+{
+    Intervals::current().startupOneShot = 30;
+    makeWindow();
+    m_window->show();
+    auto *shopChoice = control<QCheckBox>("cbdpxz");
+    QVERIFY(shopChoice->isChecked());
+
+    QTRY_VERIFY(!shopChoice->isChecked());
+    QVERIFY(!m_window->Timer3()->isActive());
+    QCOMPARE(m_settings->cbdpxz, QStringLiteral("0"));
+
+    // The common query now holds the date range, in merge-number order.
+    DataSet *orders = m_dbhouse->qalldd();
+    QCOMPARE(orders->rowCount(), 3);
+    QList<qint64> iids;
+    for (int row = 0; row < orders->rowCount(); ++row)
+        iids << orders->value(row, QStringLiteral("iid")).toLongLong();
+    QCOMPARE(iids, (m_rows.mid(0, 3)));
+    DataGrid *grid = m_window->orderListPage()->grid(StatusTab::All);
+    QCOMPARE(grid->footerText(0, QStringLiteral("kdfy")).toDouble(), 22.75);
+
+    // The "0" reaches the file when the settings are written at exit.
+    m_settings->SaveSettings();
+    QCOMPARE(
+        IniFile(m_settings->filePath()).value(QStringLiteral("judge"), QStringLiteral("cbdpxz")),
+        QStringLiteral("0"));
+}
+
+void TestFormmain::closeCheck_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("daysAgo"); // -1: no backup recorded
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("3 days") << true << 3 << false;
+    QTest::newRow("4 days") << true << 4 << true;
+    QTest::newRow("a year") << true << 365 << true;
+    QTest::newRow("none recorded") << true << -1 << true;
+    QTest::newRow("never shown") << false << 10 << false;
+}
+
+void TestFormmain::closeCheck()
+{
+    QFETCH(bool, shown);
+    QFETCH(int, daysAgo);
+    QFETCH(bool, offered);
+    makeWindow();
+    OrderFixture::exec(db(), QStringLiteral("delete from tb_rqb"));
+    if (daysAgo >= 0) {
+        Query backup(db());
+        backup.setSql(QStringLiteral("insert into tb_rqb (rq) values (:rq)"));
+        backup.bindDate(QStringLiteral("rq"), today.addDays(-daysAgo));
+        backup.exec();
+    }
+    int offers = 0;
+    m_window->hooks().showBackupWindow = [&offers] {
+        QVERIFY(!dbware().backupFromMenu);
+        ++offers;
+    };
+    if (shown)
+        m_window->show();
+    dbware().backupFromMenu = true;
+    QVERIFY(m_window->close());
+    QCOMPARE(offers, offered ? 1 : 0);
+}
+
+void TestFormmain::missingDatabaseIsDataError()
+{
+    delete m_dbhouse;
+    m_dbhouse = nullptr;
+    const QString path = orderDatabasePath(m_folders->home());
+    QVERIFY(QFile::remove(path));
+
+    Tdbhouse dbhouse;
+    TFormmain window(dbhouse, *m_settings);
+    QVERIFY(!window.FormCreate());
+    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("data error")});
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestFormmain::emptyCourierListKeepsSavedCourier()
+{
+    OrderFixture::exec(db(), QStringLiteral("delete from tb_kdmcb"));
+    makeWindow();
+    m_window->show();
+    auto *couriers = control<QComboBox>("ComboBox8");
+    QCOMPARE(couriers->count(), 0);
+    QCOMPARE(couriers->currentText(), QStringLiteral("韵达快运"));
+}
+
+void TestFormmain::assignMergeNumbersRebuildsTrees()
+{
+    makeWindow();
+    m_window->show();
+    const qint64 added = insertOrder(db(), QStringLiteral("zoe"), today.addDays(-1), 0,
+                                     {{"kdmc", QStringLiteral("EMS")}});
+    m_window->AssignMergeNumbers();
+    QCOMPARE(treeEntries(1), (QStringList{"全部快递", "EMS", "圆通速递"}));
+    QCOMPARE(OrderFixture::scalar(db(),
+                                  QStringLiteral("select hbxh from tb_ddb where iid=%1").arg(added))
+                 .toLongLong(),
+             1);
+}
+
+void TestFormmain::refreshWithBadDateClosesList()
+{
+    makeWindow();
+    m_window->show();
+    m_window->orderListPage()->editrq1()->setText(QStringLiteral("2013-13-01"));
+    QVERIFY(!guarded([this] { m_window->BitBtn12Click(); }));
+    QCOMPARE(m_prompter->texts(ScriptedPrompter::Shown::Failure),
+             QStringList{QStringLiteral("'2013-13-01' 不是有效的日期")});
+    QVERIFY(!m_dbhouse->qalldd()->isOpen());
+}
+
+void TestFormmain::gridColumns()
+{
+    auto fields = [](StatusTab tab, bool visibleOnly) {
+        QStringList names;
+        for (const DataGrid::Column &column : OrderListPage::columnsOf(tab)) {
+            if (column.visible || !visibleOnly)
+                names << column.field;
+        }
+        return names;
+    };
+    auto titleOf = [](StatusTab tab, const QString &field) {
+        for (const DataGrid::Column &column : OrderListPage::columnsOf(tab)) {
+            if (column.field == field)
+                return column.title;
+        }
+        return QString();
+    };
+
+    const QStringList all = fields(StatusTab::All, false);
+    QCOMPARE(all.size(), 34);
+    QCOMPARE(all.first(), QStringLiteral("sfxz"));
+    QCOMPARE(all.last(), QStringLiteral("mjxz"));
+    QVERIFY(!fields(StatusTab::All, true).contains(QStringLiteral("cpxhgg")));
+    QVERIFY(!fields(StatusTab::All, true).contains(QStringLiteral("iid")));
+    QCOMPARE(titleOf(StatusTab::All, QStringLiteral("cjrq")), QStringLiteral("订单成交日期"));
+
+    // Deal date hidden on tabs 2 to 8; "成交日期" instead of the capture date on the last two.
+    QVERIFY(!fields(StatusTab::NotPrinted, true).contains(QStringLiteral("cjrq")));
+    QVERIFY(fields(StatusTab::NotPrinted, true).contains(QStringLiteral("sjcjrq")));
+    QVERIFY(fields(StatusTab::Held, true).contains(QStringLiteral("cjrq")));
+    QVERIFY(!fields(StatusTab::Held, true).contains(QStringLiteral("sjcjrq")));
+    QCOMPARE(titleOf(StatusTab::Closed, QStringLiteral("cjrq")), QStringLiteral("成交日期"));
+
+    QVERIFY(fields(StatusTab::Shipped, false).contains(QStringLiteral("mjxz")));
+    QVERIFY(!fields(StatusTab::Refund, false).contains(QStringLiteral("mjxz")));
+
+    const QStringList paid = fields(StatusTab::Paid, false);
+    QVERIFY(paid.indexOf(QStringLiteral("hjje")) < paid.indexOf(QStringLiteral("ddzt")));
+    QVERIFY(paid.indexOf(QStringLiteral("kdfy")) < paid.indexOf(QStringLiteral("ddzt")));
+    const QStringList unpaid = fields(StatusTab::Unpaid, false);
+    QVERIFY(unpaid.indexOf(QStringLiteral("hjje")) > unpaid.indexOf(QStringLiteral("ddzt")));
+}
+
+void TestFormmain::gridsShareCurrentRow()
+{
+    makeWindow();
+    m_window->show();
+    OrderListPage *page = m_window->orderListPage();
+    m_dbhouse->qalldd()->setCurrentRow(2);
+    for (DataGrid *grid : page->grids())
+        QCOMPARE(grid->view()->currentIndex().row(), 2);
+    QVERIFY(!page->grid(StatusTab::All)->multiSelect());
+    QVERIFY(page->grid(StatusTab::Closed)->multiSelect());
+}
+
+void TestFormmain::statusListComesToFront()
+{
+    makeWindow();
+    TForm2 form2(db(), m_window);
+    m_window->setForm2(&form2);
+    QVERIFY(!form2.isVisible());
+    m_window->MyAdd();
+    QVERIFY(form2.isVisible());
+    QVERIFY(form2.query()->isOpen());
+}
+
+QTEST_MAIN(TestFormmain)
+#include "test_formmain.moc"

@@ -1,0 +1,85 @@
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/orderdatabase.h"
+#include "core/singleinstance.h"
+#include "platform/inifile.h"
+#include "testfolders.h"
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void laterCopyAsksFirstToRestore();
+    void otherProgramFoldersDoNotCollide();
+    void secondProgramEndsAndFirstIsRestored();
+};
+
+void TestSingleInstance::laterCopyAsksFirstToRestore()
+{
+    TestFolders folders;
+    SingleInstance first(QStringLiteral("nvprint"), folders.home());
+    QVERIFY(first.claim());
+    QSignalSpy restored(&first, &SingleInstance::restoreRequested);
+
+    SingleInstance second(QStringLiteral("nvprint"), folders.home());
+    QVERIFY(!second.claim());
+    QVERIFY(restored.wait(5000));
+    QCOMPARE(restored.size(), 1);
+}
+
+void TestSingleInstance::otherProgramFoldersDoNotCollide()
+{
+    TestFolders one;
+    TestFolders other;
+    SingleInstance first(QStringLiteral("nvprint"), one.home());
+    SingleInstance second(QStringLiteral("nvprint"), other.home());
+    QVERIFY(first.serverName() != second.serverName());
+    QVERIFY(first.claim());
+    QVERIFY(second.claim());
+}
+
+// The real program started twice on one program folder.
+void TestSingleInstance::secondProgramEndsAndFirstIsRestored()
+{
+    const QString program = qEnvironmentVariable("KESTROW_DIST_DIR") + QStringLiteral("/Kestrow");
+    QVERIFY2(QFile::exists(program), qPrintable(program));
+    TestFolders folders;
+    createOrderDatabase(orderDatabasePath(folders.home()));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("kestrow.instance.info=true"));
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(program, {});
+    QVERIFY(first.waitForStarted());
+    // The first showing has written the settings file.
+    const QString settings = QDir(folders.home()).filePath(QStringLiteral("kestrow.ini"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        IniFile(settings).value(QStringLiteral("judge"), QStringLiteral("str_exepath")) ==
+            folders.home() + QLatin1Char('/'),
+        20000);
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(program, {});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+
+    QByteArray firstOutput;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (firstOutput += first.readAllStandardError()).contains("restoring the window"), 10000);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.kill();
+    first.waitForFinished(5000);
+}
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "test_singleinstance.moc"
