@@ -1,0 +1,50 @@
+#include "platform/report/reportdataregistry.h"
+
+#include "platform/data/databaseerror.h"
+#include "platform/data/dataset.h"
+
+void ReportDataRegistry::add(const QString &name, DataSet *dataSet)
+{
+    remove(name);
+    m_entries.append({name, dataSet});
+}
+
+void ReportDataRegistry::remove(const QString &name)
+{
+    m_entries.removeIf(
+        [&name](const auto &entry) { return entry.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+DataSet *ReportDataRegistry::find(const QString &name) const
+{
+    for (const auto &entry : m_entries) {
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+            return entry.second.data();
+    }
+    return nullptr;
+}
+
+QStringList ReportDataRegistry::names() const
+{
+    QStringList names;
+    for (const auto &entry : m_entries) {
+        if (entry.second)
+            names << entry.first;
+    }
+    return names;
+}
+
+QStringList ReportDataRegistry::fieldNames(const QString &name) const
+{
+    DataSet *dataSet = find(name);
+    if (!dataSet)
+        return {};
+    if (!dataSet->isOpen()) {
+        try {
+            dataSet->open();
+        } catch (const DatabaseError &) {
+            return {};
+        }
+    }
+    return dataSet->fieldNames();
+}

@@ -1,0 +1,200 @@
+#include "platform/report/reportexpression.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+const QRegularExpression &nameForm()
+{
+    // dataset.field: names without brackets, dots, bars or blanks.
+    static const QRegularExpression form(
+        QStringLiteral("^([^\\s.|()\\[\\]]+)\\.([^\\s.|()\\[\\]]+)$"));
+    return form;
+}
+
+const QRegularExpression &functionForm()
+{
+    static const QRegularExpression form(
+        QStringLiteral(
+            "^(SUM|COUNT)\\s*\\(\\s*([^\\s.|()\\[\\]]+)(?:\\.([^\\s.|()\\[\\]]+))?\\s*\\)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return form;
+}
+
+// Reads the expression inside one pair of brackets; false when it is none.
+bool readExpression(const QString &inside, ReportExpression *result)
+{
+    QString body = inside;
+    QString format;
+    const qsizetype bar = inside.indexOf(QLatin1Char('|'));
+    if (bar >= 0) {
+        body = inside.left(bar);
+        format = inside.mid(bar + 1).trimmed();
+    }
+    body = body.trimmed();
+    ReportExpression e;
+    e.format = format;
+    const QString word = body.toLower();
+    if (word == QLatin1String("page") || word == QLatin1String("page#")) {
+        e.kind = ReportExpression::Kind::Page;
+    } else if (word == QLatin1String("pages") || word == QLatin1String("totalpages") ||
+               word == QLatin1String("totalpages#")) {
+        e.kind = ReportExpression::Kind::Pages;
+    } else if (word == QLatin1String("date")) {
+        e.kind = ReportExpression::Kind::Date;
+    } else if (word == QLatin1String("time")) {
+        e.kind = ReportExpression::Kind::Time;
+    } else if (word == QLatin1String("line") || word == QLatin1String("line#")) {
+        e.kind = ReportExpression::Kind::Line;
+    } else if (const auto fn = functionForm().match(body); fn.hasMatch()) {
+        const bool sum = fn.captured(1).compare(QLatin1String("SUM"), Qt::CaseInsensitive) == 0;
+        if (sum && fn.captured(3).isEmpty())
+            return false;
+        e.kind = sum ? ReportExpression::Kind::Sum : ReportExpression::Kind::Count;
+        e.dataSet = fn.captured(2);
+        e.field = fn.captured(3);
+    } else if (const auto name = nameForm().match(body); name.hasMatch()) {
+        e.kind = ReportExpression::Kind::Field;
+        e.dataSet = name.captured(1);
+        e.field = name.captured(2);
+    } else {
+        return false;
+    }
+    *result = e;
+    return true;
+}
+
+QString fixed(double value, const QString &format)
+{
+    const qsizetype point = format.indexOf(QLatin1Char('.'));
+    int decimals = 0;
+    if (point >= 0) {
+        for (qsizetype i = point + 1; i < format.size(); ++i) {
+            if (format.at(i) == QLatin1Char('0') || format.at(i) == QLatin1Char('#'))
+                ++decimals;
+        }
+    }
+    QLocale locale = QLocale::c();
+    if (format.contains(QLatin1Char(','))) {
+        locale.setNumberOptions(QLocale::DefaultNumberOptions);
+        return locale.toString(value, 'f', decimals);
+    }
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', decimals);
+}
+
+bool isNumberFormat(const QString &format)
+{
+    return format.startsWith(QLatin1Char('0')) || format.startsWith(QLatin1Char('#'));
+}
+
+bool toNumber(const QVariant &value, double *number)
+{
+    bool ok = false;
+    if (value.typeId() == QMetaType::QString)
+        *number = value.toString().trimmed().toDouble(&ok);
+    else
+        *number = value.toDouble(&ok);
+    return ok && std::isfinite(*number);
+}
+
+QDateTime toDateTime(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0));
+    return SqlValue::toDateTime(value);
+}
+
+QString defaultDate(const QDateTime &moment)
+{
+    if (moment.time() == QTime(0, 0))
+        return moment.toString(QStringLiteral("yyyy-MM-dd"));
+    return moment.toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
+}
+
+} // namespace
+
+QList<ReportExpression> ReportExpression::parse(const QString &text)
+{
+    QList<ReportExpression> parts;
+    QString literal;
+    auto flush = [&]() {
+        if (!literal.isEmpty()) {
+            ReportExpression e;
+            e.text = literal;
+            parts << e;
+            literal.clear();
+        }
+    };
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i) == QLatin1Char('[')) {
+            const qsizetype close = text.indexOf(QLatin1Char(']'), i + 1);
+            ReportExpression e;
+            if (close > i && readExpression(text.mid(i + 1, close - i - 1), &e)) {
+                flush();
+                parts << e;
+                i = close + 1;
+                continue;
+            }
+        }
+        literal += text.at(i);
+        ++i;
+    }
+    flush();
+    return parts;
+}
+
+QString ReportExpression::shortestNumber(double value)
+{
+    // Sums of stored quantities carry binary noise; quantities have at most 4 decimals.
+    double clean = std::fabs(value) < 1e12 ? std::round(value * 1e6) / 1e6 : value;
+    if (clean == 0)
+        clean = 0; // no "-0"
+    return QLocale::c().toString(clean, 'g', QLocale::FloatingPointShortest);
+}
+
+QString ReportExpression::formatValue(const QVariant &value, FieldKind kind, const QString &format)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const QString f = format.trimmed();
+    double number = 0;
+    if (f.compare(QLatin1String("qty"), Qt::CaseInsensitive) == 0)
+        return toNumber(value, &number) ? shortestNumber(number) : value.toString();
+    if (isNumberFormat(f))
+        return toNumber(value, &number) ? fixed(number, f) : value.toString();
+    if (!f.isEmpty()) {
+        const QDateTime moment = toDateTime(value);
+        return moment.isValid() ? moment.toString(f) : value.toString();
+    }
+    switch (kind) {
+    case FieldKind::Date: {
+        const QDateTime moment = toDateTime(value);
+        return moment.isValid() ? defaultDate(moment) : value.toString();
+    }
+    case FieldKind::Currency:
+        return toNumber(value, &number) ? fixed(number, QStringLiteral("0.00")) : value.toString();
+    case FieldKind::Double:
+        return toNumber(value, &number) ? shortestNumber(number) : value.toString();
+    case FieldKind::Integer:
+    case FieldKind::Counter:
+        return toNumber(value, &number) ? QString::number(qint64(std::llround(number)))
+                                        : value.toString();
+    case FieldKind::Bool:
+        return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    case FieldKind::Text:
+        break;
+    }
+    if (value.typeId() == QMetaType::Double && toNumber(value, &number))
+        return shortestNumber(number);
+    if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate)
+        return defaultDate(toDateTime(value));
+    return value.toString();
+}

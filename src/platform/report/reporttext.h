@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include "platform/report/reporttemplate.h"
+
+// Text measurement shared by the preparer, the renderer and the designer, so that every device
+// breaks and places lines alike. Text is measured in hundredths of a millimetre with unhinted
+// fonts, which makes widths independent of the screen or printer resolution.
+class ReportText {
+public:
+    // Drawing units per millimetre: painters draw text scaled to this unit.
+    static constexpr double UnitsPerMm = 100.0;
+    // Room between a text and the edge of its item.
+    static constexpr double PaddingMm = 0.5;
+    // Height of a line as a multiple of the font size, the same for every font so that a
+    // layout made with one family keeps its lines with another.
+    static constexpr double LineFactor = 1.2;
+
+    // CRLF, a lone CR and LF all end a line; the result holds LF only.
+    static QString normalizeBreaks(const QString &text);
+
+    // The font in drawing units. Windows family names without an installed font are mapped
+    // to the Noto CJK faces.
+    static QFont qfont(const ReportFont &font);
+
+    // Lines of a text in an area of the given width: at every break, and, with wrap, where
+    // a line would be wider than the area.
+    static QStringList layoutLines(const QString &text, const ReportFont &font, double widthMm,
+                                   bool wrap);
+    static double lineHeightMm(const ReportFont &font);
+    // From a line's top to its baseline.
+    static double baselineMm(const ReportFont &font);
+    static double textWidthMm(const QString &line, const ReportFont &font);
+    // The area inside the padding of an item's rectangle.
+    static QRectF contentRect(const QRectF &itemRect);
+    // The height an item needs to show all of its lines.
+    static double neededHeightMm(int lineCount, const ReportFont &font);
+};
