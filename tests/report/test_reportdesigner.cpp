@@ -1,5 +1,8 @@
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include "platform/report/designcanvas.h"
@@ -58,6 +61,7 @@ private Q_SLOTS:
     void mouseDragChangesTheItemAndSaveKeepsIt_data();
     void mouseDragChangesTheItemAndSaveKeepsIt();
     void bandHeightFollowsItsEdge();
+    void panelBindsAFieldFromTheDataSetColumns();
     void closingWithChangesAsksToSave_data();
     void closingWithChangesAsksToSave();
 
@@ -244,6 +248,35 @@ void TestReportDesigner::bandHeightFollowsItsEdge()
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, edge - QPoint(0, 20));
     QCOMPARE(designer.editor()->layout().bands.first().heightMm, 122.0);
     QCOMPARE(designer.editor()->selectedBand(), 0);
+}
+
+void TestReportDesigner::panelBindsAFieldFromTheDataSetColumns()
+{
+    ReportData data;
+    Report report(data.registry());
+    QVERIFY(report.load(m_file));
+    ReportDesigner designer(&report);
+    designer.editor()->select({0, 1});
+    auto *fields = designer.findChild<QComboBox *>(QStringLiteral("itemField"));
+    QVERIFY(fields);
+    QStringList columns;
+    for (int i = 0; i < fields->count(); ++i)
+        columns << fields->itemText(i);
+    QCOMPARE(columns, data.waybills.fieldNames());
+    QVERIFY(columns.contains(QStringLiteral("sfrdz")));
+    fields->setCurrentIndex(fields->findText(QStringLiteral("sfrdz")));
+    QCOMPARE(designer.editor()->item({0, 1})->field, QStringLiteral("sfrdz"));
+    QCOMPARE(designer.editor()->item({0, 1})->dataSet, QStringLiteral("qkdst_s"));
+
+    // A text item takes its words from the text box, with fields put in at the cursor.
+    designer.editor()->select({0, 0});
+    auto *text = designer.findChild<QPlainTextEdit *>(QStringLiteral("itemText"));
+    text->setPlainText(QStringLiteral("寄："));
+    text->moveCursor(QTextCursor::End);
+    fields->setCurrentIndex(fields->findText(QStringLiteral("sfrxm")));
+    designer.findChild<QPushButton *>(QStringLiteral("insertField"))->click();
+    QCOMPARE(designer.editor()->item({0, 0})->text, QStringLiteral("寄：[qkdst_s.sfrxm]"));
+    QVERIFY(designer.editor()->isModified());
 }
 
 void TestReportDesigner::closingWithChangesAsksToSave_data()

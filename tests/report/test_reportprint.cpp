@@ -1,8 +1,12 @@
 #include <QAction>
+#include <QApplication>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
+#include "platform/report/pagesetupdialog.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreparer.h"
 #include "platform/report/reportpreview.h"
@@ -75,6 +79,7 @@ private Q_SLOTS:
     void pdfHasThePageSizeOfTheTemplate_data();
     void pdfHasThePageSizeOfTheTemplate();
     void previewExportsPdf();
+    void pageSetupPreparesThePagesAgain();
     void offsetMovesWhatIsPainted();
 
 private:
@@ -385,6 +390,32 @@ void TestReportPrint::previewExportsPdf()
     const QString file = m_dir->filePath(QStringLiteral("waybills.pdf"));
     QCOMPARE(pdfPageCount(file), 2);
     QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Notice), QStringList({"导出成功！"}));
+}
+
+void TestReportPrint::pageSetupPreparesThePagesAgain()
+{
+    fillWaybills(2);
+    ReportPreview preview(m_report.get());
+    QVERIFY(preview.start());
+    preview.prepareAll();
+    QTimer::singleShot(0, this, []() {
+        auto *dialog = qobject_cast<PageSetupDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("paperHeight"))->setValue(100);
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("offsetX"))->setValue(2);
+        dialog->accept();
+    });
+    preview.findChild<QAction *>(QStringLiteral("pageSetupAction"))->trigger();
+    preview.prepareAll();
+    QCOMPARE(preview.pageCount(), 2);
+    const PreparedPage &page = preview.preparedReport().pages.at(0);
+    QCOMPARE(page.sizeMm, QSizeF(230, 100));
+    QCOMPARE(page.item(QStringLiteral("receiver"))->rectMm, QRectF(24, 30, 50, 6));
+    // The change holds for this report in memory; the template file is left alone.
+    QCOMPARE(m_report->reportTemplate().page.heightMm, 100.0);
+    Report onDisk;
+    QVERIFY(onDisk.load(ReportData::fixture(QStringLiteral("waybill.rmf"))));
+    QCOMPARE(onDisk.reportTemplate().page.heightMm, 127.0);
 }
 
 void TestReportPrint::offsetMovesWhatIsPainted()
