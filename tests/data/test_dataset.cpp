@@ -448,6 +448,41 @@ private Q_SLOTS:
             QStringLiteral("A1,A2,A3,A4,A5"));
     }
 
+    // A column with thousands of distinct texts is kept differently from one that repeats a
+    // few values; both read, sort and write back alike.
+    void manyDistinctTexts()
+    {
+        execute(QStringLiteral("delete from tb_ddb"));
+        execute(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000)"
+            " insert into tb_ddb (ddh, tbyhm, sjcjrq) select 'N' || i, 'b' || (i % 7),"
+            " case when i = 1 then '2011-5-8' else '2011-05-28 00:00:00' end from n"));
+        DataSet ds;
+        openOrders(ds);
+        QCOMPARE(ds.rowCount(), 5000);
+        QCOMPARE(ds.value(0, QStringLiteral("ddh")).toString(), QStringLiteral("N1"));
+        QCOMPARE(ds.value(4999, QStringLiteral("ddh")).toString(), QStringLiteral("N5000"));
+        QCOMPARE(ds.value(4999, QStringLiteral("tbyhm")).toString(), QStringLiteral("b2"));
+        // An older writer's date form still reads as that day.
+        QCOMPARE(ds.date(QStringLiteral("sjcjrq")), QDate(2011, 5, 8));
+
+        ds.sortBy({{QStringLiteral("tbyhm"), Qt::AscendingOrder},
+                   {QStringLiteral("ddh"), Qt::DescendingOrder}});
+        ds.first();
+        QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("N994"));
+        ds.setField(QStringLiteral("ddh"), QStringLiteral("M1"));
+        ds.setField(QStringLiteral("tbyhm"), QStringLiteral("新买家"));
+        ds.post();
+        QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("M1"));
+        QCOMPARE(ds.text(QStringLiteral("tbyhm")), QStringLiteral("新买家"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_ddb where ddh = 'M1' and "
+                                       "tbyhm = '新买家'"))
+                     .toInt(),
+                 1);
+        ds.next();
+        QCOMPARE(ds.text(QStringLiteral("tbyhm")), QStringLiteral("b0"));
+    }
+
     void statementsThatCannotBeWrittenBack()
     {
         DataSet ds;

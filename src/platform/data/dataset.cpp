@@ -80,35 +80,89 @@ bool parseStoredDate(const char *p, int n, qint64 *packed)
     return true;
 }
 
-// Shares one QString between the equal texts of a column (status, province, courier, shop):
-// most text columns of an order repeat a few hundred values. A column with too many distinct
-// values stops sharing.
-class TextPool {
+// The texts of one field. Most text columns of the order table repeat a few hundred values
+// (status, province, courier, shop, flags): such a column keeps a 4-byte code per row into a
+// table of its distinct texts. A column with many distinct values (order numbers, addresses)
+// turns into one QString per row.
+class TextColumn {
 public:
-    QString get(const char *p, int n)
+    const QString &at(int raw) const { return m_pooled ? m_values[m_codes[raw]] : m_texts[raw]; }
+
+    void appendUtf8(const char *p, int n)
     {
-        if (n == 0)
-            return QString();
-        if (!m_enabled || n > MaxLength)
-            return QString::fromUtf8(p, n);
-        const auto it = m_pool.constFind(QByteArray::fromRawData(p, n));
-        if (it != m_pool.constEnd())
-            return it.value();
-        QString text = QString::fromUtf8(p, n);
-        if (m_pool.size() >= MaxEntries) {
-            m_enabled = false;
-            m_pool.clear();
+        if (n == 0) {
+            append(QString());
+        } else if (m_pooled) {
+            const auto it = m_index.constFind(QByteArray::fromRawData(p, n));
+            if (it != m_index.constEnd()) {
+                m_codes.push_back(it.value());
+            } else if (m_values.size() < MaxDistinct) {
+                m_index.insert(QByteArray(p, n), quint32(m_values.size()));
+                m_codes.push_back(quint32(m_values.size()));
+                m_values.push_back(QString::fromUtf8(p, n));
+            } else {
+                unpool();
+                m_texts.push_back(QString::fromUtf8(p, n));
+            }
         } else {
-            m_pool.insert(QByteArray(p, n), text);
+            m_texts.push_back(QString::fromUtf8(p, n));
         }
-        return text;
     }
 
+    void append(const QString &text)
+    {
+        if (!m_pooled) {
+            m_texts.push_back(text);
+        } else if (text.isEmpty()) {
+            m_codes.push_back(0);
+        } else {
+            m_codes.push_back(quint32(m_values.size()));
+            m_values.push_back(text);
+        }
+    }
+
+    void set(int raw, const QString &text)
+    {
+        if (!m_pooled) {
+            m_texts[raw] = text;
+        } else if (text.isEmpty()) {
+            m_codes[raw] = 0;
+        } else {
+            m_codes[raw] = quint32(m_values.size());
+            m_values.push_back(text);
+        }
+    }
+
+    void remove(int raw)
+    {
+        if (m_pooled)
+            m_codes.erase(m_codes.begin() + raw);
+        else
+            m_texts.remove(raw);
+    }
+
+    // The lookup of distinct texts is needed only while rows are read.
+    void finishLoading() { m_index = {}; }
+
 private:
-    static constexpr int MaxLength = 64;
-    static constexpr int MaxEntries = 4096;
-    QHash<QByteArray, QString> m_pool;
-    bool m_enabled = true;
+    static constexpr qsizetype MaxDistinct = 4096;
+
+    void unpool()
+    {
+        m_texts.reserve(qsizetype(m_codes.capacity()));
+        for (quint32 code : m_codes)
+            m_texts.push_back(m_values[code]);
+        m_pooled = false;
+        m_codes = {};
+        m_values = {};
+        m_index = {};
+    }
+
+    bool m_pooled = true;
+    std::vector<quint32> m_codes;
+    QList<QString> m_values{QString()}; // code 0 is the empty text
+    QHash<QByteArray, quint32> m_index;
+    QList<QString> m_texts; // QList grows by moving memory: QString is relocatable
 };
 
 // Sort keys for text: Chinese in pinyin order, without regard to case, and Latin before
@@ -183,7 +237,7 @@ struct DataColumn {
     bool fromExpression = false;
     bool writable = false;
 
-    std::vector<QString> texts;
+    TextColumn texts;
     std::vector<double> reals;
     std::vector<qint64> ints; // Ints and Dates
     std::vector<QVariant> variants;
@@ -224,7 +278,7 @@ struct DataColumn {
     {
         switch (storage) {
         case Strings:
-            return QVariant(texts[raw]);
+            return QVariant(texts.at(raw));
         case Reals:
             return nulls[raw] ? QVariant() : QVariant(reals[raw]);
         case Ints:
@@ -244,7 +298,7 @@ struct DataColumn {
     {
         switch (storage) {
         case Strings:
-            return SqlValue::text(texts[raw]);
+            return SqlValue::text(texts.at(raw));
         case Reals:
             return nulls[raw] ? QVariant() : QVariant(reals[raw]);
         case Ints:
@@ -263,7 +317,7 @@ struct DataColumn {
         const bool null = value.isNull();
         switch (storage) {
         case Strings:
-            texts[raw] = null ? QString() : value.toString();
+            texts.set(raw, null ? QString() : value.toString());
             return;
         case Reals:
             reals[raw] = null ? 0.0 : value.toDouble();
@@ -288,7 +342,7 @@ struct DataColumn {
     {
         switch (storage) {
         case Strings:
-            texts.emplace_back();
+            texts.append(QString());
             return;
         case Reals:
             reals.push_back(0);
@@ -308,7 +362,7 @@ struct DataColumn {
     {
         switch (storage) {
         case Strings:
-            texts.erase(texts.begin() + raw);
+            texts.remove(raw);
             return;
         case Reals:
             reals.erase(reals.begin() + raw);
@@ -328,10 +382,10 @@ struct DataColumn {
     bool matches(int raw, const QVariant &value) const
     {
         if (value.isNull())
-            return isNull(raw) || (storage == Strings && texts[raw].isEmpty());
+            return isNull(raw) || (storage == Strings && texts.at(raw).isEmpty());
         switch (storage) {
         case Strings:
-            return texts[raw].compare(value.toString(), Qt::CaseInsensitive) == 0;
+            return texts.at(raw).compare(value.toString(), Qt::CaseInsensitive) == 0;
         case Reals:
             return !nulls[raw] && reals[raw] == value.toDouble();
         case Ints:
@@ -588,7 +642,7 @@ struct DataSet::Private {
             Key key{&column, direction == Qt::DescendingOrder, {}};
             if (column.storage == DataColumn::Strings ||
                 (column.storage == DataColumn::Variants && column.kind == FieldKind::Text)) {
-                // Equal texts share one QString (TextPool), so their key is made once.
+                // Equal texts mostly share one QString (TextColumn): one key for each.
                 QHash<const void *, QByteArray> made;
                 key.textKeys.reserve(rawCount);
                 for (int raw = 0; raw < rawCount; ++raw) {
@@ -596,7 +650,7 @@ struct DataSet::Private {
                         key.textKeys.push_back(collation.key(column.variants[raw].toString()));
                         continue;
                     }
-                    const QString &text = column.texts[raw];
+                    const QString &text = column.texts.at(raw);
                     auto it = made.constFind(text.constData());
                     if (it == made.constEnd())
                         it = made.insert(text.constData(), collation.key(text));
@@ -761,7 +815,6 @@ void DataSet::Private::load()
             column.writable = false;
     }
 
-    std::vector<TextPool> pools(count);
     int rows = 0;
     for (;;) {
         const int rc = sqlite3_step(handle);
@@ -775,11 +828,11 @@ void DataSet::Private::load()
             switch (column.storage) {
             case DataColumn::Strings:
                 if (type == SQLITE_NULL) {
-                    column.texts.emplace_back();
+                    column.texts.append(QString());
                 } else {
                     const auto *text =
                         reinterpret_cast<const char *>(sqlite3_column_text(handle, c));
-                    column.texts.push_back(pools[c].get(text, sqlite3_column_bytes(handle, c)));
+                    column.texts.appendUtf8(text, sqlite3_column_bytes(handle, c));
                 }
                 break;
             case DataColumn::Reals:
@@ -816,6 +869,7 @@ void DataSet::Private::load()
     }
     rawCount = rows;
     for (DataColumn &column : columns) {
+        column.texts.finishLoading();
         if (column.fromExpression)
             column.settleExpressionKind();
     }

@@ -1,6 +1,8 @@
 #include "platform/data/schemacatalogue.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include "platform/data/sqlstatement.h"
 
@@ -20,6 +22,9 @@ struct ConnectionCache {
     qint64 schemaVersion = -1;
     QHash<QString, TableInfo> tables; // by lower-case table name
 };
+
+// Connections of other threads may ask at the same time.
+QMutex cacheMutex;
 
 QHash<QString, ConnectionCache> &caches()
 {
@@ -103,6 +108,7 @@ TableInfo readTable(const QSqlDatabase &db, const QString &table)
 
 TableInfo SchemaCatalogue::table(const QSqlDatabase &db, const QString &table)
 {
+    const QMutexLocker locker(&cacheMutex);
     ConnectionCache &cache = caches()[db.connectionName()];
     const qint64 version = schemaVersion(db);
     if (cache.databaseName != db.databaseName() || cache.schemaVersion != version) {
@@ -126,5 +132,6 @@ FieldKind SchemaCatalogue::kind(const QSqlDatabase &db, const QString &table, co
 
 void SchemaCatalogue::forget(const QString &connectionName)
 {
+    const QMutexLocker locker(&cacheMutex);
     caches().remove(connectionName);
 }
