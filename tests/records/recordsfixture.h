@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include "core/dbhouse.h"
+#include "core/dbware.h"
+#include "core/orderdatabase.h"
+#include "scriptedprompter.h"
+#include "testfolders.h"
+
+// A program folder with a new order database, the data module open on it and a scripted
+// prompter. Setup statements run straight on the connection, outside the code under test.
+struct RecordsFixture {
+    TestFolders folders;
+    ScriptedPrompter prompter;
+    Tdbhouse dbhouse;
+
+    RecordsFixture()
+    {
+        dbware().reset();
+        createOrderDatabase(orderDatabasePath(folders.home()));
+        dbhouse.open(folders.home());
+    }
+    ~RecordsFixture() { dbware().reset(); }
+
+    QSqlDatabase db() const { return dbhouse.database(); }
+
+    void exec(const QString &sql, const QVariantList &values = {}) const
+    {
+        QSqlQuery query(db());
+        QVERIFY2(query.prepare(sql), qPrintable(query.lastError().text()));
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) const
+    {
+        return scalarIn(db(), sql, values);
+    }
+
+    static QVariant scalarIn(const QSqlDatabase &db, const QString &sql,
+                             const QVariantList &values = {})
+    {
+        QSqlQuery query(db);
+        if (!query.prepare(sql)) {
+            qWarning() << query.lastError().text();
+            return {};
+        }
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (!query.exec() || !query.next())
+            return {};
+        return query.value(0);
+    }
+
+    int count(const QString &table) const
+    {
+        return scalar(QStringLiteral("select count(*) from ") + table).toInt();
+    }
+};
+
+// Runs action on the next modal window of class T once it is shown; the test goes on
+// when exec() returns. Fails the test when no such window shows within five seconds.
+template <class T> void whenModal(std::function<void(T *)> action)
+{
+    auto *timer = new QTimer;
+    auto *waited = new int(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, action] {
+        T *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible()) {
+            if (++*waited > 500) {
+                timer->stop();
+                timer->deleteLater();
+                delete waited;
+                QFAIL("no modal window came up");
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+        action(window);
+    });
+    timer->start();
+}

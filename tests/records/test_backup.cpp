@@ -1,0 +1,325 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "core/backupservice.h"
+#include "core/formxtbf.h"
+#include "core/orderdatabase.h"
+#include "platform/clock.h"
+#include "platform/data/dataset.h"
+#include "platform/handlerguard.h"
+#include "recordsfixture.h"
+
+namespace {
+
+const QDate created(2011, 5, 20);
+const QDate backupDay(2011, 5, 28);
+const QStringList countedTables = {"tb_ddb", "tb_cpmcb", "tb_fhrxxb", "tb_kdmcb", "tb_rzb"};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Row counts of a database file, read through a connection of its own.
+QList<int> rowCounts(const QString &path)
+{
+    QList<int> counts;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("counts"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            for (const QString &table : countedTables)
+                counts << RecordsFixture::scalarIn(db,
+                                                   QStringLiteral("select count(*) from ") + table)
+                              .toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("counts"));
+    return counts;
+}
+
+QString recordedDay(const QString &home)
+{
+    QString day;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("day"));
+        db.setDatabaseName(orderDatabasePath(home));
+        if (db.open())
+            day = RecordsFixture::scalarIn(db, QStringLiteral("select rq from tb_rqb")).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("day"));
+    return day;
+}
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void defaultBackupFromMenu();
+    void backupAtExitLeavesConnectionClosed();
+    void chosenFolder();
+    void failedBackupKeepsPreviousOne_data();
+    void failedBackupKeepsPreviousOne();
+    void databaseInUse();
+    void chooserChecks_data();
+    void chooserChecks();
+    void pathChoice();
+
+private:
+    void fillData();
+    TFormxtbf *openWindow(bool fromMenu);
+    QString defaultBackup() const { return m_fixture->folders.homeFile("backup/wgmry.mdb"); }
+
+    RecordsFixture *m_fixture = nullptr;
+    TFormxtbf *m_window = nullptr;
+};
+
+void TestBackup::init()
+{
+    Clock::setFixed(QDateTime(created, QTime(9, 0)));
+    m_fixture = new RecordsFixture;
+    Clock::setFixed(QDateTime(backupDay, QTime(17, 30)));
+    fillData();
+}
+
+void TestBackup::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_fixture;
+    m_fixture = nullptr;
+    Clock::setFixed(QDateTime());
+}
+
+void TestBackup::fillData()
+{
+    for (int i = 0; i < 5; ++i)
+        m_fixture->exec(
+            QStringLiteral(
+                "insert into tb_ddb(ddh,tbyhm,sjcjrq) values(?,?,'2011-05-20 00:00:00')"),
+            {QStringLiteral("D%1").arg(i), QStringLiteral("buyer%1").arg(i % 2)});
+    m_fixture->exec(QStringLiteral("insert into tb_cpmcb(cpmc) values('T恤')"));
+    m_fixture->exec(QStringLiteral("insert into tb_rzb(ddh) values('D1')"));
+    DataSet *orders = m_fixture->dbhouse.qalldd();
+    orders->setSql(QStringLiteral("select * from tb_ddb where tbyhm= :b order by iid"));
+    orders->setParam(QStringLiteral("b"), SqlValue::text(QStringLiteral("buyer1")));
+    orders->open();
+}
+
+TFormxtbf *TestBackup::openWindow(bool fromMenu)
+{
+    dbware().backupFromMenu = fromMenu;
+    m_window = new TFormxtbf(m_fixture->dbhouse);
+    m_window->show();
+    return m_window;
+}
+
+void TestBackup::defaultBackupFromMenu()
+{
+    const QList<int> before = rowCounts(orderDatabasePath(m_fixture->folders.home()));
+    openWindow(true);
+    QCOMPARE(m_window->findChild<QLineEdit *>("Edit1")->text(),
+             m_fixture->folders.homeFile("backup"));
+    m_window->findChild<QPushButton *>("spSkinButton12")->click();
+
+    QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("备份成功！")});
+    QCOMPARE(m_window->result(), int(QDialog::Accepted));
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(rowCounts(defaultBackup()), before);
+    QVERIFY(!QFile::exists(defaultBackup() + ".part"));
+    QCOMPARE(recordedDay(m_fixture->folders.home()), QStringLiteral("2011-05-28 00:00:00"));
+
+    // The program goes on: connection and order list are back, with the list's statement.
+    QVERIFY(m_fixture->dbhouse.isOpen());
+    QVERIFY(m_fixture->dbhouse.qalldd()->isOpen());
+    QCOMPARE(m_fixture->dbhouse.qalldd()->rowCount(), 2);
+    // Other lists are not refreshed by the backup.
+    QVERIFY(!m_fixture->dbhouse.qcpxx()->isOpen());
+}
+
+void TestBackup::backupAtExitLeavesConnectionClosed()
+{
+    openWindow(false);
+    m_window->spSkinButton12Click();
+    QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("备份成功！")});
+    QCOMPARE(rowCounts(defaultBackup()).value(0), 5);
+    QCOMPARE(recordedDay(m_fixture->folders.home()), QStringLiteral("2011-05-28 00:00:00"));
+    QVERIFY(!m_fixture->dbhouse.isOpen());
+}
+
+void TestBackup::chosenFolder()
+{
+    const QString folder = m_fixture->folders.root() + QStringLiteral("/备份 盘");
+    QVERIFY(QDir().mkpath(folder));
+    // An older backup there is replaced.
+    writeAll(folder + QStringLiteral("/wgmry.mdb"), "old backup");
+    openWindow(true);
+    m_window->RadioButton2Click();
+    m_window->findChild<QLineEdit *>("Edit1")->setText(folder);
+    m_window->spSkinButton12Click();
+
+    QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("备份成功！")});
+    QCOMPARE(rowCounts(folder + QStringLiteral("/wgmry.mdb")).value(0), 5);
+    QVERIFY(!QFile::exists(defaultBackup()));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"wgmry.mdb"});
+}
+
+void TestBackup::failedBackupKeepsPreviousOne_data()
+{
+    QTest::addColumn<QString>("folder"); // "@" is the test's root folder
+    QTest::addColumn<bool>("readOnly");  // the folder exists, without write permission
+    QTest::newRow("missing folder") << "@/missing" << false;
+    QTest::newRow("under a file") << "@/afile/sub" << false;
+    QTest::newRow("no write permission") << "@/locked" << true;
+    QTest::newRow("relative path") << "backup2" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestBackup::failedBackupKeepsPreviousOne()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, readOnly);
+    folder.replace(QLatin1Char('@'), m_fixture->folders.root());
+    writeAll(m_fixture->folders.root() + QStringLiteral("/afile"), "x");
+
+    // A backup made earlier, by default and in the folder when it exists.
+    QVERIFY(QDir().mkpath(m_fixture->folders.homeFile("backup")));
+    writeAll(defaultBackup(), "previous backup");
+    if (readOnly) {
+        QVERIFY(QDir().mkpath(folder));
+        writeAll(folder + QStringLiteral("/wgmry.mdb"), "previous backup");
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    }
+
+    openWindow(true);
+    m_window->RadioButton2Click();
+    m_window->findChild<QLineEdit *>("Edit1")->setText(folder);
+    m_window->spSkinButton12Click();
+
+    QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("数据库备份失败")});
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(recordedDay(m_fixture->folders.home()), QStringLiteral("2011-05-20 00:00:00"));
+    QCOMPARE(readAll(defaultBackup()), QByteArray("previous backup"));
+    if (readOnly) {
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"wgmry.mdb"});
+        QCOMPARE(readAll(folder + QStringLiteral("/wgmry.mdb")), QByteArray("previous backup"));
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+    // The connection is back after a failed backup from the menu, too.
+    QVERIFY(m_fixture->dbhouse.isOpen());
+    QCOMPARE(m_fixture->dbhouse.qalldd()->rowCount(), 2);
+}
+
+void TestBackup::databaseInUse()
+{
+    // Another program is writing.
+    QSqlDatabase other =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+    other.setDatabaseName(orderDatabasePath(m_fixture->folders.home()));
+    QVERIFY(other.open());
+    QSqlQuery(other).exec(QStringLiteral("begin immediate"));
+
+    // At exit: reconnecting would wait for the other program's lock as well.
+    openWindow(false);
+    QVERIFY(guarded([this] { m_window->spSkinButton12Click(); }));
+    QSqlQuery(other).exec(QStringLiteral("rollback"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
+    QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("其他程序可能正在使用文件 ") +
+                                                      orderDatabasePath(m_fixture->folders.home()) +
+                                                      QStringLiteral("，请关闭后再执行！")});
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!QFile::exists(defaultBackup()));
+    QCOMPARE(recordedDay(m_fixture->folders.home()), QStringLiteral("2011-05-20 00:00:00"));
+}
+
+void TestBackup::chooserChecks_data()
+{
+    QTest::addColumn<QStringList>("answers"); // "@" is the program folder; empty cancels
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("edit1"); // "@" is the program folder
+    const QString refused = QStringLiteral("不能和系统在用的数据库路径相同，请重新选择!");
+    const QString notWritable = QStringLiteral("文件夹不可写，不能保存备份，请重新选择!");
+    QTest::newRow("writable folder") << QStringList{"@/usb"} << QStringList{} << "@/usb";
+    QTest::newRow("cancelled") << QStringList{""} << QStringList{} << "@/backup";
+    QTest::newRow("database folder, then cancel")
+        << QStringList{"@/dat", ""} << QStringList{refused} << "@/backup";
+    QTest::newRow("database folder with a trailing slash, then another")
+        << QStringList{"@/dat/", "@/usb"} << QStringList{refused} << "@/usb";
+    QTest::newRow("database folder by way of ..")
+        << QStringList{"@/usb/../dat", ""} << QStringList{refused} << "@/backup";
+    QTest::newRow("missing folder")
+        << QStringList{"@/gone", ""} << QStringList{notWritable} << "@/backup";
+}
+
+void TestBackup::chooserChecks()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, edit1);
+    const QString home = m_fixture->folders.home();
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/usb")));
+    for (const QString &answer : answers)
+        m_fixture->prompter.answerPath(QString(answer).replace(QLatin1Char('@'), home));
+
+    openWindow(true);
+    m_window->RadioButton2Click();
+    m_window->BitBtn4Click();
+
+    QCOMPARE(m_fixture->prompter.texts(ScriptedPrompter::Shown::Folder).size(), answers.size());
+    QCOMPARE(m_fixture->prompter.texts(ScriptedPrompter::Shown::Notice), messages);
+    for (const ScriptedPrompter::Shown &shown : std::as_const(m_fixture->prompter.shown)) {
+        if (shown.text == messages.value(0) && messages.value(0).startsWith(QStringLiteral("不能")))
+            QCOMPARE(shown.title, QStringLiteral("提示"));
+    }
+    QCOMPARE(m_window->findChild<QLineEdit *>("Edit1")->text(),
+             edit1.replace(QLatin1Char('@'), home));
+}
+
+void TestBackup::pathChoice()
+{
+    openWindow(true);
+    auto *edit1 = m_window->findChild<QLineEdit *>("Edit1");
+    auto *dots = m_window->findChild<QPushButton *>("BitBtn4");
+    QVERIFY(m_window->findChild<QRadioButton *>("RadioButton1")->isChecked());
+    QVERIFY(!edit1->isEnabled());
+    QVERIFY(!dots->isEnabled());
+    QVERIFY(dots->isHidden());
+
+    m_window->RadioButton2Click();
+    QVERIFY(edit1->isEnabled());
+    QVERIFY(dots->isEnabled());
+    QVERIFY(!dots->isHidden());
+    edit1->setText(QStringLiteral("/somewhere"));
+
+    m_window->RadioButton1Click();
+    QCOMPARE(edit1->text(), m_fixture->folders.homeFile("backup"));
+    QVERIFY(!edit1->isEnabled());
+    QVERIFY(dots->isHidden());
+}
+
+QTEST_MAIN(TestBackup)
+#include "test_backup.moc"
