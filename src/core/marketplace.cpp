@@ -48,6 +48,17 @@ QString Marketplace::taobaoTradeHost()
     return host("https://trade.taobao.com");
 }
 
+QString Marketplace::taobaoLogisticsHost()
+{
+    return host("http://wuliu.taobao.com");
+}
+
+QString Marketplace::taobaoLogisticsList()
+{
+    return taobaoLogisticsHost() +
+           QStringLiteral("/user/order_list_new.htm?order_status_show=send");
+}
+
 QString Marketplace::paipaiSellerHost()
 {
     return host("http://sell.paipai.com");

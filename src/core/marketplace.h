@@ -7,11 +7,13 @@
 // every host that base (e.g. "http://127.0.0.1:8080").
 class Marketplace {
 public:
-    static QString taobaoHome();      // the Taobao home page
-    static QString paipaiHome();      // the PaiPai home page
-    static QString taobaoLoginHost(); // host of the login page, no trailing slash
-    static QString taobaoLoginPage(); // login host + "/login/login.htm"
-    static QString taobaoTradeHost(); // host of the seller's order pages
+    static QString taobaoHome();          // the Taobao home page
+    static QString paipaiHome();          // the PaiPai home page
+    static QString taobaoLoginHost();     // host of the login page, no trailing slash
+    static QString taobaoLoginPage();     // login host + "/login/login.htm"
+    static QString taobaoTradeHost();     // host of the seller's order pages
+    static QString taobaoLogisticsHost(); // host of the logistics pages, no trailing slash
+    static QString taobaoLogisticsList(); // the orders awaiting shipment
     static QString paipaiSellerHost();
 
     static void setBase(const QString &base); // empty restores the real hosts

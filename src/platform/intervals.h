@@ -2,13 +2,15 @@
 
 // Timer intervals and waits in milliseconds, in one place so that tests can shorten them.
 struct Intervals {
-    int watchdog = 60;         // closes failure boxes
-    int startupOneShot = 3000; // after the first showing
-    int captureTimer = 3900;   // one list page per tick
-    int pagePoll = 5;          // ready-state polls while a page loads
-    int pagePollLimit = 3001;  // polls of a deal page in stable mode
-    int browserStop = 1000;    // one-shot stop after a skipped page
-    int captureStart = 100;    // the capture program's one-shot start
+    int watchdog = 60;            // closes failure boxes
+    int startupOneShot = 3000;    // after the first showing
+    int captureTimer = 3900;      // one list page per tick
+    int pagePoll = 5;             // ready-state polls while a page loads
+    int pagePollLimit = 3001;     // polls of a deal page in stable mode
+    int browserStop = 1000;       // one-shot stop after a skipped page
+    int captureStart = 100;       // the capture program's one-shot start
+    int pageWaitPolls = 12000;    // polls of a marketplace page before its wait gives up
+    int captureStartPause = 4500; // a capture start button stays off after a start
 
     static Intervals &current();
     static void restoreDefaults();
