@@ -126,20 +126,15 @@ void TFormmain::buildPages()
 
     m_pages->addTab(emptyPage("tabs2", m_pages), QStringLiteral("单个订单详细信息"));
 
-    // The capture page keeps the browser's start page; the browser comes with the capture.
+    // The capture page keeps the browser's start page; the capture lays the page out around
+    // it, with the browsers and their buttons.
     QWidget *capturePage = emptyPage("tabs3", m_pages);
     m_comboBox4 = new QComboBox(capturePage);
     m_comboBox4->setObjectName(QStringLiteral("ComboBox4"));
     m_comboBox4->setEditable(true);
     m_comboBox4->setMinimumWidth(320);
-    m_comboBox4->addItems({Marketplace::taobaoHome(), Marketplace::paipaiHome()});
-    auto *captureLayout = new QVBoxLayout(capturePage);
-    auto *startRow = new QHBoxLayout;
-    startRow->addWidget(new QLabel(QStringLiteral("起始页："), capturePage));
-    startRow->addWidget(m_comboBox4);
-    startRow->addStretch();
-    captureLayout->addLayout(startRow);
-    captureLayout->addStretch();
+    m_comboBox4->addItems(
+        {Marketplace::taobaoHome(), Marketplace::paipaiHome(), Marketplace::taobaoLoginPage()});
     m_pages->addTab(capturePage, QStringLiteral("订单自动采集"));
 
     m_pages->addTab(emptyPage("tabs4", m_pages), QStringLiteral("采集所有订单日志提示"));
