@@ -262,6 +262,10 @@ void TFormmain::showEvent(QShowEvent *event)
 
 void TFormmain::FormShow()
 {
+    if (m_hooks.firstShowing) {
+        m_hooks.firstShowing();
+        return;
+    }
     // 1. The capture program's copy of the settings file must name this folder.
     guarded([this] {
         m_settings.str_exepath = Paths::programFolder() + QLatin1Char('/');
@@ -326,6 +330,12 @@ void TFormmain::FormShow()
     // 18., 19.
     m_datePanel->setText(QStringLiteral("当前日期：") + dateText(today));
     setWindowTitle(runningCaption);
+}
+
+void TFormmain::loadNavigatorLists()
+{
+    fillTrees();
+    fillCombos();
 }
 
 void TFormmain::fillTrees()

@@ -30,6 +30,8 @@ public:
         std::function<QString()> readBrowserVersion; // e.g. "8"; not a number means 8.0
         std::function<void()> watchdogTick;          // every tick of Timer2
         std::function<void()> showBackupWindow;      // modal backup window at close
+        // Takes the place of the main program's first showing (the capture program's window).
+        std::function<void()> firstShowing;
     };
 
     TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent = nullptr);
@@ -38,6 +40,8 @@ public:
     // Opens the order database of the program folder and the first order list. On failure
     // shows "data error" and returns false: the program must end.
     bool FormCreate();
+    // Rebuilds the navigator trees and fills the shop and courier boxes from the database.
+    void loadNavigatorLists();
 
     Hooks &hooks() { return m_hooks; }
     void setForm2(TForm2 *form2) { m_form2 = form2; }
