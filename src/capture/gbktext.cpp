@@ -1,5 +1,6 @@
 #include "capture/gbktext.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -105,6 +106,9 @@ QString decode(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return QString(QLatin1String(""));
+    // ASCII is the same in GBK; numbers and order numbers mostly are.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     UConverter *gbk = converter();
     QString out(bytes.size() + 1, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;

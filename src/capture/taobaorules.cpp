@@ -165,7 +165,7 @@ TaobaoLabels::TaobaoLabels()
       times(gbk(QStringLiteral("×"))), productCode(gbk(QStringLiteral("商家编码："))),
       buyerChoice(gbk(QStringLiteral("买家选择："))), courier(gbk(QStringLiteral("物流公司："))),
       buyerMessage(gbk(QStringLiteral("买家留言："))), receiver(gbk(QStringLiteral("收货信息："))),
-      notCounted("*n"), greeting(gbk(QStringLiteral("您好，"))),
+      colon(gbk(QStringLiteral("："))), notCounted("*n"), greeting(gbk(QStringLiteral("您好，"))),
       logout(gbk(QStringLiteral("！退出"))), comma(gbk(QStringLiteral("，"))), nbsp("&nbsp;"),
       shipLine(gbk(QStringLiteral("发货"))), statusWords{gbk(QStringLiteral("旺旺在线")),
                                                          gbk(QStringLiteral("旺旺离线")),
@@ -216,6 +216,10 @@ void ApplyItemRules(const QByteArray &line, RawOrder &order, const RuleSet &rule
 {
     const TaobaoLabels &l = TaobaoLabels::get();
     const bool oldLayout = rules.layout == PageLayout::OldBrowser;
+
+    // Every label but "×" ends with the full-width colon: most lines hold neither.
+    if (!line.contains(l.colon) && !line.contains(l.times))
+        return;
 
     if (Gbk::contains(line, l.colour))
         order.colour = restFrom(Gbk::trim(line), 11);

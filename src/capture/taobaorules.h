@@ -12,7 +12,7 @@ struct TaobaoLabels {
     TaobaoLabels();
     QByteArray orderNumber, created, colour, heightAge, laptopBagSize, heightStage, ageRange,
         shoeSize, size, package, userCount, times, productCode, buyerChoice, courier, buyerMessage,
-        receiver, notCounted, greeting, logout, comma, nbsp, shipLine;
+        receiver, colon, notCounted, greeting, logout, comma, nbsp, shipLine;
     QByteArray statusWords[4]; // "旺旺在线", "旺旺离线", "手机在线", "手机离线"
     QByteArray shortStatusWords[2]; // "旺旺", "手机"
     QByteArray province, city, prefecture, area, county, district, noDistrict;

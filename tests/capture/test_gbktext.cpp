@@ -23,9 +23,7 @@ private Q_SLOTS:
     void lines();
     void splitText_data();
     void splitText();
-    void scratchFileIsGbkWithLineBreak();
-    void scratchFileWithoutDocumentIsEmpty();
-    void scratchFileFolderThatCannotBeMadeFails();
+    void scratchFileLines();
 };
 
 void TestGbkText::encoding_data()
@@ -208,51 +206,22 @@ void TestGbkText::splitText()
     QCOMPARE(got, pieces);
 }
 
-void TestGbkText::scratchFileIsGbkWithLineBreak()
+void TestGbkText::scratchFileLines()
 {
     QTemporaryDir programFiles;
     qputenv("KESTROW_PROGRAM_FILES", programFiles.path().toLocal8Bit());
-    const QString file = programFiles.path() + QStringLiteral("/nvsoft/nv.txt");
-    QVERIFY(!QDir(programFiles.path() + QStringLiteral("/nvsoft")).exists());
+    const QString name = QString::fromLatin1(ScratchFile::DealPage);
+    QCOMPARE(ScratchFile::path(name), programFiles.path() + QStringLiteral("/nvsoft/nv2.txt"));
+    QVERIFY_THROWS_EXCEPTION(ScratchFileError, ScratchFile::readLines(name));
 
-    ScratchFile::write(QString::fromLatin1(ScratchFile::DealList),
-                       QStringLiteral("甲\n<ID>1</ID>"));
-    QCOMPARE(ScratchFile::path(QStringLiteral("nv.txt")), file);
-    QFile in(file);
-    QVERIFY(in.open(QIODevice::ReadOnly));
-    QCOMPARE(in.readAll(), QByteArray("\xBC\xD7\n<ID>1</ID>\r\n"));
-    in.close();
-
-    // A second save replaces the file.
-    ScratchFile::write(QString::fromLatin1(ScratchFile::DealList), QStringLiteral("b"));
-    QCOMPARE(ScratchFile::readLines(QString::fromLatin1(ScratchFile::DealList)),
-             QList<QByteArray>{"b"});
-}
-
-void TestGbkText::scratchFileWithoutDocumentIsEmpty()
-{
-    QTemporaryDir programFiles;
-    qputenv("KESTROW_PROGRAM_FILES", programFiles.path().toLocal8Bit());
-    ScratchFile::write(QString::fromLatin1(ScratchFile::DealPage), QStringLiteral("old"));
-    ScratchFile::write(QString::fromLatin1(ScratchFile::DealPage), std::nullopt);
-    QFile in(programFiles.path() + QStringLiteral("/nvsoft/nv2.txt"));
-    QVERIFY(in.open(QIODevice::ReadOnly));
-    QCOMPARE(in.size(), 0);
-}
-
-void TestGbkText::scratchFileFolderThatCannotBeMadeFails()
-{
-    QTemporaryDir programFiles;
-    // A file where the folder should be.
-    QFile blocker(programFiles.path() + QStringLiteral("/nvsoft"));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    qputenv("KESTROW_PROGRAM_FILES", programFiles.path().toLocal8Bit());
-    QVERIFY_THROWS_EXCEPTION(
-        ScratchFileError,
-        ScratchFile::write(QString::fromLatin1(ScratchFile::DealList), QStringLiteral("x")));
-    QVERIFY_THROWS_EXCEPTION(ScratchFileError,
-                             ScratchFile::readLines(QString::fromLatin1(ScratchFile::DealPage)));
+    QVERIFY(QDir().mkpath(programFiles.path() + QStringLiteral("/nvsoft")));
+    QFile out(ScratchFile::path(name));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(gbkText(QStringLiteral("我的拍拍收藏\n<Deal>\n\n尾\n")));
+    out.close();
+    QCOMPARE(ScratchFile::readLines(name),
+             (QList<QByteArray>{Gbk::encode(QStringLiteral("我的拍拍收藏")), "<Deal>", "",
+                                Gbk::encode(QStringLiteral("尾"))}));
 }
 
 QTEST_GUILESS_MAIN(TestGbkText)

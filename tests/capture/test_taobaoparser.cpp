@@ -230,7 +230,7 @@ void TestTaobaoParser::savedPages_data()
                   {"courier", "申通E物流"},
                   {"buyerMessage", ""},
                   {"buyer", "buyer4"}};
-    QTest::newRow("ascii, without address") << "logistics_edge.txt" << 0 << PageLayout::NewBrowser
+    QTest::newRow("ascii, without address") << "logistics_edge.txt" << 1 << PageLayout::NewBrowser
                                             << Fields{{"orderNumber", "66666666666666"},
                                                       {"goodsName", "USB Cable 2m"},
                                                       {"productCode", "USB-2M"},
@@ -244,7 +244,7 @@ void TestTaobaoParser::savedPages_data()
                                                       {"district", ""},
                                                       {"address", ""},
                                                       {"courier", ""}};
-    QTest::newRow("without item line") << "logistics_edge.txt" << 1 << PageLayout::NewBrowser
+    QTest::newRow("without item line") << "logistics_edge.txt" << 2 << PageLayout::NewBrowser
                                        << Fields{{"orderNumber", "77777777777777"},
                                                  {"goodsName", "商品G"},
                                                  {"unitPrice", "0"},
@@ -257,7 +257,7 @@ void TestTaobaoParser::savedPages_data()
                                                  {"district", " 洪山区"}};
     // 甘新 is B8 CA D0 C2, whose middle bytes are 市: no city mark, the county is the district.
     QTest::newRow("city mark hidden across characters")
-        << "logistics_edge.txt" << 2 << PageLayout::NewBrowser
+        << "logistics_edge.txt" << 0 << PageLayout::NewBrowser
         << Fields{{"orderNumber", "88888888888888"},
                   {"package", "官方标配"},
                   {"province", "甘肃省"},

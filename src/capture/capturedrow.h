@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+struct ParsedOrder;
+
+// A new order row as the captures write it: the fifty-one columns of tb_ddb that a capture
+// sets, named as the columns. The merge number hbxh keeps its default 0 and iid is the counter.
+struct CapturedRow {
+    QString ddh;
+    bool sfxz = true; // ticked
+    QString qzbz, tbyhm, dysj, kdmc, sfrdz, sfsf, sfrxm, bz, mfbz, ys, cm, cpmc, cpxhgg;
+    bool sfth = false;
+    QString tcmc, sjh, dhhm;
+    double xsdj = 0; // currency
+    QString ddzt;
+    double gmsl = 0; // floating point
+    double hjje = 0; // currency
+    QString cjrq, kdps;
+    double kdfy = 0; // currency
+    double zzk = 0;
+    QString kddh;
+    QDate sjcjrq;      // capture day
+    bool sfdy = false; // printed
+    QString mcdp, sffk, sffh, sfthth, sfhf, ssfl;
+    QString sfck = QStringLiteral("否");
+    QString cppy, sfsq, sfdq;
+    double kdcbfy = 0; // currency
+    QString ywy, mjfkfs;
+    double cpcbj = 0; // currency
+    QString yzbm, qtsm;
+    QDate dcjrq; // deal day
+    QString mjxz, hh;
+    double zrealje = 0; // currency
+    QString sfgb;
+
+    // The row of a Taobao order (or one item of it) captured on captureDay from the shop's
+    // page: flags from its status text, pinyin initials of the goods name.
+    static CapturedRow fromTaobao(const ParsedOrder &order, const QString &shop,
+                                  const QDate &captureDay);
+
+    // "insert into tb_ddb(ddh,...,sfgb) values(:ddh,...,:sfgb)".
+    static QString insertStatement();
+    // The statement's parameter values in stored form, keyed by column name.
+    QVariantMap parameters() const;
+    // Inserts the row; throws DatabaseError.
+    void insert(const QSqlDatabase &db) const;
+};

@@ -1,0 +1,270 @@
+#include "capture/capturestore.h"
+
+#include "capture/capturedrow.h"
+#include "platform/clock.h"
+#include "platform/data/databaseerror.h"
+#include "platform/data/query.h"
+#include "platform/data/sqlstatement.h"
+#include "platform/data/sqlvalue.h"
+#include "platform/data/transaction.h"
+
+// The statements run for every row. Parsing a statement costs more than running it, so they
+// are prepared once per page.
+struct CaptureStore::Statements {
+    explicit Statements(const QSqlDatabase &db)
+        : isStored(db, QStringLiteral("select count(*) as expr1001 from tb_ddb where ddh= :ddh ")),
+          runList(db, QStringLiteral("insert into tb_lsddb(ddh) values(:ddh)")),
+          row(db, CapturedRow::insertStatement()),
+          log(db, QStringLiteral("insert into tb_rzb(ddh,cpmc,cpxhgg,cjrq,sjcjrq,bz)"
+                                 " values(:ddh,:cpmc,:cpxhgg,:cjrq,:sjcjrq,:bz)")),
+          productCount(
+              db, QStringLiteral("select count(*) as expr1001 from tb_cpmcb where cpmc= :cpmc ")),
+          productInsert(db, QStringLiteral("insert into tb_cpmcb(cpmc,xhgg) values(:cpmc,:xhgg)"))
+    {
+    }
+
+    SqlStatement isStored, runList, row, log, productCount, productInsert;
+};
+
+// Makes the statements and fixes the capture day for the outermost call that needs them.
+class CaptureStore::StatementScope {
+public:
+    explicit StatementScope(CaptureStore &store) : m_store(store)
+    {
+        if (m_store.m_statements)
+            return;
+        m_store.m_statements = std::make_unique<Statements>(m_store.m_db);
+        m_store.m_captureDay = Clock::today();
+        m_owner = true;
+    }
+    ~StatementScope()
+    {
+        if (m_owner)
+            m_store.m_statements.reset();
+    }
+    StatementScope(const StatementScope &) = delete;
+    StatementScope &operator=(const StatementScope &) = delete;
+
+private:
+    CaptureStore &m_store;
+    bool m_owner = false;
+};
+
+namespace {
+
+// Runs a statement that returns nothing.
+void run(SqlStatement &statement, const QVariantMap &values)
+{
+    statement.bindAll(values);
+    while (statement.step()) {
+    }
+}
+
+// Runs a count and reads it; the statement is run to its end so that it holds no read.
+qint64 count(SqlStatement &statement, const QVariantMap &values)
+{
+    statement.bindAll(values);
+    qint64 result = 0;
+    while (statement.step())
+        result = statement.columnValue(0).toLongLong();
+    return result;
+}
+
+} // namespace
+
+QString CaptureStore::duplicateReason()
+{
+    return QStringLiteral("采集到相同订单忽略了");
+}
+
+CaptureStore::CaptureStore(const QSqlDatabase &db) : m_db(db) {}
+
+CaptureStore::~CaptureStore() = default;
+
+int CaptureStore::deletePlaceholders()
+{
+    Query q(m_db);
+    q.add(QStringLiteral("delete from  tb_ddb where (sfrdz= :sfrdz or tbyhm= :tbyhm) "))
+        .add(QStringLiteral("and ddh in (select ddh from tb_lsddb)"));
+    q.bindText(QStringLiteral("sfrdz"), QString());
+    q.bindText(QStringLiteral("tbyhm"), QString());
+    q.exec();
+    return q.rowsAffected();
+}
+
+void CaptureStore::clearRunTables()
+{
+    Transaction transaction(m_db);
+    Query q(m_db);
+    q.setSql(QStringLiteral("delete from tb_lsddb "));
+    q.exec();
+    clearLog();
+    transaction.commit();
+}
+
+void CaptureStore::clearLog()
+{
+    Query q(m_db);
+    q.setSql(QStringLiteral("delete from  tb_rzb"));
+    q.exec();
+}
+
+CaptureStore::PageResult CaptureStore::capturePage(const QByteArray &pageText,
+                                                   const ParseOptions &options, const QString &shop)
+{
+    // The run is written under one lock and reaches the disk once.
+    Transaction run(m_db);
+    PageResult result;
+    try {
+        clearRunTables();
+        result = storePage(pageText, options, shop);
+    } catch (...) {
+        // The orders stored before the failure stay; their placeholder rows must not.
+        try {
+            deleteZeroRows();
+            run.commit();
+        } catch (const DatabaseError &) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+    result.zeroRowsDeleted = deleteZeroRows();
+    run.commit();
+    if (result.duplicates > 0)
+        result.log = logLines();
+    return result;
+}
+
+CaptureStore::PageResult CaptureStore::storePage(const QByteArray &pageText,
+                                                 const ParseOptions &options, const QString &shop)
+{
+    PageResult result;
+    // One lock for the page, one unit per order inside it: a failing order takes back only its
+    // own rows, and the orders before it are kept.
+    Transaction page(m_db);
+    try {
+        StatementScope statements(*this);
+        for (const QByteArray &block : CutOrderBlocks(pageText)) {
+            ++result.orders;
+            const OrderBlock parsed = ParseOrderBlock(block, options);
+            int rows = 0;
+            int pieces = 1;
+            if (parsed.handOver == MultiItemParser::None) {
+                rows = storeOrder(parsed.order, shop);
+            } else {
+                const MultiItemOrder order =
+                    ParseMultiItemOrder(block, parsed.handOver, options.shortStatusWords);
+                pieces = int(order.rows.size());
+                rows = storeMultiItemOrder(order, shop);
+            }
+            result.rowsStored += rows;
+            result.duplicates += pieces - rows;
+        }
+    } catch (...) {
+        try {
+            page.commit();
+        } catch (const DatabaseError &) {
+            // The failure that ended the run is the one to report.
+        }
+        throw;
+    }
+    page.commit();
+    return result;
+}
+
+int CaptureStore::storeOrder(const ParsedOrder &order, const QString &shop)
+{
+    Transaction transaction(m_db);
+    StatementScope statements(*this);
+    int stored = 0;
+    if (isStored(order.orderNumber)) {
+        logDuplicate(order);
+    } else {
+        storeNewRow(order, shop);
+        stored = 1;
+    }
+    addProductName(order.goodsName, order.productCode);
+    transaction.commit();
+    return stored;
+}
+
+int CaptureStore::storeMultiItemOrder(const MultiItemOrder &order, const QString &shop)
+{
+    Transaction transaction(m_db);
+    StatementScope statements(*this);
+    int stored = 0;
+    for (const ParsedOrder &row : order.rows) {
+        if (isStored(row.orderNumber)) {
+            logDuplicate(row);
+        } else {
+            storeNewRow(row, shop);
+            ++stored;
+        }
+    }
+    transaction.commit();
+    return stored;
+}
+
+int CaptureStore::deleteZeroRows()
+{
+    Query q(m_db);
+    q.add(QStringLiteral("delete from tb_ddb where gmsl= :gmsl and xsdj= :xsdj "))
+        .add(QStringLiteral("and ddh in (select ddh from tb_lsddb)"));
+    q.bindNumber(QStringLiteral("gmsl"), 0);
+    q.bindCurrency(QStringLiteral("xsdj"), 0);
+    q.exec();
+    return q.rowsAffected();
+}
+
+QStringList CaptureStore::logLines() const
+{
+    Query q(m_db);
+    q.setSql(QStringLiteral("select * from tb_rzb order by iid "));
+    q.exec();
+    QStringList lines;
+    while (q.next()) {
+        lines << logLine(
+            q.value(QStringLiteral("ddh")).toString(), q.value(QStringLiteral("cpmc")).toString(),
+            q.value(QStringLiteral("cjrq")).toString(), q.value(QStringLiteral("bz")).toString());
+    }
+    return lines;
+}
+
+QString CaptureStore::logLine(const QString &ddh, const QString &cpmc, const QString &cjrq,
+                              const QString &bz)
+{
+    return QStringLiteral("订单号为：") + ddh + QStringLiteral(";产品名称：") + cpmc +
+           QStringLiteral(";成交时间：") + cjrq + QStringLiteral("备注:") + bz;
+}
+
+bool CaptureStore::isStored(const QString &ddh)
+{
+    return count(m_statements->isStored, {{QStringLiteral("ddh"), SqlValue::text(ddh)}}) > 0;
+}
+
+void CaptureStore::logDuplicate(const ParsedOrder &row)
+{
+    run(m_statements->log, {{QStringLiteral("ddh"), SqlValue::text(row.orderNumber)},
+                            {QStringLiteral("cpmc"), SqlValue::text(row.goodsName)},
+                            {QStringLiteral("cpxhgg"), SqlValue::text(row.productCode)},
+                            {QStringLiteral("cjrq"), SqlValue::text(row.dealTime)},
+                            {QStringLiteral("sjcjrq"), SqlValue::date(m_captureDay)},
+                            {QStringLiteral("bz"), SqlValue::text(duplicateReason())}});
+}
+
+void CaptureStore::storeNewRow(const ParsedOrder &row, const QString &shop)
+{
+    run(m_statements->runList, {{QStringLiteral("ddh"), SqlValue::text(row.orderNumber)}});
+    run(m_statements->row, CapturedRow::fromTaobao(row, shop, m_captureDay).parameters());
+}
+
+void CaptureStore::addProductName(const QString &cpmc, const QString &xhgg)
+{
+    // An order without a goods line has no name to list.
+    if (cpmc.isEmpty())
+        return;
+    if (count(m_statements->productCount, {{QStringLiteral("cpmc"), SqlValue::text(cpmc)}}) > 0)
+        return;
+    run(m_statements->productInsert, {{QStringLiteral("cpmc"), SqlValue::text(cpmc)},
+                                      {QStringLiteral("xhgg"), SqlValue::text(xhgg)}});
+}

@@ -1,0 +1,307 @@
+#include <memory>
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include "capture/capturestore.h"
+#include "capturefixtures.h"
+#include "core/orderdatabase.h"
+#include "platform/clock.h"
+#include "platform/data/databaseerror.h"
+#include "testfolders.h"
+
+using ColumnValues = QMap<QString, QString>;
+
+namespace {
+
+const QDate today(2020, 1, 2);
+const QString connection = QStringLiteral("capture-under-test");
+
+QStringList column(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(connection));
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    QStringList values;
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
+}
+
+void run(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(connection));
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+ParseOptions newLayout()
+{
+    return ParseOptions{};
+}
+
+} // namespace
+
+class TestCaptureStore : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void storedRows_data();
+    void storedRows();
+    void runTables();
+    void secondCaptureLogsEachDuplicate();
+    void zeroRowsAndPlaceholders();
+    void pageWithoutOrders();
+    void failedInsertIsReportedAndTakesTheWholeOrder();
+
+private:
+    QSqlDatabase db() const { return QSqlDatabase::database(connection); }
+    std::unique_ptr<TestFolders> m_folders;
+};
+
+void TestCaptureStore::init()
+{
+    Clock::setFixed(QDateTime(today, QTime(9, 30)));
+    m_folders = std::make_unique<TestFolders>();
+    createOrderDatabase(orderDatabasePath(m_folders->home()));
+    openOrderDatabase(m_folders->home(), connection);
+}
+
+void TestCaptureStore::cleanup()
+{
+    QSqlDatabase::database(connection, false).close();
+    QSqlDatabase::removeDatabase(connection);
+    m_folders.reset();
+    Clock::setFixed({});
+}
+
+void TestCaptureStore::storedRows_data()
+{
+    QTest::addColumn<QString>("ddh");
+    QTest::addColumn<ColumnValues>("expected");
+
+    // Every column of a single-item order's row.
+    QTest::newRow("single item") << "12345678901234"
+                                 << ColumnValues{{"ddh", "12345678901234"},
+                                                 {"sfxz", "1"},
+                                                 {"qzbz", ""},
+                                                 {"tbyhm", "buyer1"},
+                                                 {"dysj", ""},
+                                                 {"kdmc", "圆通速递"},
+                                                 {"sfrdz", "浙江省 杭州市 西湖区 文三路1号"},
+                                                 {"sfsf", "浙江省"},
+                                                 {"sfrxm", "张三"},
+                                                 {"bz", "尽快发货"},
+                                                 {"mfbz", ""},
+                                                 {"ys", "红色"},
+                                                 {"cm", "XL"},
+                                                 {"cpmc", "商品A"},
+                                                 {"cpxhgg", "A1"},
+                                                 {"sfth", "0"},
+                                                 {"tcmc", ""},
+                                                 {"sjh", "13900000000"},
+                                                 {"dhhm", "0571-88888888"},
+                                                 {"xsdj", "12"},
+                                                 {"ddzt", "买家已付款，等待卖家发货"},
+                                                 {"gmsl", "2"},
+                                                 {"hjje", "24"},
+                                                 {"cjrq", "2011-05-28 13:45"},
+                                                 {"kdps", ""},
+                                                 {"kdfy", "0"},
+                                                 {"zzk", "0"},
+                                                 {"kddh", ""},
+                                                 {"sjcjrq", "2020-01-02 00:00:00"},
+                                                 {"sfdy", "0"},
+                                                 {"mcdp", "测试店铺"},
+                                                 {"sffk", "是"},
+                                                 {"sffh", "否"},
+                                                 {"sfthth", "否"},
+                                                 {"sfhf", "否"},
+                                                 {"ssfl", ""},
+                                                 {"sfck", "否"},
+                                                 {"cppy", "SPA"},
+                                                 {"sfsq", " 杭州市"},
+                                                 {"sfdq", " 西湖区"},
+                                                 {"kdcbfy", "0"},
+                                                 {"ywy", ""},
+                                                 {"mjfkfs", ""},
+                                                 {"cpcbj", "0"},
+                                                 {"yzbm", "310000"},
+                                                 {"qtsm", ""},
+                                                 {"dcjrq", "2011-05-28 00:00:00"},
+                                                 {"mjxz", "快递"},
+                                                 {"hh", "A1"},
+                                                 {"zrealje", "0"},
+                                                 {"sfgb", "否"},
+                                                 {"hbxh", "0"}};
+    const ColumnValues beijing{{"tbyhm", "buyer2"},
+                               {"kdmc", "X"},
+                               {"mjxz", "快递"},
+                               {"sfsf", "北京"},
+                               {"sfsq", " 北京市"},
+                               {"sfdq", " 朝阳区"},
+                               {"sfrdz", "北京 北京市 朝阳区 建国路2号"},
+                               {"yzbm", "100000"},
+                               {"sfrxm", "李四"},
+                               {"dhhm", "010-1234567"},
+                               {"sjh", "13800000000"},
+                               {"cjrq", "2011-05-29 08:00"},
+                               {"dcjrq", "2011-05-29 00:00:00"},
+                               {"sjcjrq", "2020-01-02 00:00:00"},
+                               {"mcdp", "测试店铺"},
+                               {"sfxz", "1"},
+                               {"sffk", "是"}};
+    ColumnValues first{{"cpmc", "商品B1"}, {"ys", "蓝色"}, {"xsdj", "25"},  {"gmsl", "2"},
+                       {"hjje", "50"},     {"bz", "Y"},    {"cppy", "SPB1"}};
+    first.insert(beijing);
+    ColumnValues second{{"cpmc", "商品B2"}, {"ys", ""},     {"xsdj", "18"},
+                        {"gmsl", "1"},      {"hjje", "18"}, {"bz", ""}};
+    second.insert(beijing);
+    QTest::newRow("two items, first") << "22222222222222" << first;
+    QTest::newRow("two items, second") << "22222222222222_2" << second;
+    QTest::newRow("three items, courier not chosen")
+        << "33333333333333_3"
+        << ColumnValues{{"cpmc", "商品C3"}, {"xsdj", "5"},    {"gmsl", "3"},
+                        {"hjje", "15"},     {"kdmc", "快递"}, {"tbyhm", "buyer3"}};
+}
+
+void TestCaptureStore::storedRows()
+{
+    QFETCH(QString, ddh);
+    QFETCH(ColumnValues, expected);
+    CaptureStore store(db());
+    store.capturePage(fixturePage(QStringLiteral("logistics_new.txt")), newLayout(),
+                      QStringLiteral("测试店铺"));
+
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("select * from tb_ddb where ddh = ?"));
+    q.addBindValue(ddh);
+    QVERIFY(q.exec());
+    QVERIFY2(q.next(), qPrintable(ddh));
+    const QSqlRecord record = q.record();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(record.indexOf(it.key()) >= 0, qPrintable(it.key()));
+        const QString got = record.value(it.key()).toString();
+        if (got != it.value())
+            QFAIL(qPrintable(
+                QStringLiteral("%1: got \"%2\", expected \"%3\"").arg(it.key(), got, it.value())));
+    }
+    QVERIFY(!q.next());
+}
+
+void TestCaptureStore::runTables()
+{
+    CaptureStore store(db());
+    const CaptureStore::PageResult result = store.capturePage(
+        fixturePage(QStringLiteral("logistics_new.txt")), newLayout(), QStringLiteral("店"));
+    QCOMPARE(result.orders, 3);
+    QCOMPARE(result.rowsStored, 6);
+    QCOMPARE(result.duplicates, 0);
+    QVERIFY(result.log.isEmpty());
+    QCOMPARE(column(QStringLiteral("select ddh from tb_lsddb order by iid")),
+             (QStringList{"12345678901234", "22222222222222", "22222222222222_2", "33333333333333",
+                          "33333333333333_2", "33333333333333_3"}));
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"6"});
+    // Only the single-item order names a product.
+    QCOMPARE(column(QStringLiteral("select cpmc || '/' || xhgg from tb_cpmcb")),
+             QStringList{"商品A/A1"});
+}
+
+void TestCaptureStore::secondCaptureLogsEachDuplicate()
+{
+    CaptureStore store(db());
+    const QByteArray page = fixturePage(QStringLiteral("logistics_new.txt"));
+    store.capturePage(page, newLayout(), QStringLiteral("店"));
+    const CaptureStore::PageResult again =
+        store.capturePage(page, newLayout(), QStringLiteral("店"));
+
+    QCOMPARE(again.rowsStored, 0);
+    QCOMPARE(again.duplicates, 6);
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"6"});
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_lsddb")), QStringList{"0"});
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_cpmcb")), QStringList{"1"});
+    QCOMPARE(again.log.size(), 6);
+    QCOMPARE(again.log.at(0), QStringLiteral("订单号为：12345678901234;产品名称：商品A;成交时间："
+                                             "2011-05-28 13:45备注:采集到相同订单忽略了"));
+    QCOMPARE(again.log.at(2),
+             QStringLiteral("订单号为：22222222222222_2;产品名称：商品B2;成交时间："
+                            "2011-05-29 08:00备注:采集到相同订单忽略了"));
+    QCOMPARE(again.log, store.logLines());
+    QCOMPARE(column(QStringLiteral("select distinct cpxhgg || '|' || sjcjrq from tb_rzb "
+                                   "where ddh = '12345678901234'")),
+             QStringList{"A1|2020-01-02 00:00:00"});
+}
+
+void TestCaptureStore::zeroRowsAndPlaceholders()
+{
+    // Rows the capture never wrote: one without quantity and price, one without address.
+    run(QStringLiteral("insert into tb_ddb(ddh, tbyhm, sjcjrq) values('H1', 'hand', '2020-01-01 "
+                       "00:00:00')"));
+    CaptureStore store(db());
+    const CaptureStore::PageResult result = store.capturePage(
+        fixturePage(QStringLiteral("logistics_edge.txt")), newLayout(), QStringLiteral("shop-01"));
+
+    // The order without an item line is gone; the one without address stays until the next run.
+    QCOMPARE(result.zeroRowsDeleted, 1);
+    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")),
+             (QStringList{"66666666666666", "88888888888888", "H1"}));
+    // Nothing of the order before reaches the order without address.
+    QCOMPARE(column(QStringLiteral("select tbyhm || '|' || sfrdz || '|' || kdmc || '|' || sfsf "
+                                   "|| '|' || cppy from tb_ddb where ddh = '66666666666666'")),
+             QStringList{"||||USB Cable 2m"});
+    QCOMPARE(column(QStringLiteral("select sfsq || '|' || sfdq from tb_ddb "
+                                   "where ddh = '88888888888888'")),
+             QStringList{" | 甘新县"});
+
+    // The next run starts by removing the last run's rows without address.
+    QCOMPARE(store.deletePlaceholders(), 1);
+    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")),
+             (QStringList{"88888888888888", "H1"}));
+}
+
+void TestCaptureStore::pageWithoutOrders()
+{
+    CaptureStore store(db());
+    store.capturePage(fixturePage(QStringLiteral("logistics_new.txt")), newLayout(), {});
+    store.capturePage(fixturePage(QStringLiteral("logistics_new.txt")), newLayout(), {});
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"6"});
+
+    const CaptureStore::PageResult result = store.capturePage(
+        gbkText(QStringLiteral("您好，店！退出\n订单编号：  买家昵称：\n搜索\n")), newLayout(), {});
+    QCOMPARE(result.orders, 0);
+    QVERIFY(result.log.isEmpty());
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"0"});
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_lsddb")), QStringList{"0"});
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"6"});
+}
+
+void TestCaptureStore::failedInsertIsReportedAndTakesTheWholeOrder()
+{
+    // The second row of the two-item order cannot be written.
+    run(QStringLiteral("create trigger refuse before insert on tb_ddb "
+                       "when new.ddh = '22222222222222_2' "
+                       "begin select raise(abort, 'disk full'); end"));
+    CaptureStore store(db());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             store.capturePage(fixturePage(QStringLiteral("logistics_new.txt")),
+                                               newLayout(), QStringLiteral("店")));
+    // The order before the failure is kept; nothing of the failed order remains.
+    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb")), QStringList{"12345678901234"});
+    QCOMPARE(column(QStringLiteral("select ddh from tb_lsddb")), QStringList{"12345678901234"});
+
+    // Once the fault is gone the next capture stores the rest.
+    run(QStringLiteral("drop trigger refuse"));
+    const CaptureStore::PageResult result = store.capturePage(
+        fixturePage(QStringLiteral("logistics_new.txt")), newLayout(), QStringLiteral("店"));
+    QCOMPARE(result.rowsStored, 5);
+    QCOMPARE(result.duplicates, 1);
+}
+
+QTEST_GUILESS_MAIN(TestCaptureStore)
+#include "test_capturestore.moc"
