@@ -141,6 +141,8 @@ public:
             m_texts.remove(raw);
     }
 
+    void reserve(qsizetype rows) { m_codes.reserve(size_t(rows)); }
+
     // The lookup of distinct texts is needed only while rows are read.
     void finishLoading() { m_index = {}; }
 
@@ -336,6 +338,26 @@ struct DataColumn {
             return;
         }
         nulls[raw] = null;
+    }
+
+    void reserve(qsizetype rows)
+    {
+        switch (storage) {
+        case Strings:
+            texts.reserve(rows);
+            return;
+        case Reals:
+            reals.reserve(size_t(rows));
+            break;
+        case Ints:
+        case Dates:
+            ints.reserve(size_t(rows));
+            break;
+        case Variants:
+            variants.reserve(size_t(rows));
+            return;
+        }
+        nulls.reserve(size_t(rows));
     }
 
     void appendEmpty()
@@ -753,6 +775,7 @@ struct DataSet::Private {
 
 void DataSet::Private::load()
 {
+    const int expectedRows = rawCount; // a reopen reads about as many rows again
     clearRows();
     const QSqlDatabase connection = database();
     const QString text = q->sql();
@@ -815,6 +838,10 @@ void DataSet::Private::load()
             column.writable = false;
     }
 
+    if (expectedRows > 0) {
+        for (DataColumn &column : columns)
+            column.reserve(expectedRows + expectedRows / 8);
+    }
     int rows = 0;
     for (;;) {
         const int rc = sqlite3_step(handle);
@@ -824,37 +851,36 @@ void DataSet::Private::load()
             statement.fail();
         for (int c = 0; c < count; ++c) {
             DataColumn &column = columns[c];
-            const int type = sqlite3_column_type(handle, c);
+            // One call per cell takes the connection's lock; the value calls need none (the
+            // connection serves this thread alone, as Qt requires).
+            sqlite3_value *value = sqlite3_column_value(handle, c);
+            const int type = sqlite3_value_type(value);
             switch (column.storage) {
             case DataColumn::Strings:
                 if (type == SQLITE_NULL) {
                     column.texts.append(QString());
                 } else {
-                    const auto *text =
-                        reinterpret_cast<const char *>(sqlite3_column_text(handle, c));
-                    column.texts.appendUtf8(text, sqlite3_column_bytes(handle, c));
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                    column.texts.appendUtf8(text, sqlite3_value_bytes(value));
                 }
                 break;
             case DataColumn::Reals:
-                column.reals.push_back(type == SQLITE_NULL ? 0.0
-                                                           : sqlite3_column_double(handle, c));
+                column.reals.push_back(type == SQLITE_NULL ? 0.0 : sqlite3_value_double(value));
                 column.nulls.push_back(type == SQLITE_NULL);
                 break;
             case DataColumn::Ints:
-                column.ints.push_back(type == SQLITE_NULL
-                                          ? 0
-                                          : (type == SQLITE_FLOAT
-                                                 ? std::llround(sqlite3_column_double(handle, c))
-                                                 : sqlite3_column_int64(handle, c)));
+                column.ints.push_back(type == SQLITE_NULL ? 0
+                                      : type == SQLITE_FLOAT
+                                          ? std::llround(sqlite3_value_double(value))
+                                          : sqlite3_value_int64(value));
                 column.nulls.push_back(type == SQLITE_NULL);
                 break;
             case DataColumn::Dates: {
                 qint64 packed = 0;
                 bool valid = false;
                 if (type == SQLITE_TEXT) {
-                    const auto *text =
-                        reinterpret_cast<const char *>(sqlite3_column_text(handle, c));
-                    valid = parseStoredDate(text, sqlite3_column_bytes(handle, c), &packed);
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                    valid = parseStoredDate(text, sqlite3_value_bytes(value), &packed);
                 }
                 column.ints.push_back(packed);
                 column.nulls.push_back(!valid);
