@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -62,6 +63,19 @@ private Q_SLOTS:
         insertRow(db, QStringLiteral("1"));
         QCOMPARE(rows(db), 1);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, Database::open(m_path, m_name));
+    }
+
+    // Program folders of Chinese users hold spaces, Chinese and URI characters.
+    void opensAnyFolderName()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("网店 订单#1?%20"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/kvtrd.mdb");
+        writeDatabaseFile(path, orderTable());
+        QSqlDatabase db = Database::open(path, m_name);
+        insertRow(db, QStringLiteral("1"));
+        QCOMPARE(rows(db), 1);
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
     }
 
     void unusableFilesFail_data()

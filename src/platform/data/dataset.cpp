@@ -770,7 +770,7 @@ struct DataSet::Private {
     void load();
     void removeRaw(int raw);
     void requireWritable() const;
-    QVariant idValue() const;
+    QVariant idValue(int raw) const;
 };
 
 void DataSet::Private::load()
@@ -926,13 +926,13 @@ void DataSet::Private::requireWritable() const
             q->sql());
 }
 
-QVariant DataSet::Private::idValue() const
+QVariant DataSet::Private::idValue(int raw) const
 {
     if (idField < 0)
         throw DatabaseError(
             QStringLiteral("The data set \"%1\" has no iid to write back by.").arg(q->m_name),
             q->sql());
-    const QVariant id = columns[idField].stored(currentRaw());
+    const QVariant id = columns[idField].stored(raw);
     if (id.isNull())
         throw DatabaseError(QStringLiteral("The row has no iid."), q->sql());
     return id;
@@ -1366,7 +1366,7 @@ void DataSet::post()
 
     if (d->state == State::Edit) {
         if (!names.isEmpty()) {
-            const QVariant id = d->idValue();
+            const QVariant id = d->idValue(raw);
             QStringList sets;
             QVariantMap bindings;
             for (int i = 0; i < names.size(); ++i) {
@@ -1549,7 +1549,7 @@ void DataSet::deleteCurrent()
         throw DatabaseError(
             QStringLiteral("The data set \"%1\" has no row to delete.").arg(m_name));
     d->requireWritable();
-    const QVariant id = d->idValue();
+    const QVariant id = d->idValue(d->currentRaw());
     const QString text =
         QStringLiteral("delete from %1 where %2 = :iid")
             .arg(quoteIdentifier(d->table), quoteIdentifier(d->columns[d->idField].origin));
