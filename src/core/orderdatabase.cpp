@@ -182,6 +182,16 @@ void checkOrderDatabase(const QSqlDatabase &db)
 QStringList restoreOneRowTables(const QSqlDatabase &db)
 {
     QStringList restored;
+    // Reading first keeps an ordinary open from taking the write lock, which it would then
+    // wait for while the other program writes.
+    Query present(db);
+    present.setSql(QStringLiteral("select exists(select 1 from tb_qsxhb), exists(select 1 from "
+                                  "szb), exists(select 1 from tb_rqb)"));
+    present.exec();
+    if (present.next() && present.value(0).toBool() && present.value(1).toBool() &&
+        present.value(2).toBool())
+        return restored;
+
     // Each insert tests and writes in one statement, so two programs starting together
     // cannot both put a row back.
     auto restore = [&](const char *table, const QString &sql,

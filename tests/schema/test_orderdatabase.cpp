@@ -222,6 +222,31 @@ private Q_SLOTS:
                  QVariantList{QStringLiteral("2026-01-02 00:00:00")});
     }
 
+    void opensWhileAnotherProgramWrites()
+    {
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        createOrderDatabase(path);
+        {
+            QSqlDatabase writer =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(path);
+            QVERIFY(writer.open());
+            QSqlQuery wal(writer);
+            QVERIFY(wal.exec(QStringLiteral("pragma journal_mode=wal")));
+            wal.finish();
+            QSqlQuery hold(writer);
+            QVERIFY(hold.exec(QStringLiteral("begin immediate")));
+            // An ordinary open only reads, so the other program's write lock does not stop it.
+            QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+            QCOMPARE(column(db, QStringLiteral("select count(*) from tb_qsxhb")),
+                     QVariantList{1});
+            QVERIFY(hold.exec(QStringLiteral("rollback")));
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    }
+
     void buildToolMakesOnlyMissingFiles()
     {
         TestFolders folders;

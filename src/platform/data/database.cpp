@@ -44,6 +44,8 @@ void checkConnection(const QSqlDatabase &db, const QString &path)
     }
 
     sqlite3_busy_timeout(handle, Database::BusyTimeoutMs);
+    // Statement journals of savepoints stay in memory instead of temporary files.
+    SqlStatement(db, QStringLiteral("pragma temp_store=memory")).step();
     SqlStatement wal(db, QStringLiteral("pragma journal_mode=wal"));
     const QString mode = wal.step() ? wal.columnValue(0).toString() : QString();
     if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)

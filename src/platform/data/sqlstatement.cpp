@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QSqlDriver>
 #include <QTime>
 
@@ -192,7 +193,7 @@ void SqlStatement::bindAll(const QVariantMap &values)
 {
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
-    QStringList unused = values.keys();
+    QSet<QString> used;
     const int count = sqlite3_bind_parameter_count(m_statement);
     for (int i = 1; i <= count; ++i) {
         const char *name = sqlite3_bind_parameter_name(m_statement, i);
@@ -204,16 +205,20 @@ void SqlStatement::bindAll(const QVariantMap &values)
             throw DatabaseError(
                 QStringLiteral("The parameter \"%1\" has no value.").arg(QString::fromUtf8(name)),
                 m_sql);
-        unused.removeAll(key);
+        used.insert(key);
         try {
             bindValue(m_statement, i, it.value());
         } catch (const DatabaseError &e) {
             throw DatabaseError(e.message(), m_sql);
         }
     }
-    if (!unused.isEmpty())
-        throw DatabaseError(
-            QStringLiteral("The statement has no parameter \":%1\".").arg(unused.first()), m_sql);
+    if (used.size() < values.size()) {
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+            if (!used.contains(it.key()))
+                throw DatabaseError(
+                    QStringLiteral("The statement has no parameter \":%1\".").arg(it.key()), m_sql);
+        }
+    }
 }
 
 bool SqlStatement::step()
