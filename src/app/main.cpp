@@ -7,6 +7,7 @@
 #include "core/formmain.h"
 #include "core/global.h"
 #include "core/singleinstance.h"
+#include "orders/orderlistcontroller.h"
 #include "platform/paths.h"
 
 int main(int argc, char *argv[])
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
         return 1;
     TForm2 form2(dbhouse.database(), &formmain);
     formmain.setForm2(&form2);
+    OrderListController orderList(formmain, dbhouse);
     QObject::connect(&instance, &SingleInstance::restoreRequested, &formmain,
                      [&formmain] { formmain.restoreWindow(); });
 

@@ -96,6 +96,10 @@ TFormmain::TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
     statusBar->addWidget(m_datePanel);
     setStatusBar(statusBar);
 
+    m_editiid = new QLineEdit(QStringLiteral("0"), this);
+    m_editiid->setObjectName(QStringLiteral("editiid"));
+    m_editiid->setVisible(false);
+
     m_timer2 = new QTimer(this);
     m_timer2->setObjectName(QStringLiteral("Timer2"));
     connect(m_timer2, &QTimer::timeout, this, [this] {

@@ -9,6 +9,7 @@ class OrderListPage;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QTabWidget;
 class QTimer;
 class QToolBar;
@@ -32,6 +33,14 @@ public:
         std::function<void()> showBackupWindow;      // modal backup window at close
         // Takes the place of the main program's first showing (the capture program's window).
         std::function<void()> firstShowing;
+        // The user made a page of PageControl1 active (the list tabs entered flag is set).
+        std::function<void()> enterSingleOrderPage; // "单个订单详细信息"
+        std::function<void()> enterCapturePage;     // "订单自动采集"
+        std::function<void()> enterLogPage;         // "采集所有订单日志提示"
+        std::function<void()> enterSettingsPage;    // "软件常用参数设置"
+        // Shows the merge-group line editor modally: a new item of the group, or the
+        // current item of the item grid.
+        std::function<void(bool addMode)> openLineEditor;
     };
 
     TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent = nullptr);
@@ -64,6 +73,9 @@ public:
     QTimer *Timer2() const { return m_timer2; }
     QTimer *Timer3() const { return m_timer3; }
     bool firstShowingDone() const { return m_shown; }
+    // The hidden current-order number: the iid of the row last clicked in the list, as
+    // decimal text; "0" means a new order.
+    QLineEdit *editiid() const { return m_editiid; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -95,6 +107,7 @@ private:
     SettingsPage *m_settingsPage = nullptr;
     QComboBox *m_comboBox4 = nullptr;
     QLabel *m_datePanel = nullptr;
+    QLineEdit *m_editiid = nullptr;
     QTimer *m_timer2 = nullptr;
     QTimer *m_timer3 = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -195,10 +196,28 @@ OrderListPage::OrderListPage(DataSetModel *orders, QWidget *parent) : QWidget(pa
         m_grids << grid;
     }
 
+    m_panel14 = new QWidget(this);
+    m_panel14->setObjectName(QStringLiteral("Panel14"));
+    m_panel14->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *panel14Layout = new QVBoxLayout(m_panel14);
+    panel14Layout->setContentsMargins(0, 0, 0, 0);
+    panel14Layout->addWidget(m_panelTabs);
+
+    m_panel5 = new QWidget(this);
+    m_panel5->setObjectName(QStringLiteral("panel5"));
+    m_panel5->setVisible(false);
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(m_statusTabs);
+    splitter->addWidget(m_panel5);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(m_panelTabs);
-    layout->addWidget(m_statusTabs, 1);
+    layout->addWidget(m_panel14);
+    layout->addWidget(splitter, 1);
 }
 
 QWidget *OrderListPage::buildOperationsTab()

@@ -47,6 +47,11 @@ public:
         return m_bitbtnms;
     } // list mode; the frame puts it on its toolbar
     QComboBox *ComboBox8() const { return m_comboBox8; } // default courier
+    // The panel of the operations and query tabs, shown in both views.
+    QWidget *Panel14() const { return m_panel14; }
+    // The item panel under the list, behind a splitter; hidden until the merge view is on.
+    // The order-list subsystem fills it with the item grid of the clicked merge group.
+    QWidget *panel5() const { return m_panel5; }
 
 private:
     QWidget *buildOperationsTab();
@@ -61,4 +66,6 @@ private:
     QLineEdit *m_editspmc;
     QPushButton *m_bitbtnms;
     QComboBox *m_comboBox8;
+    QWidget *m_panel14;
+    QWidget *m_panel5;
 };

@@ -124,6 +124,15 @@ void OrderListQuery::run(const OrderListFilter &filter, DataSet &orders)
     orders.open();
 }
 
+OrderListQuery::StatusCondition OrderListQuery::statusCondition(StatusTab tab)
+{
+    const TabCondition &condition = conditionOf(tab);
+    if (!condition.fragment)
+        return {};
+    return {QString::fromUtf8(condition.fragment), QString::fromLatin1(condition.param),
+            condition.value};
+}
+
 QString OrderListQuery::tabName(StatusTab tab)
 {
     return QString::fromLatin1(conditionOf(tab).name);

@@ -66,6 +66,15 @@ public:
     // Throws InvalidDateError.
     static QDateTime parseDateText(const QString &text);
 
+    // The condition a status tab adds: fragment (" and sfdy= :sfdy"), parameter and value.
+    // "全部" adds none: an empty fragment.
+    struct StatusCondition {
+        QString fragment;
+        QString param;
+        QVariant value;
+    };
+    static StatusCondition statusCondition(StatusTab tab);
+
     // Object name and caption of a status tab ("tabx1", "全部").
     static QString tabName(StatusTab tab);
     static QString tabCaption(StatusTab tab);

@@ -1,0 +1,210 @@
+#include "orders/mergeview.h"
+
+#include <QColor>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/dbhouse.h"
+#include "core/dbware.h"
+#include "core/formmain.h"
+#include "core/orderlistpage.h"
+#include "orders/orderliststore.h"
+#include "orders/orderrowcolours.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/grid/datagrid.h"
+#include "platform/handlerguard.h"
+
+namespace {
+
+const QString detailCaption = QStringLiteral("合并模式");
+const QString mergeCaption = QStringLiteral("详细模式");
+
+QList<DataGrid::Column> itemColumns()
+{
+    auto column = [](const char *field, const char *title, int width, bool visible = true) {
+        DataGrid::Column column;
+        column.field = QString::fromLatin1(field);
+        column.title = QString::fromUtf8(title);
+        column.width = width;
+        column.visible = visible;
+        return column;
+    };
+    QList<DataGrid::Column> columns = {
+        column("iid", "", 50, false),    column("cpmc", "商品名称", 160),
+        column("gmsl", "购买数量", 60),  column("xsdj", "单价", 65),
+        column("zzk", "折扣", 45),       column("hjje", "售价", 65),
+        column("tcmc", "套餐", 100),     column("cpxhgg", "型号规格", 100),
+        column("cm", "尺码", 50),        column("bz", "备注", 100),
+        column("mfbz", "卖家备注", 100), column("ddh", "订单号", 110),
+        column("sfth", "屯货", 36),      column("kdfy", "快递费用", 60),
+        column("kdmc", "快递名", 90),    column("mjxz", "买家选择", 80),
+    };
+    columns[1].editButton = true;
+    columns[12].titleColour = QColor(Qt::red);
+    return columns;
+}
+
+QPushButton *makeButton(const char *name, const char *caption, QWidget *parent)
+{
+    auto *button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+} // namespace
+
+MergeView::MergeView(TFormmain &window, Tdbhouse &dbhouse, QObject *parent)
+    : QObject(parent), m_window(window), m_dbhouse(dbhouse)
+{
+    buildItemPanel();
+    OrderListPage *page = m_window.orderListPage();
+
+    connect(page->bitbtnms(), &QPushButton::clicked, this,
+            [this] { guarded([this] { bitbtnmsClick(); }); });
+
+    // Presses on the grids of the first eight tabs load the group; the grids of "屯货" and
+    // "其它状态" have no such handler.
+    const QList<DataGrid *> grids = page->grids();
+    for (int i = 0; i < 8 && i < grids.size(); ++i) {
+        connect(grids.at(i)->view(), &QAbstractItemView::pressed, this,
+                [this] { guarded([this] { DBGridEh1MouseDown(); }); });
+    }
+
+    // Every item row takes the colour of the list's current row.
+    DataSet *orders = m_dbhouse.qalldd();
+    m_dbhouse.qmxdd_s()->setRowColour(
+        [orders](const DataSet &, int) { return OrderRowColours::itemRows(*orders); });
+    connect(orders, &DataSet::currentRowChanged, this,
+            [this] { m_grid->view()->viewport()->update(); });
+    connect(orders, &DataSet::reset, this, [this] { m_grid->view()->viewport()->update(); });
+}
+
+void MergeView::buildItemPanel()
+{
+    QWidget *panel = m_window.orderListPage()->panel5();
+    m_grid = new DataGrid(panel);
+    m_grid->setObjectName(QStringLiteral("DBGridEh10"));
+    m_grid->setOwnerClassName(QStringLiteral("TFormmain"));
+    m_grid->setModel(m_dbhouse.qmxdd_s());
+    m_grid->setColumns(itemColumns());
+    m_grid->setRowNumbers(true);
+    m_grid->setTitleButtons(true);
+    m_grid->setAutoSortMarking(true);
+    m_grid->setSortLocal(true);
+    m_grid->setMultiSelect(true);
+
+    auto *buttons = new QHBoxLayout;
+    QPushButton *add = makeButton("spSkinButton19", "新增", panel);
+    QPushButton *change = makeButton("spSkinButton20", "修改", panel);
+    buttons->addWidget(add);
+    buttons->addWidget(change);
+    // "保存" and "删除" belong to the row operations of the list.
+    buttons->addWidget(makeButton("spSkinButton21", "保存", panel));
+    buttons->addWidget(makeButton("spSkinButton22", "删除", panel));
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(buttons);
+    layout->addWidget(m_grid, 1);
+
+    connect(add, &QPushButton::clicked, this,
+            [this] { guarded([this] { spSkinButton19Click(); }); });
+    connect(change, &QPushButton::clicked, this,
+            [this] { guarded([this] { spSkinButton20Click(); }); });
+    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this,
+            [this] { guarded([this] { DBGridEh10DblClick(); }); });
+    connect(m_grid, &DataGrid::editButtonClicked, this, [this](const QString &field) {
+        guarded([this, field] { DBGridEh10EditButtonClick(field); });
+    });
+}
+
+void MergeView::bitbtnmsClick()
+{
+    OrderListPage *page = m_window.orderListPage();
+    if (page->bitbtnms()->text() == detailCaption) {
+        page->bitbtnms()->setText(mergeCaption);
+        page->panel5()->setVisible(true);
+        page->Panel14()->setVisible(true);
+    } else {
+        page->bitbtnms()->setText(detailCaption);
+        page->Panel14()->setVisible(true);
+        page->panel5()->setVisible(false);
+    }
+    // The item grid keeps its rows until the next press on a list row.
+    m_window.BitBtn12Click();
+}
+
+void MergeView::DBGridEh1MouseDown()
+{
+    DataSet *orders = m_dbhouse.qalldd();
+    if (!orders->isOpen())
+        return;
+    const bool hasRow = orders->currentRow() >= 0;
+    const qint64 iid = hasRow ? orders->integer(QStringLiteral("iid")) : 0;
+    if (m_window.orderListPage()->mergeView()) {
+        const qint64 mergeNumber = hasRow ? orders->integer(QStringLiteral("hbxh")) : 0;
+        OrderListStore::loadGroupItems(*m_dbhouse.qmxdd(), mergeNumber, iid);
+        m_groupIid = iid;
+        m_groupMergeNumber = mergeNumber;
+    }
+    if (hasRow)
+        m_window.editiid()->setText(QString::number(iid));
+}
+
+void MergeView::DBGridEh10EditButtonClick(const QString &field)
+{
+    if (field.toUpper() != QLatin1String("CPMC") || !m_pickProduct)
+        return;
+    DataSet *items = m_dbhouse.qmxdd();
+    if (!items->isOpen() || items->isEmpty())
+        return;
+    const std::optional<PickedProduct> product = m_pickProduct();
+    if (!product)
+        return;
+    // The item stays in edit mode: leaving the row or "保存" posts it.
+    items->edit();
+    items->setField(QStringLiteral("cpmc"), product->name);
+    items->setField(QStringLiteral("cpxhgg"), product->model);
+    m_dbhouse.qcpxx()->close();
+}
+
+void MergeView::openLineEditor(bool addMode)
+{
+    dbware().lineEditorAddMode = addMode;
+    dbware().lineEditorEditMode = !addMode;
+    if (m_window.hooks().openLineEditor)
+        m_window.hooks().openLineEditor(addMode);
+}
+
+void MergeView::spSkinButton19Click()
+{
+    openLineEditor(true);
+}
+
+void MergeView::spSkinButton20Click()
+{
+    DataSet *items = m_dbhouse.qmxdd();
+    if (!items->isOpen())
+        return;
+    openLineEditor(false);
+    // Back to the item last clicked.
+    bool ok = false;
+    const QString text = m_window.editiid()->text();
+    const qint64 iid = text.toLongLong(&ok);
+    if (ok && text != QLatin1String("0") && items->isOpen())
+        items->locate(QStringLiteral("iid"), iid);
+}
+
+void MergeView::DBGridEh10DblClick()
+{
+    DataSet *items = m_dbhouse.qmxdd();
+    if (!items->isOpen() || items->isEmpty())
+        return;
+    openLineEditor(false);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include "orders/productpicker.h"
+
+class DataGrid;
+class QPushButton;
+class TFormmain;
+class Tdbhouse;
+
+// The two views of the order list and the item grid of the merge view. The caption of
+// bitbtnms is the record of the view: "合并模式" while every row is listed, "详细模式" while one
+// row per buyer and capture date is. In the merge view a mouse press on a list row loads the
+// whole merge group of that row into the item grid DBGridEh10 (keyboard moves do not).
+class MergeView : public QObject {
+    Q_OBJECT
+public:
+    MergeView(TFormmain &window, Tdbhouse &dbhouse, QObject *parent = nullptr);
+
+    void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
+
+    DataGrid *DBGridEh10() const { return m_grid; }
+    // The list row whose merge group the item grid holds (0 before the first load). The line
+    // editor takes the group's shared columns from this row, not from the list's current row,
+    // which keyboard moves may have taken to another group.
+    qint64 groupRowIid() const { return m_groupIid; }
+    qint64 groupMergeNumber() const { return m_groupMergeNumber; }
+
+    // Handlers, named as the window's design names them.
+    void bitbtnmsClick(); // switch the view and requery
+    // A press on a list grid, or on the tab strip of the status tabs (wired by the owner).
+    void DBGridEh1MouseDown();
+    void DBGridEh10EditButtonClick(const QString &field); // product into the item
+    void spSkinButton19Click();                           // "新增"
+    void spSkinButton20Click();                           // "修改"
+    void DBGridEh10DblClick();
+
+private:
+    void buildItemPanel();
+    void openLineEditor(bool addMode);
+
+    TFormmain &m_window;
+    Tdbhouse &m_dbhouse;
+    DataGrid *m_grid = nullptr;
+    ProductPicker m_pickProduct;
+    qint64 m_groupIid = 0;
+    qint64 m_groupMergeNumber = 0;
+};

@@ -1,0 +1,54 @@
+#include "orders/orderliststore.h"
+
+#include <QString>
+
+#include "platform/data/dataset.h"
+#include "platform/data/sqlvalue.h"
+#include "platform/data/transaction.h"
+
+void OrderListStore::loadGroupItems(DataSet &items, qint64 mergeNumber, qint64 iid)
+{
+    items.close();
+    items.clearSql();
+    items.clearParams();
+    if (mergeNumber != 0) {
+        items.setSql(QStringLiteral("select * from tb_ddb where hbxh= :hbxh order by tbyhm,iid "));
+        items.setParam(QStringLiteral("hbxh"), SqlValue::integer(mergeNumber));
+    } else {
+        items.setSql(QStringLiteral("select * from tb_ddb where iid= :iid order by tbyhm,iid "));
+        items.setParam(QStringLiteral("iid"), SqlValue::integer(iid));
+    }
+    items.open();
+}
+
+void OrderListStore::tickListed(DataSet &orders, const QSqlDatabase &db, bool ticked)
+{
+    if (!orders.isOpen() || orders.isEmpty())
+        return;
+    const QString field = QStringLiteral("sfxz");
+    orders.suspendViews();
+    try {
+        Transaction transaction(db);
+        for (int row = 0; row < orders.rowCount(); ++row) {
+            orders.setCurrentRow(row);
+            if (orders.boolean(field) == ticked)
+                continue;
+            orders.setField(field, ticked);
+            orders.post();
+        }
+        transaction.commit();
+    } catch (...) {
+        // The rows in memory went ahead of the rolled-back table: read them again.
+        if (orders.state() != DataSet::State::Browse && orders.isOpen())
+            orders.cancel();
+        try {
+            orders.reopen();
+            orders.first();
+        } catch (...) {
+        }
+        orders.resumeViews();
+        throw;
+    }
+    orders.first();
+    orders.resumeViews();
+}

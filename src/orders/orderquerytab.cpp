@@ -1,0 +1,155 @@
+#include "orders/orderquerytab.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "core/brdateform.h"
+#include "core/dbhouse.h"
+#include "core/dbware.h"
+#include "core/formmain.h"
+#include "core/orderlistpage.h"
+#include "orders/orderliststore.h"
+#include "platform/clock.h"
+#include "platform/handlerguard.h"
+#include "platform/prompter.h"
+
+namespace {
+
+template <typename T> T *control(QWidget *parent, const char *name)
+{
+    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
+    Q_ASSERT(widget);
+    return widget;
+}
+
+} // namespace
+
+OrderQueryTab::OrderQueryTab(TFormmain &window, Tdbhouse &dbhouse, QObject *parent)
+    : QObject(parent), m_window(window), m_dbhouse(dbhouse)
+{
+    OrderListPage *page = m_window.orderListPage();
+    m_cbxz2 = control<QCheckBox>(page, "cbxz2");
+    m_bitBtn7 = control<QPushButton>(page, "BitBtn7");
+    m_bitBtn8 = control<QPushButton>(page, "BitBtn8");
+    m_bitBtn10 = control<QPushButton>(page, "BitBtn10");
+
+    connect(m_cbxz2, &QCheckBox::clicked, this, [this] { guarded([this] { cbxz2Click(); }); });
+    connect(control<QRadioButton>(page, "rrrq1"), &QRadioButton::clicked, this,
+            [this] { guarded([this] { rrrq1Click(); }); });
+    connect(control<QRadioButton>(page, "rrq2"), &QRadioButton::clicked, this,
+            [this] { guarded([this] { rrq2Click(); }); });
+    connect(control<QRadioButton>(page, "rrq3"), &QRadioButton::clicked, this,
+            [this] { guarded([this] { rrq3Click(); }); });
+    connect(control<QRadioButton>(page, "RadioButton1"), &QRadioButton::clicked, this,
+            [this] { guarded([this] { RadioButton1Click(); }); });
+    connect(m_bitBtn7, &QPushButton::clicked, this,
+            [this] { guarded([this] { BitBtn7Click(); }); });
+    connect(m_bitBtn8, &QPushButton::clicked, this,
+            [this] { guarded([this] { BitBtn8Click(); }); });
+    connect(m_bitBtn10, &QPushButton::clicked, this,
+            [this] { guarded([this] { BitBtn10Click(); }); });
+    connect(control<QPushButton>(page, "spSkinButton16"), &QPushButton::clicked, this,
+            [this] { guarded([this] { spSkinButton16Click(); }); });
+
+    connect(qApp, &QApplication::focusChanged, this, &OrderQueryTab::focusChanged);
+}
+
+void OrderQueryTab::Control1Change()
+{
+    if (!dbware().listTabsEntered)
+        return;
+    m_window.BitBtn12Click();
+}
+
+void OrderQueryTab::cbxz2Click()
+{
+    OrderListStore::tickListed(*m_dbhouse.qalldd(), m_dbhouse.database(), m_cbxz2->isChecked());
+}
+
+void OrderQueryTab::setRange(int days)
+{
+    // The shortcuts fill the range only; the list changes at the next query.
+    const QDate today = Clock::today();
+    OrderListPage *page = m_window.orderListPage();
+    page->editrq1()->setText(today.addDays(-days).toString(QStringLiteral("yyyy-MM-dd")));
+    page->editrq2()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void OrderQueryTab::rrrq1Click()
+{
+    setRange(0);
+}
+
+void OrderQueryTab::rrq2Click()
+{
+    setRange(7);
+}
+
+void OrderQueryTab::rrq3Click()
+{
+    setRange(30);
+}
+
+void OrderQueryTab::RadioButton1Click()
+{
+    setRange(730);
+}
+
+void OrderQueryTab::pickDate(QLineEdit *box, QPushButton *button)
+{
+    // The button goes away after the dialog, whether a day was picked or not.
+    struct Hide {
+        QPushButton *button;
+        ~Hide() { button->setVisible(false); }
+    } hide{button};
+    TBrDateForm::pickInto(box, &m_window);
+}
+
+void OrderQueryTab::BitBtn7Click()
+{
+    pickDate(m_window.orderListPage()->editrq1(), m_bitBtn7);
+}
+
+void OrderQueryTab::BitBtn8Click()
+{
+    pickDate(m_window.orderListPage()->editrq2(), m_bitBtn8);
+}
+
+void OrderQueryTab::BitBtn10Click()
+{
+    if (!m_pickProduct)
+        return;
+    if (const std::optional<PickedProduct> product = m_pickProduct())
+        m_window.orderListPage()->editspmc()->setText(product->name);
+}
+
+void OrderQueryTab::spSkinButton16Click()
+{
+    OrderListPage *page = m_window.orderListPage();
+    if (page->editrq1()->text().isEmpty() || page->editrq2()->text().isEmpty()) {
+        Prompter::instance().notice(QStringLiteral("nvprint"), QStringLiteral("日期不能为空！"));
+        return;
+    }
+    m_window.BitBtn12Click();
+}
+
+void OrderQueryTab::focusChanged(QWidget *old, QWidget *now)
+{
+    // A picker button shows while its box has the focus, and stays when the focus goes to it.
+    OrderListPage *page = m_window.orderListPage();
+    const struct {
+        QLineEdit *box;
+        QPushButton *button;
+    } pickers[] = {
+        {page->editrq1(), m_bitBtn7}, {page->editrq2(), m_bitBtn8}, {page->editspmc(), m_bitBtn10}};
+    for (const auto &picker : pickers) {
+        if (now == picker.box)
+            picker.button->setVisible(true);
+        else if (old == picker.box && now != picker.button)
+            picker.button->setVisible(false);
+    }
+}

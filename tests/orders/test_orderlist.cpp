@@ -1,0 +1,841 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolBox>
+#include <QTreeWidget>
+
+#include "core/brdateform.h"
+#include "core/dbhouse.h"
+#include "core/dbware.h"
+#include "core/formmain.h"
+#include "core/global.h"
+#include "core/helpers.h"
+#include "core/orderdatabase.h"
+#include "core/orderlistpage.h"
+#include "orderlistrows.h"
+#include "orders/amountkeys.h"
+#include "orders/listpageswitch.h"
+#include "orders/mergeview.h"
+#include "orders/orderlistcontroller.h"
+#include "orders/orderquerytab.h"
+#include "orders/orderrowcolours.h"
+#include "platform/clock.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/grid/datagrid.h"
+#include "platform/intervals.h"
+#include "scriptedprompter.h"
+#include "testfolders.h"
+
+Q_DECLARE_METATYPE(StatusTab)
+
+using namespace OrderListRows;
+using Iids = QList<qint64>;
+
+class TestOrderList : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void tabsAndViews_data();
+    void tabsAndViews();
+    void tabChangeNeedsEnteredFlagAndUser();
+    void focusInPagesSetsFlag();
+    void dateRange_data();
+    void dateRange();
+    void emptyDateIsRefused();
+    void filtersMatchLiterally_data();
+    void filtersMatchLiterally();
+    void shortcutsFillRangeOnly_data();
+    void shortcutsFillRangeOnly();
+    void tickAllTicksListedRowsOnly();
+    void datePickers();
+    void productPicker();
+    void viewSwitch();
+    void itemGridFollowsPresses();
+    void itemGridOfRefundTabAndTabStrip();
+    void listColours_data();
+    void listColours();
+    void itemColoursFollowListRow();
+    void productIntoItem();
+    void lineEditorEntryPoints();
+    void pageSwitch();
+    void treeClick();
+    void amountKeys();
+
+private:
+    QSqlDatabase db() const { return m_dbhouse->database(); }
+    OrderListPage *page() const { return m_window->orderListPage(); }
+    DataSet *orders() const { return m_dbhouse->qalldd(); }
+    DataSet *items() const { return m_dbhouse->qmxdd(); }
+    template <typename T> T *control(const char *name) const
+    {
+        T *widget = m_window->findChild<T *>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    // A click on a tab the way the user makes it.
+    static void clickTab(QTabWidget *tabs, int index);
+    static void pressRow(DataGrid *grid, int row);
+    void setRange(const QDate &from, const QDate &to);
+    void setView(bool merge);
+    void mark(); // a list that only a requery replaces
+    bool marked() const;
+    bool activate();
+
+    TestFolders *m_folders = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+    TGlobal *m_settings = nullptr;
+    Tdbhouse *m_dbhouse = nullptr;
+    TFormmain *m_window = nullptr;
+    OrderListController *m_controller = nullptr;
+};
+
+void TestOrderList::init()
+{
+    Clock::setFixed(QDateTime(today, QTime(10, 0)));
+    Intervals::current().startupOneShot = 3600000;
+    dbware().reset();
+    m_folders = new TestFolders;
+    m_prompter = new ScriptedPrompter;
+    createOrderDatabase(orderDatabasePath(m_folders->home()));
+    const QString settingsPath = m_folders->homeFile(QStringLiteral("kestrow.ini"));
+    m_settings = new TGlobal(TGlobal::Program::Main, settingsPath);
+    TGlobal::setInstance(m_settings);
+    m_dbhouse = new Tdbhouse;
+    m_dbhouse->open(m_folders->home());
+    QCOMPARE(write(db()), Iids({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    OrderFixture::exec(db(), QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('店A')"));
+
+    m_window = new TFormmain(*m_dbhouse, *m_settings);
+    m_controller = new OrderListController(*m_window, *m_dbhouse);
+    QVERIFY(m_window->FormCreate());
+    m_window->show();
+    setRange(D1, D2);
+}
+
+void TestOrderList::cleanup()
+{
+    delete m_controller;
+    m_controller = nullptr;
+    delete m_window;
+    m_window = nullptr;
+    delete m_dbhouse;
+    m_dbhouse = nullptr;
+    TGlobal::setInstance(nullptr);
+    delete m_settings;
+    m_settings = nullptr;
+    delete m_prompter;
+    delete m_folders;
+    setKeyBeep({});
+    Intervals::restoreDefaults();
+    Clock::setFixed({});
+    dbware().reset();
+}
+
+void TestOrderList::clickTab(QTabWidget *tabs, int index)
+{
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+void TestOrderList::pressRow(DataGrid *grid, int row)
+{
+    QCoreApplication::processEvents(); // a page just shown gets its geometry
+    QTableView *view = grid->view();
+    const QModelIndex index = view->model()->index(row, grid->sectionOfColumn(3));
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+void TestOrderList::setRange(const QDate &from, const QDate &to)
+{
+    page()->editrq1()->setText(day(from));
+    page()->editrq2()->setText(day(to));
+}
+
+void TestOrderList::setView(bool merge)
+{
+    if (page()->mergeView() != merge)
+        page()->bitbtnms()->click();
+    QCOMPARE(page()->mergeView(), merge);
+}
+
+void TestOrderList::mark()
+{
+    orders()->close();
+    orders()->setSql(QStringLiteral("select * from tb_ddb where iid= 12"));
+    orders()->open();
+}
+
+bool TestOrderList::marked() const
+{
+    return iidsOf(*orders()) == Iids{12};
+}
+
+bool TestOrderList::activate()
+{
+    m_window->activateWindow();
+    return QTest::qWaitForWindowActive(m_window);
+}
+
+void TestOrderList::tabsAndViews_data()
+{
+    QTest::addColumn<StatusTab>("tab");
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<Iids>("expected");
+
+    const struct {
+        StatusTab tab;
+        Iids detail;
+        Iids merge;
+    } tabs[] = {
+        {StatusTab::All,
+         {13, 14, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+         {13, 14, 1, 3, 4, 6, 8, 9, 10}},
+        {StatusTab::NotPrinted, {13, 14, 1, 5, 6, 7, 8, 9, 11}, {13, 14, 1, 5, 6, 8, 9, 11}},
+        {StatusTab::Printed, {2, 3, 4, 10}, {2, 3, 4, 10}},
+        {StatusTab::Unpaid, {6, 7}, {6}},
+        {StatusTab::Paid, {13, 14, 1, 2, 3, 4, 5, 8, 9, 10, 11}, {13, 14, 1, 3, 4, 8, 9, 10}},
+        {StatusTab::Shipped, {3}, {3}},
+        {StatusTab::Refund, {3, 5}, {3, 5}},
+        {StatusTab::Exchange, {11}, {11}},
+        {StatusTab::Held, {7}, {7}},
+        {StatusTab::Closed, {10}, {10}},
+    };
+    for (const auto &row : tabs) {
+        const QByteArray caption = OrderListQuery::tabCaption(row.tab).toUtf8();
+        QTest::newRow(QByteArray(caption + ", detail").constData())
+            << row.tab << false << row.detail;
+        QTest::newRow(QByteArray(caption + ", merge").constData()) << row.tab << true << row.merge;
+    }
+}
+
+void TestOrderList::tabsAndViews()
+{
+    QFETCH(StatusTab, tab);
+    QFETCH(bool, merge);
+    QFETCH(Iids, expected);
+    dbware().listTabsEntered = true;
+    setView(merge);
+    // Start on another tab, made current from code, which runs nothing.
+    page()->setActiveTab(tab == StatusTab::All ? StatusTab::Closed : StatusTab::All);
+    mark();
+    clickTab(page()->statusTabs(), int(OrderListQuery::allTabs().indexOf(tab)));
+    QCOMPARE(page()->activeTab(), tab);
+    QCOMPARE(iidsOf(*orders()), expected);
+}
+
+void TestOrderList::tabChangeNeedsEnteredFlagAndUser()
+{
+    // Before the focus ever entered the pages the change does nothing.
+    dbware().listTabsEntered = false;
+    page()->setActiveTab(StatusTab::Printed);
+    mark();
+    m_controller->queryTab()->Control1Change();
+    QVERIFY(marked());
+
+    // A tab made current from code runs no handler.
+    dbware().listTabsEntered = true;
+    page()->setActiveTab(StatusTab::Unpaid);
+    QVERIFY(marked());
+
+    clickTab(page()->statusTabs(), 1);
+    QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 5, 6, 7, 8, 9, 11}));
+}
+
+void TestOrderList::focusInPagesSetsFlag()
+{
+    if (!activate())
+        QSKIP("the window cannot be made active on this platform");
+    control<QComboBox>("cbmcdp")->setFocus(); // outside the pages
+    dbware().listTabsEntered = false;
+    page()->editrq1()->setFocus(); // moving inside the pages
+    QVERIFY(dbware().listTabsEntered);
+    control<QComboBox>("cbmcdp")->setFocus();
+    dbware().listTabsEntered = false;
+    page()->editdp()->setFocus();
+    QVERIFY(dbware().listTabsEntered);
+}
+
+void TestOrderList::dateRange_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<Iids>("expected");
+    QTest::newRow("both days inclusive")
+        << day(D1) << day(D2) << Iids{13, 14, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    QTest::newRow("one day") << day(D0) << day(D0) << Iids{12};
+    QTest::newRow("last day") << day(D2) << day(D2) << Iids{13, 14, 3, 6, 7, 8, 9, 10, 11};
+    QTest::newRow("without leading zeros") << "2013-5-27"
+                                           << "2013-5-27" << Iids{1, 2, 4, 5};
+    QTest::newRow("start after end") << day(D2) << day(D1) << Iids{};
+}
+
+void TestOrderList::dateRange()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(Iids, expected);
+    page()->editrq1()->setText(from);
+    page()->editrq2()->setText(to);
+    control<QPushButton>("spSkinButton16")->click();
+    QVERIFY(orders()->isOpen());
+    QCOMPARE(iidsOf(*orders()), expected);
+    QVERIFY(m_prompter->shown.isEmpty());
+}
+
+void TestOrderList::emptyDateIsRefused()
+{
+    for (QLineEdit *edit : {page()->editrq1(), page()->editrq2()}) {
+        setRange(D1, D2);
+        edit->clear();
+        mark();
+        m_prompter->forget();
+        control<QPushButton>("spSkinButton16")->click();
+        QVERIFY(marked());
+        QCOMPARE(m_prompter->texts(ScriptedPrompter::Shown::Notice), QStringList{"日期不能为空！"});
+        QCOMPARE(m_prompter->shown.first().title, QStringLiteral("nvprint"));
+    }
+}
+
+void TestOrderList::filtersMatchLiterally_data()
+{
+    QTest::addColumn<QString>("buyer");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<Iids>("expected");
+    QTest::newRow("quote, underscore and percent") << "O'Brien_%"
+                                                   << "" << false << Iids{6, 7};
+    QTest::newRow("merge view") << "O'Brien_%"
+                                << "" << true << Iids{6};
+    QTest::newRow("with product") << "O'Brien_%"
+                                  << "围巾" << false << Iids{7};
+    QTest::newRow("part of a name") << "O'Brien"
+                                    << "" << false << Iids{};
+    QTest::newRow("trailing blank") << "O'Brien_% "
+                                    << "" << false << Iids{};
+    QTest::newRow("product only") << ""
+                                  << "手套" << true << Iids{13, 14, 9, 11};
+    QTest::newRow("nobody") << "zed"
+                            << "" << false << Iids{};
+}
+
+void TestOrderList::filtersMatchLiterally()
+{
+    QFETCH(QString, buyer);
+    QFETCH(QString, product);
+    QFETCH(bool, merge);
+    QFETCH(Iids, expected);
+    setView(merge);
+    page()->editdp()->setText(buyer);
+    page()->editspmc()->setText(product);
+    control<QPushButton>("spSkinButton16")->click();
+    QVERIFY(orders()->isOpen());
+    QCOMPARE(iidsOf(*orders()), expected);
+    QVERIFY(m_prompter->shown.isEmpty());
+}
+
+void TestOrderList::shortcutsFillRangeOnly_data()
+{
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<QString>("from");
+    QTest::newRow("当天") << "rrrq1"
+                          << "2013-05-28";
+    QTest::newRow("当周") << "rrq2"
+                          << "2013-05-21";
+    QTest::newRow("当月") << "rrq3"
+                          << "2013-04-28";
+    // Two years back: 2012 has a 29 February.
+    QTest::newRow("全部") << "RadioButton1"
+                          << "2011-05-29";
+}
+
+void TestOrderList::shortcutsFillRangeOnly()
+{
+    QFETCH(QString, shortcut);
+    QFETCH(QString, from);
+    page()->editrq1()->setText(QStringLiteral("x"));
+    page()->editrq2()->setText(QStringLiteral("y"));
+    // Start from another shortcut, so that the click changes the selection.
+    const QString other = shortcut == QLatin1String("rrq3") ? "rrq2" : "rrq3";
+    page()->findChild<QRadioButton *>(other)->setChecked(true);
+    mark();
+    page()->findChild<QRadioButton *>(shortcut)->click();
+    QCOMPARE(page()->editrq1()->text(), from);
+    QCOMPARE(page()->editrq2()->text(), QStringLiteral("2013-05-28"));
+    QVERIFY(marked());
+}
+
+void TestOrderList::tickAllTicksListedRowsOnly()
+{
+    auto ticked = [this] {
+        Iids iids;
+        Query query(db());
+        query.setSql(QStringLiteral("select iid from tb_ddb where sfxz= 1 order by iid"));
+        query.exec();
+        while (query.next())
+            iids << query.value(0).toLongLong();
+        return iids;
+    };
+    auto *box = control<QCheckBox>("cbxz2");
+
+    // Empty list: nothing happens.
+    page()->editdp()->setText(QStringLiteral("zed"));
+    control<QPushButton>("spSkinButton16")->click();
+    box->click();
+    QCOMPARE(ticked(), Iids{});
+    box->setChecked(false);
+
+    page()->editdp()->clear();
+    setView(true);
+    QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 3, 4, 6, 8, 9, 10}));
+    orders()->setCurrentRow(5);
+    box->click();
+    QVERIFY(box->isChecked());
+    // The other rows of each merge group keep their tick.
+    QCOMPARE(ticked(), Iids({1, 3, 4, 6, 8, 9, 10, 13, 14}));
+    QCOMPARE(orders()->currentRow(), 0);
+    QCOMPARE(orders()->state(), DataSet::State::Browse);
+    for (int row = 0; row < orders()->rowCount(); ++row)
+        QVERIFY(orders()->value(row, QStringLiteral("sfxz")).toBool());
+
+    OrderFixture::exec(db(), QStringLiteral("update tb_ddb set sfxz= 1 where iid= 2"));
+    box->click();
+    QVERIFY(!box->isChecked());
+    QCOMPARE(ticked(), Iids{2});
+    QVERIFY(!orders()->value(3, QStringLiteral("sfxz")).toBool());
+}
+
+void TestOrderList::datePickers()
+{
+    auto answer = [](const QDate &date) {
+        QTimer::singleShot(0, [date] {
+            auto *picker = qobject_cast<TBrDateForm *>(QApplication::activeModalWidget());
+            QVERIFY(picker);
+            if (date.isValid()) {
+                picker->setDate(date);
+                picker->accept();
+            } else {
+                picker->reject();
+            }
+        });
+    };
+    const bool active = activate();
+    auto *button7 = control<QPushButton>("BitBtn7");
+    auto *button8 = control<QPushButton>("BitBtn8");
+    if (active) {
+        // The button shows while its box has the focus, and stays when it takes the focus.
+        QVERIFY(!button7->isVisible());
+        page()->editrq1()->setFocus();
+        QVERIFY(button7->isVisible());
+        button7->setFocus();
+        QVERIFY(button7->isVisible());
+    }
+    answer(QDate(2013, 1, 2));
+    button7->click();
+    QCOMPARE(page()->editrq1()->text(), QStringLiteral("2013-01-02"));
+    QVERIFY(!button7->isVisible());
+    if (active)
+        QCOMPARE(m_window->focusWidget(), page()->editrq2());
+
+    answer(QDate(2013, 3, 4));
+    button8->click();
+    QCOMPARE(page()->editrq2()->text(), QStringLiteral("2013-03-04"));
+    if (active)
+        QCOMPARE(m_window->focusWidget(), page()->editdp());
+
+    if (active && activate()) {
+        page()->editrq2()->setFocus();
+        QVERIFY(button8->isVisible());
+    }
+    answer({});
+    button8->click();
+    QCOMPARE(page()->editrq2()->text(), QStringLiteral("2013-03-04"));
+    QVERIFY(!button8->isVisible());
+}
+
+void TestOrderList::productPicker()
+{
+    std::optional<PickedProduct> next;
+    int shown = 0;
+    m_controller->setProductPicker([&] {
+        ++shown;
+        return next;
+    });
+    auto *button = control<QPushButton>("BitBtn10");
+    page()->editspmc()->setText(QStringLiteral("旧"));
+    button->click();
+    QCOMPARE(shown, 1);
+    QCOMPARE(page()->editspmc()->text(), QStringLiteral("旧"));
+
+    next = PickedProduct{QStringLiteral("围巾"), QStringLiteral("XL")};
+    button->click();
+    QCOMPARE(page()->editspmc()->text(), QStringLiteral("围巾"));
+
+    if (activate()) {
+        // The product button stays shown after its own use, until its box is left again.
+        page()->editspmc()->setFocus();
+        QVERIFY(button->isVisible());
+        button->setFocus();
+        button->click();
+        QVERIFY(button->isVisible());
+        page()->editspmc()->setFocus();
+        page()->editdp()->setFocus();
+        QVERIFY(!button->isVisible());
+    }
+}
+
+void TestOrderList::viewSwitch()
+{
+    QWidget *panel5 = page()->panel5();
+    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("合并模式"));
+    QVERIFY(!panel5->isVisibleTo(page()));
+    QVERIFY(!items()->isOpen());
+
+    page()->bitbtnms()->click();
+    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("详细模式"));
+    QVERIFY(panel5->isVisibleTo(page()));
+    QVERIFY(page()->Panel14()->isVisibleTo(page()));
+    QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 3, 4, 6, 8, 9, 10}));
+    QVERIFY(!items()->isOpen()); // no press on a list row yet
+
+    pressRow(page()->grid(StatusTab::All), 2);
+    QCOMPARE(iidsOf(*items()), Iids({1, 2}));
+
+    page()->bitbtnms()->click();
+    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("合并模式"));
+    QVERIFY(!panel5->isVisibleTo(page()));
+    QVERIFY(page()->Panel14()->isVisibleTo(page()));
+    QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    QCOMPARE(iidsOf(*items()), Iids({1, 2})); // the items keep their rows
+
+    // A date that is no date: the view still switches, the list stays closed.
+    page()->editrq2()->setText(QStringLiteral("2013-02-30"));
+    page()->bitbtnms()->click();
+    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("详细模式"));
+    QVERIFY(!orders()->isOpen());
+    QCOMPARE(m_prompter->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+}
+
+void TestOrderList::itemGridFollowsPresses()
+{
+    setView(true);
+    DataGrid *grid = page()->grid(StatusTab::All);
+    pressRow(grid, 2); // amy's first day, iid 1
+    QCOMPARE(iidsOf(*items()), Iids({1, 2}));
+    QCOMPARE(m_window->editiid()->text(), QStringLiteral("1"));
+    QCOMPARE(m_controller->mergeView()->groupRowIid(), 1);
+
+    // Keyboard moves in the list leave the items as they are.
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    QCOMPARE(orders()->integer(QStringLiteral("iid")), 3);
+    QCOMPARE(iidsOf(*items()), Iids({1, 2}));
+    QCOMPARE(m_window->editiid()->text(), QStringLiteral("1"));
+
+    // A row not yet numbered brings only itself, not every other unnumbered row.
+    pressRow(grid, 0);
+    QCOMPARE(iidsOf(*items()), Iids{13});
+    QCOMPARE(m_window->editiid()->text(), QStringLiteral("13"));
+
+    // The grids of "屯货" and "其它状态" load nothing.
+    for (StatusTab tab : {StatusTab::Held, StatusTab::Closed}) {
+        page()->setActiveTab(tab);
+        m_window->BitBtn12Click();
+        pressRow(page()->grid(tab), 0);
+        QCOMPARE(iidsOf(*items()), Iids{13});
+        QCOMPARE(m_window->editiid()->text(), QStringLiteral("13"));
+    }
+
+    // In the detail view a press notes the row only.
+    page()->setActiveTab(StatusTab::All);
+    setView(false);
+    pressRow(grid, 3); // iid 2
+    QCOMPARE(m_window->editiid()->text(), QStringLiteral("2"));
+    QCOMPARE(iidsOf(*items()), Iids{13});
+}
+
+void TestOrderList::itemGridOfRefundTabAndTabStrip()
+{
+    dbware().listTabsEntered = true;
+    setView(true);
+    QTabWidget *tabs = page()->statusTabs();
+    clickTab(tabs, int(OrderListQuery::allTabs().indexOf(StatusTab::Refund)));
+    QCOMPARE(iidsOf(*orders()), Iids({3, 5}));
+    // The group listed by its refund row shows all its items.
+    pressRow(page()->grid(StatusTab::Refund), 1);
+    QCOMPARE(iidsOf(*items()), Iids({4, 5}));
+
+    // A press on the tab strip loads the group of the list's current row.
+    orders()->setCurrentRow(0);
+    QCOMPARE(iidsOf(*items()), Iids({4, 5}));
+    const QRect current = tabs->tabBar()->tabRect(tabs->currentIndex());
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, current.center());
+    QCOMPARE(iidsOf(*items()), Iids{3});
+    QCOMPARE(m_window->editiid()->text(), QStringLiteral("3"));
+
+    // A press while the list is closed does nothing.
+    orders()->close();
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, current.center());
+    QCOMPARE(iidsOf(*items()), Iids{3});
+}
+
+void TestOrderList::listColours_data()
+{
+    QTest::addColumn<qint64>("iid");
+    QTest::addColumn<QVariant>("colour");
+    const QVariant none;
+    QTest::newRow("printed and refunded") << qint64(3) << QVariant(QColor(255, 0, 0));
+    QTest::newRow("refund") << qint64(5) << QVariant(QColor(255, 0, 0));
+    QTest::newRow("closed and printed") << qint64(10) << QVariant(QColor(255, 0, 0));
+    QTest::newRow("printed") << qint64(2) << QVariant(QColor(128, 0, 128));
+    QTest::newRow("exchange") << qint64(11) << none;
+    QTest::newRow("plain") << qint64(1) << none;
+}
+
+void TestOrderList::listColours()
+{
+    QFETCH(qint64, iid);
+    QFETCH(QVariant, colour);
+    m_window->BitBtn12Click();
+    QVERIFY(orders()->locate(QStringLiteral("iid"), iid));
+    DataSetModel *model = m_dbhouse->qalldd_s();
+    for (int column : {0, orders()->fieldIndex(QStringLiteral("cpmc"))})
+        QCOMPARE(model->data(model->index(orders()->currentRow(), column), Qt::ForegroundRole),
+                 colour);
+}
+
+void TestOrderList::itemColoursFollowListRow()
+{
+    setView(true);
+    DataGrid *grid = page()->grid(StatusTab::All);
+    pressRow(grid, 3); // amy's second day, iid 3: printed and refunded
+    QCOMPARE(iidsOf(*items()), Iids{3});
+    DataSetModel *model = m_dbhouse->qmxdd_s();
+    auto colourOfItems = [model] {
+        QList<QVariant> colours;
+        for (int row = 0; row < model->rowCount(); ++row)
+            colours << model->data(model->index(row, 1), Qt::ForegroundRole);
+        return colours;
+    };
+    QCOMPARE(colourOfItems(), QList<QVariant>{QColor(255, 0, 255)});
+
+    // The item colours follow the list's current row, not the item rows.
+    pressRow(grid, 4); // bob, iid 4: printed; its group holds the refunded, unprinted row 5
+    QCOMPARE(iidsOf(*items()), Iids({4, 5}));
+    QCOMPARE(colourOfItems(), QList<QVariant>({QColor(0, 255, 255), QColor(0, 255, 255)}));
+    orders()->setCurrentRow(2); // iid 1, neither
+    QCOMPARE(colourOfItems(), QList<QVariant>({QVariant(), QVariant()}));
+    orders()->setCurrentRow(8); // iid 10, printed and closed
+    QCOMPARE(colourOfItems(), QList<QVariant>({QColor(255, 0, 255), QColor(255, 0, 255)}));
+}
+
+void TestOrderList::productIntoItem()
+{
+    std::optional<PickedProduct> next;
+    int shown = 0;
+    m_controller->setProductPicker([&] {
+        ++shown;
+        return next;
+    });
+    MergeView *view = m_controller->mergeView();
+    setView(true);
+    pressRow(page()->grid(StatusTab::All), 4); // bob: items 4, 5
+    items()->setCurrentRow(1);
+
+    view->DBGridEh10EditButtonClick(QStringLiteral("gmsl"));
+    QCOMPARE(shown, 0);
+
+    view->DBGridEh10EditButtonClick(QStringLiteral("cpmc"));
+    QCOMPARE(shown, 1);
+    QCOMPARE(items()->state(), DataSet::State::Browse);
+    QCOMPARE(items()->text(QStringLiteral("cpmc")), QStringLiteral("帽子"));
+
+    m_dbhouse->qcpxx()->setSql(QStringLiteral("select * from tb_cpmcb"));
+    m_dbhouse->qcpxx()->open();
+    next = PickedProduct{QStringLiteral("围巾"), QStringLiteral("XL")};
+    view->DBGridEh10EditButtonClick(QStringLiteral("CpMc"));
+    QCOMPARE(items()->state(), DataSet::State::Edit);
+    QCOMPARE(items()->text(QStringLiteral("cpmc")), QStringLiteral("围巾"));
+    QCOMPARE(items()->text(QStringLiteral("cpxhgg")), QStringLiteral("XL"));
+    QVERIFY(!m_dbhouse->qcpxx()->isOpen());
+    // Written when the row is posted, not before.
+    QCOMPARE(OrderFixture::scalar(db(), QStringLiteral("select cpmc from tb_ddb where iid= 5"))
+                 .toString(),
+             QStringLiteral("帽子"));
+    items()->post();
+    QCOMPARE(OrderFixture::scalar(db(), QStringLiteral("select cpxhgg from tb_ddb where iid= 5"))
+                 .toString(),
+             QStringLiteral("XL"));
+}
+
+void TestOrderList::lineEditorEntryPoints()
+{
+    QList<bool> opened;
+    m_window->hooks().openLineEditor = [&opened](bool addMode) {
+        opened << addMode;
+        QCOMPARE(dbware().lineEditorAddMode, addMode);
+        QCOMPARE(dbware().lineEditorEditMode, !addMode);
+    };
+    auto *change = control<QPushButton>("spSkinButton20");
+    auto *grid = control<DataGrid>("DBGridEh10");
+
+    // No item query yet: "修改" and a double click do nothing.
+    change->click();
+    m_controller->mergeView()->DBGridEh10DblClick();
+    QCOMPARE(opened, QList<bool>{});
+
+    control<QPushButton>("spSkinButton19")->click();
+    QCOMPARE(opened, QList<bool>{true});
+
+    setView(true);
+    pressRow(page()->grid(StatusTab::All), 2); // items 1, 2; editiid 1
+    m_window->editiid()->setText(QStringLiteral("2"));
+    change->click();
+    QCOMPARE(opened, QList<bool>({true, false}));
+    QCOMPARE(items()->integer(QStringLiteral("iid")), 2); // back on the noted item
+
+    QTableView *itemView = grid->view();
+    const QModelIndex first = itemView->model()->index(0, grid->sectionOfColumn(1));
+    QTest::mouseClick(itemView->viewport(), Qt::LeftButton, {},
+                      itemView->visualRect(first).center());
+    QTest::mouseDClick(itemView->viewport(), Qt::LeftButton, {},
+                       itemView->visualRect(first).center());
+    QCOMPARE(opened, QList<bool>({true, false, false}));
+}
+
+void TestOrderList::pageSwitch()
+{
+    QStringList entered;
+    TFormmain::Hooks &hooks = m_window->hooks();
+    hooks.enterSingleOrderPage = [&entered] {
+        entered << "tabs2";
+    };
+    hooks.enterCapturePage = [&entered] {
+        entered << "tabs3";
+    };
+    hooks.enterLogPage = [&entered] {
+        entered << "tabs4";
+    };
+    hooks.enterSettingsPage = [&entered] {
+        entered << "tabs5";
+    };
+    auto *pages = control<QTabWidget>("PageControl1");
+
+    // Before the flag is set, nothing.
+    dbware().listTabsEntered = false;
+    pages->setCurrentIndex(1);
+    m_controller->pageSwitch()->PageControl1Change();
+    QCOMPARE(entered, QStringList{});
+
+    dbware().listTabsEntered = true;
+    pages->setCurrentIndex(0);
+    for (int i : {2, 3, 4, 1})
+        clickTab(pages, i);
+    QCOMPARE(entered, QStringList({"tabs3", "tabs4", "tabs5", "tabs2"}));
+    // From code: nothing.
+    pages->setCurrentIndex(4);
+    QCOMPARE(entered.size(), 4);
+
+    // Back on the list: new groups numbered, the list refreshed and on the row last clicked.
+    m_window->editiid()->setText(QStringLiteral("5"));
+    mark();
+    clickTab(pages, 0);
+    QCOMPARE(OrderFixture::scalar(db(), QStringLiteral("select count(*) from tb_ddb where hbxh= 0"))
+                 .toInt(),
+             0);
+    QCOMPARE(orders()->rowCount(), 13);
+    QCOMPARE(orders()->integer(QStringLiteral("iid")), 5);
+
+    // No row with that number: the first row.
+    pages->setCurrentIndex(1);
+    m_window->editiid()->setText(QStringLiteral("999"));
+    clickTab(pages, 0);
+    QCOMPARE(orders()->currentRow(), 0);
+    QCOMPARE(entered.size(), 4);
+}
+
+void TestOrderList::treeClick()
+{
+    auto *couriers = control<QTreeWidget>("TreeView1");
+    QList<QTreeWidgetItem *> found = couriers->findItems(QStringLiteral("圆通"), Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    page()->editdp()->setText(QStringLiteral("amy")); // takes no part
+    const QRect rect = couriers->visualItemRect(found.first());
+    QTest::mouseClick(couriers->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(iidsOf(*orders()), Iids({13, 1, 3, 5, 6, 7}));
+
+    // The next statement of the list drops the tree's condition; the node stays selected.
+    dbware().listTabsEntered = true;
+    clickTab(page()->statusTabs(), int(OrderListQuery::allTabs().indexOf(StatusTab::Printed)));
+    QCOMPARE(iidsOf(*orders()), Iids({2, 3}));
+    QVERIFY(found.first()->isSelected());
+
+    // The trees are rebuilt by numbering; a click with no node selected does nothing.
+    m_window->AssignMergeNumbers();
+    mark();
+    QTest::mouseClick(couriers->viewport(), Qt::LeftButton, {},
+                      QPoint(5, couriers->viewport()->height() - 5));
+    QVERIFY(marked());
+
+    // The print-state tree on "已打印": the node's own condition stands alone.
+    auto *printing = control<QTreeWidget>("TreeView3");
+    m_window->findChild<QToolBox *>()->setCurrentWidget(printing);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(printing->viewport(), Qt::LeftButton, {},
+                      printing->visualItemRect(printing->topLevelItem(1)).center());
+    QCOMPARE(iidsOf(*orders()), Iids({2, 4, 10}));
+}
+
+void TestOrderList::amountKeys()
+{
+    int beeps = 0;
+    setKeyBeep([&beeps] { ++beeps; });
+    QWidget form;
+    auto *amount = new QLineEdit(&form);
+    amount->setObjectName(QStringLiteral("sedithjje"));
+    auto *colour = new QComboBox(&form);
+    colour->setObjectName(QStringLiteral("ComboBox2"));
+    auto *postcode = new QLineEdit(&form);
+    postcode->setObjectName(QStringLiteral("sEdit11"));
+    AmountKeys::install(&form);
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        QSKIP("the window cannot be made active on this platform");
+
+    amount->setFocus();
+    QTest::keyClicks(amount, QStringLiteral("12a.5-"));
+    QCOMPARE(amount->text(), QStringLiteral("12.5-"));
+    QCOMPARE(beeps, 1);
+    QTest::keyClick(amount, Qt::Key_Backspace);
+    QCOMPARE(amount->text(), QStringLiteral("12.5"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), colour);
+    QCOMPARE(beeps, 2); // Enter is no number key either
+
+    postcode->setFocus();
+    QTest::keyClicks(postcode, QStringLiteral("31x0"));
+    QTest::keyClick(postcode, Qt::Key_Enter);
+    QCOMPARE(postcode->text(), QStringLiteral("310"));
+    QCOMPARE(QApplication::focusWidget(), postcode);
+    QCOMPARE(beeps, 4);
+}
+
+QTEST_MAIN(TestOrderList)
+#include "test_orderlist.moc"
