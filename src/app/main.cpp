@@ -5,6 +5,7 @@
 #include "core/dbhouse.h"
 #include "core/form2.h"
 #include "core/formmain.h"
+#include "core/formxtbf.h"
 #include "core/global.h"
 #include "core/singleinstance.h"
 #include "orders/orderlistcontroller.h"
@@ -35,6 +36,9 @@ int main(int argc, char *argv[])
         return 1;
     TForm2 form2(dbhouse.database(), &formmain);
     formmain.setForm2(&form2);
+    formmain.hooks().showBackupWindow = [&dbhouse, &formmain] {
+        TFormxtbf::showAtExit(dbhouse, &formmain);
+    };
     OrderListController orderList(formmain, dbhouse);
     QObject::connect(&instance, &SingleInstance::restoreRequested, &formmain,
                      [&formmain] { formmain.restoreWindow(); });

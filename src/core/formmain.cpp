@@ -29,6 +29,8 @@
 #include "core/dbware.h"
 #include "core/form2.h"
 #include "core/global.h"
+#include "core/logpage.h"
+#include "core/mainmenus.h"
 #include "core/mainwindowstore.h"
 #include "core/marketplace.h"
 #include "core/mergenumbers.h"
@@ -85,6 +87,7 @@ TFormmain::TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
     resize(1280, 800);
 
     buildPages();
+    m_mainMenus = new MainMenus(*this);
     buildMenus();
     buildToolbar();
     buildNavigator();
@@ -141,10 +144,14 @@ void TFormmain::buildPages()
         {Marketplace::taobaoHome(), Marketplace::paipaiHome(), Marketplace::taobaoLoginPage()});
     m_pages->addTab(capturePage, QStringLiteral("订单自动采集"));
 
-    m_pages->addTab(emptyPage("tabs4", m_pages), QStringLiteral("采集所有订单日志提示"));
+    QWidget *logTab = emptyPage("tabs4", m_pages);
+    m_logPage = new LogPage(logTab);
+    auto *logLayout = new QVBoxLayout(logTab);
+    logLayout->addWidget(m_logPage);
+    m_pages->addTab(logTab, QStringLiteral("采集所有订单日志提示"));
 
     auto *settingsTab = emptyPage("tabs5", m_pages);
-    m_settingsPage = new SettingsPage(settingsTab);
+    m_settingsPage = new SettingsPage(m_settings, settingsTab);
     auto *settingsLayout = new QVBoxLayout(settingsTab);
     settingsLayout->addWidget(m_settingsPage);
     m_pages->addTab(settingsTab, QStringLiteral("软件常用参数设置"));
@@ -154,17 +161,17 @@ void TFormmain::buildPages()
 
 void TFormmain::buildMenus()
 {
-    auto *menuBar = new QMenuBar(this);
-    menuBar->setObjectName(QStringLiteral("MainMenu1"));
-    for (const char *title : {"基础数据管理", "订单数据导入导出", "订单编辑功能",
-                              "快递单据模板导入", "统计管理", "系统维护"}) {
-        menuBar->addMenu(QString::fromUtf8(title));
-    }
-    QMenu *upgrade = menuBar->addMenu(QStringLiteral("系统升级"));
-    QAction *quit = upgrade->addAction(QStringLiteral("退出"));
-    quit->setObjectName(QStringLiteral("ifmessageboxhandlembiconquestionormbyesnoidyesthen1"));
-    connect(quit, &QAction::triggered, this, [this] { close(); });
-    setMenuBar(menuBar);
+    setMenuBar(m_mainMenus->buildMenuBar());
+}
+
+void TFormmain::setAction(const QString &name, std::function<void()> action)
+{
+    m_mainMenus->setAction(name, std::move(action));
+}
+
+void TFormmain::runAction(const QString &name)
+{
+    m_mainMenus->runAction(name);
 }
 
 void TFormmain::buildToolbar()
@@ -174,10 +181,7 @@ void TFormmain::buildToolbar()
     m_toolbar->setMovable(false);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    QAction *refresh = m_toolbar->addAction(QStringLiteral("刷新数据"));
-    refresh->setObjectName(QStringLiteral("ToolButton2"));
-    connect(refresh, &QAction::triggered, this, [this] { guarded([this] { BitBtn12Click(); }); });
-    m_toolbar->addWidget(m_orderList->bitbtnms());
+    m_mainMenus->buildToolbar(m_toolbar);
     m_toolbar->addSeparator();
 
     // The shop whose sender record prints when the order's own shop does not choose it.
@@ -190,6 +194,10 @@ void TFormmain::buildToolbar()
     m_cbmcdp->setEditable(true);
     m_cbmcdp->setMinimumWidth(140);
     shopLayout->addWidget(m_cbmcdp);
+    auto *shopRecord = new QPushButton(QStringLiteral("卖家店铺信息"), shopBox);
+    shopRecord->setObjectName(QStringLiteral("spSkinButton23"));
+    m_mainMenus->wire(shopRecord);
+    shopLayout->addWidget(shopRecord);
     m_cbdpxz = new QCheckBox(QStringLiteral("自动选店铺"), shopBox);
     m_cbdpxz->setObjectName(QStringLiteral("cbdpxz"));
     shopLayout->addWidget(m_cbdpxz);
@@ -198,13 +206,21 @@ void TFormmain::buildToolbar()
 
     connect(m_cbmcdp, &QComboBox::currentTextChanged, this,
             [this](const QString &text) { m_settings.str_dcdp = text; });
-    connect(m_cbdpxz, &QCheckBox::toggled, this, [this](bool on) {
-        m_settings.cbdpxz = on ? QStringLiteral("1") : QStringLiteral("0");
+    // These two store at once, in the file too, so a crash later in the run loses nothing.
+    connect(m_cbdpxz, &QCheckBox::clicked, this, [this](bool on) {
+        guarded([this, on] {
+            m_settings.cbdpxz = on ? QStringLiteral("1") : QStringLiteral("0");
+            m_settings.SaveSettings();
+        });
     });
     connect(m_orderList->ComboBox8(), &QComboBox::currentTextChanged, this,
             [this](const QString &text) {
-                if (!text.isEmpty())
+                if (text.isEmpty())
+                    return;
+                guarded([this, text] {
                     m_settings.str_dcwl = text;
+                    m_settings.SaveSettings();
+                });
             });
 }
 

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 
 class DataGrid;
+class LogPage;
+class MainMenus;
 class OrderListPage;
 class QCheckBox;
 class QComboBox;
@@ -53,6 +55,10 @@ public:
     void loadNavigatorLists();
 
     Hooks &hooks() { return m_hooks; }
+    // Named actions of the menus and toolbar buttons (see MainMenus): a subsystem sets the
+    // actions of its items; runAction presses one by program.
+    void setAction(const QString &name, std::function<void()> action);
+    void runAction(const QString &name);
     void setForm2(TForm2 *form2) { m_form2 = form2; }
 
     // The common order-list query: rebuilds qalldd from the page's controls. Throws on
@@ -70,6 +76,12 @@ public:
 
     OrderListPage *orderListPage() const { return m_orderList; }
     SettingsPage *settingsPage() const { return m_settingsPage; }
+    LogPage *logPage() const { return m_logPage; }
+    MainMenus *mainMenus() const { return m_mainMenus; }
+    QTabWidget *PageControl1() const { return m_pages; }
+    QComboBox *cbmcdp() const { return m_cbmcdp; }
+    Tdbhouse &dbhouse() const { return m_dbhouse; }
+    TGlobal &settings() const { return m_settings; }
     QTimer *Timer2() const { return m_timer2; }
     QTimer *Timer3() const { return m_timer3; }
     bool firstShowingDone() const { return m_shown; }
@@ -105,6 +117,8 @@ private:
     QTabWidget *m_pages = nullptr;
     OrderListPage *m_orderList = nullptr;
     SettingsPage *m_settingsPage = nullptr;
+    LogPage *m_logPage = nullptr;
+    MainMenus *m_mainMenus = nullptr;
     QComboBox *m_comboBox4 = nullptr;
     QLabel *m_datePanel = nullptr;
     QLineEdit *m_editiid = nullptr;

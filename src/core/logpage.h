@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// The page "采集所有订单日志提示": the log of the orders a capture run skipped as already
+// stored, which the capture fills, with its export and clear buttons.
+class LogPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit LogPage(QWidget *parent = nullptr);
+
+    QPlainTextEdit *Memo1() const { return m_memo1; }
+    // The memo's lines; a line break at the very end adds no line.
+    QStringList lines() const;
+
+    void spSkinButton28Click(); // "日志导出Txt"
+    void spSkinButton29Click(); // "清空日志"
+
+private:
+    QPlainTextEdit *m_memo1;
+    QPushButton *m_spSkinButton28;
+    QPushButton *m_spSkinButton29;
+};

@@ -1,0 +1,713 @@
+#include <functional>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "../mainwindow/orderfixture.h"
+#include "core/dbhouse.h"
+#include "core/dbware.h"
+#include "core/formmain.h"
+#include "core/global.h"
+#include "core/orderdatabase.h"
+#include "platform/clock.h"
+#include "platform/data/dataset.h"
+#include "platform/handlerguard.h"
+#include "platform/inifile.h"
+#include "platform/intervals.h"
+#include "scriptedprompter.h"
+#include "testfolders.h"
+
+namespace {
+
+const QDate today(2013, 5, 28);
+
+// "menu path|object name|caption", with " (hidden)" after items that are never shown.
+void walk(const QMenu *menu, const QString &path, QStringList &out)
+{
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (action->menu()) {
+            walk(action->menu(), path + QLatin1Char('/') + action->text(), out);
+            continue;
+        }
+        out << path + QLatin1Char('|') + action->objectName() + QLatin1Char('|') + action->text() +
+                   (action->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+    }
+}
+
+QStringList entries(const QString &path, const QList<QPair<const char *, const char *>> &items)
+{
+    QStringList out;
+    for (const auto &[name, caption] : items)
+        out << path + QLatin1Char('|') + QString::fromLatin1(name) + QLatin1Char('|') +
+                   QString::fromUtf8(caption);
+    return out;
+}
+
+// The nineteen courier templates: single print, batch print, single edit, batch edit.
+struct Courier {
+    const char *names[4];
+    const char *captions[4];
+};
+const Courier couriers[] = {
+    {{"N20", "N17", "N13", "N57"},
+     {"申通快递单打印", "申通批量打印", "申通快递单编辑", "申通编辑"}},
+    {{"N21", "N18", "N45", "N58"},
+     {"顺丰快递单打印", "顺丰批量打印", "顺丰快递单编辑", "顺丰编辑"}},
+    {{"N22", "N23", "N46", "N59"},
+     {"一统快递单打印", "一统快递单批量打印", "一统快递单编辑", "一统快递单编辑"}},
+    {{"N26", "N27", "N47", "N60"},
+     {"天天快递打印", "天天快递批量打印", "天天快递编辑", "天天快递编辑"}},
+    {{"N28", "N29", "N48", "N61"},
+     {"邮政包裹快递打印", "邮政包裹快递批量打印", "邮政包裹快递编辑", "邮政包裹快递编辑"}},
+    {{"N30", "N31", "N49", "N62"},
+     {"韵达快递打印", "韵达快递批量打印", "韵达快递编辑", "韵达快递编辑"}},
+    {{"UPS1", "UPS2", "UPS3", "UPS4"},
+     {"UPS快递打印", "UPS快递批量打印", "UPS快递编辑", "UPS快递编辑"}},
+    {{"N32", "N33", "N52", "N63"},
+     {"申通淘宝版快递打印", "申通淘宝版快递批量打印", "申通淘宝版快递编辑", "申通淘宝版快递编辑"}},
+    {{"N091", "N092", "N093", "N094"},
+     {"汇通09快递打印", "汇通09快递批量打印", "汇通09快递编辑", "汇通09快递编辑"}},
+    {{"N10031", "N10032", "N10033", "N10034"},
+     {"圆通快递1003打印", "圆通快递1003批量打印", "圆通快递1003编辑", "圆通快递1003编辑"}},
+    {{"N34", "N35", "N53", "N64"},
+     {"顺丰代收货款打印", "顺丰代收货款批量打印", "顺丰代收货款编辑", "顺丰代收货款编辑"}},
+    {{"N101", "N36", "N106", "N109"},
+     {"韵达10快递打印", "韵达10快递批量打印", "韵达10快递编辑", "韵达10快递编辑"}},
+    {{"N102", "N103", "N107", "N1010"},
+     {"圆通物流10快递打印", "圆通物流10快递批量打印", "圆通物流10快递编辑", "圆通物流10快递编辑"}},
+    {{"N38", "N39", "N54", "N65"},
+     {"中通快递打印", "中通快递批量打印", "中通快递编辑", "中通快递编辑"}},
+    {{"N40", "N42", "N55", "N66"},
+     {"宅急送快递打印", "宅急送快递批量打印", "宅急送快递编辑", "宅急送快递编辑"}},
+    {{"N43", "N44", "N56", "N67"},
+     {"宅急送代收货款快递打印", "宅急送代收货款快递批量打印", "宅急送代收货款快递编辑",
+      "宅急送代收货款快递编辑"}},
+    {{"N104", "N105", "N108", "N1011"},
+     {"天天10快递打印", "天天10快递批量打印", "天天10快递编辑", "天天10快递编辑"}},
+    {{"EMS1", "EMS2", "EMS3", "EMS4"},
+     {"EMS快递打印", "EMS快递批量打印", "EMS快递编辑", "EMS快递编辑"}},
+    {{"CCES1", "CCES2", "CCES3", "CCES4"},
+     {"CCES快递打印", "CCES快递批量打印", "CCES快递编辑", "CCES快递编辑"}},
+};
+
+QString readBack(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestMainMenus : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void mainMenu();
+    void toolbar();
+    void popupMenus_data();
+    void popupMenus();
+    void popupButtonShowsItsMenu();
+    void itemsRunTheirActions_data();
+    void itemsRunTheirActions();
+    void actionsByProgram();
+    void refreshAndExit();
+    void settingsItemShowsStoredValues();
+    void immediateWrites();
+    void upgradeAndManual_data();
+    void upgradeAndManual();
+    void templateImport_data();
+    void templateImport();
+    void modalOpeners_data();
+    void modalOpeners();
+    void backupFlagFollowsWindow();
+    void senderListRefillsShops_data();
+    void senderListRefillsShops();
+
+private:
+    void makeWindow(bool show = true);
+    QObject *find(const QString &name) const;
+    void press(const QString &name) const;
+    QString settingsPath() const { return m_folders->homeFile(QStringLiteral("kestrow.ini")); }
+    // Runs open(); the first modal window that shows is inspected and closed. Returns its class.
+    QString closingModal(const std::function<void()> &open,
+                         const std::function<void(QWidget *)> &inspect = {});
+
+    TestFolders *m_folders = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+    TGlobal *m_settings = nullptr;
+    Tdbhouse *m_dbhouse = nullptr;
+    TFormmain *m_window = nullptr;
+};
+
+void TestMainMenus::init()
+{
+    Clock::setFixed(QDateTime(today, QTime(10, 0)));
+    Intervals::current().startupOneShot = 3600000;
+    dbware().reset();
+    m_folders = new TestFolders;
+    m_prompter = new ScriptedPrompter;
+    createOrderDatabase(orderDatabasePath(m_folders->home()));
+    writeFile(settingsPath(), "[judge]\ncbdpxz=0\nstr_dcwl=申通09\nstr_dcdp=我的店铺\n");
+    m_settings = new TGlobal(TGlobal::Program::Main, settingsPath());
+    TGlobal::setInstance(m_settings);
+    m_dbhouse = new Tdbhouse;
+    m_dbhouse->open(m_folders->home());
+}
+
+void TestMainMenus::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_dbhouse;
+    m_dbhouse = nullptr;
+    TGlobal::setInstance(nullptr);
+    delete m_settings;
+    m_settings = nullptr;
+    delete m_prompter;
+    delete m_folders;
+    Intervals::restoreDefaults();
+    Clock::setFixed({});
+    dbware().reset();
+}
+
+void TestMainMenus::makeWindow(bool show)
+{
+    m_window = new TFormmain(*m_dbhouse, *m_settings);
+    QVERIFY(m_window->FormCreate());
+    if (show) {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+}
+
+QObject *TestMainMenus::find(const QString &name) const
+{
+    QObject *found = m_window->findChild<QObject *>(name);
+    if (!found)
+        qFatal("no item %s", qPrintable(name));
+    return found;
+}
+
+void TestMainMenus::press(const QString &name) const
+{
+    QObject *target = find(name);
+    if (auto *action = qobject_cast<QAction *>(target))
+        action->trigger();
+    else if (auto *button = qobject_cast<QAbstractButton *>(target))
+        button->click();
+    else
+        qFatal("%s cannot be pressed", qPrintable(name));
+}
+
+QString TestMainMenus::closingModal(const std::function<void()> &open,
+                                    const std::function<void(QWidget *)> &inspect)
+{
+    QString seen;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll.stop();
+        seen = QString::fromLatin1(modal->metaObject()->className());
+        if (inspect)
+            inspect(modal);
+        modal->close();
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return seen;
+}
+
+void TestMainMenus::mainMenu()
+{
+    makeWindow();
+    auto *bar = m_window->findChild<QMenuBar *>(QStringLiteral("MainMenu1"));
+    QVERIFY(bar);
+    QCOMPARE(m_window->menuBar(), bar);
+    QStringList shown;
+    for (const QAction *menu : bar->actions())
+        walk(menu->menu(), menu->text(), shown);
+
+    QStringList expected;
+    expected << entries(QStringLiteral("基础数据管理"),
+                        {{"s_ctsz", "参数设置"}, {"s_sfxmsz", "发货人信息设置"}})
+             << entries(QStringLiteral("订单数据导入导出"), {{"s_ftyd", "淘宝订单导入"},
+                                                             {"s_ydcx", "拍拍订单导入"},
+                                                             {"Excel2", "订单导出到Excel"}})
+             << entries(QStringLiteral("订单编辑功能"), {{"s_ktgl", "新增订单"},
+                                                         {"s_qtcy", "修改收件人地址电话信息"},
+                                                         {"s_hbct", "同时有已打印,未打印的列表"},
+                                                         {"s_hct", "删除今天采集的所有订单"}})
+             << entries(QStringLiteral("订单编辑功能/批量删除记录"),
+                        {{"N37", "删除一周前订单(按采集日期)"}, {"N50", "清空所有订单"}})
+             << entries(QStringLiteral("订单编辑功能"),
+                        {{"s_qkbj", "输入任意内容查找"}, {"N2", "订单高级筛选"}})
+             << entries(QStringLiteral("快递单据模板导入"),
+                        {{"s_fylx", "导入快递模板"}, {"s_blxk", "导入单据模板"}})
+             << entries(QStringLiteral("统计管理"),
+                        {{"s_cprk", "发货统计"}, {"s_cpck", "销售统计"}})
+             << entries(QStringLiteral("系统维护"), {{"s_czygl", "数据备份压缩"},
+                                                     {"s_csh", "系统初始化"},
+                                                     {"IE1", "IE右键菜单设置/删除"}})
+             << entries(QStringLiteral("系统升级"),
+                        {{"N9", "软件操作帮助"},
+                         {"N4", "淘宝店铺/在线帮助"},
+                         {"N19", "智能升级"},
+                         {"N41", "下载升级包"},
+                         {"ifmessageboxhandlembiconquestionormbyesnoidyesthen1", "退出"}});
+    QCOMPARE(shown, expected);
+    QVERIFY(bar->isVisible());
+}
+
+void TestMainMenus::toolbar()
+{
+    makeWindow();
+    auto *toolbar = m_window->findChild<QToolBar *>(QStringLiteral("Gongjutool"));
+    QVERIFY(toolbar && toolbar->isVisible());
+    QStringList shown;
+    for (QAction *action : toolbar->actions()) {
+        if (auto *button = qobject_cast<QAbstractButton *>(toolbar->widgetForAction(action)))
+            shown << button->objectName() + QLatin1Char('|') + button->text();
+    }
+    const QStringList expected = {
+        QStringLiteral("ToolButton2|刷新数据"),
+        QStringLiteral("ToolButton1|卖家店铺"),
+        QStringLiteral("FileToolButton10|打印快递"),
+        QStringLiteral("spSkinMenuButton1|自动发货"),
+        QStringLiteral("spSkinMenuButton2|打印单据"),
+        QStringLiteral("spSkinMenuButton3|批量打印快递"),
+        QStringLiteral("spSkinMenuButton4|批量打印单据"),
+        QStringLiteral("spSkinButton17|淘宝登录"),
+        QStringLiteral("spSkinButton18|销售统计"),
+        QStringLiteral("bitbtnms|合并模式"),
+        QStringLiteral("spSkinButton27|综合查询"),
+        QStringLiteral("spSkinButton30|发货统计"),
+    };
+    QCOMPARE(shown, expected);
+    for (const QString &entry : expected) {
+        auto *button =
+            m_window->findChild<QAbstractButton *>(entry.section(QLatin1Char('|'), 0, 0));
+        QVERIFY(button->isVisible());
+    }
+
+    // Beside the shop box.
+    auto *shopRecord = m_window->findChild<QPushButton *>(QStringLiteral("spSkinButton23"));
+    QVERIFY(shopRecord && shopRecord->isVisible());
+    QCOMPARE(shopRecord->text(), QStringLiteral("卖家店铺信息"));
+    QCOMPARE(m_window->findChild<QCheckBox *>(QStringLiteral("cbdpxz"))->text(),
+             QStringLiteral("自动选店铺"));
+}
+
+void TestMainMenus::popupMenus_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("expected");
+
+    QStringList single;
+    QStringList batch;
+    for (int part = 0; part < 4; ++part) {
+        QStringList &into = part % 2 == 0 ? single : batch;
+        const QString path = part < 2 ? QStringLiteral("报表预览") : QStringLiteral("报表自定义");
+        for (const Courier &courier : couriers) {
+            into << path + QLatin1Char('|') + QString::fromLatin1(courier.names[part]) +
+                        QLatin1Char('|') + QString::fromUtf8(courier.captions[part]);
+        }
+    }
+    QTest::newRow("打印快递") << "ViewMenu1" << single;
+    QTest::newRow("批量打印快递") << "spSkinPopupMenu2" << batch;
+    QTest::newRow("打印单据") << "spSkinPopupMenu1"
+                              << QStringList{QStringLiteral("|A41|套餐A4多订单打印"),
+                                             QStringLiteral("|MenuItem2|A4多单据有颜色尺码打印"),
+                                             QStringLiteral("|MenuItem3|A4简明多单据打印"),
+                                             QStringLiteral("|N5|即打即停总备注单据打印"),
+                                             QStringLiteral("|N7|即打即停明细备注单据打印"),
+                                             QStringLiteral("|N11|三等分高发货单打印"),
+                                             QStringLiteral("|N119|颜色尺码打印"),
+                                             QStringLiteral("|MenuItem1|标准单据打印 (hidden)")};
+    QTest::newRow("批量打印单据") << "spSkinPopupMenu3"
+                                  << QStringList{
+                                         QStringLiteral("|A42|套餐A4多订单批量打印"),
+                                         QStringLiteral("|MenuItem8|A4多单据有颜色尺码批量打印"),
+                                         QStringLiteral("|MenuItem9|A4简明多单据批量打印"),
+                                         QStringLiteral("|N6|即打即停总备注单据批量打印"),
+                                         QStringLiteral("|N8|即打即停明细备注单据批量打印"),
+                                         QStringLiteral("|N12|三等分高发货单批量打印"),
+                                         QStringLiteral("|N120|颜色尺码批量打印"),
+                                         QStringLiteral("|MenuItem7|标准单据批量打印 (hidden)")};
+    QTest::newRow("自动发货") << "spSkinPopupMenu4"
+                              << QStringList{
+                                     QStringLiteral("|N68|当前订单发货"),
+                                     QStringLiteral("|N69|当前选中订单发货"),
+                                     QStringLiteral("|N70|已发货状态,钩选中的发货 (hidden)"),
+                                     QStringLiteral("|N71|全部订单发货")};
+}
+
+void TestMainMenus::popupMenus()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, expected);
+    makeWindow();
+    auto *popup = m_window->findChild<QMenu *>(menu);
+    QVERIFY(popup);
+    QStringList shown;
+    walk(popup, QString(), shown);
+    for (QString &entry : shown) {
+        if (entry.startsWith(QLatin1Char('/')))
+            entry.remove(0, 1);
+    }
+    QCOMPARE(shown, expected);
+}
+
+void TestMainMenus::popupButtonShowsItsMenu()
+{
+    makeWindow();
+    auto *menu = m_window->findChild<QMenu *>(QStringLiteral("spSkinPopupMenu4"));
+    QVERIFY(!menu->isVisible());
+    press(QStringLiteral("spSkinMenuButton1"));
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+    auto *waybills = m_window->findChild<QMenu *>(QStringLiteral("ViewMenu1"));
+    press(QStringLiteral("FileToolButton10"));
+    QTRY_VERIFY(waybills->isVisible());
+    waybills->close();
+}
+
+void TestMainMenus::itemsRunTheirActions_data()
+{
+    QTest::addColumn<QString>("pressed"); // a menu item or a button
+    QTest::addColumn<QString>("action");  // the action that runs
+
+    // Windows built elsewhere, named after their classes.
+    QTest::newRow("淘宝订单导入") << "s_ftyd"
+                                  << "TFormdddy";
+    QTest::newRow("拍拍订单导入") << "s_ydcx"
+                                  << "TFormtbdy";
+    QTest::newRow("发货统计, menu") << "s_cprk"
+                                    << "TFormfhtj";
+    QTest::newRow("发货统计, toolbar") << "spSkinButton30"
+                                       << "TFormfhtj";
+    QTest::newRow("销售统计, menu") << "s_cpck"
+                                    << "TFormxstjcx";
+    QTest::newRow("销售统计, toolbar") << "spSkinButton18"
+                                       << "TFormxstjcx";
+    QTest::newRow("综合查询") << "spSkinButton27"
+                              << "TFormzhcx";
+    QTest::newRow("IE右键菜单设置/删除") << "IE1"
+                                         << "TFormIESZ";
+    // Commands of other code, named after their items.
+    QTest::newRow("订单导出到Excel") << "Excel2"
+                                     << "Excel2";
+    QTest::newRow("删除一周前订单") << "N37"
+                                    << "N37";
+    QTest::newRow("淘宝登录") << "spSkinButton17"
+                              << "spSkinButton17";
+    QTest::newRow("申通快递单打印") << "N20"
+                                    << "N20";
+    QTest::newRow("hidden standard note") << "MenuItem7"
+                                          << "MenuItem7";
+    QTest::newRow("全部订单发货") << "N71"
+                                  << "N71";
+    // The batch menu's edit items press the single menu's.
+    QTest::newRow("申通编辑") << "N57"
+                              << "N13";
+    QTest::newRow("CCES快递编辑, batch") << "CCES4"
+                                         << "CCES3";
+    QTest::newRow("邮政包裹快递编辑, batch") << "N61"
+                                             << "N48";
+}
+
+void TestMainMenus::itemsRunTheirActions()
+{
+    QFETCH(QString, pressed);
+    QFETCH(QString, action);
+    makeWindow();
+    QStringList ran;
+    QString pageAtRun;
+    m_window->setAction(action, [&] {
+        ran << action;
+        pageAtRun = m_window->PageControl1()->currentWidget()->objectName();
+    });
+    m_window->PageControl1()->setCurrentIndex(4);
+
+    press(pressed);
+    QCOMPARE(ran, QStringList{action});
+    QVERIFY(m_prompter->shown.isEmpty());
+    // The combined query works on the order list: its page comes first.
+    if (pressed == QStringLiteral("spSkinButton27"))
+        QCOMPARE(pageAtRun, QStringLiteral("tabs1"));
+}
+
+void TestMainMenus::actionsByProgram()
+{
+    makeWindow(false);
+    // An item whose code is not there yet does nothing.
+    press(QStringLiteral("s_ktgl"));
+    press(QStringLiteral("N68"));
+    QVERIFY(m_prompter->shown.isEmpty());
+
+    // From a menu, a silent abort ends quietly and an error is reported; pressed by program,
+    // both pass on to the caller.
+    m_window->setAction(QStringLiteral("N20"), [] { throw SilentAbort(); });
+    press(QStringLiteral("N20"));
+    QVERIFY(m_prompter->shown.isEmpty());
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, m_window->runAction(QStringLiteral("N20")));
+    m_window->setAction(QStringLiteral("N21"), [] { throw std::runtime_error("no printer"); });
+    press(QStringLiteral("N21"));
+    QCOMPARE(m_prompter->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_window->runAction(QStringLiteral("N21")));
+    // The batch edit item passes the single item's abort on as well.
+    m_window->setAction(QStringLiteral("N13"), [] { throw SilentAbort(); });
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, m_window->runAction(QStringLiteral("N57")));
+}
+
+void TestMainMenus::refreshAndExit()
+{
+    OrderFixture::insertOrder(m_dbhouse->database(), QStringLiteral("amy"), today, 1);
+    OrderFixture::insertOrder(m_dbhouse->database(), QStringLiteral("old"), today.addDays(-800), 2);
+    makeWindow();
+    // The start-up list holds every row; the refresh applies the date range.
+    QCOMPARE(m_dbhouse->qalldd()->rowCount(), 2);
+    press(QStringLiteral("ToolButton2"));
+    QCOMPARE(m_dbhouse->qalldd()->rowCount(), 1);
+
+    press(QStringLiteral("ifmessageboxhandlembiconquestionormbyesnoidyesthen1"));
+    QVERIFY(!m_window->isVisible());
+}
+
+void TestMainMenus::settingsItemShowsStoredValues()
+{
+    makeWindow();
+    m_settings->str_updy = QStringLiteral("打印快递单之后");
+    m_settings->str_jc = QStringLiteral("0");
+    m_settings->str_cjys = QStringLiteral("1");
+    QCOMPARE(m_window->PageControl1()->currentWidget()->objectName(), QStringLiteral("tabs1"));
+    press(QStringLiteral("s_ctsz"));
+    QCOMPARE(m_window->PageControl1()->currentWidget()->objectName(), QStringLiteral("tabs5"));
+    QCOMPARE(m_window->findChild<QComboBox *>(QStringLiteral("ComboBox9"))->currentText(),
+             QStringLiteral("打印快递单之后"));
+    QVERIFY(!m_window->findChild<QCheckBox *>(QStringLiteral("cbcs1"))->isChecked());
+    QVERIFY(m_window->findChild<QCheckBox *>(QStringLiteral("cbcs2"))->isChecked());
+}
+
+void TestMainMenus::immediateWrites()
+{
+    makeWindow();
+    const auto stored = [this](const char *key) {
+        return IniFile(settingsPath()).value(QStringLiteral("judge"), QString::fromLatin1(key));
+    };
+
+    auto *shopChoice = m_window->findChild<QCheckBox *>(QStringLiteral("cbdpxz"));
+    QVERIFY(!shopChoice->isChecked());
+    shopChoice->click();
+    QCOMPARE(stored("cbdpxz"), QStringLiteral("1"));
+    shopChoice->click();
+    QCOMPARE(stored("cbdpxz"), QStringLiteral("0"));
+
+    auto *courier = m_window->findChild<QComboBox *>(QStringLiteral("ComboBox8"));
+    courier->setEditText(QStringLiteral("顺丰速运"));
+    QCOMPARE(stored("str_dcwl"), QStringLiteral("顺丰速运"));
+    courier->setEditText(QString());
+    QCOMPARE(m_settings->str_dcwl, QStringLiteral("顺丰速运"));
+    QCOMPARE(stored("str_dcwl"), QStringLiteral("顺丰速运"));
+    QVERIFY(m_prompter->shown.isEmpty());
+}
+
+void TestMainMenus::upgradeAndManual_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("智能升级") << "N19" << QStringList{QStringLiteral("您已经是最新版了！")};
+    QTest::newRow("下载升级包") << "N41" << QStringList{QStringLiteral("您已经是最新版了！")};
+    // Without the manual beside the program nothing is said.
+    QTest::newRow("软件操作帮助") << "N9" << QStringList();
+}
+
+void TestMainMenus::upgradeAndManual()
+{
+    QFETCH(QString, item);
+    QFETCH(QStringList, texts);
+    makeWindow(false);
+    press(item);
+    QCOMPARE(m_prompter->texts(), texts);
+    // Nothing was fetched or written beside the program.
+    QCOMPARE(QDir(m_folders->home()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("kestrow.ini")}));
+}
+
+void TestMainMenus::templateImport_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("chosen");    // file name in the source folder; empty: cancelled
+    QTest::addColumn<QByteArray>("before"); // report/st.rmf before; empty: no such file
+    QTest::addColumn<bool>("folderIsFile"); // "report" is a plain file: nothing can be copied
+    QTest::addColumn<QString>("message");   // the first line of the notice
+    QTest::addColumn<QByteArray>("after");  // report/st.rmf afterwards
+
+    const QByteArray source("[template] st v2");
+    const QByteArray old("[template] st v1, longer than the new one");
+    QTest::newRow("new waybill template")
+        << "s_fylx"
+        << "st.rmf" << QByteArray() << false << QStringLiteral("快递模板导入成功！") << source;
+    QTest::newRow("replaces one of the same name")
+        << "s_fylx"
+        << "st.rmf" << old << false << QStringLiteral("快递模板导入成功！") << source;
+    QTest::newRow("note template")
+        << "s_blxk"
+        << "st.rmf" << old << false << QStringLiteral("收据模板导入成功！") << source;
+    QTest::newRow("name typed without extension")
+        << "s_blxk"
+        << "st" << old << false << QStringLiteral("收据模板导入成功！") << source;
+    QTest::newRow("cancelled") << "s_fylx"
+                               << "" << old << false << QString() << old;
+    QTest::newRow("missing file") << "s_fylx"
+                                  << "gone.rmf" << old << false
+                                  << QStringLiteral("快递模板导入失败！") << old;
+    QTest::newRow("a folder, not a file")
+        << "s_blxk"
+        << "folder.rmf" << old << false << QStringLiteral("收据模板导入失败！") << old;
+    QTest::newRow("report folder cannot be made")
+        << "s_fylx"
+        << "st.rmf" << QByteArray() << true << QStringLiteral("快递模板导入失败！") << QByteArray();
+}
+
+void TestMainMenus::templateImport()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, before);
+    QFETCH(bool, folderIsFile);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, after);
+
+    const QString sources = m_folders->root() + QStringLiteral("/sources");
+    QVERIFY(QDir().mkpath(sources + QStringLiteral("/folder.rmf")));
+    writeFile(sources + QStringLiteral("/st.rmf"), "[template] st v2");
+    const QString reportFolder = m_folders->homeFile(QStringLiteral("report"));
+    if (folderIsFile) {
+        writeFile(reportFolder, "not a folder");
+    } else {
+        QVERIFY(QDir().mkpath(reportFolder));
+        writeFile(reportFolder + QStringLiteral("/sf.rmf"), "[template] sf");
+        if (!before.isEmpty())
+            writeFile(reportFolder + QStringLiteral("/st.rmf"), before);
+    }
+
+    makeWindow(false);
+    m_prompter->answerPath(chosen.isEmpty() ? QString() : sources + QLatin1Char('/') + chosen);
+    press(item);
+
+    QCOMPARE(m_prompter->texts(ScriptedPrompter::Shown::OpenFile).size(), 1);
+    const QStringList texts = m_prompter->texts(ScriptedPrompter::Shown::Notice);
+    QCOMPARE(texts.size(), message.isEmpty() ? 0 : 1);
+    QVERIFY(m_prompter->texts(ScriptedPrompter::Shown::Question).isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(texts.first().section(QLatin1Char('\n'), 0, 0), message);
+    if (folderIsFile) {
+        QCOMPARE(readBack(reportFolder), QStringLiteral("not a folder"));
+        return;
+    }
+    QCOMPARE(readBack(reportFolder + QStringLiteral("/st.rmf")).toUtf8(), after);
+    // The other templates are untouched and nothing is left behind.
+    QCOMPARE(readBack(reportFolder + QStringLiteral("/sf.rmf")), QStringLiteral("[template] sf"));
+    QStringList expected{QStringLiteral("sf.rmf")};
+    if (!after.isEmpty())
+        expected << QStringLiteral("st.rmf");
+    QCOMPARE(QDir(reportFolder).entryList(QDir::Files | QDir::Hidden), expected);
+}
+
+void TestMainMenus::modalOpeners_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("发货人信息设置") << "s_sfxmsz"
+                                    << "TFormmjxx";
+    QTest::newRow("卖家店铺") << "ToolButton1"
+                              << "TFormmjxx";
+    QTest::newRow("卖家店铺信息") << "spSkinButton23"
+                                  << "TFormmjxx";
+    QTest::newRow("数据备份压缩") << "s_czygl"
+                                  << "TFormxtbf";
+    QTest::newRow("系统初始化") << "s_csh"
+                                << "TFormxtcsh";
+    QTest::newRow("淘宝店铺/在线帮助") << "N4"
+                                       << "TFormzxbz";
+}
+
+void TestMainMenus::modalOpeners()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, window);
+    makeWindow();
+    QWidget *parent = nullptr;
+    const QString opened =
+        closingModal([&] { press(item); }, [&](QWidget *modal) { parent = modal->parentWidget(); });
+    QCOMPARE(opened, window);
+    QCOMPARE(parent, m_window);
+    // Freed when it closed.
+    QVERIFY(!m_window->findChild<QDialog *>());
+}
+
+void TestMainMenus::backupFlagFollowsWindow()
+{
+    makeWindow();
+    bool flagWhileOpen = false;
+    closingModal([this] { press(QStringLiteral("s_czygl")); },
+                 [&](QWidget *) { flagWhileOpen = dbware().backupFromMenu; });
+    QVERIFY(flagWhileOpen);
+    QVERIFY(!dbware().backupFromMenu);
+}
+
+void TestMainMenus::senderListRefillsShops_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("refilled");
+    QTest::newRow("menu") << "s_sfxmsz" << false;
+    QTest::newRow("toolbar") << "ToolButton1" << true;
+    QTest::newRow("beside the shop box") << "spSkinButton23" << true;
+}
+
+void TestMainMenus::senderListRefillsShops()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, refilled);
+    makeWindow();
+    auto *shops = m_window->cbmcdp();
+    QCOMPARE(shops->currentText(), QStringLiteral("我的店铺"));
+    OrderFixture::exec(
+        m_dbhouse->database(),
+        QStringLiteral("insert into tb_fhrxxb (tbyhm, dwmc) values ('新店', '新店')"));
+    closingModal([&] { press(item); });
+    QCOMPARE(shops->findText(QStringLiteral("新店")) >= 0, refilled);
+    QCOMPARE(shops->currentText(), QStringLiteral("我的店铺"));
+    QCOMPARE(m_settings->str_dcdp, QStringLiteral("我的店铺"));
+}
+
+QTEST_MAIN(TestMainMenus)
+#include "test_mainmenus.moc"
