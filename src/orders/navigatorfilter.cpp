@@ -1,7 +1,9 @@
 #include "orders/navigatorfilter.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "core/dbhouse.h"
@@ -18,7 +20,51 @@ NavigatorFilter::NavigatorFilter(TFormmain &window, Tdbhouse &dbhouse, QObject *
         m_trees[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // A click anywhere in the tree, on a node or not, acts on the selected node.
         m_trees[i]->viewport()->installEventFilter(this);
+
+        QTreeWidget *tree = m_trees[i];
+        connect(tree->model(), &QAbstractItemModel::rowsInserted, this,
+                [tree](const QModelIndex &parent, int first, int last) {
+                    QTreeWidgetItem *owner =
+                        parent.isValid() ? tree->itemFromIndex(parent) : nullptr;
+                    for (int row = first; row <= last; ++row)
+                        showNodeImage(owner ? owner->child(row) : tree->topLevelItem(row));
+                    if (owner)
+                        showNodeImage(owner);
+                });
+        connect(tree, &QTreeWidget::itemExpanded, this, [tree](QTreeWidgetItem *item) {
+            showNodeImage(item);
+            tree->viewport()->update();
+        });
+        connect(tree, &QTreeWidget::itemCollapsed, this, [tree](QTreeWidgetItem *item) {
+            showNodeImage(item);
+            tree->viewport()->update();
+        });
     }
+}
+
+NavigatorFilter::NodeImage NavigatorFilter::nodeImage(const QTreeWidgetItem *node)
+{
+    if (node->childCount() == 0)
+        return NodeImage::Leaf;
+    return node->isExpanded() ? NodeImage::Expanded : NodeImage::Collapsed;
+}
+
+void NavigatorFilter::showNodeImage(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    QStyle::StandardPixmap pixmap = QStyle::SP_FileIcon;
+    switch (nodeImage(node)) {
+    case NodeImage::Leaf:
+        break;
+    case NodeImage::Expanded:
+        pixmap = QStyle::SP_DirOpenIcon;
+        break;
+    case NodeImage::Collapsed:
+        pixmap = QStyle::SP_DirClosedIcon;
+        break;
+    }
+    node->setIcon(0, QApplication::style()->standardIcon(pixmap));
 }
 
 bool NavigatorFilter::eventFilter(QObject *watched, QEvent *event)

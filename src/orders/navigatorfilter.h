@@ -5,6 +5,7 @@
 #include "orders/treefilterquery.h"
 
 class QTreeWidget;
+class QTreeWidgetItem;
 class TFormmain;
 class Tdbhouse;
 
@@ -22,10 +23,17 @@ public:
     // A click on a tree: filters by the selected node; nothing without one.
     void TreeViewClick(NavigatorTree tree);
 
+    // Node images, numbered as in the trees' image list: a leaf 23, an expanded node 0, a
+    // collapsed node with children 22. The trees' nodes are all leaves.
+    enum class NodeImage { Expanded = 0, Collapsed = 22, Leaf = 23 };
+    static NodeImage nodeImage(const QTreeWidgetItem *node);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static void showNodeImage(QTreeWidgetItem *node);
+
     TFormmain &m_window;
     Tdbhouse &m_dbhouse;
     QTreeWidget *m_trees[4] = {};

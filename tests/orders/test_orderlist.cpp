@@ -26,6 +26,7 @@
 #include "orders/amountkeys.h"
 #include "orders/listpageswitch.h"
 #include "orders/mergeview.h"
+#include "orders/navigatorfilter.h"
 #include "orders/orderlistcontroller.h"
 #include "orders/orderquerytab.h"
 #include "orders/orderrowcolours.h"
@@ -775,6 +776,8 @@ void TestOrderList::treeClick()
     auto *couriers = control<QTreeWidget>("TreeView1");
     QList<QTreeWidgetItem *> found = couriers->findItems(QStringLiteral("圆通"), Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
+    QCOMPARE(NavigatorFilter::nodeImage(found.first()), NavigatorFilter::NodeImage::Leaf);
+    QVERIFY(!found.first()->icon(0).isNull());
     page()->editdp()->setText(QStringLiteral("amy")); // takes no part
     const QRect rect = couriers->visualItemRect(found.first());
     QTest::mouseClick(couriers->viewport(), Qt::LeftButton, {}, rect.center());
