@@ -4,6 +4,7 @@
 
 #include "core/dbhouse.h"
 #include "core/form2.h"
+#include "core/formcpxx.h"
 #include "core/formmain.h"
 #include "core/formxtbf.h"
 #include "core/global.h"
@@ -40,6 +41,15 @@ int main(int argc, char *argv[])
         TFormxtbf::showAtExit(dbhouse, &formmain);
     };
     OrderListController orderList(formmain, dbhouse);
+    // The product records window lives for the whole run and picks products for the list.
+    TFormcpxx formcpxx(dbhouse, &formmain);
+    orderList.setProductPicker([&formcpxx]() -> std::optional<PickedProduct> {
+        formcpxx.exec();
+        const std::optional<Product> product = formcpxx.picked();
+        if (!product)
+            return std::nullopt;
+        return PickedProduct{product->name, product->model};
+    });
     QObject::connect(&instance, &SingleInstance::restoreRequested, &formmain,
                      [&formmain] { formmain.restoreWindow(); });
 
