@@ -91,6 +91,7 @@ private Q_SLOTS:
     void earlyEnds_data();
     void earlyEnds();
     void missingDatabaseIsDataError();
+    void errorDuringShowingEndsTheProgram();
     void gbkDumpWithStrayBytes();
     void busyDatabaseStillStoresEveryOrderOnce();
 
@@ -466,6 +467,24 @@ void TestQmvcj::missingDatabaseIsDataError()
     QCOMPARE(finished.exitCode, 1);
     QCOMPARE(finished.prompts, QStringList(QStringLiteral("notice\tnvzzcj\tdata error")));
     QVERIFY(!QFile::exists(nowhere + QStringLiteral("dat/kvtrd.mdb")));
+    QCOMPARE(kestrowStarts(0), 0);
+}
+
+void TestQmvcj::errorDuringShowingEndsTheProgram()
+{
+    // The browser version cannot be read from a broken registry file.
+    QFile registry(m_folders->registryFile());
+    QVERIFY(registry.open(QIODevice::WriteOnly));
+    registry.write("not a registry line\n");
+    registry.close();
+
+    // A program left open unseen would turn every later capture away as a second copy.
+    const Finished finished = run(dump(listAddress(), pageText(QStringLiteral("list_new.txt"))));
+    QCOMPARE(finished.exitCode, 1);
+    QCOMPARE(finished.prompts.size(), 1);
+    QVERIFY2(finished.prompts.first().startsWith(QStringLiteral("failure\tnvzzcj\t")),
+             qPrintable(finished.prompts.first()));
+    QCOMPARE(count(m_db, QStringLiteral("tb_ddb")), 0);
     QCOMPARE(kestrowStarts(0), 0);
 }
 
