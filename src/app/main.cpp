@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QScreen>
 
+#include "capture/capturepage.h"
+#include "capture/watchdog.h"
 #include "core/dbhouse.h"
 #include "core/form2.h"
 #include "core/formcpxx.h"
@@ -37,6 +39,8 @@ int main(int argc, char *argv[])
         return 1;
     TForm2 form2(dbhouse.database(), &formmain);
     formmain.setForm2(&form2);
+    CapturePage::install(formmain, global, dbhouse);
+    formmain.hooks().watchdogTick = [&formmain] { Watchdog::Timer2Timer(formmain.Timer2()); };
     formmain.hooks().showBackupWindow = [&dbhouse, &formmain] {
         TFormxtbf::showAtExit(dbhouse, &formmain);
     };

@@ -8,11 +8,30 @@ QString &overrideBase()
     static QString base = QString::fromLocal8Bit(qgetenv("KESTROW_MARKETPLACE_BASE"));
     return base;
 }
+
+QString &paipaiBase()
+{
+    static QString base;
+    return base;
+}
 } // namespace
 
 void Marketplace::setBase(const QString &base)
 {
     overrideBase() = base;
+}
+
+void Marketplace::setPaipaiBase(const QString &base)
+{
+    paipaiBase() = base;
+}
+
+QString Marketplace::paipaiHost(const char *real)
+{
+    QString base = paipaiBase();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base.isEmpty() ? host(real) : base;
 }
 
 QString Marketplace::host(const char *real)
@@ -30,7 +49,7 @@ QString Marketplace::taobaoHome()
 
 QString Marketplace::paipaiHome()
 {
-    return host("http://www.paipai.com") + QLatin1Char('/');
+    return paipaiHost("http://www.paipai.com") + QLatin1Char('/');
 }
 
 QString Marketplace::taobaoLoginHost()
@@ -61,5 +80,5 @@ QString Marketplace::taobaoLogisticsList()
 
 QString Marketplace::paipaiSellerHost()
 {
-    return host("http://sell.paipai.com");
+    return paipaiHost("http://sell.paipai.com");
 }

@@ -17,7 +17,11 @@ public:
     static QString paipaiSellerHost();
 
     static void setBase(const QString &base); // empty restores the real hosts
+    // A base of their own for the PaiPai hosts, so that tests tell the two home pages apart;
+    // empty: PaiPai follows setBase().
+    static void setPaipaiBase(const QString &base);
 
 private:
     static QString host(const char *real);
+    static QString paipaiHost(const char *real);
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+class CapturePage;
+class TGlobal;
+
+// The current-page capture ("采集当前页订单", btncj): stores the Taobao orders of the logistics
+// list that the browser shows, shows the orders it skipped as already stored, numbers the new
+// merge groups and refreshes the order list. With the PaiPai home page as start page the same
+// button starts the timer-driven PaiPai capture instead.
+class CurrentPageCapture {
+public:
+    CurrentPageCapture(CapturePage &page, TGlobal &settings, const QSqlDatabase &db);
+
+    void btncjClick();
+    // True while a run drives the browser; a click meanwhile is ignored.
+    bool running() const { return m_running; }
+
+private:
+    void startPaipai();
+    void captureTaobao();
+    void showOrderList();
+
+    CapturePage &m_page;
+    TGlobal &m_settings;
+    QSqlDatabase m_db;
+    bool m_running = false;
+};

@@ -1,0 +1,785 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "../browser/fixtureserver.h"
+#include "capture/capturepage.h"
+#include "capture/currentpagecapture.h"
+#include "capture/formrzb.h"
+#include "capture/gbktext.h"
+#include "capture/marketplacelogin.h"
+#include "capture/scripterrordialog.h"
+#include "capture/watchdog.h"
+#include "core/dbhouse.h"
+#include "core/dbware.h"
+#include "core/formmain.h"
+#include "core/global.h"
+#include "core/marketplace.h"
+#include "core/orderdatabase.h"
+#include "platform/browser/webbrowser.h"
+#include "platform/clock.h"
+#include "platform/data/query.h"
+#include "platform/intervals.h"
+#include "platform/qmvsys.h"
+#include "scriptedprompter.h"
+#include "testfolders.h"
+
+using ColumnValues = QMap<QString, QString>;
+
+namespace {
+
+const QDate today(2013, 5, 28);
+const QString listPath = QStringLiteral("/user/order_list_new.htm");
+const QString loginPath = QStringLiteral("/login/login.htm");
+const QString notLoggedIn = QStringLiteral("您还没有登录,请先登录！");
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(qEnvironmentVariable("KESTROW_SOURCE_DIR") +
+               QStringLiteral("/tests/captureui/fixtures/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("fixture %s is missing", qPrintable(name));
+    return file.readAll();
+}
+
+// A fixture page as the marketplace sends it: in GBK, or in UTF-8.
+FixtureServer::Response page(const QString &name, bool gbk = false)
+{
+    const QByteArray utf8 = fixture(name);
+    return gbk ? FixtureServer::Response::html(Gbk::encode(QString::fromUtf8(utf8)), "gbk")
+               : FixtureServer::Response::html(utf8);
+}
+
+} // namespace
+
+class TestCapturePage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void startPageSetsTheButtons_data();
+    void startPageSetsTheButtons();
+    void manualLogin_data();
+    void manualLogin();
+
+    void captureStoresThePageOnceAndLogsDuplicates();
+    void capturesTheOldLayout();
+    void placeholderRowsGoInTheirRuns();
+    void secondClickDuringARunIsIgnored();
+    void failedInsertIsTold();
+    void runEndsWithAMessage_data();
+    void runEndsWithAMessage();
+    void paipaiStart_data();
+    void paipaiStart();
+
+    void automaticLoginFillsTheLoginForm();
+    void automaticLoginKeepsThePasswordFromOtherHosts();
+    void newWindowOpensInTheSecondBrowser();
+    void scriptErrorWindowIsAnswered();
+    void watchdogRunsOnTheMainWindowTimer();
+
+private:
+    QSqlDatabase db() const { return m_dbhouse->database(); }
+    // PaiPai pages come from the same server under another host name.
+    QString paipaiBase() const
+    {
+        return QString(m_server.base())
+            .replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    }
+    QStringList column(const QString &sql) const;
+    void exec(const QString &sql) const;
+    ColumnValues row(const QString &ddh) const;
+    void compareRow(const QString &ddh, const ColumnValues &expected) const;
+    void chooseStartPage(const QString &address);
+    // Presses btncj; a capture log window that opens is read and closed. Returns its lines.
+    QStringList capture(bool *logShown = nullptr);
+    template <typename T> T *control(const char *name) const
+    {
+        T *widget = m_window->findChild<T *>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+
+    FixtureServer m_server;
+    TestFolders *m_folders = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+    TGlobal *m_settings = nullptr;
+    Tdbhouse *m_dbhouse = nullptr;
+    TFormmain *m_window = nullptr;
+    CapturePage *m_page = nullptr;
+};
+
+void TestCapturePage::initTestCase()
+{
+    QApplication::setApplicationName(QStringLiteral("nvprint"));
+    QVERIFY(m_server.start());
+    // Every marketplace host is the fixture server.
+    Marketplace::setBase(m_server.base());
+    Marketplace::setPaipaiBase(paipaiBase());
+    m_server.route(loginPath, page(QStringLiteral("login.html")));
+    m_server.route(QStringLiteral("/login/submit"),
+                   FixtureServer::Response::html("<html><body>ok</body></html>"));
+    m_server.route(QStringLiteral("/popup.html"),
+                   FixtureServer::Response::html("<html><body>popup</body></html>"));
+    m_server.route(QStringLiteral("/other.html"),
+                   FixtureServer::Response::html("<html><body>elsewhere</body></html>"));
+}
+
+void TestCapturePage::cleanupTestCase()
+{
+    Marketplace::setBase(QString());
+    Marketplace::setPaipaiBase(QString());
+}
+
+void TestCapturePage::init()
+{
+    Clock::setFixed(QDateTime(today, QTime(10, 0)));
+    Intervals::current().startupOneShot = 3600000;
+    Intervals::current().pageWaitPolls = 2000;
+    Intervals::current().captureStartPause = 200;
+    dbware().reset();
+    m_server.clearRequests();
+    m_server.route(listPath, page(QStringLiteral("logistics_new.html"), true));
+
+    m_folders = new TestFolders;
+    m_prompter = new ScriptedPrompter;
+    createOrderDatabase(orderDatabasePath(m_folders->home()));
+    m_settings =
+        new TGlobal(TGlobal::Program::Main, m_folders->homeFile(QStringLiteral("kestrow.ini")));
+    TGlobal::setInstance(m_settings);
+    m_dbhouse = new Tdbhouse;
+    m_window = new TFormmain(*m_dbhouse, *m_settings);
+    QVERIFY(m_window->FormCreate());
+    m_page = CapturePage::install(*m_window, *m_settings, *m_dbhouse);
+    m_window->hooks().watchdogTick = [this] {
+        Watchdog::Timer2Timer(m_window->Timer2());
+    };
+    m_window->resize(1200, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestCapturePage::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_page = nullptr;
+    delete m_dbhouse;
+    m_dbhouse = nullptr;
+    TGlobal::setInstance(nullptr);
+    delete m_settings;
+    delete m_prompter;
+    delete m_folders;
+    Intervals::restoreDefaults();
+    Clock::setFixed({});
+    dbware().reset();
+}
+
+QStringList TestCapturePage::column(const QString &sql) const
+{
+    QSqlQuery q(db());
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    QStringList values;
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
+}
+
+void TestCapturePage::exec(const QString &sql) const
+{
+    column(sql);
+}
+
+ColumnValues TestCapturePage::row(const QString &ddh) const
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("select * from tb_ddb where ddh = ?"));
+    q.addBindValue(ddh);
+    ColumnValues values;
+    if (!q.exec() || !q.next())
+        return values;
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i)
+        values.insert(record.fieldName(i), record.value(i).toString());
+    return values;
+}
+
+void TestCapturePage::compareRow(const QString &ddh, const ColumnValues &expected) const
+{
+    const ColumnValues stored = row(ddh);
+    QVERIFY2(!stored.isEmpty(), qPrintable(ddh + QStringLiteral(" was not stored")));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(stored.contains(it.key()), qPrintable(it.key()));
+        if (stored.value(it.key()) != it.value())
+            QFAIL(qPrintable(QStringLiteral("%1 %2: got \"%3\", expected \"%4\"")
+                                 .arg(ddh, it.key(), stored.value(it.key()), it.value())));
+    }
+}
+
+void TestCapturePage::chooseStartPage(const QString &address)
+{
+    m_page->ComboBox4()->setCurrentText(address);
+}
+
+QStringList TestCapturePage::capture(bool *logShown)
+{
+    QStringList lines;
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *log = qobject_cast<TFormrzb *>(window);
+            if (!log || !log->isVisible())
+                continue;
+            shown = true;
+            lines = log->smemo1()->toPlainText().split(QLatin1Char('\n'));
+            // The browser stays hidden while the log is on screen.
+            if (m_page->EmbeddedWB1()->isVisible())
+                lines << QStringLiteral("browser shown");
+            log->findChild<QPushButton *>(QStringLiteral("spSkinButton3"))->click();
+        }
+    });
+    poll.start();
+    m_page->btncj()->click();
+    poll.stop();
+    if (logShown)
+        *logShown = shown;
+    return lines;
+}
+
+void TestCapturePage::startPageSetsTheButtons_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("btncj");
+    QTest::addColumn<bool>("automaticLogin");
+    QTest::addColumn<QString>("stored");
+
+    const QString current = QStringLiteral("采集当前页订单");
+    const QString all = QStringLiteral("采集所有页订单");
+    QTest::newRow("Taobao home") << Marketplace::taobaoHome() << current << true
+                                 << Marketplace::taobaoHome();
+    QTest::newRow("Taobao login page")
+        << Marketplace::taobaoLoginPage() << current << false << Marketplace::taobaoLoginPage();
+    QTest::newRow("PaiPai home") << Marketplace::paipaiHome() << all << false
+                                 << Marketplace::paipaiHome();
+    QTest::newRow("typed address")
+        << "http://example.invalid/" << current << false << "http://example.invalid/";
+    // An empty box keeps the start page stored before.
+    QTest::newRow("empty") << "" << all << true << Marketplace::paipaiHome();
+}
+
+void TestCapturePage::startPageSetsTheButtons()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, btncj);
+    QFETCH(bool, automaticLogin);
+    QFETCH(QString, stored);
+
+    auto *box = control<QComboBox>("ComboBox4");
+    QCOMPARE(box->count(), 3);
+    chooseStartPage(Marketplace::paipaiHome());
+    chooseStartPage(start);
+    QCOMPARE(control<QPushButton>("btncj")->text(), btncj);
+    QCOMPARE(control<QPushButton>("btncj2")->text(), QStringLiteral("采集所有页订单"));
+    QCOMPARE(!control<QPushButton>("ViodButtonstat")->isHidden(), automaticLogin);
+    QCOMPARE(m_settings->strhttpt, stored);
+}
+
+void TestCapturePage::manualLogin_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("opened"); // empty: nothing
+
+    // The Taobao home page is not opened: the logistics list makes the marketplace ask for the
+    // login and then shows the orders.
+    QTest::newRow("Taobao home") << Marketplace::taobaoHome() << Marketplace::taobaoLogisticsList();
+    QTest::newRow("Taobao login page")
+        << Marketplace::taobaoLoginPage() << Marketplace::taobaoLoginPage();
+    QTest::newRow("PaiPai home") << Marketplace::paipaiHome() << paipaiBase() + QLatin1Char('/');
+    QTest::newRow("none chosen") << ""
+                                 << "";
+}
+
+void TestCapturePage::manualLogin()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, opened);
+    chooseStartPage(start);
+    control<QPushButton>("spSkinButton1")->click();
+
+    if (opened.isEmpty()) {
+        QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("请先选择您要登录的网址！")});
+        QVERIFY(m_server.requests().isEmpty());
+        QVERIFY(control<QLineEdit>("Edit3")->text().isEmpty());
+        return;
+    }
+    QVERIFY(m_prompter->texts().isEmpty());
+    const QUrl url(opened);
+    QCOMPARE(m_server.requestsTo(url.path()).size(), 1);
+    QCOMPARE(m_server.requestsTo(url.path()).first().query, url.query());
+    // The current address follows the browser.
+    QCOMPARE(control<QLineEdit>("Edit3")->text(), opened);
+    // PaiPai's home page is asked for without its final "/".
+    QCOMPARE(MarketplaceLogin::manualLoginAddress(StartPage::PaipaiHome), paipaiBase());
+}
+
+void TestCapturePage::captureStoresThePageOnceAndLogsDuplicates()
+{
+    // From the login page: the run opens the logistics list itself.
+    chooseStartPage(Marketplace::taobaoLoginPage());
+    control<QPushButton>("spSkinButton1")->click();
+    QVERIFY(!control<QLineEdit>("Edit3")->text().contains(listPath));
+    m_server.clearRequests();
+
+    bool logShown = true;
+    capture(&logShown);
+    QVERIFY(!logShown);
+    QVERIFY(m_prompter->texts().isEmpty());
+    QCOMPARE(m_server.requestsTo(listPath).size(), 1);
+    QCOMPARE(m_server.requestsTo(listPath).first().query, QStringLiteral("order_status_show=send"));
+
+    // The greeting's shop becomes the current shop and the shop of every row.
+    QCOMPARE(control<QComboBox>("cbmcdp")->currentText(), QStringLiteral("测试店铺"));
+    QCOMPARE(m_settings->str_dcdp, QStringLiteral("测试店铺"));
+
+    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")),
+             (QStringList{"12345678901234", "22222222222222", "22222222222222_2", "33333333333333",
+                          "33333333333333_2", "33333333333333_3"}));
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_lsddb")), QStringList{"6"});
+    compareRow(QStringLiteral("12345678901234"), {{"sfxz", "1"},
+                                                  {"qzbz", ""},
+                                                  {"tbyhm", "buyer1"},
+                                                  {"dysj", ""},
+                                                  {"kdmc", "圆通速递"},
+                                                  {"sfrdz", "浙江省 杭州市 西湖区 文三路1号"},
+                                                  {"sfsf", "浙江省"},
+                                                  {"sfrxm", "张三"},
+                                                  {"bz", "尽快发货"},
+                                                  {"mfbz", ""},
+                                                  {"ys", "红色"},
+                                                  {"cm", "XL"},
+                                                  {"cpmc", "商品A"},
+                                                  {"cpxhgg", "A1"},
+                                                  {"sfth", "0"},
+                                                  {"tcmc", ""},
+                                                  {"sjh", "13900000000"},
+                                                  {"dhhm", "0571-88888888"},
+                                                  {"xsdj", "12"},
+                                                  {"ddzt", "买家已付款，等待卖家发货"},
+                                                  {"gmsl", "2"},
+                                                  {"hjje", "24"},
+                                                  {"cjrq", "2011-05-28 13:45"},
+                                                  {"kdps", ""},
+                                                  {"kdfy", "0"},
+                                                  {"zzk", "0"},
+                                                  {"kddh", ""},
+                                                  {"sjcjrq", "2013-05-28 00:00:00"},
+                                                  {"sfdy", "0"},
+                                                  {"mcdp", "测试店铺"},
+                                                  {"sffk", "是"},
+                                                  {"sffh", "否"},
+                                                  {"sfthth", "否"},
+                                                  {"sfhf", "否"},
+                                                  {"ssfl", ""},
+                                                  {"sfck", "否"},
+                                                  {"cppy", "SPA"},
+                                                  {"sfsq", " 杭州市"},
+                                                  {"sfdq", " 西湖区"},
+                                                  {"kdcbfy", "0"},
+                                                  {"ywy", ""},
+                                                  {"mjfkfs", ""},
+                                                  {"cpcbj", "0"},
+                                                  {"yzbm", "310000"},
+                                                  {"qtsm", ""},
+                                                  {"dcjrq", "2011-05-28 00:00:00"},
+                                                  {"mjxz", "快递"},
+                                                  {"hh", "A1"},
+                                                  {"zrealje", "0"},
+                                                  {"sfgb", "否"}});
+    const ColumnValues beijing{{"tbyhm", "buyer2"},
+                               {"kdmc", "X"},
+                               {"mjxz", "快递"},
+                               {"sfsf", "北京"},
+                               {"sfsq", " 北京市"},
+                               {"sfdq", " 朝阳区"},
+                               {"sfrdz", "北京 北京市 朝阳区 建国路2号"},
+                               {"yzbm", "100000"},
+                               {"sfrxm", "李四"},
+                               {"dhhm", "010-1234567"},
+                               {"sjh", "13800000000"},
+                               {"cjrq", "2011-05-29 08:00"},
+                               {"mcdp", "测试店铺"}};
+    ColumnValues first{{"cpmc", "商品B1"}, {"ys", "蓝色"}, {"xsdj", "25"},
+                       {"gmsl", "2"},      {"hjje", "50"}, {"bz", "Y"}};
+    first.insert(beijing);
+    compareRow(QStringLiteral("22222222222222"), first);
+    ColumnValues second{{"cpmc", "商品B2"}, {"xsdj", "18"}, {"gmsl", "1"}, {"bz", ""}};
+    second.insert(beijing);
+    compareRow(QStringLiteral("22222222222222_2"), second);
+    // Courier not chosen: the buyer's choice stands in.
+    compareRow(QStringLiteral("33333333333333_3"), {{"cpmc", "商品C3"},
+                                                    {"xsdj", "5"},
+                                                    {"gmsl", "3"},
+                                                    {"hjje", "15"},
+                                                    {"kdmc", "快递"},
+                                                    {"tbyhm", "buyer3"},
+                                                    {"dhhm", "13700000000"},
+                                                    {"sjh", ""}});
+    QCOMPARE(column(QStringLiteral("select xhgg from tb_cpmcb where cpmc = '商品A'")),
+             QStringList{"A1"});
+
+    // One merge number per buyer, shared by the rows of an order.
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where hbxh = 0")),
+             QStringList{"0"});
+    QCOMPARE(column(QStringLiteral("select count(distinct hbxh) from tb_ddb")), QStringList{"3"});
+    QCOMPARE(
+        column(QStringLiteral("select count(distinct hbxh) from tb_ddb where tbyhm = 'buyer3'")),
+        QStringList{"1"});
+
+    // The run ends on the refreshed order list with the browser back.
+    QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
+             QStringLiteral("tabs1"));
+    QVERIFY(m_dbhouse->qalldd()->rowCount() > 0);
+    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
+
+    // Again: nothing new, every row logged as already stored and shown.
+    const QStringList products = column(QStringLiteral("select cpmc from tb_cpmcb order by iid"));
+    bool shown = false;
+    const QStringList log = capture(&shown);
+    QVERIFY(shown);
+    QCOMPARE(log.size(), 6);
+    QCOMPARE(log.at(0), QStringLiteral("订单号为：12345678901234;产品名称：商品A;成交时间："
+                                       "2011-05-28 13:45备注:采集到相同订单忽略了"));
+    QCOMPARE(log.at(5), QStringLiteral("订单号为：33333333333333_3;产品名称：商品C3;成交时间："
+                                       "2011-05-30 09:10备注:采集到相同订单忽略了"));
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"6"});
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"6"});
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_lsddb")), QStringList{"0"});
+    QCOMPARE(column(QStringLiteral("select cpmc from tb_cpmcb order by iid")), products);
+    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
+
+    if (qEnvironmentVariableIsSet("KESTROW_CAPTURE_SCREENSHOT")) {
+        m_page->spSkinButton17Click();
+        QTest::qWait(300);
+        m_window->grab().save(qEnvironmentVariable("KESTROW_CAPTURE_SCREENSHOT"));
+    }
+}
+
+void TestCapturePage::capturesTheOldLayout()
+{
+    m_server.route(listPath, page(QStringLiteral("logistics_old.html")));
+    dbware().ieVersion = 6.0;
+    chooseStartPage(Marketplace::taobaoHome());
+    control<QPushButton>("spSkinButton1")->click();
+    capture();
+
+    QCOMPARE(control<QComboBox>("cbmcdp")->currentText(), QStringLiteral("老店铺"));
+    compareRow(QStringLiteral("44444444444444"), {{"cpmc", "商品D"},
+                                                  {"cm", "尺码：42"},
+                                                  {"xsdj", "30"},
+                                                  {"gmsl", "1"},
+                                                  {"mjxz", "平邮"},
+                                                  {"kdmc", "申通E物流"},
+                                                  {"bz", "请包装好"},
+                                                  {"tbyhm", "buyer4"},
+                                                  {"sfsf", "上海"},
+                                                  {"sfsq", " 上海市"},
+                                                  {"sfdq", " 浦东新区"},
+                                                  {"mcdp", "老店铺"}});
+    compareRow(QStringLiteral("55555555555555"), {{"cpmc", "商品E1"},
+                                                  {"xsdj", "11"},
+                                                  {"gmsl", "1"},
+                                                  {"bz", "周末送"},
+                                                  {"kdmc", "韵达"},
+                                                  {"mjxz", "快递"},
+                                                  {"tbyhm", "buyer5"}});
+    compareRow(QStringLiteral("55555555555555_2"), {{"cpmc", "商品E2"},
+                                                    {"xsdj", "22"},
+                                                    {"gmsl", "2"},
+                                                    {"hjje", "44"},
+                                                    {"kdmc", "韵达"},
+                                                    {"sfrxm", "钱七"}});
+}
+
+void TestCapturePage::placeholderRowsGoInTheirRuns()
+{
+    // Entered by hand, without buyer, address, quantity or price: no capture touches it.
+    exec(QStringLiteral("insert into tb_ddb(ddh, tbyhm, sfrdz, gmsl, xsdj, sjcjrq) "
+                        "values('H1', '', '', 0, 0, '2013-05-27 00:00:00')"));
+    m_server.route(listPath, page(QStringLiteral("logistics_edge.html")));
+    chooseStartPage(Marketplace::taobaoHome());
+    control<QPushButton>("spSkinButton1")->click();
+    capture();
+
+    // The order without an item line went at the end of its run; the one without a receiver
+    // stays until the next run begins.
+    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")),
+             (QStringList{"66666666666666", "H1"}));
+    compareRow(QStringLiteral("66666666666666"), {{"cpmc", "USB Cable 2m"},
+                                                  {"cppy", "USB Cable 2m"},
+                                                  {"cpxhgg", "USB-2M"},
+                                                  {"xsdj", "8.5"},
+                                                  {"gmsl", "3"},
+                                                  {"hjje", "25.5"},
+                                                  {"tbyhm", ""},
+                                                  {"sfrdz", ""},
+                                                  {"mcdp", "shop-01"}});
+
+    m_server.route(listPath, page(QStringLiteral("logistics_new.html"), true));
+    m_page->EmbeddedWB1()->navigate(m_server.url(listPath));
+    QVERIFY(m_page->EmbeddedWB1()->waitUntilComplete(2000));
+    capture();
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where ddh like '6%'")),
+             QStringList{"0"});
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where ddh = 'H1'")),
+             QStringList{"1"});
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"7"});
+}
+
+void TestCapturePage::secondClickDuringARunIsIgnored()
+{
+    chooseStartPage(Marketplace::taobaoLoginPage());
+    control<QPushButton>("spSkinButton1")->click();
+    FixtureServer::Response slow = page(QStringLiteral("logistics_new.html"), true);
+    slow.delayMs = 400;
+    m_server.route(listPath, slow);
+    m_server.clearRequests();
+
+    // Pressed again while the run waits for the list.
+    QTimer::singleShot(150, m_page->btncj(), &QPushButton::click);
+    capture();
+    QCOMPARE(m_server.requestsTo(listPath).size(), 1);
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"6"});
+    QVERIFY(m_prompter->texts().isEmpty());
+    QVERIFY(!m_page->capture().running());
+}
+
+void TestCapturePage::failedInsertIsTold()
+{
+    exec(QStringLiteral("create trigger refuse before insert on tb_ddb "
+                        "when new.ddh = '22222222222222_2' "
+                        "begin select raise(abort, 'refused'); end"));
+    chooseStartPage(Marketplace::taobaoHome());
+    control<QPushButton>("spSkinButton1")->click();
+    control<QTabWidget>("PageControl1")->setCurrentWidget(m_page->parentWidget());
+    capture();
+
+    // The order before stays; nothing of the refused order is kept, and the user is told.
+    const QStringList texts = m_prompter->texts(ScriptedPrompter::Shown::Notice);
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().startsWith(QStringLiteral("订单没有全部保存，采集已停止：")),
+             qPrintable(texts.first()));
+    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb")), QStringList{"12345678901234"});
+    QCOMPARE(column(QStringLiteral("select ddh from tb_lsddb")), QStringList{"12345678901234"});
+    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
+    QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
+             QStringLiteral("tabs3"));
+}
+
+void TestCapturePage::runEndsWithAMessage_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("loaded"); // path opened before the run; empty: none
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no start page") << ""
+                                   << "" << notLoggedIn;
+    QTest::newRow("no page loaded yet") << Marketplace::taobaoHome() << "" << notLoggedIn;
+    // The marketplace shows its login page instead of the list.
+    QTest::newRow("login expired") << Marketplace::taobaoHome() << listPath
+                                   << QStringLiteral("淘宝已超时退出，或您还没有登录！");
+    QTest::newRow("start page of no marketplace") << "http://example.invalid/"
+                                                  << "/other.html"
+                                                  << "";
+}
+
+void TestCapturePage::runEndsWithAMessage()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, loaded);
+    QFETCH(QString, message);
+    m_server.route(listPath, page(QStringLiteral("login.html")));
+    exec(QStringLiteral("insert into tb_rzb(ddh, bz) values('1', 'last run')"));
+    if (!loaded.isEmpty()) {
+        m_page->EmbeddedWB1()->navigate(m_server.url(loaded));
+        QVERIFY(m_page->EmbeddedWB1()->waitUntilComplete(2000));
+    }
+    chooseStartPage(start);
+    capture();
+
+    QCOMPARE(m_prompter->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    // Nothing was written, the log of the last run is still there, and the browser is back.
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"0"});
+    QCOMPARE(column(QStringLiteral("select bz from tb_rzb")), QStringList{"last run"});
+    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
+}
+
+void TestCapturePage::paipaiStart_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestCapturePage::paipaiStart()
+{
+    QFETCH(bool, yes);
+    int ticks = 0;
+    m_page->steps().BitBtn13Click = [&ticks] {
+        ++ticks;
+    };
+    m_page->tcj()->setInterval(50);
+    exec(QStringLiteral("insert into tb_rzb(ddh, bz) values('1', 'last run')"));
+    dbware().captureStop = true;
+    dbware().nextPageSeen = true;
+    chooseStartPage(Marketplace::paipaiHome());
+    m_prompter->answer(yes);
+    QPushButton *button = control<QPushButton>("btncj");
+    QCOMPARE(button->text(), QStringLiteral("采集所有页订单"));
+    capture();
+
+    QCOMPARE(m_prompter->shown.size(), 1);
+    QCOMPARE(m_prompter->shown.first().title, QStringLiteral("询问"));
+    QCOMPARE(m_prompter->shown.first().text,
+             QStringLiteral("您确定已经登录了拍拍网店，只有登录了拍拍网店才能采集订单？"));
+    if (!yes) {
+        QVERIFY(button->isEnabled());
+        QVERIFY(!m_page->tcj()->isActive());
+        QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"1"});
+        return;
+    }
+    // Only the log is emptied; the timer's ticks do the capture.
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"0"});
+    QCOMPARE(dbware().paipaiPageNumber, 1);
+    QVERIFY(!dbware().captureStop);
+    QVERIFY(!dbware().nextPageSeen);
+    QVERIFY(!button->isEnabled());
+    QVERIFY(m_page->EmbeddedWB1()->isHidden());
+    // The tick stops the timer and presses the PaiPai step, which does not arm it again.
+    QTRY_COMPARE(ticks, 1);
+    QVERIFY(!m_page->tcj()->isActive());
+    QTRY_VERIFY(button->isEnabled());
+    QCOMPARE(ticks, 1);
+}
+
+void TestCapturePage::automaticLoginFillsTheLoginForm()
+{
+    const QString shop = QStringLiteral("测试店铺");
+    const QString password = QStringLiteral("p\"a's</script>\\w");
+    Query add(db());
+    add.setSql(QStringLiteral("insert into tb_fhrxxb(tbyhm, mm) values(:tbyhm, :mm)"));
+    add.bindText(QStringLiteral("tbyhm"), shop);
+    add.bindText(QStringLiteral("mm"), lock(password, qmvsysKey()));
+    add.exec();
+    control<QComboBox>("cbmcdp")->setCurrentText(shop);
+    // Not logged in: the list sends the browser to the login page.
+    m_server.route(listPath, FixtureServer::Response::redirect(m_server.base() + loginPath));
+    chooseStartPage(Marketplace::taobaoLoginPage());
+    QVERIFY(control<QPushButton>("ViodButtonstat")->isHidden());
+    chooseStartPage(Marketplace::taobaoHome());
+
+    control<QPushButton>("ViodButtonstat")->click();
+    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
+    QVERIFY(m_server.waitForRequest(QStringLiteral("/login/submit")));
+
+    // Only the login form has a submit button; the search form was filled, not sent.
+    QVERIFY(m_server.requestsTo(QStringLiteral("/search")).isEmpty());
+    const QMap<QString, QString> fields =
+        m_server.requestsTo(QStringLiteral("/login/submit")).constFirst().formFields();
+    QCOMPARE(fields.value(QStringLiteral("TPL_username")), shop);
+    QCOMPARE(fields.value(QStringLiteral("TPL_password")), password);
+    QCOMPARE(fields.value(QStringLiteral("searchcopy")), shop);
+    QCOMPARE(fields.value(QStringLiteral("safe")), QStringLiteral("1"));
+    QVERIFY(m_prompter->texts().isEmpty());
+}
+
+void TestCapturePage::automaticLoginKeepsThePasswordFromOtherHosts()
+{
+    const QString shop = QStringLiteral("测试店铺");
+    Query add(db());
+    add.setSql(QStringLiteral("insert into tb_fhrxxb(tbyhm, mm) values(:tbyhm, :mm)"));
+    add.bindText(QStringLiteral("tbyhm"), shop);
+    add.bindText(QStringLiteral("mm"), lock(QStringLiteral("secret"), qmvsysKey()));
+    add.exec();
+    m_settings->str_dcdp = shop;
+    // The same login page, but served from a host that is not the marketplace's login host.
+    QString foreign = m_server.base();
+    foreign.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    m_server.route(listPath, FixtureServer::Response::redirect(foreign + loginPath));
+    chooseStartPage(Marketplace::taobaoHome());
+
+    control<QPushButton>("ViodButtonstat")->click();
+    QVERIFY(m_server.waitForRequest(QStringLiteral("/login/submit")));
+    const QMap<QString, QString> fields =
+        m_server.requestsTo(QStringLiteral("/login/submit")).constFirst().formFields();
+    QCOMPARE(fields.value(QStringLiteral("TPL_username")), shop);
+    QVERIFY(fields.contains(QStringLiteral("TPL_password")));
+    QCOMPARE(fields.value(QStringLiteral("TPL_password")), QString());
+
+    QVERIFY(MarketplaceLogin::onLoginHost(QUrl(m_server.base() + loginPath)));
+    QVERIFY(!MarketplaceLogin::onLoginHost(QUrl(foreign + loginPath)));
+}
+
+void TestCapturePage::newWindowOpensInTheSecondBrowser()
+{
+    chooseStartPage(Marketplace::taobaoHome());
+    control<QPushButton>("spSkinButton1")->click();
+    QCOMPARE(control<QTabWidget>("pagecontrol3")->currentWidget()->objectName(),
+             QStringLiteral("tabzx"));
+    m_page->EmbeddedWB1()->runScript(QStringLiteral("window.open('/popup.html'); true"));
+
+    QTRY_COMPARE(control<QTabWidget>("pagecontrol3")->currentWidget()->objectName(),
+                 QStringLiteral("tabqt"));
+    QTRY_COMPARE(m_page->EmbeddedWB2()->url(), m_server.url(QStringLiteral("/popup.html")));
+    // The list stays in the first browser.
+    QVERIFY(m_page->EmbeddedWB1()->url().path() == listPath);
+}
+
+void TestCapturePage::scriptErrorWindowIsAnswered()
+{
+    chooseStartPage(Marketplace::taobaoHome());
+    control<QPushButton>("spSkinButton1")->click();
+    m_window->Timer2()->stop();
+    m_page->EmbeddedWB1()->runScript(
+        QStringLiteral("setTimeout(function () { undefinedFunction(); }, 0); true"));
+    QTRY_VERIFY(m_page->scriptErrorDialog() && m_page->scriptErrorDialog()->isVisible());
+    QCOMPARE(m_page->scriptErrorDialog()->windowTitle(), QStringLiteral("脚本错误"));
+    QVERIFY(m_page->scriptErrorDialog()->text().contains(QStringLiteral("undefinedFunction")));
+    // The watchdog answers it with Enter.
+    m_window->Timer2()->start();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->scriptErrorDialog()->isVisible(), 3000);
+}
+
+void TestCapturePage::watchdogRunsOnTheMainWindowTimer()
+{
+    QVERIFY(m_window->Timer2()->isActive());
+    Prompter::install(nullptr);
+    bool returned = false;
+    QTimer::singleShot(0, this, [&returned] {
+        Prompter::instance().failure(QStringLiteral("意外错误"));
+        returned = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(returned, 2000);
+    QVERIFY(m_window->Timer2()->isActive());
+    Prompter::install(m_prompter);
+}
+
+QTEST_MAIN(TestCapturePage)
+#include "test_capturepage.moc"
