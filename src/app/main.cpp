@@ -40,7 +40,9 @@ int main(int argc, char *argv[])
     TForm2 form2(dbhouse.database(), &formmain);
     formmain.setForm2(&form2);
     CapturePage::install(formmain, global, dbhouse);
-    formmain.hooks().watchdogTick = [&formmain] { Watchdog::Timer2Timer(formmain.Timer2()); };
+    formmain.hooks().watchdogTick = [&formmain] {
+        Watchdog::Timer2Timer(formmain.Timer2());
+    };
     formmain.hooks().showBackupWindow = [&dbhouse, &formmain] {
         TFormxtbf::showAtExit(dbhouse, &formmain);
     };
