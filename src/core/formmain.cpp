@@ -88,6 +88,9 @@ TFormmain::TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
 
     buildPages();
     m_mainMenus = new MainMenus(*this);
+    m_hooks.enterSettingsPage = [this] {
+        m_settingsPage->showSettings();
+    };
     buildMenus();
     buildToolbar();
     buildNavigator();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -73,7 +74,10 @@ SettingsPage::SettingsPage(TGlobal &settings, QWidget *parent)
 
     m_spSkinButton26 = new QPushButton(QStringLiteral("保存设置"), group);
     m_spSkinButton26->setObjectName(QStringLiteral("spSkinButton26"));
-    form->addRow(m_spSkinButton26);
+    auto *saveRow = new QHBoxLayout;
+    saveRow->addWidget(m_spSkinButton26);
+    saveRow->addStretch();
+    form->addRow(saveRow);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);

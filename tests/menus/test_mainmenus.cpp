@@ -514,6 +514,14 @@ void TestMainMenus::settingsItemShowsStoredValues()
              QStringLiteral("打印快递单之后"));
     QVERIFY(!m_window->findChild<QCheckBox *>(QStringLiteral("cbcs1"))->isChecked());
     QVERIFY(m_window->findChild<QCheckBox *>(QStringLiteral("cbcs2"))->isChecked());
+
+    // Entering the page by its tab shows them too.
+    m_settings->str_updy = QStringLiteral("打印发货单之后");
+    m_settings->str_jc = QStringLiteral("1");
+    m_window->hooks().enterSettingsPage();
+    QCOMPARE(m_window->findChild<QComboBox *>(QStringLiteral("ComboBox9"))->currentText(),
+             QStringLiteral("打印发货单之后"));
+    QVERIFY(m_window->findChild<QCheckBox *>(QStringLiteral("cbcs1"))->isChecked());
 }
 
 void TestMainMenus::immediateWrites()
