@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "capture/capturemenuentry.h"
 #include "capture/currentpagecapture.h"
 #include "capture/marketplacelogin.h"
 #include "capture/scripterrordialog.h"
@@ -77,6 +78,8 @@ CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
     m_tabzx->setObjectName(QStringLiteral("tabzx"));
     m_browser1 = new WebBrowser(m_tabzx);
     m_browser1->setObjectName(QStringLiteral("EmbeddedWB1"));
+    // The registered context-menu entry that hands the page to the capture program.
+    CaptureMenuEntry::install(m_browser1);
     m_tabqt = new QWidget(m_pagecontrol3);
     m_tabqt->setObjectName(QStringLiteral("tabqt"));
     m_browser2 = new WebBrowser(m_tabqt);
