@@ -43,23 +43,23 @@ void installSubstitutions()
             QStringLiteral("Noto Sans CJK SC"));
 }
 
-const FontEntry &entry(const ReportFont &spec)
+const FontEntry &entry(const ReportFont &font)
 {
     static QHash<QString, FontEntry> cache;
-    const QString key = spec.family + QLatin1Char('\x1f') + QString::number(spec.sizePt) +
-                        QLatin1Char(spec.bold ? 'b' : '-') + QLatin1Char(spec.italic ? 'i' : '-') +
-                        QLatin1Char(spec.underline ? 'u' : '-');
+    const QString key = font.family + QLatin1Char('\x1f') + QString::number(font.sizePt) +
+                        QLatin1Char(font.bold ? 'b' : '-') + QLatin1Char(font.italic ? 'i' : '-') +
+                        QLatin1Char(font.underline ? 'u' : '-');
     auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return *found;
     installSubstitutions();
     FontEntry e;
-    e.font = QFont(spec.family);
+    e.font = QFont(font.family);
     e.font.setPixelSize(
-        std::max(1, int(std::lround(spec.sizePt * 25.4 / 72.0 * ReportText::UnitsPerMm))));
-    e.font.setBold(spec.bold);
-    e.font.setItalic(spec.italic);
-    e.font.setUnderline(spec.underline);
+        std::max(1, int(std::lround(font.sizePt * 25.4 / 72.0 * ReportText::UnitsPerMm))));
+    e.font.setBold(font.bold);
+    e.font.setItalic(font.italic);
+    e.font.setUnderline(font.underline);
     e.font.setHintingPreference(QFont::PreferNoHinting);
     e.font.setStyleStrategy(QFont::PreferOutline);
     const QFontMetricsF metrics(e.font);
