@@ -71,6 +71,26 @@ void runScript(const QSqlDatabase &db, const QString &name, const QDate &today)
     }
 }
 
+// Creates a table with exactly the columns of another, from that table's own definition, so
+// that whole rows copy across and the two can never drift apart.
+void createTwinTable(const QSqlDatabase &db, const QString &original, const QString &twin)
+{
+    Query definition(db);
+    definition.setSql(
+        QStringLiteral("select sql from sqlite_master where type = 'table' and name = :name"));
+    definition.bindText(QStringLiteral("name"), original);
+    definition.exec();
+    const QString head = QStringLiteral("CREATE TABLE ") + original;
+    const QString sql = definition.next() ? definition.value(0).toString() : QString();
+    if (!sql.startsWith(head, Qt::CaseInsensitive) || sql.size() == head.size() ||
+        (sql.at(head.size()) != QLatin1Char(' ') && sql.at(head.size()) != QLatin1Char('(')))
+        throw DatabaseError(
+            QStringLiteral("The order database script has no table %1").arg(original));
+    Query create(db);
+    create.setSql(QStringLiteral("CREATE TABLE ") + twin + sql.mid(head.size()));
+    create.exec();
+}
+
 void fillNewDatabase(const QString &file)
 {
     const QString connection = QStringLiteral("kestrow-create-") + QUuid::createUuid().toString();
@@ -87,6 +107,9 @@ void fillNewDatabase(const QString &file)
         try {
             Transaction transaction(db);
             runScript(db, QStringLiteral("schema.sql"), Clock::today());
+            const QString orders = QString::fromLatin1(Tables::ddb);
+            createTwinTable(db, orders, QString::fromLatin1(Tables::ddexcelb));
+            createTwinTable(db, orders, QString::fromLatin1(Tables::ddbq));
             runScript(db, QStringLiteral("seed.sql"), Clock::today());
             transaction.commit();
         } catch (...) {
