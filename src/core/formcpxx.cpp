@@ -30,14 +30,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
-DataGrid::Column column(const char *field, const QString &title, int width)
-{
-    DataGrid::Column result;
-    result.field = QLatin1String(field);
-    result.title = title;
-    result.width = width;
-    return result;
-}
+using Column = DataGrid::Column;
 
 } // namespace
 
@@ -61,9 +54,9 @@ TFormcpxx::TFormcpxx(Tdbhouse &dbhouse, QWidget *parent)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(dbhouse.qcpxx_s());
-    m_grid->setColumns({column("cpmc", QStringLiteral("商品名称"), 200),
-                        column("xhgg", QStringLiteral("型号规格"), 150),
-                        column("fl", QStringLiteral("分类"), 120)});
+    m_grid->setColumns({Column::of(QStringLiteral("cpmc"), QStringLiteral("商品名称"), 200),
+                        Column::of(QStringLiteral("xhgg"), QStringLiteral("型号规格"), 150),
+                        Column::of(QStringLiteral("fl"), QStringLiteral("分类"), 120)});
     m_grid->setReadOnly(true);
     m_grid->setToolTip(QStringLiteral("双击可以选中此条记录"));
     m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);

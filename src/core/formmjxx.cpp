@@ -17,14 +17,7 @@
 
 namespace {
 
-DataGrid::Column column(const char *field, const QString &title, int width)
-{
-    DataGrid::Column result;
-    result.field = QLatin1String(field);
-    result.title = title;
-    result.width = width;
-    return result;
-}
+using Column = DataGrid::Column;
 
 } // namespace
 
@@ -40,16 +33,17 @@ TFormmjxx::TFormmjxx(Tdbhouse &dbhouse, QWidget *parent)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(dbhouse.qmjxx_s());
-    m_grid->setColumns(
-        {column("tbyhm", QStringLiteral("淘宝店名"), 110),
-         column("jjr", QStringLiteral("寄件人"), 70), column("dh", QStringLiteral("电话"), 100),
-         column("jbr", QStringLiteral("经办人"), 70), column("sjhm", QStringLiteral("手机"), 100),
-         column("yzbm", QStringLiteral("邮政编码"), 70),
-         column("dwmc", QStringLiteral("单位名称"), 120),
-         column("jjrdz", QStringLiteral("寄件人地址"), 200),
-         column("csmc", QStringLiteral("所在城市"), 80),
-         column("strwz", QStringLiteral("网址"), 120),
-         column("bzsm", QStringLiteral("备注"), 120)});
+    m_grid->setColumns({Column::of(QStringLiteral("tbyhm"), QStringLiteral("淘宝店名"), 110),
+                        Column::of(QStringLiteral("jjr"), QStringLiteral("寄件人"), 70),
+                        Column::of(QStringLiteral("dh"), QStringLiteral("电话"), 100),
+                        Column::of(QStringLiteral("jbr"), QStringLiteral("经办人"), 70),
+                        Column::of(QStringLiteral("sjhm"), QStringLiteral("手机"), 100),
+                        Column::of(QStringLiteral("yzbm"), QStringLiteral("邮政编码"), 70),
+                        Column::of(QStringLiteral("dwmc"), QStringLiteral("单位名称"), 120),
+                        Column::of(QStringLiteral("jjrdz"), QStringLiteral("寄件人地址"), 200),
+                        Column::of(QStringLiteral("csmc"), QStringLiteral("所在城市"), 80),
+                        Column::of(QStringLiteral("strwz"), QStringLiteral("网址"), 120),
+                        Column::of(QStringLiteral("bzsm"), QStringLiteral("备注"), 120)});
 
     struct ButtonDesign {
         const char *name;

@@ -20,49 +20,42 @@ namespace {
 // The columns of DBGridEh1, the grid of "全部", in design order.
 QList<DataGrid::Column> allOrdersColumns()
 {
-    auto column = [](const char *field, const char *title, int width, bool visible = true) {
-        DataGrid::Column column;
-        column.field = QString::fromLatin1(field);
-        column.title = QString::fromUtf8(title);
-        column.width = width;
-        column.visible = visible;
-        return column;
-    };
+    using Column = DataGrid::Column;
     QList<DataGrid::Column> columns = {
-        column("sfxz", "选中", 36),
-        column("hbxh", "智能序号", 60),
-        column("qzbz", "旗帜", 36),
-        column("tbyhm", "买家店铺名称", 110),
-        column("dysj", "打印日期", 130),
-        column("kdmc", "快递名称", 90),
-        column("kddh", "快递单号", 110),
-        column("sfrdz", "收货人地址", 220),
-        column("sfrxm", "收货人姓名", 70),
-        column("bz", "买家备注", 100),
-        column("mfbz", "卖方备注", 100),
-        column("ys", "颜色", 60),
-        column("cm", "尽码", 50),
-        column("cpmc", "商品名称", 160),
-        column("cpxhgg", "商品型号规格", 100, false),
-        column("hh", "商品编码", 80),
-        column("sfth", "屯货", 36),
-        column("tcmc", "套餐名称", 100, false),
-        column("sjh", "手机号码", 95),
-        column("dhhm", "电话", 95),
-        column("xsdj", "销售单价", 65),
-        column("ddzt", "订单状态", 150),
-        column("gmsl", "购买数量", 60),
-        column("hjje", "售价", 65),
-        column("kdfy", "快递费用", 60),
-        column("ddh", "订单号", 110),
-        column("cjrq", "订单成交日期", 130),
-        column("kdps", "快递派送", 70),
-        column("zzk", "折扣", 45),
-        column("mcdp", "卖出店铺", 90),
-        column("sjcjrq", "采集日期", 130),
-        column("sfdy", "是否已打印", 45),
-        column("iid", "", 50, false),
-        column("mjxz", "买家选择", 80),
+        Column::of("sfxz", "选中", 36),
+        Column::of("hbxh", "智能序号", 60),
+        Column::of("qzbz", "旗帜", 36),
+        Column::of("tbyhm", "买家店铺名称", 110),
+        Column::of("dysj", "打印日期", 130),
+        Column::of("kdmc", "快递名称", 90),
+        Column::of("kddh", "快递单号", 110),
+        Column::of("sfrdz", "收货人地址", 220),
+        Column::of("sfrxm", "收货人姓名", 70),
+        Column::of("bz", "买家备注", 100),
+        Column::of("mfbz", "卖方备注", 100),
+        Column::of("ys", "颜色", 60),
+        Column::of("cm", "尽码", 50),
+        Column::of("cpmc", "商品名称", 160),
+        Column::of("cpxhgg", "商品型号规格", 100, false),
+        Column::of("hh", "商品编码", 80),
+        Column::of("sfth", "屯货", 36),
+        Column::of("tcmc", "套餐名称", 100, false),
+        Column::of("sjh", "手机号码", 95),
+        Column::of("dhhm", "电话", 95),
+        Column::of("xsdj", "销售单价", 65),
+        Column::of("ddzt", "订单状态", 150),
+        Column::of("gmsl", "购买数量", 60),
+        Column::of("hjje", "售价", 65),
+        Column::of("kdfy", "快递费用", 60),
+        Column::of("ddh", "订单号", 110),
+        Column::of("cjrq", "订单成交日期", 130),
+        Column::of("kdps", "快递派送", 70),
+        Column::of("zzk", "折扣", 45),
+        Column::of("mcdp", "卖出店铺", 90),
+        Column::of("sjcjrq", "采集日期", 130),
+        Column::of("sfdy", "是否已打印", 45),
+        Column::of("iid", "", 50, false),
+        Column::of("mjxz", "买家选择", 80),
     };
     for (DataGrid::Column &each : columns) {
         if (each.field == QLatin1String("kddh"))

@@ -26,23 +26,16 @@ const QString mergeCaption = QStringLiteral("详细模式");
 
 QList<DataGrid::Column> itemColumns()
 {
-    auto column = [](const char *field, const char *title, int width, bool visible = true) {
-        DataGrid::Column column;
-        column.field = QString::fromLatin1(field);
-        column.title = QString::fromUtf8(title);
-        column.width = width;
-        column.visible = visible;
-        return column;
-    };
+    using Column = DataGrid::Column;
     QList<DataGrid::Column> columns = {
-        column("iid", "", 50, false),    column("cpmc", "商品名称", 160),
-        column("gmsl", "购买数量", 60),  column("xsdj", "单价", 65),
-        column("zzk", "折扣", 45),       column("hjje", "售价", 65),
-        column("tcmc", "套餐", 100),     column("cpxhgg", "型号规格", 100),
-        column("cm", "尺码", 50),        column("bz", "备注", 100),
-        column("mfbz", "卖家备注", 100), column("ddh", "订单号", 110),
-        column("sfth", "屯货", 36),      column("kdfy", "快递费用", 60),
-        column("kdmc", "快递名", 90),    column("mjxz", "买家选择", 80),
+        Column::of("iid", "", 50, false),    Column::of("cpmc", "商品名称", 160),
+        Column::of("gmsl", "购买数量", 60),  Column::of("xsdj", "单价", 65),
+        Column::of("zzk", "折扣", 45),       Column::of("hjje", "售价", 65),
+        Column::of("tcmc", "套餐", 100),     Column::of("cpxhgg", "型号规格", 100),
+        Column::of("cm", "尺码", 50),        Column::of("bz", "备注", 100),
+        Column::of("mfbz", "卖家备注", 100), Column::of("ddh", "订单号", 110),
+        Column::of("sfth", "屯货", 36),      Column::of("kdfy", "快递费用", 60),
+        Column::of("kdmc", "快递名", 90),    Column::of("mjxz", "买家选择", 80),
     };
     columns[1].editButton = true;
     columns[12].titleColour = QColor(Qt::red);

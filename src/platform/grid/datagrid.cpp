@@ -51,6 +51,17 @@ bool sameField(const QString &a, const QString &b)
 
 } // namespace
 
+DataGrid::Column DataGrid::Column::of(const QString &field, const QString &title, int width,
+                                      bool visible)
+{
+    Column column;
+    column.field = field;
+    column.title = title;
+    column.width = width;
+    column.visible = visible;
+    return column;
+}
+
 struct DataGrid::Private {
     DataGrid *q = nullptr;
     QFrame *frame = nullptr;

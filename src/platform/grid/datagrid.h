@@ -46,6 +46,10 @@ public:
         int dropDownRows = 7;    // rows and width of a drop-down list opened from the column
         int dropDownWidth = 0;   // 0: as wide as the column
         QList<Footer> footers;   // footer row i shows footers[i]
+
+        // The usual design entry: field, title, width and visibility; the rest as default.
+        static Column of(const QString &field, const QString &title, int width,
+                         bool visible = true);
     };
 
     explicit DataGrid(QWidget *parent = nullptr);
