@@ -30,6 +30,24 @@ const double ZoomSteps[] = {50, 75, 100, 125, 150, 200, 300};
 
 const QString PictureFilter = QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp)");
 
+// Asks for a picture file and returns its bytes; empty when the user cancels or the file is no
+// picture (which is told).
+QByteArray choosePicture(const QString &caption)
+{
+    const QString file = Prompter::instance().openFileName(caption, QString(), PictureFilter);
+    if (file.isEmpty())
+        return {};
+    QFile picture(file);
+    QByteArray data;
+    if (picture.open(QIODevice::ReadOnly))
+        data = picture.readAll();
+    if (QImage::fromData(data).isNull()) {
+        Prompter::instance().failure(QStringLiteral("无法读取图片：%1").arg(file));
+        return {};
+    }
+    return data;
+}
+
 } // namespace
 
 ReportDesigner::ReportDesigner(Report *report, QWidget *parent)
@@ -315,18 +333,9 @@ void ReportDesigner::editPageSetup()
 
 void ReportDesigner::chooseBackground()
 {
-    const QString file = Prompter::instance().openFileName(QStringLiteral("选择快递单底图"),
-                                                           QString(), PictureFilter);
-    if (file.isEmpty())
+    const QByteArray data = choosePicture(QStringLiteral("选择快递单底图"));
+    if (data.isEmpty())
         return;
-    QFile picture(file);
-    QByteArray data;
-    if (picture.open(QIODevice::ReadOnly))
-        data = picture.readAll();
-    if (QImage::fromData(data).isNull()) {
-        Prompter::instance().failure(QStringLiteral("无法读取图片：%1").arg(file));
-        return;
-    }
     PageSetup page = m_editor->layout().page;
     page.backgroundImage = data;
     m_editor->setPageSetup(page);
@@ -340,18 +349,9 @@ void ReportDesigner::chooseImage()
     const ReportItem *current = m_editor->item(ref);
     if (!current || current->kind != ReportItem::Kind::Image)
         return;
-    const QString file =
-        Prompter::instance().openFileName(QStringLiteral("选择图片"), QString(), PictureFilter);
-    if (file.isEmpty())
+    const QByteArray data = choosePicture(QStringLiteral("选择图片"));
+    if (data.isEmpty())
         return;
-    QFile picture(file);
-    QByteArray data;
-    if (picture.open(QIODevice::ReadOnly))
-        data = picture.readAll();
-    if (QImage::fromData(data).isNull()) {
-        Prompter::instance().failure(QStringLiteral("无法读取图片：%1").arg(file));
-        return;
-    }
     ReportItem item = *current;
     item.imageData = data;
     m_editor->updateItem(ref, item);
