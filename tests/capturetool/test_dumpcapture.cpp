@@ -120,8 +120,8 @@ void TestDumpCapture::check_data()
 
     const QString host = Marketplace::taobaoLogisticsHost();
     const QString page = QStringLiteral("您好，小店！退出\n");
-    QTest::newRow("one part") << gbk(listAddress() + page) << DumpCapture::Outcome::TooFewParts;
-    QTest::newRow("two parts") << gbk(listAddress() + QLatin1Char('@') + page)
+    QTest::newRow("one part") << gbkText(listAddress() + page) << DumpCapture::Outcome::TooFewParts;
+    QTest::newRow("two parts") << gbkText(listAddress() + QLatin1Char('@') + page)
                                << DumpCapture::Outcome::TooFewParts;
     QTest::newRow("list with query") << dump(listAddress(), page) << DumpCapture::Outcome::Stored;
     QTest::newRow("list without query")

@@ -416,7 +416,7 @@ void TestQmvcj::earlyEnds_data()
     QTest::addColumn<bool>("runTablesEmptied");
 
     const QString page = pageText(QStringLiteral("list_new.txt"));
-    QTest::newRow("two parts") << gbk(listAddress() + QLatin1Char('@') + page) << QString() << 0
+    QTest::newRow("two parts") << gbkText(listAddress() + QLatin1Char('@') + page) << QString() << 0
                                << false;
     QTest::newRow("not the list") << dump(Marketplace::taobaoLogisticsHost() +
                                               QStringLiteral("/user/order_detail_new.htm"),

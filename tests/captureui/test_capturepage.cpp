@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,14 +24,12 @@
 #include "core/formmain.h"
 #include "core/global.h"
 #include "core/marketplace.h"
-#include "core/orderdatabase.h"
+#include "mainwindowfixture.h"
 #include "platform/browser/webbrowser.h"
-#include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/intervals.h"
 #include "platform/qmvsys.h"
 #include "scriptedprompter.h"
-#include "testfolders.h"
 
 using ColumnValues = QMap<QString, QString>;
 
@@ -93,7 +90,7 @@ private Q_SLOTS:
     void watchdogRunsOnTheMainWindowTimer();
 
 private:
-    QSqlDatabase db() const { return m_dbhouse->database(); }
+    QSqlDatabase db() const { return m_fixture->db(); }
     // PaiPai pages come from the same server under another host name.
     QString paipaiBase() const
     {
@@ -109,18 +106,14 @@ private:
     QStringList capture(bool *logShown = nullptr);
     template <typename T> T *control(const char *name) const
     {
-        T *widget = m_window->findChild<T *>(QString::fromLatin1(name));
+        T *widget = m_fixture->window()->findChild<T *>(QString::fromLatin1(name));
         if (!widget)
             qFatal("no control %s", name);
         return widget;
     }
 
     FixtureServer m_server;
-    TestFolders *m_folders = nullptr;
-    ScriptedPrompter *m_prompter = nullptr;
-    TGlobal *m_settings = nullptr;
-    Tdbhouse *m_dbhouse = nullptr;
-    TFormmain *m_window = nullptr;
+    MainWindowFixture *m_fixture = nullptr;
     CapturePage *m_page = nullptr;
 };
 
@@ -148,46 +141,28 @@ void TestCapturePage::cleanupTestCase()
 
 void TestCapturePage::init()
 {
-    Clock::setFixed(QDateTime(today, QTime(10, 0)));
-    Intervals::current().startupOneShot = 3600000;
-    Intervals::current().pageWaitPolls = 2000;
-    Intervals::current().captureStartPause = 200;
-    dbware().reset();
     m_server.clearRequests();
     m_server.route(listPath, page(QStringLiteral("logistics_new.html"), true));
 
-    m_folders = new TestFolders;
-    m_prompter = new ScriptedPrompter;
-    createOrderDatabase(orderDatabasePath(m_folders->home()));
-    m_settings =
-        new TGlobal(TGlobal::Program::Main, m_folders->homeFile(QStringLiteral("kestrow.ini")));
-    TGlobal::setInstance(m_settings);
-    m_dbhouse = new Tdbhouse;
-    m_window = new TFormmain(*m_dbhouse, *m_settings);
-    QVERIFY(m_window->FormCreate());
-    m_page = CapturePage::install(*m_window, *m_settings, *m_dbhouse);
-    m_window->hooks().watchdogTick = [this] {
-        Watchdog::Timer2Timer(m_window->Timer2());
+    m_fixture = new MainWindowFixture(today);
+    Intervals::current().pageWaitPolls = 2000;
+    Intervals::current().captureStartPause = 200;
+    QVERIFY(m_fixture->makeWindow());
+    TFormmain *window = m_fixture->window();
+    m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dbhouse());
+    window->hooks().watchdogTick = [window] {
+        Watchdog::Timer2Timer(window->Timer2());
     };
-    m_window->resize(1200, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    window->resize(1200, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
 }
 
 void TestCapturePage::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
     m_page = nullptr;
-    delete m_dbhouse;
-    m_dbhouse = nullptr;
-    TGlobal::setInstance(nullptr);
-    delete m_settings;
-    delete m_prompter;
-    delete m_folders;
-    Intervals::restoreDefaults();
-    Clock::setFixed({});
-    dbware().reset();
+    delete m_fixture;
+    m_fixture = nullptr;
 }
 
 QStringList TestCapturePage::column(const QString &sql) const
@@ -299,7 +274,7 @@ void TestCapturePage::startPageSetsTheButtons()
     QCOMPARE(control<QPushButton>("btncj")->text(), btncj);
     QCOMPARE(control<QPushButton>("btncj2")->text(), QStringLiteral("采集所有页订单"));
     QCOMPARE(!control<QPushButton>("ViodButtonstat")->isHidden(), automaticLogin);
-    QCOMPARE(m_settings->strhttpt, stored);
+    QCOMPARE(m_fixture->settings()->strhttpt, stored);
 }
 
 void TestCapturePage::manualLogin_data()
@@ -325,12 +300,13 @@ void TestCapturePage::manualLogin()
     control<QPushButton>("spSkinButton1")->click();
 
     if (opened.isEmpty()) {
-        QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("请先选择您要登录的网址！")});
+        QCOMPARE(m_fixture->prompter()->texts(),
+                 QStringList{QStringLiteral("请先选择您要登录的网址！")});
         QVERIFY(m_server.requests().isEmpty());
         QVERIFY(control<QLineEdit>("Edit3")->text().isEmpty());
         return;
     }
-    QVERIFY(m_prompter->texts().isEmpty());
+    QVERIFY(m_fixture->prompter()->texts().isEmpty());
     const QUrl url(opened);
     QCOMPARE(m_server.requestsTo(url.path()).size(), 1);
     QCOMPARE(m_server.requestsTo(url.path()).first().query, url.query());
@@ -351,13 +327,13 @@ void TestCapturePage::captureStoresThePageOnceAndLogsDuplicates()
     bool logShown = true;
     capture(&logShown);
     QVERIFY(!logShown);
-    QVERIFY(m_prompter->texts().isEmpty());
+    QVERIFY(m_fixture->prompter()->texts().isEmpty());
     QCOMPARE(m_server.requestsTo(listPath).size(), 1);
     QCOMPARE(m_server.requestsTo(listPath).first().query, QStringLiteral("order_status_show=send"));
 
     // The greeting's shop becomes the current shop and the shop of every row.
     QCOMPARE(control<QComboBox>("cbmcdp")->currentText(), QStringLiteral("测试店铺"));
-    QCOMPARE(m_settings->str_dcdp, QStringLiteral("测试店铺"));
+    QCOMPARE(m_fixture->settings()->str_dcdp, QStringLiteral("测试店铺"));
 
     QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")),
              (QStringList{"12345678901234", "22222222222222", "22222222222222_2", "33333333333333",
@@ -456,7 +432,7 @@ void TestCapturePage::captureStoresThePageOnceAndLogsDuplicates()
     // The run ends on the refreshed order list with the browser back.
     QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
              QStringLiteral("tabs1"));
-    QVERIFY(m_dbhouse->qalldd()->rowCount() > 0);
+    QVERIFY(m_fixture->dbhouse()->qalldd()->rowCount() > 0);
     QVERIFY(!m_page->EmbeddedWB1()->isHidden());
 
     // Again: nothing new, every row logged as already stored and shown.
@@ -478,7 +454,7 @@ void TestCapturePage::captureStoresThePageOnceAndLogsDuplicates()
     if (qEnvironmentVariableIsSet("KESTROW_CAPTURE_SCREENSHOT")) {
         m_page->spSkinButton17Click();
         QTest::qWait(300);
-        m_window->grab().save(qEnvironmentVariable("KESTROW_CAPTURE_SCREENSHOT"));
+        m_fixture->window()->grab().save(qEnvironmentVariable("KESTROW_CAPTURE_SCREENSHOT"));
     }
 }
 
@@ -567,7 +543,7 @@ void TestCapturePage::secondClickDuringARunIsIgnored()
     capture();
     QCOMPARE(m_server.requestsTo(listPath).size(), 1);
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"6"});
-    QVERIFY(m_prompter->texts().isEmpty());
+    QVERIFY(m_fixture->prompter()->texts().isEmpty());
     QVERIFY(!m_page->capture().running());
 }
 
@@ -582,7 +558,7 @@ void TestCapturePage::failedInsertIsTold()
     capture();
 
     // The order before stays; nothing of the refused order is kept, and the user is told.
-    const QStringList texts = m_prompter->texts(ScriptedPrompter::Shown::Notice);
+    const QStringList texts = m_fixture->prompter()->texts(ScriptedPrompter::Shown::Notice);
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts.first().startsWith(QStringLiteral("订单没有全部保存，采集已停止：")),
              qPrintable(texts.first()));
@@ -624,7 +600,8 @@ void TestCapturePage::runEndsWithAMessage()
     chooseStartPage(start);
     capture();
 
-    QCOMPARE(m_prompter->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(m_fixture->prompter()->texts(),
+             message.isEmpty() ? QStringList() : QStringList{message});
     // Nothing was written, the log of the last run is still there, and the browser is back.
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"0"});
     QCOMPARE(column(QStringLiteral("select bz from tb_rzb")), QStringList{"last run"});
@@ -650,14 +627,14 @@ void TestCapturePage::paipaiStart()
     dbware().captureStop = true;
     dbware().nextPageSeen = true;
     chooseStartPage(Marketplace::paipaiHome());
-    m_prompter->answer(yes);
+    m_fixture->prompter()->answer(yes);
     QPushButton *button = control<QPushButton>("btncj");
     QCOMPARE(button->text(), QStringLiteral("采集所有页订单"));
     capture();
 
-    QCOMPARE(m_prompter->shown.size(), 1);
-    QCOMPARE(m_prompter->shown.first().title, QStringLiteral("询问"));
-    QCOMPARE(m_prompter->shown.first().text,
+    QCOMPARE(m_fixture->prompter()->shown.size(), 1);
+    QCOMPARE(m_fixture->prompter()->shown.first().title, QStringLiteral("询问"));
+    QCOMPARE(m_fixture->prompter()->shown.first().text,
              QStringLiteral("您确定已经登录了拍拍网店，只有登录了拍拍网店才能采集订单？"));
     if (!yes) {
         QVERIFY(button->isEnabled());
@@ -707,7 +684,7 @@ void TestCapturePage::automaticLoginFillsTheLoginForm()
     QCOMPARE(fields.value(QStringLiteral("TPL_password")), password);
     QCOMPARE(fields.value(QStringLiteral("searchcopy")), shop);
     QCOMPARE(fields.value(QStringLiteral("safe")), QStringLiteral("1"));
-    QVERIFY(m_prompter->texts().isEmpty());
+    QVERIFY(m_fixture->prompter()->texts().isEmpty());
 }
 
 void TestCapturePage::automaticLoginKeepsThePasswordFromOtherHosts()
@@ -718,7 +695,7 @@ void TestCapturePage::automaticLoginKeepsThePasswordFromOtherHosts()
     add.bindText(QStringLiteral("tbyhm"), shop);
     add.bindText(QStringLiteral("mm"), lock(QStringLiteral("secret"), qmvsysKey()));
     add.exec();
-    m_settings->str_dcdp = shop;
+    m_fixture->settings()->str_dcdp = shop;
     // The same login page, but served from a host that is not the marketplace's login host.
     QString foreign = m_server.base();
     foreign.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
@@ -756,20 +733,20 @@ void TestCapturePage::scriptErrorWindowIsAnswered()
 {
     chooseStartPage(Marketplace::taobaoHome());
     control<QPushButton>("spSkinButton1")->click();
-    m_window->Timer2()->stop();
+    m_fixture->window()->Timer2()->stop();
     m_page->EmbeddedWB1()->runScript(
         QStringLiteral("setTimeout(function () { undefinedFunction(); }, 0); true"));
     QTRY_VERIFY(m_page->scriptErrorDialog() && m_page->scriptErrorDialog()->isVisible());
     QCOMPARE(m_page->scriptErrorDialog()->windowTitle(), QStringLiteral("脚本错误"));
     QVERIFY(m_page->scriptErrorDialog()->text().contains(QStringLiteral("undefinedFunction")));
     // The watchdog answers it with Enter.
-    m_window->Timer2()->start();
+    m_fixture->window()->Timer2()->start();
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->scriptErrorDialog()->isVisible(), 3000);
 }
 
 void TestCapturePage::watchdogRunsOnTheMainWindowTimer()
 {
-    QVERIFY(m_window->Timer2()->isActive());
+    QVERIFY(m_fixture->window()->Timer2()->isActive());
     Prompter::install(nullptr);
     bool returned = false;
     QTimer::singleShot(0, this, [&returned] {
@@ -777,8 +754,8 @@ void TestCapturePage::watchdogRunsOnTheMainWindowTimer()
         returned = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(returned, 2000);
-    QVERIFY(m_window->Timer2()->isActive());
-    Prompter::install(m_prompter);
+    QVERIFY(m_fixture->window()->Timer2()->isActive());
+    Prompter::install(m_fixture->prompter());
 }
 
 QTEST_MAIN(TestCapturePage)

@@ -11,7 +11,7 @@
 #include "core/brdateform.h"
 #include "core/form2.h"
 #include "core/orderdatabase.h"
-#include "orderfixture.h"
+#include "orderrows.h"
 #include "platform/clock.h"
 #include "platform/data/dataset.h"
 #include "testfolders.h"
@@ -139,8 +139,8 @@ void TestDatePicker::statusListReadOnce()
     createOrderDatabase(orderDatabasePath(folders.home()));
     {
         QSqlDatabase db = openOrderDatabase(folders.home(), QStringLiteral("statuslist"));
-        OrderFixture::exec(db, QStringLiteral("delete from tb_ddztb"));
-        OrderFixture::exec(db, QStringLiteral("insert into tb_ddztb (ddzt) values ('交易成功')"));
+        OrderRows::exec(db, QStringLiteral("delete from tb_ddztb"));
+        OrderRows::exec(db, QStringLiteral("insert into tb_ddztb (ddzt) values ('交易成功')"));
         TForm2 form(db);
         QCOMPARE(form.windowTitle(), QStringLiteral("供应商档案维护"));
         QVERIFY(!form.query()->isOpen());
@@ -150,7 +150,7 @@ void TestDatePicker::statusListReadOnce()
         QCOMPARE(form.query()->value(0, 0).toString(), QStringLiteral("交易成功"));
 
         // Statuses added later do not reach the list while the program runs.
-        OrderFixture::exec(db, QStringLiteral("insert into tb_ddztb (ddzt) values ('交易关闭')"));
+        OrderRows::exec(db, QStringLiteral("insert into tb_ddztb (ddzt) values ('交易关闭')"));
         form.hide();
         form.show();
         QCOMPARE(form.query()->rowCount(), 1);

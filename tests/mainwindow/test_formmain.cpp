@@ -1,6 +1,5 @@
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,16 +19,17 @@
 #include "core/global.h"
 #include "core/orderdatabase.h"
 #include "core/orderlistpage.h"
-#include "orderfixture.h"
-#include "platform/clock.h"
+#include "mainwindowfixture.h"
+#include "orderrows.h"
 #include "platform/data/dataset.h"
+#include "platform/data/query.h"
 #include "platform/handlerguard.h"
 #include "platform/inifile.h"
 #include "platform/intervals.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
 
-using OrderFixture::insertOrder;
+using OrderRows::insertOrder;
 
 namespace {
 // Two years back from here is 2011-05-29: 2012 has a 29 February.
@@ -57,47 +57,29 @@ private Q_SLOTS:
     void statusListComesToFront();
 
 private:
-    QSqlDatabase db() const { return m_dbhouse->database(); }
+    QSqlDatabase db() const { return m_fixture->db(); }
     void makeWindow(); // after the database and settings are in place
     QStringList treeEntries(int tree) const;
     template <typename T> T *control(const char *name) const
     {
-        T *widget = m_window->findChild<T *>(QString::fromLatin1(name));
+        T *widget = m_fixture->window()->findChild<T *>(QString::fromLatin1(name));
         if (!widget)
             qFatal("no control %s", name);
         return widget;
     }
 
-    TestFolders *m_folders = nullptr;
-    ScriptedPrompter *m_prompter = nullptr;
-    TGlobal *m_settings = nullptr;
-    Tdbhouse *m_dbhouse = nullptr;
-    TFormmain *m_window = nullptr;
+    MainWindowFixture *m_fixture = nullptr;
     QList<qint64> m_rows;
 };
 
 void TestFormmain::init()
 {
-    Clock::setFixed(QDateTime(today, QTime(10, 0)));
-    Intervals::current().startupOneShot = 3600000; // tests that need the tick shorten it
-    dbware().reset();
-    m_folders = new TestFolders;
-    m_prompter = new ScriptedPrompter;
-    createOrderDatabase(orderDatabasePath(m_folders->home()));
-
     // Fixture: three rows in the two-year range (one of them before a later row in buyer
     // order, but after it in merge order) and one row older than the range.
-    const QString settingsPath = m_folders->homeFile(QStringLiteral("kestrow.ini"));
-    QFile file(settingsPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[judge]\ncbdpxz=1\nstr_dcwl=韵达快运\nstr_dcdp=小店\nstr_dylx=0\nstr_cjys=1\n"
+    m_fixture = new MainWindowFixture(
+        today, "[judge]\ncbdpxz=1\nstr_dcwl=韵达快运\nstr_dcdp=小店\nstr_dylx=0\nstr_cjys=1\n"
                "strhttpt=http://127.0.0.1/home\n");
-    file.close();
-    m_settings = new TGlobal(TGlobal::Program::Main, settingsPath);
-    TGlobal::setInstance(m_settings);
-
-    m_dbhouse = new Tdbhouse;
-    m_dbhouse->open(m_folders->home());
+    m_fixture->openDatabase();
     m_rows.clear();
     m_rows << insertOrder(db(), QStringLiteral("zoe"), today.addDays(-1), 1,
                           {{"kdfy", 10.0},
@@ -112,29 +94,18 @@ void TestFormmain::init()
                           {{"kdfy", 0.25}, {"gmsl", 3.0}, {"hjje", 0.5}});
     m_rows << insertOrder(db(), QStringLiteral("old"), today.addDays(-731), 4,
                           {{"kdfy", 1000.0}, {"gmsl", 1000.0}, {"hjje", 1000.0}});
-    OrderFixture::exec(db(), QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('小店')"));
+    OrderRows::exec(db(), QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('小店')"));
 }
 
 void TestFormmain::makeWindow()
 {
-    m_window = new TFormmain(*m_dbhouse, *m_settings);
-    QVERIFY(m_window->FormCreate());
+    QVERIFY(m_fixture->makeWindow());
 }
 
 void TestFormmain::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    delete m_dbhouse;
-    m_dbhouse = nullptr;
-    TGlobal::setInstance(nullptr);
-    delete m_settings;
-    m_settings = nullptr;
-    delete m_prompter;
-    delete m_folders;
-    Intervals::restoreDefaults();
-    Clock::setFixed({});
-    dbware().reset();
+    delete m_fixture;
+    m_fixture = nullptr;
 }
 
 QStringList TestFormmain::treeEntries(int tree) const
@@ -150,18 +121,18 @@ void TestFormmain::firstShowing()
 {
     makeWindow();
     // The start-up list, before the first showing.
-    QCOMPARE(m_dbhouse->qalldd()->rowCount(), 4);
-    QCOMPARE(m_dbhouse->qalldd()->text(QStringLiteral("tbyhm")), QStringLiteral("amy"));
+    QCOMPARE(m_fixture->dbhouse()->qalldd()->rowCount(), 4);
+    QCOMPARE(m_fixture->dbhouse()->qalldd()->text(QStringLiteral("tbyhm")), QStringLiteral("amy"));
 
-    m_window->show();
-    QVERIFY(m_window->firstShowingDone());
+    m_fixture->window()->show();
+    QVERIFY(m_fixture->window()->firstShowingDone());
 
     // The settings file names the program folder at once.
-    IniFile written(m_settings->filePath());
+    IniFile written(m_fixture->settings()->filePath());
     QCOMPARE(written.value(QStringLiteral("judge"), QStringLiteral("str_exepath")),
-             m_folders->home() + QLatin1Char('/'));
+             m_fixture->folders()->home() + QLatin1Char('/'));
 
-    OrderListPage *page = m_window->orderListPage();
+    OrderListPage *page = m_fixture->window()->orderListPage();
     QCOMPARE(page->editrq1()->text(), QStringLiteral("2011-05-29"));
     QCOMPARE(page->editrq2()->text(), QStringLiteral("2013-05-28"));
     QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
@@ -169,7 +140,8 @@ void TestFormmain::firstShowing()
     QCOMPARE(page->activeTab(), StatusTab::All);
     QCOMPARE(control<QStatusBar>("sb2")->findChild<QLabel *>()->text(),
              QStringLiteral("当前日期：2013-05-28"));
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Norvane淘宝网店快递发货单打印自动发货系统"));
+    QCOMPARE(m_fixture->window()->windowTitle(),
+             QStringLiteral("Norvane淘宝网店快递发货单打印自动发货系统"));
     QCOMPARE(control<QComboBox>("ComboBox4")->currentText(),
              QStringLiteral("http://127.0.0.1/home"));
 
@@ -185,10 +157,10 @@ void TestFormmain::firstShowing()
     QVERIFY(couriers->count() > 0);
     QCOMPARE(couriers->itemText(0), QStringLiteral("申通E物流"));
     QCOMPARE(couriers->currentText(), QStringLiteral("韵达快运"));
-    QCOMPARE(m_settings->str_dcwl, QStringLiteral("韵达快运"));
+    QCOMPARE(m_fixture->settings()->str_dcwl, QStringLiteral("韵达快运"));
 
     // Navigator: four pages in order, each with its tree.
-    auto *navigator = m_window->findChild<QToolBox *>();
+    auto *navigator = m_fixture->window()->findChild<QToolBox *>();
     QCOMPARE(navigator->count(), 4);
     const QStringList captions = {"按快递查询订单", "按省份查询订单", "按打印时间查询订单",
                                   "按卖家店铺查询订单"};
@@ -215,10 +187,10 @@ void TestFormmain::firstShowing()
     QCOMPARE(first->currentColumn(), 2);
     QVERIFY(first->titleButtons());
 
-    QVERIFY(m_window->Timer2()->isActive());
-    QVERIFY(m_window->Timer3()->isActive());
+    QVERIFY(m_fixture->window()->Timer2()->isActive());
+    QVERIFY(m_fixture->window()->Timer3()->isActive());
     QVERIFY(dbware().mainWindowShown);
-    QVERIFY(m_prompter->shown.isEmpty());
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
 void TestFormmain::browserVersion_data()
@@ -237,47 +209,47 @@ void TestFormmain::browserVersion()
     QFETCH(double, version);
     makeWindow();
     int installs = 0;
-    m_window->hooks().readBrowserVersion = [read] {
+    m_fixture->window()->hooks().readBrowserVersion = [read] {
         return read;
     };
-    m_window->hooks().refreshCaptureInstall = [&installs] {
+    m_fixture->window()->hooks().refreshCaptureInstall = [&installs] {
         ++installs;
         throw std::runtime_error("copy failed"); // ignored without a word
     };
     dbware().ieVersion = 1.0;
-    m_window->show();
+    m_fixture->window()->show();
     QCOMPARE(dbware().ieVersion, version);
     QCOMPARE(installs, 1);
-    QVERIFY(m_prompter->shown.isEmpty());
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
 void TestFormmain::startupTimerLoadsListAndUnticksShopChoice()
 {
     Intervals::current().startupOneShot = 30;
     makeWindow();
-    m_window->show();
+    m_fixture->window()->show();
     auto *shopChoice = control<QCheckBox>("cbdpxz");
     QVERIFY(shopChoice->isChecked());
 
     QTRY_VERIFY(!shopChoice->isChecked());
-    QVERIFY(!m_window->Timer3()->isActive());
-    QCOMPARE(m_settings->cbdpxz, QStringLiteral("0"));
+    QVERIFY(!m_fixture->window()->Timer3()->isActive());
+    QCOMPARE(m_fixture->settings()->cbdpxz, QStringLiteral("0"));
 
     // The common query now holds the date range, in merge-number order.
-    DataSet *orders = m_dbhouse->qalldd();
+    DataSet *orders = m_fixture->dbhouse()->qalldd();
     QCOMPARE(orders->rowCount(), 3);
     QList<qint64> iids;
     for (int row = 0; row < orders->rowCount(); ++row)
         iids << orders->value(row, QStringLiteral("iid")).toLongLong();
     QCOMPARE(iids, (m_rows.mid(0, 3)));
-    DataGrid *grid = m_window->orderListPage()->grid(StatusTab::All);
+    DataGrid *grid = m_fixture->window()->orderListPage()->grid(StatusTab::All);
     QCOMPARE(grid->footerText(0, QStringLiteral("kdfy")).toDouble(), 22.75);
 
     // The "0" reaches the file when the settings are written at exit.
-    m_settings->SaveSettings();
-    QCOMPARE(
-        IniFile(m_settings->filePath()).value(QStringLiteral("judge"), QStringLiteral("cbdpxz")),
-        QStringLiteral("0"));
+    m_fixture->settings()->SaveSettings();
+    QCOMPARE(IniFile(m_fixture->settings()->filePath())
+                 .value(QStringLiteral("judge"), QStringLiteral("cbdpxz")),
+             QStringLiteral("0"));
 }
 
 void TestFormmain::closeCheck_data()
@@ -298,7 +270,7 @@ void TestFormmain::closeCheck()
     QFETCH(int, daysAgo);
     QFETCH(bool, offered);
     makeWindow();
-    OrderFixture::exec(db(), QStringLiteral("delete from tb_rqb"));
+    OrderRows::exec(db(), QStringLiteral("delete from tb_rqb"));
     if (daysAgo >= 0) {
         Query backup(db());
         backup.setSql(QStringLiteral("insert into tb_rqb (rq) values (:rq)"));
@@ -306,36 +278,35 @@ void TestFormmain::closeCheck()
         backup.exec();
     }
     int offers = 0;
-    m_window->hooks().showBackupWindow = [&offers] {
+    m_fixture->window()->hooks().showBackupWindow = [&offers] {
         QVERIFY(!dbware().backupFromMenu);
         ++offers;
     };
     if (shown)
-        m_window->show();
+        m_fixture->window()->show();
     dbware().backupFromMenu = true;
-    QVERIFY(m_window->close());
+    QVERIFY(m_fixture->window()->close());
     QCOMPARE(offers, offered ? 1 : 0);
 }
 
 void TestFormmain::missingDatabaseIsDataError()
 {
-    delete m_dbhouse;
-    m_dbhouse = nullptr;
-    const QString path = orderDatabasePath(m_folders->home());
+    m_fixture->closeDatabase();
+    const QString path = orderDatabasePath(m_fixture->folders()->home());
     QVERIFY(QFile::remove(path));
 
     Tdbhouse dbhouse;
-    TFormmain window(dbhouse, *m_settings);
+    TFormmain window(dbhouse, *m_fixture->settings());
     QVERIFY(!window.FormCreate());
-    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("data error")});
+    QCOMPARE(m_fixture->prompter()->texts(), QStringList{QStringLiteral("data error")});
     QVERIFY(!QFile::exists(path));
 }
 
 void TestFormmain::emptyCourierListKeepsSavedCourier()
 {
-    OrderFixture::exec(db(), QStringLiteral("delete from tb_kdmcb"));
+    OrderRows::exec(db(), QStringLiteral("delete from tb_kdmcb"));
     makeWindow();
-    m_window->show();
+    m_fixture->window()->show();
     auto *couriers = control<QComboBox>("ComboBox8");
     QCOMPARE(couriers->count(), 0);
     QCOMPARE(couriers->currentText(), QStringLiteral("韵达快运"));
@@ -344,26 +315,26 @@ void TestFormmain::emptyCourierListKeepsSavedCourier()
 void TestFormmain::assignMergeNumbersRebuildsTrees()
 {
     makeWindow();
-    m_window->show();
+    m_fixture->window()->show();
     const qint64 added = insertOrder(db(), QStringLiteral("zoe"), today.addDays(-1), 0,
                                      {{"kdmc", QStringLiteral("EMS")}});
-    m_window->AssignMergeNumbers();
+    m_fixture->window()->AssignMergeNumbers();
     QCOMPARE(treeEntries(1), (QStringList{"全部快递", "EMS", "圆通速递"}));
-    QCOMPARE(OrderFixture::scalar(db(),
-                                  QStringLiteral("select hbxh from tb_ddb where iid=%1").arg(added))
-                 .toLongLong(),
-             1);
+    QCOMPARE(
+        OrderRows::scalar(db(), QStringLiteral("select hbxh from tb_ddb where iid=%1").arg(added))
+            .toLongLong(),
+        1);
 }
 
 void TestFormmain::refreshWithBadDateClosesList()
 {
     makeWindow();
-    m_window->show();
-    m_window->orderListPage()->editrq1()->setText(QStringLiteral("2013-13-01"));
-    QVERIFY(!guarded([this] { m_window->BitBtn12Click(); }));
-    QCOMPARE(m_prompter->texts(ScriptedPrompter::Shown::Failure),
+    m_fixture->window()->show();
+    m_fixture->window()->orderListPage()->editrq1()->setText(QStringLiteral("2013-13-01"));
+    QVERIFY(!guarded([this] { m_fixture->window()->BitBtn12Click(); }));
+    QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Failure),
              QStringList{QStringLiteral("'2013-13-01' 不是有效的日期")});
-    QVERIFY(!m_dbhouse->qalldd()->isOpen());
+    QVERIFY(!m_fixture->dbhouse()->qalldd()->isOpen());
 }
 
 void TestFormmain::gridColumns()
@@ -412,9 +383,9 @@ void TestFormmain::gridColumns()
 void TestFormmain::gridsShareCurrentRow()
 {
     makeWindow();
-    m_window->show();
-    OrderListPage *page = m_window->orderListPage();
-    m_dbhouse->qalldd()->setCurrentRow(2);
+    m_fixture->window()->show();
+    OrderListPage *page = m_fixture->window()->orderListPage();
+    m_fixture->dbhouse()->qalldd()->setCurrentRow(2);
     for (DataGrid *grid : page->grids())
         QCOMPARE(grid->view()->currentIndex().row(), 2);
     QVERIFY(!page->grid(StatusTab::All)->multiSelect());
@@ -424,10 +395,10 @@ void TestFormmain::gridsShareCurrentRow()
 void TestFormmain::statusListComesToFront()
 {
     makeWindow();
-    TForm2 form2(db(), m_window);
-    m_window->setForm2(&form2);
+    TForm2 form2(db(), m_fixture->window());
+    m_fixture->window()->setForm2(&form2);
     QVERIFY(!form2.isVisible());
-    m_window->MyAdd();
+    m_fixture->window()->MyAdd();
     QVERIFY(form2.isVisible());
     QVERIFY(form2.query()->isOpen());
 }

@@ -6,11 +6,12 @@
 
 #include "core/mergenumbers.h"
 #include "core/orderdatabase.h"
-#include "orderfixture.h"
+#include "orderrows.h"
+#include "platform/data/query.h"
 #include "testfolders.h"
 
-using OrderFixture::insertOrder;
-using OrderFixture::scalar;
+using OrderRows::insertOrder;
+using OrderRows::scalar;
 
 namespace {
 
@@ -127,7 +128,7 @@ void TestMergeNumbers::lostCounterRowStartsAboveNumbersInUse()
 {
     insertOrder(m_db, QStringLiteral("ann"), day1, 41);
     insertOrder(m_db, QStringLiteral("bob"), day1, 0);
-    OrderFixture::exec(m_db, QStringLiteral("delete from tb_qsxhb"));
+    OrderRows::exec(m_db, QStringLiteral("delete from tb_qsxhb"));
 
     MergeNumbers(m_db).assign();
 
@@ -144,10 +145,10 @@ void TestMergeNumbers::trees()
     insertOrder(m_db, QStringLiteral("cat"), day1, 0,
                 {{"kdmc", QStringLiteral("圆通速递")}, {"sfsf", QStringLiteral("")}});
     insertOrder(m_db, QStringLiteral("dan"), day1, 0);
-    OrderFixture::exec(m_db, QStringLiteral("delete from tb_fhrxxb"));
-    OrderFixture::exec(m_db, QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('小店')"));
-    OrderFixture::exec(m_db, QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('')"));
-    OrderFixture::exec(m_db, QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('大店')"));
+    OrderRows::exec(m_db, QStringLiteral("delete from tb_fhrxxb"));
+    OrderRows::exec(m_db, QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('小店')"));
+    OrderRows::exec(m_db, QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('')"));
+    OrderRows::exec(m_db, QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('大店')"));
 
     const NavigatorTrees trees = MergeNumbers(m_db).loadTrees();
 

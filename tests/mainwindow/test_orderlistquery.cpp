@@ -3,14 +3,14 @@
 
 #include "core/orderdatabase.h"
 #include "core/orderlistquery.h"
-#include "orderfixture.h"
+#include "orderrows.h"
 #include "platform/data/databaseerror.h"
 #include "platform/data/dataset.h"
 #include "testfolders.h"
 
 Q_DECLARE_METATYPE(StatusTab)
 
-using OrderFixture::insertOrder;
+using OrderRows::insertOrder;
 
 namespace {
 const QDate day0(2011, 4, 1); // before the range

@@ -16,17 +16,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "../mainwindow/orderfixture.h"
 #include "core/dbhouse.h"
 #include "core/dbware.h"
 #include "core/formmain.h"
 #include "core/global.h"
-#include "core/orderdatabase.h"
-#include "platform/clock.h"
+#include "mainwindowfixture.h"
+#include "orderrows.h"
 #include "platform/data/dataset.h"
 #include "platform/handlerguard.h"
 #include "platform/inifile.h"
-#include "platform/intervals.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
 
@@ -151,62 +149,39 @@ private:
     void makeWindow(bool show = true);
     QObject *find(const QString &name) const;
     void press(const QString &name) const;
-    QString settingsPath() const { return m_folders->homeFile(QStringLiteral("kestrow.ini")); }
+    QString settingsPath() const { return m_fixture->settingsPath(); }
     // Runs open(); the first modal window that shows is inspected and closed. Returns its class.
     QString closingModal(const std::function<void()> &open,
                          const std::function<void(QWidget *)> &inspect = {});
 
-    TestFolders *m_folders = nullptr;
-    ScriptedPrompter *m_prompter = nullptr;
-    TGlobal *m_settings = nullptr;
-    Tdbhouse *m_dbhouse = nullptr;
-    TFormmain *m_window = nullptr;
+    MainWindowFixture *m_fixture = nullptr;
 };
 
 void TestMainMenus::init()
 {
-    Clock::setFixed(QDateTime(today, QTime(10, 0)));
-    Intervals::current().startupOneShot = 3600000;
-    dbware().reset();
-    m_folders = new TestFolders;
-    m_prompter = new ScriptedPrompter;
-    createOrderDatabase(orderDatabasePath(m_folders->home()));
-    writeFile(settingsPath(), "[judge]\ncbdpxz=0\nstr_dcwl=申通09\nstr_dcdp=我的店铺\n");
-    m_settings = new TGlobal(TGlobal::Program::Main, settingsPath());
-    TGlobal::setInstance(m_settings);
-    m_dbhouse = new Tdbhouse;
-    m_dbhouse->open(m_folders->home());
+    m_fixture =
+        new MainWindowFixture(today, "[judge]\ncbdpxz=0\nstr_dcwl=申通09\nstr_dcdp=我的店铺\n");
+    m_fixture->openDatabase();
 }
 
 void TestMainMenus::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    delete m_dbhouse;
-    m_dbhouse = nullptr;
-    TGlobal::setInstance(nullptr);
-    delete m_settings;
-    m_settings = nullptr;
-    delete m_prompter;
-    delete m_folders;
-    Intervals::restoreDefaults();
-    Clock::setFixed({});
-    dbware().reset();
+    delete m_fixture;
+    m_fixture = nullptr;
 }
 
 void TestMainMenus::makeWindow(bool show)
 {
-    m_window = new TFormmain(*m_dbhouse, *m_settings);
-    QVERIFY(m_window->FormCreate());
+    QVERIFY(m_fixture->makeWindow());
     if (show) {
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_fixture->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_fixture->window()));
     }
 }
 
 QObject *TestMainMenus::find(const QString &name) const
 {
-    QObject *found = m_window->findChild<QObject *>(name);
+    QObject *found = m_fixture->window()->findChild<QObject *>(name);
     if (!found)
         qFatal("no item %s", qPrintable(name));
     return found;
@@ -248,9 +223,9 @@ QString TestMainMenus::closingModal(const std::function<void()> &open,
 void TestMainMenus::mainMenu()
 {
     makeWindow();
-    auto *bar = m_window->findChild<QMenuBar *>(QStringLiteral("MainMenu1"));
+    auto *bar = m_fixture->window()->findChild<QMenuBar *>(QStringLiteral("MainMenu1"));
     QVERIFY(bar);
-    QCOMPARE(m_window->menuBar(), bar);
+    QCOMPARE(m_fixture->window()->menuBar(), bar);
     QStringList shown;
     for (const QAction *menu : bar->actions())
         walk(menu->menu(), menu->text(), shown);
@@ -289,7 +264,7 @@ void TestMainMenus::mainMenu()
 void TestMainMenus::toolbar()
 {
     makeWindow();
-    auto *toolbar = m_window->findChild<QToolBar *>(QStringLiteral("Gongjutool"));
+    auto *toolbar = m_fixture->window()->findChild<QToolBar *>(QStringLiteral("Gongjutool"));
     QVERIFY(toolbar && toolbar->isVisible());
     QStringList shown;
     for (QAction *action : toolbar->actions()) {
@@ -312,16 +287,17 @@ void TestMainMenus::toolbar()
     };
     QCOMPARE(shown, expected);
     for (const QString &entry : expected) {
-        auto *button =
-            m_window->findChild<QAbstractButton *>(entry.section(QLatin1Char('|'), 0, 0));
+        auto *button = m_fixture->window()->findChild<QAbstractButton *>(
+            entry.section(QLatin1Char('|'), 0, 0));
         QVERIFY(button->isVisible());
     }
 
     // Beside the shop box.
-    auto *shopRecord = m_window->findChild<QPushButton *>(QStringLiteral("spSkinButton23"));
+    auto *shopRecord =
+        m_fixture->window()->findChild<QPushButton *>(QStringLiteral("spSkinButton23"));
     QVERIFY(shopRecord && shopRecord->isVisible());
     QCOMPARE(shopRecord->text(), QStringLiteral("卖家店铺信息"));
-    QCOMPARE(m_window->findChild<QCheckBox *>(QStringLiteral("cbdpxz"))->text(),
+    QCOMPARE(m_fixture->window()->findChild<QCheckBox *>(QStringLiteral("cbdpxz"))->text(),
              QStringLiteral("自动选店铺"));
 }
 
@@ -374,7 +350,7 @@ void TestMainMenus::popupMenus()
     QFETCH(QString, menu);
     QFETCH(QStringList, expected);
     makeWindow();
-    auto *popup = m_window->findChild<QMenu *>(menu);
+    auto *popup = m_fixture->window()->findChild<QMenu *>(menu);
     QVERIFY(popup);
     QStringList shown;
     walk(popup, QString(), shown);
@@ -388,12 +364,12 @@ void TestMainMenus::popupMenus()
 void TestMainMenus::popupButtonShowsItsMenu()
 {
     makeWindow();
-    auto *menu = m_window->findChild<QMenu *>(QStringLiteral("spSkinPopupMenu4"));
+    auto *menu = m_fixture->window()->findChild<QMenu *>(QStringLiteral("spSkinPopupMenu4"));
     QVERIFY(!menu->isVisible());
     press(QStringLiteral("spSkinMenuButton1"));
     QTRY_VERIFY(menu->isVisible());
     menu->close();
-    auto *waybills = m_window->findChild<QMenu *>(QStringLiteral("ViewMenu1"));
+    auto *waybills = m_fixture->window()->findChild<QMenu *>(QStringLiteral("ViewMenu1"));
     press(QStringLiteral("FileToolButton10"));
     QTRY_VERIFY(waybills->isVisible());
     waybills->close();
@@ -450,15 +426,15 @@ void TestMainMenus::itemsRunTheirActions()
     makeWindow();
     QStringList ran;
     QString pageAtRun;
-    m_window->setAction(action, [&] {
+    m_fixture->window()->setAction(action, [&] {
         ran << action;
-        pageAtRun = m_window->PageControl1()->currentWidget()->objectName();
+        pageAtRun = m_fixture->window()->PageControl1()->currentWidget()->objectName();
     });
-    m_window->PageControl1()->setCurrentIndex(4);
+    m_fixture->window()->PageControl1()->setCurrentIndex(4);
 
     press(pressed);
     QCOMPARE(ran, QStringList{action});
-    QVERIFY(m_prompter->shown.isEmpty());
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
     // The combined query works on the order list: its page comes first.
     if (pressed == QStringLiteral("spSkinButton27"))
         QCOMPARE(pageAtRun, QStringLiteral("tabs1"));
@@ -470,58 +446,65 @@ void TestMainMenus::actionsByProgram()
     // An item whose code is not there yet does nothing.
     press(QStringLiteral("s_ktgl"));
     press(QStringLiteral("N68"));
-    QVERIFY(m_prompter->shown.isEmpty());
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
 
     // From a menu, a silent abort ends quietly and an error is reported; pressed by program,
     // both pass on to the caller.
-    m_window->setAction(QStringLiteral("N20"), [] { throw SilentAbort(); });
+    m_fixture->window()->setAction(QStringLiteral("N20"), [] { throw SilentAbort(); });
     press(QStringLiteral("N20"));
-    QVERIFY(m_prompter->shown.isEmpty());
-    QVERIFY_THROWS_EXCEPTION(SilentAbort, m_window->runAction(QStringLiteral("N20")));
-    m_window->setAction(QStringLiteral("N21"), [] { throw std::runtime_error("no printer"); });
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, m_fixture->window()->runAction(QStringLiteral("N20")));
+    m_fixture->window()->setAction(QStringLiteral("N21"),
+                                   [] { throw std::runtime_error("no printer"); });
     press(QStringLiteral("N21"));
-    QCOMPARE(m_prompter->texts(ScriptedPrompter::Shown::Failure).size(), 1);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_window->runAction(QStringLiteral("N21")));
+    QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             m_fixture->window()->runAction(QStringLiteral("N21")));
     // The batch edit item passes the single item's abort on as well.
-    m_window->setAction(QStringLiteral("N13"), [] { throw SilentAbort(); });
-    QVERIFY_THROWS_EXCEPTION(SilentAbort, m_window->runAction(QStringLiteral("N57")));
+    m_fixture->window()->setAction(QStringLiteral("N13"), [] { throw SilentAbort(); });
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, m_fixture->window()->runAction(QStringLiteral("N57")));
 }
 
 void TestMainMenus::refreshAndExit()
 {
-    OrderFixture::insertOrder(m_dbhouse->database(), QStringLiteral("amy"), today, 1);
-    OrderFixture::insertOrder(m_dbhouse->database(), QStringLiteral("old"), today.addDays(-800), 2);
+    OrderRows::insertOrder(m_fixture->dbhouse()->database(), QStringLiteral("amy"), today, 1);
+    OrderRows::insertOrder(m_fixture->dbhouse()->database(), QStringLiteral("old"),
+                           today.addDays(-800), 2);
     makeWindow();
     // The start-up list holds every row; the refresh applies the date range.
-    QCOMPARE(m_dbhouse->qalldd()->rowCount(), 2);
+    QCOMPARE(m_fixture->dbhouse()->qalldd()->rowCount(), 2);
     press(QStringLiteral("ToolButton2"));
-    QCOMPARE(m_dbhouse->qalldd()->rowCount(), 1);
+    QCOMPARE(m_fixture->dbhouse()->qalldd()->rowCount(), 1);
 
     press(QStringLiteral("ifmessageboxhandlembiconquestionormbyesnoidyesthen1"));
-    QVERIFY(!m_window->isVisible());
+    QVERIFY(!m_fixture->window()->isVisible());
 }
 
 void TestMainMenus::settingsItemShowsStoredValues()
 {
     makeWindow();
-    m_settings->str_updy = QStringLiteral("打印快递单之后");
-    m_settings->str_jc = QStringLiteral("0");
-    m_settings->str_cjys = QStringLiteral("1");
-    QCOMPARE(m_window->PageControl1()->currentWidget()->objectName(), QStringLiteral("tabs1"));
+    m_fixture->settings()->str_updy = QStringLiteral("打印快递单之后");
+    m_fixture->settings()->str_jc = QStringLiteral("0");
+    m_fixture->settings()->str_cjys = QStringLiteral("1");
+    QCOMPARE(m_fixture->window()->PageControl1()->currentWidget()->objectName(),
+             QStringLiteral("tabs1"));
     press(QStringLiteral("s_ctsz"));
-    QCOMPARE(m_window->PageControl1()->currentWidget()->objectName(), QStringLiteral("tabs5"));
-    QCOMPARE(m_window->findChild<QComboBox *>(QStringLiteral("ComboBox9"))->currentText(),
-             QStringLiteral("打印快递单之后"));
-    QVERIFY(!m_window->findChild<QCheckBox *>(QStringLiteral("cbcs1"))->isChecked());
-    QVERIFY(m_window->findChild<QCheckBox *>(QStringLiteral("cbcs2"))->isChecked());
+    QCOMPARE(m_fixture->window()->PageControl1()->currentWidget()->objectName(),
+             QStringLiteral("tabs5"));
+    QCOMPARE(
+        m_fixture->window()->findChild<QComboBox *>(QStringLiteral("ComboBox9"))->currentText(),
+        QStringLiteral("打印快递单之后"));
+    QVERIFY(!m_fixture->window()->findChild<QCheckBox *>(QStringLiteral("cbcs1"))->isChecked());
+    QVERIFY(m_fixture->window()->findChild<QCheckBox *>(QStringLiteral("cbcs2"))->isChecked());
 
     // Entering the page by its tab shows them too.
-    m_settings->str_updy = QStringLiteral("打印发货单之后");
-    m_settings->str_jc = QStringLiteral("1");
-    m_window->hooks().enterSettingsPage();
-    QCOMPARE(m_window->findChild<QComboBox *>(QStringLiteral("ComboBox9"))->currentText(),
-             QStringLiteral("打印发货单之后"));
-    QVERIFY(m_window->findChild<QCheckBox *>(QStringLiteral("cbcs1"))->isChecked());
+    m_fixture->settings()->str_updy = QStringLiteral("打印发货单之后");
+    m_fixture->settings()->str_jc = QStringLiteral("1");
+    m_fixture->window()->hooks().enterSettingsPage();
+    QCOMPARE(
+        m_fixture->window()->findChild<QComboBox *>(QStringLiteral("ComboBox9"))->currentText(),
+        QStringLiteral("打印发货单之后"));
+    QVERIFY(m_fixture->window()->findChild<QCheckBox *>(QStringLiteral("cbcs1"))->isChecked());
 }
 
 void TestMainMenus::immediateWrites()
@@ -531,20 +514,20 @@ void TestMainMenus::immediateWrites()
         return IniFile(settingsPath()).value(QStringLiteral("judge"), QString::fromLatin1(key));
     };
 
-    auto *shopChoice = m_window->findChild<QCheckBox *>(QStringLiteral("cbdpxz"));
+    auto *shopChoice = m_fixture->window()->findChild<QCheckBox *>(QStringLiteral("cbdpxz"));
     QVERIFY(!shopChoice->isChecked());
     shopChoice->click();
     QCOMPARE(stored("cbdpxz"), QStringLiteral("1"));
     shopChoice->click();
     QCOMPARE(stored("cbdpxz"), QStringLiteral("0"));
 
-    auto *courier = m_window->findChild<QComboBox *>(QStringLiteral("ComboBox8"));
+    auto *courier = m_fixture->window()->findChild<QComboBox *>(QStringLiteral("ComboBox8"));
     courier->setEditText(QStringLiteral("顺丰速运"));
     QCOMPARE(stored("str_dcwl"), QStringLiteral("顺丰速运"));
     courier->setEditText(QString());
-    QCOMPARE(m_settings->str_dcwl, QStringLiteral("顺丰速运"));
+    QCOMPARE(m_fixture->settings()->str_dcwl, QStringLiteral("顺丰速运"));
     QCOMPARE(stored("str_dcwl"), QStringLiteral("顺丰速运"));
-    QVERIFY(m_prompter->shown.isEmpty());
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
 void TestMainMenus::upgradeAndManual_data()
@@ -563,9 +546,9 @@ void TestMainMenus::upgradeAndManual()
     QFETCH(QStringList, texts);
     makeWindow(false);
     press(item);
-    QCOMPARE(m_prompter->texts(), texts);
+    QCOMPARE(m_fixture->prompter()->texts(), texts);
     // Nothing was fetched or written beside the program.
-    QCOMPARE(QDir(m_folders->home()).entryList(QDir::Files),
+    QCOMPARE(QDir(m_fixture->folders()->home()).entryList(QDir::Files),
              (QStringList{QStringLiteral("kestrow.ini")}));
 }
 
@@ -614,10 +597,10 @@ void TestMainMenus::templateImport()
     QFETCH(QString, message);
     QFETCH(QByteArray, after);
 
-    const QString sources = m_folders->root() + QStringLiteral("/sources");
+    const QString sources = m_fixture->folders()->root() + QStringLiteral("/sources");
     QVERIFY(QDir().mkpath(sources + QStringLiteral("/folder.rmf")));
     writeFile(sources + QStringLiteral("/st.rmf"), "[template] st v2");
-    const QString reportFolder = m_folders->homeFile(QStringLiteral("report"));
+    const QString reportFolder = m_fixture->folders()->homeFile(QStringLiteral("report"));
     if (folderIsFile) {
         writeFile(reportFolder, "not a folder");
     } else {
@@ -628,13 +611,14 @@ void TestMainMenus::templateImport()
     }
 
     makeWindow(false);
-    m_prompter->answerPath(chosen.isEmpty() ? QString() : sources + QLatin1Char('/') + chosen);
+    m_fixture->prompter()->answerPath(chosen.isEmpty() ? QString()
+                                                       : sources + QLatin1Char('/') + chosen);
     press(item);
 
-    QCOMPARE(m_prompter->texts(ScriptedPrompter::Shown::OpenFile).size(), 1);
-    const QStringList texts = m_prompter->texts(ScriptedPrompter::Shown::Notice);
+    QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::OpenFile).size(), 1);
+    const QStringList texts = m_fixture->prompter()->texts(ScriptedPrompter::Shown::Notice);
     QCOMPARE(texts.size(), message.isEmpty() ? 0 : 1);
-    QVERIFY(m_prompter->texts(ScriptedPrompter::Shown::Question).isEmpty());
+    QVERIFY(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Question).isEmpty());
     if (!message.isEmpty())
         QCOMPARE(texts.first().section(QLatin1Char('\n'), 0, 0), message);
     if (folderIsFile) {
@@ -677,9 +661,9 @@ void TestMainMenus::modalOpeners()
     const QString opened =
         closingModal([&] { press(item); }, [&](QWidget *modal) { parent = modal->parentWidget(); });
     QCOMPARE(opened, window);
-    QCOMPARE(parent, m_window);
+    QCOMPARE(parent, m_fixture->window());
     // Freed when it closed.
-    QVERIFY(!m_window->findChild<QDialog *>());
+    QVERIFY(!m_fixture->window()->findChild<QDialog *>());
 }
 
 void TestMainMenus::backupFlagFollowsWindow()
@@ -706,15 +690,14 @@ void TestMainMenus::senderListRefillsShops()
     QFETCH(QString, item);
     QFETCH(bool, refilled);
     makeWindow();
-    auto *shops = m_window->cbmcdp();
+    auto *shops = m_fixture->window()->cbmcdp();
     QCOMPARE(shops->currentText(), QStringLiteral("我的店铺"));
-    OrderFixture::exec(
-        m_dbhouse->database(),
-        QStringLiteral("insert into tb_fhrxxb (tbyhm, dwmc) values ('新店', '新店')"));
+    OrderRows::exec(m_fixture->dbhouse()->database(),
+                    QStringLiteral("insert into tb_fhrxxb (tbyhm, dwmc) values ('新店', '新店')"));
     closingModal([&] { press(item); });
     QCOMPARE(shops->findText(QStringLiteral("新店")) >= 0, refilled);
     QCOMPARE(shops->currentText(), QStringLiteral("我的店铺"));
-    QCOMPARE(m_settings->str_dcdp, QStringLiteral("我的店铺"));
+    QCOMPARE(m_fixture->settings()->str_dcdp, QStringLiteral("我的店铺"));
 }
 
 QTEST_MAIN(TestMainMenus)

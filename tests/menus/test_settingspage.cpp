@@ -63,11 +63,9 @@ void TestSettingsPage::init()
 {
     m_folders = new TestFolders;
     m_prompter = new ScriptedPrompter;
-    QFile file(settingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Judge]\nstr_updy=打印发货单之后\nstr_jc=1\nstr_cjys=1\nstr_mykd=申通批量打印\n"
-               "str_myfhd=A4简明多单据批量打印\nstr_dylx=0\n");
-    file.close();
+    m_folders->writeHomeFile(QStringLiteral("kestrow.ini"),
+                             "[Judge]\nstr_updy=打印发货单之后\nstr_jc=1\nstr_cjys=1\n"
+                             "str_mykd=申通批量打印\nstr_myfhd=A4简明多单据批量打印\nstr_dylx=0\n");
     m_settings = new TGlobal(TGlobal::Program::Main, settingsPath());
     m_page = new SettingsPage(*m_settings);
 }

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "orderfixture.h"
+#include "orderrows.h"
 #include "platform/data/dataset.h"
 
 // Fourteen order rows over three capture days, written in this order so that row n gets iid n:
@@ -100,11 +100,10 @@ inline QList<qint64> write(const QSqlDatabase &db)
         fields.insert(QStringLiteral("sfdy"), row.printed ? 1 : 0);
         fields.insert(QStringLiteral("sffk"), QString::fromUtf8(row.paid));
         fields.insert(QStringLiteral("cpmc"), QString::fromUtf8(row.product));
-        iids << OrderFixture::insertOrder(db, QString::fromUtf8(row.buyer), row.day, row.hbxh,
-                                          fields);
+        iids << OrderRows::insertOrder(db, QString::fromUtf8(row.buyer), row.day, row.hbxh, fields);
     }
     // The merge-number counter stands at the highest number given.
-    OrderFixture::exec(db, QStringLiteral("update tb_qsxhb set qsxh= 8"));
+    OrderRows::exec(db, QStringLiteral("update tb_qsxhb set qsxh= 8"));
     return iids;
 }
 

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,8 +19,8 @@
 #include "core/formmain.h"
 #include "core/global.h"
 #include "core/helpers.h"
-#include "core/orderdatabase.h"
 #include "core/orderlistpage.h"
+#include "mainwindowfixture.h"
 #include "orderlistrows.h"
 #include "orders/amountkeys.h"
 #include "orders/listpageswitch.h"
@@ -30,13 +29,11 @@
 #include "orders/orderlistcontroller.h"
 #include "orders/orderquerytab.h"
 #include "orders/orderrowcolours.h"
-#include "platform/clock.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
+#include "platform/data/query.h"
 #include "platform/grid/datagrid.h"
-#include "platform/intervals.h"
 #include "scriptedprompter.h"
-#include "testfolders.h"
 
 Q_DECLARE_METATYPE(StatusTab)
 
@@ -76,13 +73,13 @@ private Q_SLOTS:
     void amountKeys();
 
 private:
-    QSqlDatabase db() const { return m_dbhouse->database(); }
-    OrderListPage *page() const { return m_window->orderListPage(); }
-    DataSet *orders() const { return m_dbhouse->qalldd(); }
-    DataSet *items() const { return m_dbhouse->qmxdd(); }
+    QSqlDatabase db() const { return m_fixture->db(); }
+    OrderListPage *page() const { return m_fixture->window()->orderListPage(); }
+    DataSet *orders() const { return m_fixture->dbhouse()->qalldd(); }
+    DataSet *items() const { return m_fixture->dbhouse()->qmxdd(); }
     template <typename T> T *control(const char *name) const
     {
-        T *widget = m_window->findChild<T *>(QString::fromLatin1(name));
+        T *widget = m_fixture->window()->findChild<T *>(QString::fromLatin1(name));
         if (!widget)
             qFatal("no control %s", name);
         return widget;
@@ -96,34 +93,21 @@ private:
     bool marked() const;
     bool activate();
 
-    TestFolders *m_folders = nullptr;
-    ScriptedPrompter *m_prompter = nullptr;
-    TGlobal *m_settings = nullptr;
-    Tdbhouse *m_dbhouse = nullptr;
-    TFormmain *m_window = nullptr;
+    MainWindowFixture *m_fixture = nullptr;
     OrderListController *m_controller = nullptr;
 };
 
 void TestOrderList::init()
 {
-    Clock::setFixed(QDateTime(today, QTime(10, 0)));
-    Intervals::current().startupOneShot = 3600000;
-    dbware().reset();
-    m_folders = new TestFolders;
-    m_prompter = new ScriptedPrompter;
-    createOrderDatabase(orderDatabasePath(m_folders->home()));
-    const QString settingsPath = m_folders->homeFile(QStringLiteral("kestrow.ini"));
-    m_settings = new TGlobal(TGlobal::Program::Main, settingsPath);
-    TGlobal::setInstance(m_settings);
-    m_dbhouse = new Tdbhouse;
-    m_dbhouse->open(m_folders->home());
+    m_fixture = new MainWindowFixture(today);
+    m_fixture->openDatabase();
     QCOMPARE(write(db()), Iids({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
-    OrderFixture::exec(db(), QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('店A')"));
+    OrderRows::exec(db(), QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('店A')"));
 
-    m_window = new TFormmain(*m_dbhouse, *m_settings);
-    m_controller = new OrderListController(*m_window, *m_dbhouse);
-    QVERIFY(m_window->FormCreate());
-    m_window->show();
+    QVERIFY(m_fixture->makeWindow([this](TFormmain &window) {
+        m_controller = new OrderListController(window, *m_fixture->dbhouse());
+    }));
+    m_fixture->window()->show();
     setRange(D1, D2);
 }
 
@@ -131,19 +115,9 @@ void TestOrderList::cleanup()
 {
     delete m_controller;
     m_controller = nullptr;
-    delete m_window;
-    m_window = nullptr;
-    delete m_dbhouse;
-    m_dbhouse = nullptr;
-    TGlobal::setInstance(nullptr);
-    delete m_settings;
-    m_settings = nullptr;
-    delete m_prompter;
-    delete m_folders;
+    delete m_fixture;
+    m_fixture = nullptr;
     setKeyBeep({});
-    Intervals::restoreDefaults();
-    Clock::setFixed({});
-    dbware().reset();
 }
 
 void TestOrderList::clickTab(QTabWidget *tabs, int index)
@@ -190,8 +164,8 @@ bool TestOrderList::marked() const
 
 bool TestOrderList::activate()
 {
-    m_window->activateWindow();
-    return QTest::qWaitForWindowActive(m_window);
+    m_fixture->window()->activateWindow();
+    return QTest::qWaitForWindowActive(m_fixture->window());
 }
 
 void TestOrderList::tabsAndViews_data()
@@ -297,7 +271,7 @@ void TestOrderList::dateRange()
     control<QPushButton>("spSkinButton16")->click();
     QVERIFY(orders()->isOpen());
     QCOMPARE(iidsOf(*orders()), expected);
-    QVERIFY(m_prompter->shown.isEmpty());
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
 void TestOrderList::emptyDateIsRefused()
@@ -306,11 +280,12 @@ void TestOrderList::emptyDateIsRefused()
         setRange(D1, D2);
         edit->clear();
         mark();
-        m_prompter->forget();
+        m_fixture->prompter()->forget();
         control<QPushButton>("spSkinButton16")->click();
         QVERIFY(marked());
-        QCOMPARE(m_prompter->texts(ScriptedPrompter::Shown::Notice), QStringList{"日期不能为空！"});
-        QCOMPARE(m_prompter->shown.first().title, QStringLiteral("nvprint"));
+        QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Notice),
+                 QStringList{"日期不能为空！"});
+        QCOMPARE(m_fixture->prompter()->shown.first().title, QStringLiteral("nvprint"));
     }
 }
 
@@ -348,7 +323,7 @@ void TestOrderList::filtersMatchLiterally()
     control<QPushButton>("spSkinButton16")->click();
     QVERIFY(orders()->isOpen());
     QCOMPARE(iidsOf(*orders()), expected);
-    QVERIFY(m_prompter->shown.isEmpty());
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
 void TestOrderList::shortcutsFillRangeOnly_data()
@@ -415,7 +390,7 @@ void TestOrderList::tickAllTicksListedRowsOnly()
     for (int row = 0; row < orders()->rowCount(); ++row)
         QVERIFY(orders()->value(row, QStringLiteral("sfxz")).toBool());
 
-    OrderFixture::exec(db(), QStringLiteral("update tb_ddb set sfxz= 1 where iid= 2"));
+    OrderRows::exec(db(), QStringLiteral("update tb_ddb set sfxz= 1 where iid= 2"));
     box->click();
     QVERIFY(!box->isChecked());
     QCOMPARE(ticked(), Iids{2});
@@ -452,13 +427,13 @@ void TestOrderList::datePickers()
     QCOMPARE(page()->editrq1()->text(), QStringLiteral("2013-01-02"));
     QVERIFY(!button7->isVisible());
     if (active)
-        QCOMPARE(m_window->focusWidget(), page()->editrq2());
+        QCOMPARE(m_fixture->window()->focusWidget(), page()->editrq2());
 
     answer(QDate(2013, 3, 4));
     button8->click();
     QCOMPARE(page()->editrq2()->text(), QStringLiteral("2013-03-04"));
     if (active)
-        QCOMPARE(m_window->focusWidget(), page()->editdp());
+        QCOMPARE(m_fixture->window()->focusWidget(), page()->editdp());
 
     if (active && activate()) {
         page()->editrq2()->setFocus();
@@ -530,7 +505,7 @@ void TestOrderList::viewSwitch()
     page()->bitbtnms()->click();
     QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("详细模式"));
     QVERIFY(!orders()->isOpen());
-    QCOMPARE(m_prompter->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
 }
 
 void TestOrderList::itemGridFollowsPresses()
@@ -539,7 +514,7 @@ void TestOrderList::itemGridFollowsPresses()
     DataGrid *grid = page()->grid(StatusTab::All);
     pressRow(grid, 2); // amy's first day, iid 1
     QCOMPARE(iidsOf(*items()), Iids({1, 2}));
-    QCOMPARE(m_window->editiid()->text(), QStringLiteral("1"));
+    QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("1"));
     QCOMPARE(m_controller->mergeView()->groupRowIid(), 1);
 
     // Keyboard moves in the list leave the items as they are.
@@ -547,27 +522,27 @@ void TestOrderList::itemGridFollowsPresses()
     QTest::keyClick(grid->view(), Qt::Key_Down);
     QCOMPARE(orders()->integer(QStringLiteral("iid")), 3);
     QCOMPARE(iidsOf(*items()), Iids({1, 2}));
-    QCOMPARE(m_window->editiid()->text(), QStringLiteral("1"));
+    QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("1"));
 
     // A row not yet numbered brings only itself, not every other unnumbered row.
     pressRow(grid, 0);
     QCOMPARE(iidsOf(*items()), Iids{13});
-    QCOMPARE(m_window->editiid()->text(), QStringLiteral("13"));
+    QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("13"));
 
     // The grids of "屯货" and "其它状态" load nothing.
     for (StatusTab tab : {StatusTab::Held, StatusTab::Closed}) {
         page()->setActiveTab(tab);
-        m_window->BitBtn12Click();
+        m_fixture->window()->BitBtn12Click();
         pressRow(page()->grid(tab), 0);
         QCOMPARE(iidsOf(*items()), Iids{13});
-        QCOMPARE(m_window->editiid()->text(), QStringLiteral("13"));
+        QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("13"));
     }
 
     // In the detail view a press notes the row only.
     page()->setActiveTab(StatusTab::All);
     setView(false);
     pressRow(grid, 3); // iid 2
-    QCOMPARE(m_window->editiid()->text(), QStringLiteral("2"));
+    QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("2"));
     QCOMPARE(iidsOf(*items()), Iids{13});
 }
 
@@ -588,7 +563,7 @@ void TestOrderList::itemGridOfRefundTabAndTabStrip()
     const QRect current = tabs->tabBar()->tabRect(tabs->currentIndex());
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, current.center());
     QCOMPARE(iidsOf(*items()), Iids{3});
-    QCOMPARE(m_window->editiid()->text(), QStringLiteral("3"));
+    QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("3"));
 
     // A press while the list is closed does nothing.
     orders()->close();
@@ -613,9 +588,9 @@ void TestOrderList::listColours()
 {
     QFETCH(qint64, iid);
     QFETCH(QVariant, colour);
-    m_window->BitBtn12Click();
+    m_fixture->window()->BitBtn12Click();
     QVERIFY(orders()->locate(QStringLiteral("iid"), iid));
-    DataSetModel *model = m_dbhouse->qalldd_s();
+    DataSetModel *model = m_fixture->dbhouse()->qalldd_s();
     for (int column : {0, orders()->fieldIndex(QStringLiteral("cpmc"))})
         QCOMPARE(model->data(model->index(orders()->currentRow(), column), Qt::ForegroundRole),
                  colour);
@@ -627,7 +602,7 @@ void TestOrderList::itemColoursFollowListRow()
     DataGrid *grid = page()->grid(StatusTab::All);
     pressRow(grid, 3); // amy's second day, iid 3: printed and refunded
     QCOMPARE(iidsOf(*items()), Iids{3});
-    DataSetModel *model = m_dbhouse->qmxdd_s();
+    DataSetModel *model = m_fixture->dbhouse()->qmxdd_s();
     auto colourOfItems = [model] {
         QList<QVariant> colours;
         for (int row = 0; row < model->rowCount(); ++row)
@@ -667,20 +642,20 @@ void TestOrderList::productIntoItem()
     QCOMPARE(items()->state(), DataSet::State::Browse);
     QCOMPARE(items()->text(QStringLiteral("cpmc")), QStringLiteral("帽子"));
 
-    m_dbhouse->qcpxx()->setSql(QStringLiteral("select * from tb_cpmcb"));
-    m_dbhouse->qcpxx()->open();
+    m_fixture->dbhouse()->qcpxx()->setSql(QStringLiteral("select * from tb_cpmcb"));
+    m_fixture->dbhouse()->qcpxx()->open();
     next = PickedProduct{QStringLiteral("围巾"), QStringLiteral("XL")};
     view->DBGridEh10EditButtonClick(QStringLiteral("CpMc"));
     QCOMPARE(items()->state(), DataSet::State::Edit);
     QCOMPARE(items()->text(QStringLiteral("cpmc")), QStringLiteral("围巾"));
     QCOMPARE(items()->text(QStringLiteral("cpxhgg")), QStringLiteral("XL"));
-    QVERIFY(!m_dbhouse->qcpxx()->isOpen());
+    QVERIFY(!m_fixture->dbhouse()->qcpxx()->isOpen());
     // Written when the row is posted, not before.
-    QCOMPARE(OrderFixture::scalar(db(), QStringLiteral("select cpmc from tb_ddb where iid= 5"))
-                 .toString(),
-             QStringLiteral("帽子"));
+    QCOMPARE(
+        OrderRows::scalar(db(), QStringLiteral("select cpmc from tb_ddb where iid= 5")).toString(),
+        QStringLiteral("帽子"));
     items()->post();
-    QCOMPARE(OrderFixture::scalar(db(), QStringLiteral("select cpxhgg from tb_ddb where iid= 5"))
+    QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select cpxhgg from tb_ddb where iid= 5"))
                  .toString(),
              QStringLiteral("XL"));
 }
@@ -688,7 +663,7 @@ void TestOrderList::productIntoItem()
 void TestOrderList::lineEditorEntryPoints()
 {
     QList<bool> opened;
-    m_window->hooks().openLineEditor = [&opened](bool addMode) {
+    m_fixture->window()->hooks().openLineEditor = [&opened](bool addMode) {
         opened << addMode;
         QCOMPARE(dbware().lineEditorAddMode, addMode);
         QCOMPARE(dbware().lineEditorEditMode, !addMode);
@@ -706,7 +681,7 @@ void TestOrderList::lineEditorEntryPoints()
 
     setView(true);
     pressRow(page()->grid(StatusTab::All), 2); // items 1, 2; editiid 1
-    m_window->editiid()->setText(QStringLiteral("2"));
+    m_fixture->window()->editiid()->setText(QStringLiteral("2"));
     change->click();
     QCOMPARE(opened, QList<bool>({true, false}));
     QCOMPARE(items()->integer(QStringLiteral("iid")), 2); // back on the noted item
@@ -723,7 +698,7 @@ void TestOrderList::lineEditorEntryPoints()
 void TestOrderList::pageSwitch()
 {
     QStringList entered;
-    TFormmain::Hooks &hooks = m_window->hooks();
+    TFormmain::Hooks &hooks = m_fixture->window()->hooks();
     hooks.enterSingleOrderPage = [&entered] {
         entered << "tabs2";
     };
@@ -754,10 +729,10 @@ void TestOrderList::pageSwitch()
     QCOMPARE(entered.size(), 4);
 
     // Back on the list: new groups numbered, the list refreshed and on the row last clicked.
-    m_window->editiid()->setText(QStringLiteral("5"));
+    m_fixture->window()->editiid()->setText(QStringLiteral("5"));
     mark();
     clickTab(pages, 0);
-    QCOMPARE(OrderFixture::scalar(db(), QStringLiteral("select count(*) from tb_ddb where hbxh= 0"))
+    QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select count(*) from tb_ddb where hbxh= 0"))
                  .toInt(),
              0);
     QCOMPARE(orders()->rowCount(), 13);
@@ -765,7 +740,7 @@ void TestOrderList::pageSwitch()
 
     // No row with that number: the first row.
     pages->setCurrentIndex(1);
-    m_window->editiid()->setText(QStringLiteral("999"));
+    m_fixture->window()->editiid()->setText(QStringLiteral("999"));
     clickTab(pages, 0);
     QCOMPARE(orders()->currentRow(), 0);
     QCOMPARE(entered.size(), 4);
@@ -790,7 +765,7 @@ void TestOrderList::treeClick()
     QVERIFY(found.first()->isSelected());
 
     // The trees are rebuilt by numbering; a click with no node selected does nothing.
-    m_window->AssignMergeNumbers();
+    m_fixture->window()->AssignMergeNumbers();
     mark();
     QTest::mouseClick(couriers->viewport(), Qt::LeftButton, {},
                       QPoint(5, couriers->viewport()->height() - 5));
@@ -798,7 +773,7 @@ void TestOrderList::treeClick()
 
     // The print-state tree on "已打印": the node's own condition stands alone.
     auto *printing = control<QTreeWidget>("TreeView3");
-    m_window->findChild<QToolBox *>()->setCurrentWidget(printing);
+    m_fixture->window()->findChild<QToolBox *>()->setCurrentWidget(printing);
     QCoreApplication::processEvents();
     QTest::mouseClick(printing->viewport(), Qt::LeftButton, {},
                       printing->visualItemRect(printing->topLevelItem(1)).center());

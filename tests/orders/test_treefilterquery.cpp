@@ -183,8 +183,8 @@ void TestTreeFilterQuery::badDateLeavesListClosed()
 void TestTreeFilterQuery::nodeTextIsBound()
 {
     // A node text is a value, never statement text.
-    OrderFixture::insertOrder(m_db, QStringLiteral("gus"), D0, 9,
-                              {{"kdmc", QStringLiteral("x' or '1'='1")}});
+    OrderRows::insertOrder(m_db, QStringLiteral("gus"), D0, 9,
+                           {{"kdmc", QStringLiteral("x' or '1'='1")}});
     OrderListFilter filter;
     filter.dateFrom = day(D0);
     filter.dateTo = day(D2);

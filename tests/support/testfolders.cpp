@@ -50,6 +50,15 @@ QString TestFolders::homeFile(const QString &relative) const
     return home() + QLatin1Char('/') + relative;
 }
 
+QString TestFolders::writeHomeFile(const QString &relative, const QByteArray &bytes) const
+{
+    const QString path = homeFile(relative);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("TestFolders: cannot write %s", qPrintable(path));
+    return path;
+}
+
 void TestFolders::point(const char *name, const QString &path)
 {
     m_saved[m_savedCount++] = {name, qEnvironmentVariableIsSet(name), qgetenv(name)};

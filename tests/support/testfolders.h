@@ -23,6 +23,9 @@ public:
 
     // A path inside the program folder.
     QString homeFile(const QString &relative) const;
+    // Writes a file inside the program folder and returns its path; ends the test process
+    // when it cannot be written.
+    QString writeHomeFile(const QString &relative, const QByteArray &bytes) const;
 
 private:
     struct Saved {
