@@ -2,15 +2,14 @@
 
 #include <unicode/ucnv.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include "contextmenu.h"
 #include "fixtureserver.h"
 #include "platform/browser/webbrowser.h"
 #include "platform/intervals.h"
@@ -651,34 +650,8 @@ void TestWebBrowser::contextMenuEntryGetsPageDump()
                                    [&dumps](const PageDump &dump) { dumps.append(dump); });
     QCOMPARE(m_browser->contextMenuEntries(), QStringList(QStringLiteral("采集订单")));
 
-    QAction *entry = nullptr;
-    QMenu *menu = nullptr;
-    const auto findEntry = [&]() {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *shown = qobject_cast<QMenu *>(widget);
-            if (!shown || !shown->isVisible())
-                continue;
-            for (QAction *action : shown->actions()) {
-                if (action->text() == QStringLiteral("采集订单")) {
-                    entry = action;
-                    menu = shown;
-                }
-            }
-        }
-        return entry != nullptr;
-    };
-    // Right-click the page where the browser draws it. A page just loaded may not take input
-    // until its first frame is drawn, so the click is repeated until the menu shows.
-    for (int attempt = 0; attempt < 20 && !findEntry(); ++attempt) {
-        QWidget *surface = m_browser;
-        while (surface->focusProxy())
-            surface = surface->focusProxy();
-        QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(100, 100));
-        QTest::qWait(250);
-    }
-    QVERIFY(entry);
-    entry->trigger();
-    menu->close();
+    // Right-click the page where the browser draws it.
+    QVERIFY(triggerContextMenuEntry(m_browser, QStringLiteral("采集订单")));
 
     QCOMPARE(dumps.size(), 1);
     QCOMPARE(dumps.at(0).url, m_server.url(QStringLiteral("/list.html")));

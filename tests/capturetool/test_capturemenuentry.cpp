@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMenu>
 #include <QSqlDatabase>
 #include <QTest>
 
@@ -12,6 +11,7 @@
 #include "capture/capturemenuentry.h"
 #include "capture/dumpfile.h"
 #include "capturetoolfixture.h"
+#include "contextmenu.h"
 #include "core/orderdatabase.h"
 #include "platform/browser/webbrowser.h"
 #include "platform/data/database.h"
@@ -49,7 +49,6 @@ private Q_SLOTS:
 
 private:
     // Right-clicks the page until its menu shows the entry, and picks it.
-    bool pickEntry(const QString &name);
     bool waitForFile(const QString &path, int timeoutMs);
 
     TestFolders *m_folders = nullptr;
@@ -101,39 +100,6 @@ void TestCaptureMenuEntry::cleanupTestCase()
     Marketplace::setBase({});
 }
 
-bool TestCaptureMenuEntry::pickEntry(const QString &name)
-{
-    QAction *entry = nullptr;
-    QMenu *menu = nullptr;
-    const auto findEntry = [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *shown = qobject_cast<QMenu *>(widget);
-            if (!shown || !shown->isVisible())
-                continue;
-            for (QAction *action : shown->actions()) {
-                if (action->text() == name) {
-                    entry = action;
-                    menu = shown;
-                }
-            }
-        }
-        return entry != nullptr;
-    };
-    // A page just loaded may not take input until it is drawn: the click is repeated.
-    for (int attempt = 0; attempt < 20 && !findEntry(); ++attempt) {
-        QWidget *surface = m_browser;
-        while (surface->focusProxy())
-            surface = surface->focusProxy();
-        QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(100, 100));
-        QTest::qWait(250);
-    }
-    if (!entry)
-        return false;
-    entry->trigger();
-    menu->close();
-    return true;
-}
-
 bool TestCaptureMenuEntry::waitForFile(const QString &path, int timeoutMs)
 {
     QElapsedTimer timer;
@@ -150,7 +116,7 @@ void TestCaptureMenuEntry::entryHandsTheListToTheCaptureProgram()
     m_browser->navigate(listAddress());
     QVERIFY(m_browser->waitUntilComplete(4000));
 
-    QVERIFY(pickEntry(CaptureMenuEntry::name()));
+    QVERIFY(triggerContextMenuEntry(m_browser, CaptureMenuEntry::name()));
     QCOMPARE(m_prompter->shown.size(), 0);
 
     // The dump: the list's address, the page text from its greeting, and a last part.
