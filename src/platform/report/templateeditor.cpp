@@ -432,26 +432,23 @@ void TemplateEditor::setTitle(const QString &title)
 
 void TemplateEditor::undo()
 {
-    if (m_undo.isEmpty())
-        return;
-    m_redo << Snapshot{m_layout, m_selection, m_band};
-    const Snapshot last = m_undo.takeLast();
-    m_layout = last.layout;
-    m_selection = last.selection;
-    m_band = last.band;
-    touched();
-    Q_EMIT selectionChanged();
+    restore(m_undo, m_redo);
 }
 
 void TemplateEditor::redo()
 {
-    if (m_redo.isEmpty())
+    restore(m_redo, m_undo);
+}
+
+void TemplateEditor::restore(QList<Snapshot> &from, QList<Snapshot> &to)
+{
+    if (from.isEmpty())
         return;
-    m_undo << Snapshot{m_layout, m_selection, m_band};
-    const Snapshot next = m_redo.takeLast();
-    m_layout = next.layout;
-    m_selection = next.selection;
-    m_band = next.band;
+    to << Snapshot{m_layout, m_selection, m_band};
+    const Snapshot state = from.takeLast();
+    m_layout = state.layout;
+    m_selection = state.selection;
+    m_band = state.band;
     touched();
     Q_EMIT selectionChanged();
 }

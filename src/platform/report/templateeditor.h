@@ -89,6 +89,8 @@ private:
         int band;
     };
     void remember();
+    // Undo and redo: the state goes onto `to` and the last of `from` takes its place.
+    void restore(QList<Snapshot> &from, QList<Snapshot> &to);
     void touched();
     ReportItem *mutableItem(ItemRef ref);
 
