@@ -18,16 +18,18 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
 
-    // Lives for the whole run; its destructor writes the settings file.
-    TGlobal global(TGlobal::Program::Main);
-    TGlobal::setInstance(&global);
     QApplication::setApplicationName(QStringLiteral("nvprint"));
 
     // A second start brings the running copy to the front and ends at once, before it
+    // reads the settings (it would write stale ones back over the running copy's saves),
     // touches the database or shows a window of its own.
     SingleInstance instance(QApplication::applicationName(), Paths::programFolder());
     if (!instance.claim())
         return 0;
+
+    // Lives for the whole run; its destructor writes the settings file.
+    TGlobal global(TGlobal::Program::Main);
+    TGlobal::setInstance(&global);
 
     QFile skin(QStringLiteral(":/skin.qss"));
     if (skin.open(QIODevice::ReadOnly))

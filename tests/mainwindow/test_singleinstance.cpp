@@ -15,6 +15,7 @@ private Q_SLOTS:
     void laterCopyAsksFirstToRestore();
     void otherProgramFoldersDoNotCollide();
     void secondProgramEndsAndFirstIsRestored();
+    void secondProgramLeavesTheSettingsFileAlone();
 };
 
 void TestSingleInstance::laterCopyAsksFirstToRestore()
@@ -79,6 +80,36 @@ void TestSingleInstance::secondProgramEndsAndFirstIsRestored()
 
     first.kill();
     first.waitForFinished(5000);
+}
+
+// A later copy ends without writing the settings back: values it read at its start would
+// overwrite what the running copy saved in the meantime.
+void TestSingleInstance::secondProgramLeavesTheSettingsFileAlone()
+{
+    const QString program = qEnvironmentVariable("KESTROW_DIST_DIR") + QStringLiteral("/Kestrow");
+    QVERIFY2(QFile::exists(program), qPrintable(program));
+    TestFolders folders;
+    createOrderDatabase(orderDatabasePath(folders.home()));
+    // The running copy is this test.
+    SingleInstance first(QStringLiteral("nvprint"), folders.home());
+    QVERIFY(first.claim());
+    QSignalSpy restored(&first, &SingleInstance::restoreRequested);
+    const QByteArray saved = "[judge]\nstr_dcdp=saved by the running copy\n";
+    const QString settings = folders.writeHomeFile(QStringLiteral("kestrow.ini"), saved);
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(program, {});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(restored.wait(5000));
+
+    QFile file(settings);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
