@@ -4,7 +4,7 @@
 
 #include "capture/taobaoparser.h"
 #include "core/schema.h"
-#include "platform/data/query.h"
+#include "platform/data/sqlstatement.h"
 #include "platform/data/sqlvalue.h"
 #include "platform/pinyin.h"
 
@@ -64,69 +64,81 @@ CapturedRow CapturedRow::fromTaobao(const ParsedOrder &order, const QString &sho
     return row;
 }
 
-QVariantMap CapturedRow::parameters() const
+void CapturedRow::bindTo(SqlStatement &statement) const
 {
-    QVariantMap values;
-    values.insert(QStringLiteral("ddh"), SqlValue::text(ddh));
-    values.insert(QStringLiteral("sfxz"), SqlValue::boolean(sfxz));
-    values.insert(QStringLiteral("qzbz"), SqlValue::text(qzbz));
-    values.insert(QStringLiteral("tbyhm"), SqlValue::text(tbyhm));
-    values.insert(QStringLiteral("dysj"), SqlValue::text(dysj));
-    values.insert(QStringLiteral("kdmc"), SqlValue::text(kdmc));
-    values.insert(QStringLiteral("sfrdz"), SqlValue::text(sfrdz));
-    values.insert(QStringLiteral("sfsf"), SqlValue::text(sfsf));
-    values.insert(QStringLiteral("sfrxm"), SqlValue::text(sfrxm));
-    values.insert(QStringLiteral("bz"), SqlValue::text(bz));
-    values.insert(QStringLiteral("mfbz"), SqlValue::text(mfbz));
-    values.insert(QStringLiteral("ys"), SqlValue::text(ys));
-    values.insert(QStringLiteral("cm"), SqlValue::text(cm));
-    values.insert(QStringLiteral("cpmc"), SqlValue::text(cpmc));
-    values.insert(QStringLiteral("cpxhgg"), SqlValue::text(cpxhgg));
-    values.insert(QStringLiteral("sfth"), SqlValue::boolean(sfth));
-    values.insert(QStringLiteral("tcmc"), SqlValue::text(tcmc));
-    values.insert(QStringLiteral("sjh"), SqlValue::text(sjh));
-    values.insert(QStringLiteral("dhhm"), SqlValue::text(dhhm));
-    values.insert(QStringLiteral("xsdj"), SqlValue::currency(xsdj));
-    values.insert(QStringLiteral("ddzt"), SqlValue::text(ddzt));
-    values.insert(QStringLiteral("gmsl"), SqlValue::number(gmsl));
-    values.insert(QStringLiteral("hjje"), SqlValue::currency(hjje));
-    values.insert(QStringLiteral("cjrq"), SqlValue::text(cjrq));
-    values.insert(QStringLiteral("kdps"), SqlValue::text(kdps));
-    values.insert(QStringLiteral("kdfy"), SqlValue::currency(kdfy));
-    values.insert(QStringLiteral("zzk"), SqlValue::number(zzk));
-    values.insert(QStringLiteral("kddh"), SqlValue::text(kddh));
-    values.insert(QStringLiteral("sjcjrq"), SqlValue::date(sjcjrq));
-    values.insert(QStringLiteral("sfdy"), SqlValue::boolean(sfdy));
-    values.insert(QStringLiteral("mcdp"), SqlValue::text(mcdp));
-    values.insert(QStringLiteral("sffk"), SqlValue::text(sffk));
-    values.insert(QStringLiteral("sffh"), SqlValue::text(sffh));
-    values.insert(QStringLiteral("sfthth"), SqlValue::text(sfthth));
-    values.insert(QStringLiteral("sfhf"), SqlValue::text(sfhf));
-    values.insert(QStringLiteral("ssfl"), SqlValue::text(ssfl));
-    values.insert(QStringLiteral("sfck"), SqlValue::text(sfck));
-    values.insert(QStringLiteral("cppy"), SqlValue::text(cppy));
-    values.insert(QStringLiteral("sfsq"), SqlValue::text(sfsq));
-    values.insert(QStringLiteral("sfdq"), SqlValue::text(sfdq));
-    values.insert(QStringLiteral("kdcbfy"), SqlValue::currency(kdcbfy));
-    values.insert(QStringLiteral("ywy"), SqlValue::text(ywy));
-    values.insert(QStringLiteral("mjfkfs"), SqlValue::text(mjfkfs));
-    values.insert(QStringLiteral("cpcbj"), SqlValue::currency(cpcbj));
-    values.insert(QStringLiteral("yzbm"), SqlValue::text(yzbm));
-    values.insert(QStringLiteral("qtsm"), SqlValue::text(qtsm));
-    values.insert(QStringLiteral("dcjrq"), SqlValue::date(dcjrq));
-    values.insert(QStringLiteral("mjxz"), SqlValue::text(mjxz));
-    values.insert(QStringLiteral("hh"), SqlValue::text(hh));
-    values.insert(QStringLiteral("zrealje"), SqlValue::currency(zrealje));
-    values.insert(QStringLiteral("sfgb"), SqlValue::text(sfgb));
-    return values;
+    const auto text = [&statement](const QString &name, const QString &value) {
+        statement.bind(name, SqlValue::text(value));
+    };
+    const auto currency = [&statement](const QString &name, double value) {
+        statement.bind(name, SqlValue::currency(value));
+    };
+    const auto number = [&statement](const QString &name, double value) {
+        statement.bind(name, SqlValue::number(value));
+    };
+    const auto boolean = [&statement](const QString &name, bool value) {
+        statement.bind(name, SqlValue::boolean(value));
+    };
+    const auto date = [&statement](const QString &name, const QDate &value) {
+        statement.bind(name, SqlValue::date(value));
+    };
+    statement.reset();
+    text(QStringLiteral("ddh"), ddh);
+    boolean(QStringLiteral("sfxz"), sfxz);
+    text(QStringLiteral("qzbz"), qzbz);
+    text(QStringLiteral("tbyhm"), tbyhm);
+    text(QStringLiteral("dysj"), dysj);
+    text(QStringLiteral("kdmc"), kdmc);
+    text(QStringLiteral("sfrdz"), sfrdz);
+    text(QStringLiteral("sfsf"), sfsf);
+    text(QStringLiteral("sfrxm"), sfrxm);
+    text(QStringLiteral("bz"), bz);
+    text(QStringLiteral("mfbz"), mfbz);
+    text(QStringLiteral("ys"), ys);
+    text(QStringLiteral("cm"), cm);
+    text(QStringLiteral("cpmc"), cpmc);
+    text(QStringLiteral("cpxhgg"), cpxhgg);
+    boolean(QStringLiteral("sfth"), sfth);
+    text(QStringLiteral("tcmc"), tcmc);
+    text(QStringLiteral("sjh"), sjh);
+    text(QStringLiteral("dhhm"), dhhm);
+    currency(QStringLiteral("xsdj"), xsdj);
+    text(QStringLiteral("ddzt"), ddzt);
+    number(QStringLiteral("gmsl"), gmsl);
+    currency(QStringLiteral("hjje"), hjje);
+    text(QStringLiteral("cjrq"), cjrq);
+    text(QStringLiteral("kdps"), kdps);
+    currency(QStringLiteral("kdfy"), kdfy);
+    number(QStringLiteral("zzk"), zzk);
+    text(QStringLiteral("kddh"), kddh);
+    date(QStringLiteral("sjcjrq"), sjcjrq);
+    boolean(QStringLiteral("sfdy"), sfdy);
+    text(QStringLiteral("mcdp"), mcdp);
+    text(QStringLiteral("sffk"), sffk);
+    text(QStringLiteral("sffh"), sffh);
+    text(QStringLiteral("sfthth"), sfthth);
+    text(QStringLiteral("sfhf"), sfhf);
+    text(QStringLiteral("ssfl"), ssfl);
+    text(QStringLiteral("sfck"), sfck);
+    text(QStringLiteral("cppy"), cppy);
+    text(QStringLiteral("sfsq"), sfsq);
+    text(QStringLiteral("sfdq"), sfdq);
+    currency(QStringLiteral("kdcbfy"), kdcbfy);
+    text(QStringLiteral("ywy"), ywy);
+    text(QStringLiteral("mjfkfs"), mjfkfs);
+    currency(QStringLiteral("cpcbj"), cpcbj);
+    text(QStringLiteral("yzbm"), yzbm);
+    text(QStringLiteral("qtsm"), qtsm);
+    date(QStringLiteral("dcjrq"), dcjrq);
+    text(QStringLiteral("mjxz"), mjxz);
+    text(QStringLiteral("hh"), hh);
+    currency(QStringLiteral("zrealje"), zrealje);
+    text(QStringLiteral("sfgb"), sfgb);
 }
 
 void CapturedRow::insert(const QSqlDatabase &db) const
 {
-    Query q(db);
-    q.setSql(insertStatement());
-    const QVariantMap values = parameters();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        q.bind(it.key(), it.value());
-    q.exec();
+    SqlStatement statement(db, insertStatement());
+    bindTo(statement);
+    while (statement.step()) {
+    }
 }

@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
-#include <QVariantMap>
 
 struct ParsedOrder;
+class SqlStatement;
 
 // A new order row as the captures write it: the fifty-one columns of tb_ddb that a capture
 // sets, named as the columns. The merge number hbxh keeps its default 0 and iid is the counter.
@@ -44,8 +44,9 @@ struct CapturedRow {
 
     // "insert into tb_ddb(ddh,...,sfgb) values(:ddh,...,:sfgb)".
     static QString insertStatement();
-    // The statement's parameter values in stored form, keyed by column name.
-    QVariantMap parameters() const;
+    // Binds every parameter of insertStatement() to the row's values in stored form, for a
+    // statement prepared once and run for many rows.
+    void bindTo(SqlStatement &statement) const;
     // Inserts the row; throws DatabaseError.
     void insert(const QSqlDatabase &db) const;
 };

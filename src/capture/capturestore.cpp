@@ -1,5 +1,9 @@
 #include "capture/capturestore.h"
 
+#include <exception>
+
+#include <sqlite3.h>
+
 #include "capture/capturedrow.h"
 #include "platform/clock.h"
 #include "platform/data/databaseerror.h"
@@ -12,14 +16,20 @@
 // are prepared once per page.
 struct CaptureStore::Statements {
     explicit Statements(const QSqlDatabase &db)
-        : isStored(db, QStringLiteral("select count(*) as expr1001 from tb_ddb where ddh= :ddh ")),
-          runList(db, QStringLiteral("insert into tb_lsddb(ddh) values(:ddh)")),
-          row(db, CapturedRow::insertStatement()),
-          log(db, QStringLiteral("insert into tb_rzb(ddh,cpmc,cpxhgg,cjrq,sjcjrq,bz)"
-                                 " values(:ddh,:cpmc,:cpxhgg,:cjrq,:sjcjrq,:bz)")),
+        : isStored(db, QStringLiteral("select count(*) as expr1001 from tb_ddb where ddh= :ddh "),
+                   SqlStatement::Use::Reused),
+          runList(db, QStringLiteral("insert into tb_lsddb(ddh) values(:ddh)"),
+                  SqlStatement::Use::Reused),
+          row(db, CapturedRow::insertStatement(), SqlStatement::Use::Reused),
+          log(db,
+              QStringLiteral("insert into tb_rzb(ddh,cpmc,cpxhgg,cjrq,sjcjrq,bz)"
+                             " values(:ddh,:cpmc,:cpxhgg,:cjrq,:sjcjrq,:bz)"),
+              SqlStatement::Use::Reused),
           productCount(
-              db, QStringLiteral("select count(*) as expr1001 from tb_cpmcb where cpmc= :cpmc ")),
-          productInsert(db, QStringLiteral("insert into tb_cpmcb(cpmc,xhgg) values(:cpmc,:xhgg)"))
+              db, QStringLiteral("select count(*) as expr1001 from tb_cpmcb where cpmc= :cpmc "),
+              SqlStatement::Use::Reused),
+          productInsert(db, QStringLiteral("insert into tb_cpmcb(cpmc,xhgg) values(:cpmc,:xhgg)"),
+                        SqlStatement::Use::Reused)
     {
     }
 
@@ -52,18 +62,19 @@ private:
 
 namespace {
 
-// Runs a statement that returns nothing.
-void run(SqlStatement &statement, const QVariantMap &values)
+// Runs a statement, bound beforehand, that returns nothing.
+void run(SqlStatement &statement)
 {
-    statement.bindAll(values);
     while (statement.step()) {
     }
 }
 
-// Runs a count and reads it; the statement is run to its end so that it holds no read.
-qint64 count(SqlStatement &statement, const QVariantMap &values)
+// Runs a count of rows whose column equals a text and reads it; the statement is run to its
+// end so that it holds no read.
+qint64 count(SqlStatement &statement, const QString &parameter, const QString &value)
 {
-    statement.bindAll(values);
+    statement.reset();
+    statement.bind(parameter, SqlValue::text(value));
     qint64 result = 0;
     while (statement.step())
         result = statement.columnValue(0).toLongLong();
@@ -138,52 +149,64 @@ CaptureStore::PageResult CaptureStore::capturePage(const QByteArray &pageText,
 CaptureStore::PageResult CaptureStore::storePage(const QByteArray &pageText,
                                                  const ParseOptions &options, const QString &shop)
 {
-    PageResult result;
-    // One lock for the page, one unit per order inside it: a failing order takes back only its
-    // own rows, and the orders before it are kept.
-    Transaction page(m_db);
-    try {
-        StatementScope statements(*this);
-        for (const QByteArray &block : CutOrderBlocks(pageText)) {
-            ++result.orders;
-            const OrderBlock parsed = ParseOrderBlock(block, options);
-            int rows = 0;
-            int pieces = 1;
-            if (parsed.handOver == MultiItemParser::None) {
-                rows = storeOrder(parsed.order, shop);
-            } else {
-                const MultiItemOrder order =
-                    ParseMultiItemOrder(block, parsed.handOver, options.shortStatusWords);
-                pieces = int(order.rows.size());
-                rows = storeMultiItemOrder(order, shop);
-            }
-            result.rowsStored += rows;
-            result.duplicates += pieces - rows;
-        }
-    } catch (...) {
+    const QList<QByteArray> blocks = CutOrderBlocks(pageText);
+    StatementScope statements(*this);
+    // The orders are written one after another under one lock for the page, without a
+    // savepoint each: that would cost more than the rows. When an order fails part-way, the
+    // page is taken back and the orders before it are written again, so each order still lands
+    // whole or not at all, the completed ones are kept and the first failure is reported.
+    const bool nested = !sqlite3_get_autocommit(sqliteHandle(m_db));
+    qsizetype toWrite = blocks.size();
+    std::exception_ptr failure;
+    for (;;) {
+        PageResult result;
+        qsizetype written = 0;
         try {
+            Transaction page(m_db);
+            for (; written < toWrite; ++written)
+                writeBlock(blocks.at(written), options, shop, result);
             page.commit();
-        } catch (const DatabaseError &) {
-            // The failure that ended the run is the one to report.
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            // Nothing before the failing order, a failing commit, or the enclosing transaction
+            // gone (SQLite ends it on some errors): nothing more can be kept.
+            const bool enclosingGone = nested && sqlite3_get_autocommit(sqliteHandle(m_db));
+            if (written == 0 || written >= toWrite || enclosingGone)
+                std::rethrow_exception(failure);
+            toWrite = written;
+            continue;
         }
-        throw;
+        if (failure)
+            std::rethrow_exception(failure);
+        return result;
     }
-    page.commit();
-    return result;
+}
+
+void CaptureStore::writeBlock(const QByteArray &block, const ParseOptions &options,
+                              const QString &shop, PageResult &result)
+{
+    ++result.orders;
+    const OrderBlock parsed = ParseOrderBlock(block, options);
+    int rows = 0;
+    int pieces = 1;
+    if (parsed.handOver == MultiItemParser::None) {
+        rows = writeOrder(parsed.order, shop);
+    } else {
+        const MultiItemOrder order =
+            ParseMultiItemOrder(block, parsed.handOver, options.shortStatusWords);
+        pieces = int(order.rows.size());
+        rows = writeMultiItemOrder(order, shop);
+    }
+    result.rowsStored += rows;
+    result.duplicates += pieces - rows;
 }
 
 int CaptureStore::storeOrder(const ParsedOrder &order, const QString &shop)
 {
     Transaction transaction(m_db);
     StatementScope statements(*this);
-    int stored = 0;
-    if (isStored(order.orderNumber)) {
-        logDuplicate(order);
-    } else {
-        storeNewRow(order, shop);
-        stored = 1;
-    }
-    addProductName(order.goodsName, order.productCode);
+    const int stored = writeOrder(order, shop);
     transaction.commit();
     return stored;
 }
@@ -192,6 +215,26 @@ int CaptureStore::storeMultiItemOrder(const MultiItemOrder &order, const QString
 {
     Transaction transaction(m_db);
     StatementScope statements(*this);
+    const int stored = writeMultiItemOrder(order, shop);
+    transaction.commit();
+    return stored;
+}
+
+int CaptureStore::writeOrder(const ParsedOrder &order, const QString &shop)
+{
+    int stored = 0;
+    if (isStored(order.orderNumber)) {
+        logDuplicate(order);
+    } else {
+        storeNewRow(order, shop);
+        stored = 1;
+    }
+    addProductName(order.goodsName, order.productCode);
+    return stored;
+}
+
+int CaptureStore::writeMultiItemOrder(const MultiItemOrder &order, const QString &shop)
+{
     int stored = 0;
     for (const ParsedOrder &row : order.rows) {
         if (isStored(row.orderNumber)) {
@@ -201,7 +244,6 @@ int CaptureStore::storeMultiItemOrder(const MultiItemOrder &order, const QString
             ++stored;
         }
     }
-    transaction.commit();
     return stored;
 }
 
@@ -239,23 +281,30 @@ QString CaptureStore::logLine(const QString &ddh, const QString &cpmc, const QSt
 
 bool CaptureStore::isStored(const QString &ddh)
 {
-    return count(m_statements->isStored, {{QStringLiteral("ddh"), SqlValue::text(ddh)}}) > 0;
+    return count(m_statements->isStored, QStringLiteral("ddh"), ddh) > 0;
 }
 
 void CaptureStore::logDuplicate(const ParsedOrder &row)
 {
-    run(m_statements->log, {{QStringLiteral("ddh"), SqlValue::text(row.orderNumber)},
-                            {QStringLiteral("cpmc"), SqlValue::text(row.goodsName)},
-                            {QStringLiteral("cpxhgg"), SqlValue::text(row.productCode)},
-                            {QStringLiteral("cjrq"), SqlValue::text(row.dealTime)},
-                            {QStringLiteral("sjcjrq"), SqlValue::date(m_captureDay)},
-                            {QStringLiteral("bz"), SqlValue::text(duplicateReason())}});
+    SqlStatement &log = m_statements->log;
+    log.reset();
+    log.bind(QStringLiteral("ddh"), SqlValue::text(row.orderNumber));
+    log.bind(QStringLiteral("cpmc"), SqlValue::text(row.goodsName));
+    log.bind(QStringLiteral("cpxhgg"), SqlValue::text(row.productCode));
+    log.bind(QStringLiteral("cjrq"), SqlValue::text(row.dealTime));
+    log.bind(QStringLiteral("sjcjrq"), SqlValue::date(m_captureDay));
+    log.bind(QStringLiteral("bz"), SqlValue::text(duplicateReason()));
+    run(log);
 }
 
 void CaptureStore::storeNewRow(const ParsedOrder &row, const QString &shop)
 {
-    run(m_statements->runList, {{QStringLiteral("ddh"), SqlValue::text(row.orderNumber)}});
-    run(m_statements->row, CapturedRow::fromTaobao(row, shop, m_captureDay).parameters());
+    SqlStatement &runList = m_statements->runList;
+    runList.reset();
+    runList.bind(QStringLiteral("ddh"), SqlValue::text(row.orderNumber));
+    run(runList);
+    CapturedRow::fromTaobao(row, shop, m_captureDay).bindTo(m_statements->row);
+    run(m_statements->row);
 }
 
 void CaptureStore::addProductName(const QString &cpmc, const QString &xhgg)
@@ -263,8 +312,11 @@ void CaptureStore::addProductName(const QString &cpmc, const QString &xhgg)
     // An order without a goods line has no name to list.
     if (cpmc.isEmpty())
         return;
-    if (count(m_statements->productCount, {{QStringLiteral("cpmc"), SqlValue::text(cpmc)}}) > 0)
+    if (count(m_statements->productCount, QStringLiteral("cpmc"), cpmc) > 0)
         return;
-    run(m_statements->productInsert, {{QStringLiteral("cpmc"), SqlValue::text(cpmc)},
-                                      {QStringLiteral("xhgg"), SqlValue::text(xhgg)}});
+    SqlStatement &insert = m_statements->productInsert;
+    insert.reset();
+    insert.bind(QStringLiteral("cpmc"), SqlValue::text(cpmc));
+    insert.bind(QStringLiteral("xhgg"), SqlValue::text(xhgg));
+    run(insert);
 }

@@ -46,7 +46,8 @@ public:
                            const QString &shop);
 
     // Stores the orders of one page, each as one unit; the whole page is written under one
-    // lock. Returns rows stored and skipped.
+    // lock. On a failure the orders before the failing one are kept and the failure is thrown.
+    // Returns rows stored and skipped.
     PageResult storePage(const QByteArray &pageText, const ParseOptions &options,
                          const QString &shop);
 
@@ -74,6 +75,11 @@ private:
     struct Statements;
     class StatementScope;
 
+    // The rows of one order block, its log rows and product name, without a unit of their own.
+    void writeBlock(const QByteArray &block, const ParseOptions &options, const QString &shop,
+                    PageResult &result);
+    int writeOrder(const ParsedOrder &order, const QString &shop);
+    int writeMultiItemOrder(const MultiItemOrder &order, const QString &shop);
     bool isStored(const QString &ddh);
     void logDuplicate(const ParsedOrder &row);
     void storeNewRow(const ParsedOrder &row, const QString &shop);

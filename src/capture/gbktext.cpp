@@ -1,6 +1,7 @@
 #include "capture/gbktext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -38,13 +39,22 @@ bool isTrailByte(uchar byte)
     return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
 }
 
-// The first character boundary at or after the 0-based index, walking from a known
-// boundary at or before it.
-qsizetype boundaryAtOrAfter(const QByteArray &text, qsizetype fromBoundary, qsizetype index)
+// Gbk::charLength on raw bytes, for the walks below that step through every character.
+inline qsizetype lengthAt(const char *data, qsizetype size, qsizetype index)
 {
-    qsizetype b = fromBoundary;
-    while (b < index)
-        b += Gbk::charLength(text, b);
+    return index + 1 < size && isLeadByte(uchar(data[index])) && isTrailByte(uchar(data[index + 1]))
+               ? 2
+               : 1;
+}
+
+// A boundary at or before the 0-based index and not before the boundary from, found without
+// walking from the start: a byte that cannot lead a pair always ends a character (it stands
+// alone or closes a pair), so the next byte starts one.
+inline qsizetype nearBoundary(const char *data, qsizetype from, qsizetype index)
+{
+    qsizetype b = index;
+    while (b > from && isLeadByte(uchar(data[b - 1])))
+        --b;
     return b;
 }
 
@@ -52,9 +62,11 @@ qsizetype boundaryAtOrAfter(const QByteArray &text, qsizetype fromBoundary, qsiz
 // boundary at or before it.
 qsizetype boundaryAtOrBefore(const QByteArray &text, qsizetype fromBoundary, qsizetype index)
 {
-    qsizetype b = fromBoundary;
+    const char *data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype b = fromBoundary < index ? nearBoundary(data, fromBoundary, index) : fromBoundary;
     while (b < index) {
-        const qsizetype next = b + Gbk::charLength(text, b);
+        const qsizetype next = b + lengthAt(data, size, b);
         if (next > index)
             break;
         b = next;
@@ -63,23 +75,39 @@ qsizetype boundaryAtOrBefore(const QByteArray &text, qsizetype fromBoundary, qsi
 }
 
 // 0-based index of the first match of needle on a boundary at or after the boundary from;
-// -1 when there is none.
+// -1 when there is none. Candidates are found by their first byte; a walk over the
+// characters just before each one tells whether it starts a character.
 qsizetype findOnBoundary(const QByteArray &text, const QByteArray &needle, qsizetype from)
 {
-    if (needle.isEmpty())
+    const qsizetype needleSize = needle.size();
+    if (needleSize == 0)
         return -1;
+    const char *data = text.constData();
+    const char *wanted = needle.constData();
+    const qsizetype size = text.size();
+    const qsizetype lastStart = size - needleSize; // the last index a match can start at
     qsizetype boundary = from;
     qsizetype searchFrom = from;
-    for (;;) {
-        const qsizetype candidate = text.indexOf(needle, searchFrom);
-        if (candidate < 0)
+    while (searchFrom <= lastStart) {
+        const auto *hit = static_cast<const char *>(
+            std::memchr(data + searchFrom, wanted[0], size_t(lastStart - searchFrom + 1)));
+        if (!hit)
             return -1;
-        boundary = boundaryAtOrAfter(text, boundary, candidate);
-        if (boundary == candidate)
-            return candidate;
-        // The candidate began inside a character; go on from the next character.
-        searchFrom = boundary;
+        const qsizetype candidate = hit - data;
+        if (boundary < candidate)
+            boundary = nearBoundary(data, boundary, candidate);
+        while (boundary < candidate)
+            boundary += lengthAt(data, size, boundary);
+        if (boundary == candidate) {
+            if (std::memcmp(hit + 1, wanted + 1, size_t(needleSize - 1)) == 0)
+                return candidate;
+            searchFrom = candidate + 1;
+        } else {
+            // The candidate began inside a character; go on from the next character.
+            searchFrom = boundary;
+        }
     }
+    return -1;
 }
 
 } // namespace
@@ -123,10 +151,7 @@ QString decode(const QByteArray &bytes)
 
 int charLength(const QByteArray &text, qsizetype index)
 {
-    if (index + 1 < text.size() && isLeadByte(uchar(text.at(index))) &&
-        isTrailByte(uchar(text.at(index + 1))))
-        return 2;
-    return 1;
+    return int(lengthAt(text.constData(), text.size(), index));
 }
 
 int pos(const QByteArray &text, const QByteArray &needle, int from)

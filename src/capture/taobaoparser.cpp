@@ -1,6 +1,8 @@
 #include "capture/taobaoparser.h"
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 #include <QRegularExpression>
 #include <QTime>
@@ -12,9 +14,29 @@
 
 namespace {
 
-// A number as the row stores it: C-locale text, 0 when the text is not a number.
+// A number as the row stores it: C-locale text, 0 when the text is not a number. Prices and
+// quantities are plain digits with an optional fraction, read here without QString::toDouble.
 double numberValue(const QString &text)
 {
+    const QStringView trimmed = QStringView(text).trimmed();
+    char digits[32];
+    qsizetype length = 0;
+    bool plain = !trimmed.isEmpty() && trimmed.size() <= qsizetype(sizeof digits);
+    bool point = false;
+    for (qsizetype i = 0; plain && i < trimmed.size(); ++i) {
+        const char16_t c = trimmed.at(i).unicode();
+        if (c == u'.' && !point && i > 0 && i + 1 < trimmed.size())
+            point = true;
+        else if (c < u'0' || c > u'9')
+            plain = false;
+        digits[length++] = char(c);
+    }
+    if (plain) {
+        double value = 0;
+        const auto result = std::from_chars(digits, digits + length, value);
+        if (result.ec == std::errc() && result.ptr == digits + length)
+            return value;
+    }
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
@@ -146,8 +168,40 @@ StatusFlagValues StatusFlags(const QString &statusText)
     return flags;
 }
 
+namespace {
+
+int twoDigits(QStringView text, qsizetype at)
+{
+    const char16_t tens = text.at(at).unicode(), ones = text.at(at + 1).unicode();
+    if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9')
+        return -1;
+    return (tens - u'0') * 10 + (ones - u'0');
+}
+
+// The page's own form "yyyy-MM-dd HH:mm" (or with seconds), read without the expression below.
+std::optional<QDate> pageDealDate(QStringView text)
+{
+    if ((text.size() != 16 && text.size() != 19) || text.at(4) != u'-' || text.at(7) != u'-' ||
+        text.at(10) != u' ' || text.at(13) != u':' || (text.size() == 19 && text.at(16) != u':'))
+        return std::nullopt;
+    const int century = twoDigits(text, 0), year = twoDigits(text, 2);
+    const int month = twoDigits(text, 5), day = twoDigits(text, 8);
+    const int hour = twoDigits(text, 11), minute = twoDigits(text, 14);
+    const int second = text.size() == 19 ? twoDigits(text, 17) : 0;
+    if (century < 0 || year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    const QDate date(century * 100 + year, month, day);
+    if (!date.isValid() || !QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    return date;
+}
+
+} // namespace
+
 QDate DealDate(const QString &dealTime)
 {
+    if (const std::optional<QDate> date = pageDealDate(dealTime))
+        return *date;
     // The program's formats "yyyy-MM-dd" and "H:mm:ss", read leniently: the page gives the
     // deal time to the minute.
     static const QRegularExpression format(QStringLiteral(

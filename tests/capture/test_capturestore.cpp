@@ -58,7 +58,9 @@ private Q_SLOTS:
     void secondCaptureLogsEachDuplicate();
     void zeroRowsAndPlaceholders();
     void pageWithoutOrders();
+    void failedInsertIsReportedAndTakesTheWholeOrder_data();
     void failedInsertIsReportedAndTakesTheWholeOrder();
+    void orderAfterDuplicatesFailsWithEachDuplicateLoggedOnce();
 
 private:
     QSqlDatabase db() const { return QSqlDatabase::database(connection); }
@@ -281,26 +283,64 @@ void TestCaptureStore::pageWithoutOrders()
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"6"});
 }
 
+void TestCaptureStore::failedInsertIsReportedAndTakesTheWholeOrder_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<bool>("pageOnItsOwn");
+    QTest::addColumn<QStringList>("kept");
+    const QStringList firstTwo{"12345678901234", "22222222222222", "22222222222222_2"};
+    QTest::newRow("second row of the second order")
+        << "22222222222222_2" << false << QStringList{"12345678901234"};
+    QTest::newRow("last row of the last order") << "33333333333333_3" << false << firstTwo;
+    QTest::newRow("the first order") << "12345678901234" << false << QStringList();
+    QTest::newRow("page stored on its own") << "33333333333333_2" << true << firstTwo;
+}
+
 void TestCaptureStore::failedInsertIsReportedAndTakesTheWholeOrder()
 {
-    // The second row of the two-item order cannot be written.
-    run(QStringLiteral("create trigger refuse before insert on tb_ddb "
-                       "when new.ddh = '22222222222222_2' "
-                       "begin select raise(abort, 'disk full'); end"));
+    QFETCH(QString, refused);
+    QFETCH(bool, pageOnItsOwn);
+    QFETCH(QStringList, kept);
+    run(QStringLiteral("create trigger refuse before insert on tb_ddb when new.ddh = '%1' "
+                       "begin select raise(abort, 'disk full'); end")
+            .arg(refused));
     CaptureStore store(db());
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             store.capturePage(fixturePage(QStringLiteral("logistics_new.txt")),
-                                               newLayout(), QStringLiteral("店")));
-    // The order before the failure is kept; nothing of the failed order remains.
-    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb")), QStringList{"12345678901234"});
-    QCOMPARE(column(QStringLiteral("select ddh from tb_lsddb")), QStringList{"12345678901234"});
+    const QByteArray page = fixturePage(QStringLiteral("logistics_new.txt"));
+    if (pageOnItsOwn)
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 store.storePage(page, newLayout(), QStringLiteral("店")));
+    else
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 store.capturePage(page, newLayout(), QStringLiteral("店")));
+    // The orders before the failure are kept whole; nothing of the failed order remains.
+    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by iid")), kept);
+    QCOMPARE(column(QStringLiteral("select ddh from tb_lsddb order by iid")), kept);
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"0"});
 
     // Once the fault is gone the next capture stores the rest.
     run(QStringLiteral("drop trigger refuse"));
-    const CaptureStore::PageResult result = store.capturePage(
-        fixturePage(QStringLiteral("logistics_new.txt")), newLayout(), QStringLiteral("店"));
-    QCOMPARE(result.rowsStored, 5);
-    QCOMPARE(result.duplicates, 1);
+    const CaptureStore::PageResult result =
+        store.capturePage(page, newLayout(), QStringLiteral("店"));
+    QCOMPARE(result.rowsStored, 6 - int(kept.size()));
+    QCOMPARE(result.duplicates, int(kept.size()));
+}
+
+void TestCaptureStore::orderAfterDuplicatesFailsWithEachDuplicateLoggedOnce()
+{
+    CaptureStore store(db());
+    const QByteArray page = fixturePage(QStringLiteral("logistics_new.txt"));
+    store.capturePage(page, newLayout(), QStringLiteral("店"));
+    run(QStringLiteral("delete from tb_ddb where ddh like '33333333333333%'"));
+    run(QStringLiteral("create trigger refuse before insert on tb_ddb "
+                       "when new.ddh = '33333333333333_2' "
+                       "begin select raise(abort, 'disk full'); end"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             store.capturePage(page, newLayout(), QStringLiteral("店")));
+    QCOMPARE(column(QStringLiteral("select ddh from tb_rzb order by iid")),
+             (QStringList{"12345678901234", "22222222222222", "22222222222222_2"}));
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_lsddb")), QStringList{"0"});
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"3"});
+    run(QStringLiteral("drop trigger refuse"));
 }
 
 QTEST_GUILESS_MAIN(TestCaptureStore)

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void pos();
     void copy_data();
     void copy();
+    void searchAndCutAgreeWithAWalkFromTheStart();
     void trimAndReplace();
     void lines_data();
     void lines();
@@ -222,6 +224,86 @@ void TestGbkText::scratchFileLines()
     QCOMPARE(ScratchFile::readLines(name),
              (QList<QByteArray>{Gbk::encode(QStringLiteral("我的拍拍收藏")), "<Deal>", "",
                                 Gbk::encode(QStringLiteral("尾"))}));
+}
+
+namespace {
+
+// The character starts of text, found the plain way: one character after another from the
+// first byte, plus the end.
+QList<qsizetype> boundariesOf(const QByteArray &text)
+{
+    QList<qsizetype> starts;
+    qsizetype b = 0;
+    while (b < text.size()) {
+        starts << b;
+        const uchar lead = uchar(text.at(b));
+        const uchar trail = b + 1 < text.size() ? uchar(text.at(b + 1)) : 0;
+        const bool pair =
+            lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+        b += pair ? 2 : 1;
+    }
+    starts << text.size();
+    return starts;
+}
+
+qsizetype lastStartAtOrBefore(const QList<qsizetype> &starts, qsizetype index)
+{
+    qsizetype result = 0;
+    for (const qsizetype b : starts) {
+        if (b > index)
+            break;
+        result = b;
+    }
+    return result;
+}
+
+} // namespace
+
+// The searches jump to candidates and find character starts near them; on texts mixing
+// single bytes, lead and trail bytes they must agree with a walk from the first byte.
+void TestGbkText::searchAndCutAgreeWithAWalkFromTheStart()
+{
+    const QByteArray alphabet("a 0@\x7F\xFF\x81\xA3\xBA\xCA\xD0\xFE", 12);
+    QRandomGenerator random(936);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray text;
+        const int length = random.bounded(24);
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        QByteArray needle;
+        if (!text.isEmpty() && random.bounded(4) != 0) {
+            const int at = random.bounded(int(text.size()));
+            needle = text.mid(at, 1 + random.bounded(3));
+        } else {
+            needle = alphabet.mid(random.bounded(alphabet.size()), 1);
+        }
+        const QList<qsizetype> starts = boundariesOf(text);
+        const int from = random.bounded(int(text.size()) + 2);
+
+        int expected = 0;
+        const qsizetype first = lastStartAtOrBefore(starts, qMax(from, 1) - 1);
+        if (first < text.size()) {
+            for (const qsizetype b : starts) {
+                if (b >= first && b < text.size() && text.mid(b, needle.size()) == needle) {
+                    expected = int(b + 1);
+                    break;
+                }
+            }
+        }
+        const QByteArray shown = text.toHex(' ') + " / " + needle.toHex(' ');
+        QVERIFY2(Gbk::pos(text, needle, from) == expected, shown.constData());
+
+        const int count = random.bounded(8) - 1;
+        QByteArray cut;
+        const qsizetype cutFirst = qMax(from, 1) - 1;
+        if (count > 0 && cutFirst < text.size()) {
+            const qsizetype begin = lastStartAtOrBefore(starts, cutFirst);
+            const qsizetype end =
+                lastStartAtOrBefore(starts, qMin<qsizetype>(text.size(), cutFirst + count));
+            cut = text.mid(begin, end - begin);
+        }
+        QVERIFY2(Gbk::copy(text, from, count) == cut, shown.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGbkText)

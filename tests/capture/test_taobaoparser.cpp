@@ -57,6 +57,8 @@ private Q_SLOTS:
     void statusFlags();
     void dealDate_data();
     void dealDate();
+    void numbersAsStored_data();
+    void numbersAsStored();
 };
 
 void TestTaobaoParser::initTestCase()
@@ -470,6 +472,46 @@ void TestTaobaoParser::dealDate()
     QFETCH(QString, dealTime);
     QFETCH(QDate, date);
     QCOMPARE(DealDate(dealTime), date);
+}
+
+void TestTaobaoParser::numbersAsStored_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<double>("priceValue");
+    QTest::addColumn<double>("quantityValue");
+    QTest::addColumn<double>("amount");
+    QTest::newRow("page form") << "12.00"
+                               << "2" << 12.0 << 2.0 << 24.0;
+    QTest::newRow("blanks around") << " 8.50 "
+                                   << "3\t" << 8.5 << 3.0 << 25.5;
+    QTest::newRow("five decimals round to four") << "0.12345"
+                                                 << "1" << 0.1235 << 1.0 << 0.1235;
+    QTest::newRow("leading zeros") << "007.10"
+                                   << "010" << 7.1 << 10.0 << 71.0;
+    QTest::newRow("sign and exponent") << "-1.5"
+                                       << "1e1" << -1.5 << 10.0 << -15.0;
+    QTest::newRow("bare point") << ".5"
+                                << "2." << 0.5 << 2.0 << 1.0;
+    QTest::newRow("not numbers") << "12.3.4"
+                                 << "两" << 0.0 << 0.0 << 0.0;
+    QTest::newRow("empty and infinite") << ""
+                                        << "inf" << 0.0 << 0.0 << 0.0;
+}
+
+void TestTaobaoParser::numbersAsStored()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, quantity);
+    QFETCH(double, priceValue);
+    QFETCH(double, quantityValue);
+    QFETCH(double, amount);
+    ParsedOrder order;
+    order.unitPrice = price;
+    order.quantity = quantity;
+    QCOMPARE(order.unitPriceValue(), priceValue);
+    QCOMPARE(order.quantityValue(), quantityValue);
+    QCOMPARE(order.lineAmount(), amount);
 }
 
 QTEST_GUILESS_MAIN(TestTaobaoParser)

@@ -3,6 +3,8 @@
 #include "fixture.h"
 #include "platform/data/databaseerror.h"
 #include "platform/data/query.h"
+#include "platform/data/sqlstatement.h"
+#include "platform/data/sqlvalue.h"
 
 class TestQuery : public QObject {
     Q_OBJECT
@@ -225,6 +227,79 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("copy.mdb"))));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("b"));
+    }
+
+    // A statement prepared once and run for many rows: each run binds its own values, in any
+    // order, and one placeholder left without a new value stops the run instead of reusing
+    // the value of the run before.
+    void reusedStatementTakesFreshValuesEachRun()
+    {
+        SqlStatement insert(m_db,
+                            QStringLiteral("insert into tb_ddb (ddh, tbyhm, xsdj, bz) "
+                                           "values (:ddh, :TBYHM, :xsdj, :ddh)"),
+                            SqlStatement::Use::Reused);
+        const auto run = [&insert] {
+            while (insert.step()) {
+            }
+        };
+        insert.reset();
+        insert.bind(QStringLiteral("ddh"), SqlValue::text(QStringLiteral("1")));
+        insert.bind(QStringLiteral(":tbyhm"), SqlValue::text(QStringLiteral("first")));
+        insert.bind(QStringLiteral("xsdj"), SqlValue::currency(1.5));
+        run();
+        // Bound out of placeholder order this time.
+        insert.reset();
+        insert.bind(QStringLiteral("xsdj"), SqlValue::currency(2.5));
+        insert.bind(QStringLiteral("tbyhm"), SqlValue::text(QString()));
+        insert.bind(QStringLiteral("DDH"), SqlValue::text(QStringLiteral("2")));
+        run();
+        QCOMPARE(count(QStringLiteral("select count(*) from tb_ddb where ddh = bz")), 2);
+        QCOMPARE(count(QStringLiteral("select count(*) from tb_ddb where ddh = '2' and "
+                                      "tbyhm = '' and xsdj = 2.5")),
+                 1);
+
+        insert.reset();
+        insert.bind(QStringLiteral("ddh"), SqlValue::text(QStringLiteral("3")));
+        insert.bind(QStringLiteral("xsdj"), SqlValue::currency(3));
+        try {
+            insert.step();
+            QFAIL("ran with a value of the run before");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().contains(QLatin1String("\":TBYHM\" has no value")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, insert.bind(QStringLiteral("hbxh"), 1));
+        QCOMPARE(count(QStringLiteral("select count(*) from tb_ddb")), 2);
+
+        // bindAll on the same statement starts a run of its own.
+        insert.bindAll({{QStringLiteral("ddh"), SqlValue::text(QStringLiteral("4"))},
+                        {QStringLiteral("tbyhm"), SqlValue::text(QStringLiteral("x"))},
+                        {QStringLiteral("xsdj"), SqlValue::currency(4)}});
+        run();
+        QCOMPARE(count(QStringLiteral("select count(*) from tb_ddb where bz = '4'")), 1);
+    }
+
+    // Texts arrive whole, as QString writes them in UTF-8, and an empty one is '' rather than
+    // NULL.
+    void textsOfAnyLengthAreBoundWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("chinese") << QStringLiteral("浙江省 杭州市 西湖区 文三路12号");
+        QTest::newRow("long") << QString(1000, QChar(0x4E2D)) + QStringLiteral("x");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("a");
+    }
+    void textsOfAnyLengthAreBoundWhole()
+    {
+        QFETCH(QString, text);
+        SqlStatement insert(m_db, QStringLiteral("insert into tb_ddb (bz) values (:bz)"));
+        insert.reset();
+        insert.bind(QStringLiteral("bz"), SqlValue::text(text));
+        insert.step();
+        SqlStatement read(m_db, QStringLiteral("select bz, typeof(bz) from tb_ddb"));
+        QVERIFY(read.step());
+        QCOMPARE(read.columnValue(1).toString(), QStringLiteral("text"));
+        QCOMPARE(read.columnValue(0).toString(), QString::fromUtf8(text.toUtf8()));
     }
 };
 

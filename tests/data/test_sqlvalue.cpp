@@ -67,6 +67,15 @@ private Q_SLOTS:
                  QStringLiteral("2011-05-28 07:05:09"));
         QVERIFY(SqlValue::date(QDate()).isNull());
         QVERIFY(SqlValue::dateTime(QDateTime()).isNull());
+        // Days are written out by hand; they read as Qt writes them, at the ends of the
+        // four-digit years and past them.
+        for (const QDate &other : {QDate(1000, 1, 1), QDate(9999, 12, 31), QDate(999, 12, 31),
+                                   QDate(10000, 1, 1), QDate(2024, 2, 29)}) {
+            const QString text = other.toString(QStringLiteral("yyyy-MM-dd"));
+            QCOMPARE(SqlValue::date(other).toString(), text + QStringLiteral(" 00:00:00"));
+            QCOMPARE(SqlValue::dateTime(QDateTime(other, QTime(23, 59, 58))).toString(),
+                     text + QStringLiteral(" 23:59:58"));
+        }
     }
 
     void textIsNeverNull()

@@ -1,11 +1,12 @@
 #include "platform/data/sqlstatement.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
-#include <QSet>
 #include <QSqlDriver>
 #include <QTime>
 
@@ -99,12 +100,15 @@ QString parameterKey(const QString &name)
     return key.toLower();
 }
 
-SqlStatement::SqlStatement(const QSqlDatabase &db, const QString &sql)
+SqlStatement::SqlStatement(const QSqlDatabase &db, const QString &sql, Use use)
     : m_db(sqliteHandle(db)), m_sql(sql)
 {
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, &tail) !=
+    // A statement kept for many runs tells SQLite so: it then takes its memory from the heap
+    // rather than from the connection's small lookaside pool that short-lived ones share.
+    const unsigned int flags = use == Use::Reused ? SQLITE_PREPARE_PERSISTENT : 0;
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), flags, &m_statement, &tail) !=
         SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_finalize(m_statement);
@@ -125,6 +129,35 @@ SqlStatement::SqlStatement(const QSqlDatabase &db, const QString &sql)
             throw DatabaseError(QStringLiteral("Only one statement may be run at a time."), sql);
         }
     }
+
+    // The placeholders are looked up once here, not on every run.
+    const int count = sqlite3_bind_parameter_count(m_statement);
+    m_keys.reserve(count);
+    m_nextSameKey.assign(size_t(count), 0);
+    m_firstOfKey.assign(size_t(count), false);
+    m_bound.assign(size_t(count), false);
+    m_unbound = count;
+    for (int i = 1; i <= count; ++i) {
+        const char *name = sqlite3_bind_parameter_name(m_statement, i);
+        if (!name || !*name || *name == '?') {
+            m_positional = true;
+            m_keys.append(QString());
+            continue;
+        }
+        const QString key = parameterKey(QString::fromUtf8(name + 1));
+        m_keys.append(key);
+        const auto it = m_firstIndex.constFind(key);
+        if (it == m_firstIndex.constEnd()) {
+            m_firstIndex.insert(key, i);
+            m_firstOfKey[size_t(i - 1)] = true;
+        } else {
+            // ":ddh" and ":DDH" are two placeholders to SQLite and one value here.
+            int last = it.value();
+            while (m_nextSameKey[size_t(last - 1)] != 0)
+                last = m_nextSameKey[size_t(last - 1)];
+            m_nextSameKey[size_t(last - 1)] = i;
+        }
+    }
 }
 
 SqlStatement::~SqlStatement()
@@ -136,6 +169,20 @@ void SqlStatement::fail() const
 {
     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
 }
+
+namespace {
+
+// Text as UTF-8; an empty text is '' and never NULL (and needs no copy).
+int bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    if (text.isEmpty())
+        return sqlite3_bind_text(statement, index, "", 0, SQLITE_STATIC);
+    const QByteArray bytes = text.toUtf8();
+    return sqlite3_bind_text64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+} // namespace
 
 void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 {
@@ -177,52 +224,103 @@ void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
         return bindValue(statement, index, SqlValue::date(value.toDate()));
     case QMetaType::QDateTime:
         return bindValue(statement, index, SqlValue::dateTime(value.toDateTime()));
-    default: {
-        // Text, and anything else in its text form; an empty text is '' and never NULL.
-        const QByteArray text = value.toString().toUtf8();
-        rc = sqlite3_bind_text64(statement, index, text.constData() ? text.constData() : "",
-                                 sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    case QMetaType::QString:
+        rc = bindText(statement, index, *static_cast<const QString *>(value.constData()));
         break;
-    }
+    default:
+        // Anything else in its text form.
+        rc = bindText(statement, index, value.toString());
+        break;
     }
     if (rc != SQLITE_OK)
         throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
-void SqlStatement::bindAll(const QVariantMap &values)
+void SqlStatement::reset()
 {
+    // The old values stay bound until replaced, but step() runs nothing until every
+    // placeholder has a new one; clearing them first would only cost time.
     sqlite3_reset(m_statement);
-    sqlite3_clear_bindings(m_statement);
-    QSet<QString> used;
-    const int count = sqlite3_bind_parameter_count(m_statement);
-    for (int i = 1; i <= count; ++i) {
-        const char *name = sqlite3_bind_parameter_name(m_statement, i);
-        if (!name || !*name || *name == '?')
-            throw DatabaseError(QStringLiteral("Parameters must be named (\":name\")."), m_sql);
-        const QString key = parameterKey(QString::fromUtf8(name + 1));
-        const auto it = values.constFind(key);
-        if (it == values.constEnd())
-            throw DatabaseError(
-                QStringLiteral("The parameter \"%1\" has no value.").arg(QString::fromUtf8(name)),
-                m_sql);
-        used.insert(key);
+    std::fill(m_bound.begin(), m_bound.end(), false);
+    m_unbound = int(m_bound.size());
+    m_nextIndex = 0;
+}
+
+int SqlStatement::bindByKey(const QString &key, const QVariant &value)
+{
+    // Values mostly come in the order of their placeholders: try the next one first.
+    int first = 0;
+    if (m_nextIndex < m_keys.size() && m_firstOfKey[size_t(m_nextIndex)] &&
+        m_keys.at(m_nextIndex) == key) {
+        first = int(m_nextIndex) + 1;
+    } else {
+        const auto it = m_firstIndex.constFind(key);
+        if (it == m_firstIndex.constEnd())
+            return 0;
+        first = it.value();
+    }
+    m_nextIndex = first;
+    int bound = 0;
+    for (int i = first; i != 0; i = m_nextSameKey[size_t(i - 1)]) {
         try {
-            bindValue(m_statement, i, it.value());
+            bindValue(m_statement, i, value);
         } catch (const DatabaseError &e) {
             throw DatabaseError(e.message(), m_sql);
         }
-    }
-    if (used.size() < values.size()) {
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-            if (!used.contains(it.key()))
-                throw DatabaseError(
-                    QStringLiteral("The statement has no parameter \":%1\".").arg(it.key()), m_sql);
+        if (!m_bound[size_t(i - 1)]) {
+            m_bound[size_t(i - 1)] = true;
+            --m_unbound;
         }
+        ++bound;
     }
+    return bound;
+}
+
+void SqlStatement::requireAllBound() const
+{
+    if (m_positional)
+        throw DatabaseError(QStringLiteral("Parameters must be named (\":name\")."), m_sql);
+    for (size_t i = 0; i < m_bound.size(); ++i) {
+        if (!m_bound[i])
+            throw DatabaseError(
+                QStringLiteral("The parameter \"%1\" has no value.")
+                    .arg(QString::fromUtf8(sqlite3_bind_parameter_name(m_statement, int(i + 1)))),
+                m_sql);
+    }
+}
+
+void SqlStatement::bind(const QString &name, const QVariant &storedValue)
+{
+    if (m_positional)
+        requireAllBound();
+    if (bindByKey(name, storedValue) > 0)
+        return;
+    const QString key = parameterKey(name);
+    if (key == name || bindByKey(key, storedValue) == 0)
+        throw DatabaseError(QStringLiteral("The statement has no parameter \":%1\".").arg(key),
+                            m_sql);
+}
+
+void SqlStatement::bindAll(const QVariantMap &values)
+{
+    reset();
+    if (m_positional)
+        requireAllBound();
+    QString extra;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (bindByKey(it.key(), it.value()) == 0 && extra.isNull())
+            extra = it.key();
+    }
+    requireAllBound();
+    if (!extra.isNull())
+        throw DatabaseError(QStringLiteral("The statement has no parameter \":%1\".").arg(extra),
+                            m_sql);
 }
 
 bool SqlStatement::step()
 {
+    if (m_unbound > 0)
+        requireAllBound();
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;

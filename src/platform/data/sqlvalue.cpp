@@ -87,19 +87,55 @@ QVariant integer(qint64 value)
     return QVariant(value);
 }
 
+namespace {
+
+// "yyyy-MM-dd" written out by hand: dates are bound for every row written, and the locale
+// machinery behind QDate::toString costs more than the rest of the binding.
+QString dayText(const QDate &day)
+{
+    const int year = day.year();
+    if (year < 1000 || year > 9999)
+        return day.toString(QLatin1String("yyyy-MM-dd"));
+    const int month = day.month();
+    const int dayOfMonth = day.day();
+    const char text[] = {char('0' + year / 1000),
+                         char('0' + year / 100 % 10),
+                         char('0' + year / 10 % 10),
+                         char('0' + year % 10),
+                         '-',
+                         char('0' + month / 10),
+                         char('0' + month % 10),
+                         '-',
+                         char('0' + dayOfMonth / 10),
+                         char('0' + dayOfMonth % 10)};
+    return QString::fromLatin1(text, sizeof text);
+}
+
+QString timeText(const QTime &time)
+{
+    const int hour = time.hour();
+    const int minute = time.minute();
+    const int second = time.second();
+    const char text[] = {char('0' + hour / 10),   char('0' + hour % 10),   ':',
+                         char('0' + minute / 10), char('0' + minute % 10), ':',
+                         char('0' + second / 10), char('0' + second % 10)};
+    return QString::fromLatin1(text, sizeof text);
+}
+
+} // namespace
+
 QVariant date(const QDate &day)
 {
     if (!day.isValid())
         return QVariant();
-    return QVariant(day.toString(QLatin1String("yyyy-MM-dd")) + QLatin1String(" 00:00:00"));
+    return QVariant(dayText(day) + QLatin1String(" 00:00:00"));
 }
 
 QVariant dateTime(const QDateTime &value)
 {
     if (!value.isValid())
         return QVariant();
-    return QVariant(value.date().toString(QLatin1String("yyyy-MM-dd")) + QLatin1Char(' ') +
-                    value.time().toString(QLatin1String("HH:mm:ss")));
+    return QVariant(dayText(value.date()) + QLatin1Char(' ') + timeText(value.time()));
 }
 
 namespace {
