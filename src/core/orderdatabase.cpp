@@ -2,9 +2,13 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QTemporaryFile>
 #include <QUuid>
@@ -14,6 +18,7 @@
 #include "platform/data/database.h"
 #include "platform/data/databaseerror.h"
 #include "platform/data/query.h"
+#include "platform/data/sqlstatement.h"
 #include "platform/data/sqlvalue.h"
 #include "platform/data/transaction.h"
 
@@ -91,6 +96,69 @@ void createTwinTable(const QSqlDatabase &db, const QString &original, const QStr
     create.exec();
 }
 
+struct SchemaIndex {
+    QString name;
+    QString sql; // "CREATE INDEX IF NOT EXISTS ..."
+};
+
+// The indexes of the schema script, read once.
+const QList<SchemaIndex> &schemaIndexes()
+{
+    static const QList<SchemaIndex> indexes = [] {
+        static const QRegularExpression create(
+            QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)\\s"),
+            QRegularExpression::CaseInsensitiveOption);
+        QList<SchemaIndex> found;
+        for (const QString &statement : statementsOf(resourceText(QStringLiteral("schema.sql")))) {
+            const QRegularExpressionMatch match = create.match(statement);
+            if (!match.hasMatch())
+                continue;
+            QString sql = statement;
+            sql.insert(match.capturedStart(2), QLatin1String("IF NOT EXISTS "));
+            found.append({match.captured(2), sql});
+        }
+        return found;
+    }();
+    return indexes;
+}
+
+// Sets the connection's busy timeout for the life of the object and puts the usual one back.
+class BusyTimeout {
+public:
+    BusyTimeout(sqlite3 *handle, int ms) : m_handle(handle) { sqlite3_busy_timeout(handle, ms); }
+    ~BusyTimeout() { sqlite3_busy_timeout(m_handle, Database::BusyTimeoutMs); }
+    BusyTimeout(const BusyTimeout &) = delete;
+    BusyTimeout &operator=(const BusyTimeout &) = delete;
+
+private:
+    sqlite3 *m_handle;
+};
+
+// An index that the schema gained after the file was made is added once, at an open. The
+// open never waits for it: while the other program writes, the index is left for a later
+// open, and one that cannot be made only costs speed.
+void addMissingIndexes(const QSqlDatabase &db)
+{
+    try {
+        Query present(db);
+        present.setSql(QStringLiteral("select name from sqlite_master where type = 'index'"));
+        present.exec();
+        QSet<QString> names;
+        while (present.next())
+            names.insert(present.value(0).toString().toLower());
+        for (const SchemaIndex &index : schemaIndexes()) {
+            if (names.contains(index.name.toLower()))
+                continue;
+            const BusyTimeout noWaiting(sqliteHandle(db), 0);
+            Query create(db);
+            create.setSql(index.sql);
+            create.exec();
+        }
+    } catch (const DatabaseError &error) {
+        qWarning("An index of the order database could not be made now: %s", error.what());
+    }
+}
+
 void fillNewDatabase(const QString &file)
 {
     const QString connection = QStringLiteral("kestrow-create-") + QUuid::createUuid().toString();
@@ -163,6 +231,7 @@ QSqlDatabase openOrderDatabase(const QString &programFolder, const QString &conn
         for (const QString &table : restored)
             qWarning("The order database had lost the row of %s; it has been put back",
                      qPrintable(table));
+        addMissingIndexes(db);
     } catch (...) {
         db = QSqlDatabase();
         Database::close(connectionName);

@@ -13,8 +13,9 @@ QString orderDatabasePath(const QString &programFolder);
 void createOrderDatabase(const QString &path);
 
 // Opens the order database of a program folder read-write (never creating it) on the
-// named connection, checks that every table of the schema is there with its columns, and
-// gives a one-row table that lost its row a row back (see restoreOneRowTables). Throws
+// named connection, checks that every table of the schema is there with its columns, gives
+// a one-row table that lost its row a row back (see restoreOneRowTables) and adds an index
+// of the schema that the file lacks, unless the other program is writing just then. Throws
 // DatabaseError and leaves no connection of that name behind when the file is missing,
 // unreadable or lacks a table or column.
 QSqlDatabase

@@ -1,5 +1,6 @@
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -9,6 +10,7 @@
 
 #include "core/orderdatabase.h"
 #include "platform/clock.h"
+#include "platform/data/database.h"
 #include "platform/data/databaseerror.h"
 #include "platform/data/sqlvalue.h"
 #include "testfolders.h"
@@ -239,12 +241,87 @@ private Q_SLOTS:
             QVERIFY(hold.exec(QStringLiteral("begin immediate")));
             // An ordinary open only reads, so the other program's write lock does not stop it.
             QSqlDatabase db = openOrderDatabase(folders.home(), connection);
-            QCOMPARE(column(db, QStringLiteral("select count(*) from tb_qsxhb")),
-                     QVariantList{1});
+            QCOMPARE(column(db, QStringLiteral("select count(*) from tb_qsxhb")), QVariantList{1});
             QVERIFY(hold.exec(QStringLiteral("rollback")));
             writer.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    }
+
+    // The start-up list and the courier and province lists of the navigator trees are read in
+    // index order: on a shop with many orders a sort of the whole table would hold up the
+    // first showing.
+    void startUpListsNeedNoSort_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("start-up list") << "select * from tb_ddb order by  tbyhm,iid";
+        QTest::newRow("couriers")
+            << "select distinct kdmc from tb_ddb where kdmc<> :kdmc order by kdmc ";
+        QTest::newRow("provinces")
+            << "select distinct sfsf from tb_ddb where sfsf <> :sfsf  order by sfsf ";
+    }
+    void startUpListsNeedNoSort()
+    {
+        QFETCH(QString, sql);
+        TestFolders folders;
+        createOrderDatabase(orderDatabasePath(folders.home()));
+        QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+        QSqlQuery plan(db);
+        QVERIFY(plan.prepare(QStringLiteral("explain query plan ") + sql));
+        if (sql.contains(QLatin1Char(':')))
+            plan.addBindValue(QString());
+        QVERIFY(plan.exec());
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        QVERIFY2(!steps.join(QLatin1Char(';')).contains(QLatin1String("TEMP B-TREE")),
+                 qPrintable(steps.join(QLatin1Char(';'))));
+        QVERIFY2(steps.join(QLatin1Char(';')).contains(QLatin1String("INDEX")),
+                 qPrintable(steps.join(QLatin1Char(';'))));
+    }
+
+    // A file made before an index was added gets it at an open, but never by waiting for the
+    // other program's write lock: then it comes at a later open.
+    void indexMissingFromAnOlderFileIsAdded()
+    {
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        createOrderDatabase(path);
+        change(path, {QStringLiteral("drop index ix_ddb_tbyhm")});
+        const QString present =
+            QStringLiteral("select count(*) from sqlite_master where name = 'ix_ddb_tbyhm'");
+        {
+            QSqlDatabase writer =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(path);
+            QVERIFY(writer.open());
+            QSqlQuery wal(writer);
+            QVERIFY(wal.exec(QStringLiteral("pragma journal_mode=wal")));
+            wal.finish();
+            QSqlQuery hold(writer);
+            QVERIFY(hold.exec(QStringLiteral("begin immediate")));
+            QElapsedTimer timer;
+            timer.start();
+            QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+            QVERIFY2(timer.elapsed() < Database::BusyTimeoutMs, "the open waited for the lock");
+            QCOMPARE(column(db, present), QVariantList{0});
+            db = QSqlDatabase();
+            closeConnection();
+            QVERIFY(hold.exec(QStringLiteral("rollback")));
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+
+        QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+        QCOMPARE(column(db, present), QVariantList{1});
+        db = QSqlDatabase();
+        closeConnection();
+        // Once there, an open leaves the file as it is.
+        const QByteArray before = fingerprint(path);
+        db = openOrderDatabase(folders.home(), connection);
+        db = QSqlDatabase();
+        closeConnection();
+        QCOMPARE(fingerprint(path), before);
     }
 
     void buildToolMakesOnlyMissingFiles()

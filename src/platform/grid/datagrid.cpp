@@ -170,6 +170,7 @@ struct DataGrid::Private {
             }
         }
         applying = true;
+        view->holdGeometries();
         for (int s = 0; s < sections; ++s) {
             if (!columnOfSection.contains(s))
                 header->setSectionHidden(s, true);
@@ -186,6 +187,7 @@ struct DataGrid::Private {
             header->setSectionHidden(s, !columns.at(i).visible);
             header->resizeSection(s, qMax(0, columns.at(i).width));
         }
+        view->releaseGeometries();
         applying = false;
         footerDirty = true;
         updateFilterEdits();

@@ -8,8 +8,25 @@
 
 GridView::GridView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
 
+void GridView::holdGeometries()
+{
+    ++m_geometriesHeld;
+}
+
+void GridView::releaseGeometries()
+{
+    if (m_geometriesHeld > 0 && --m_geometriesHeld == 0 && m_geometriesPending) {
+        m_geometriesPending = false;
+        updateGeometries();
+    }
+}
+
 void GridView::updateGeometries()
 {
+    if (m_geometriesHeld > 0) {
+        m_geometriesPending = true;
+        return;
+    }
     QTableView::updateGeometries();
     auto *titles = qobject_cast<GridHeader *>(horizontalHeader());
     QHeaderView *rows = verticalHeader();

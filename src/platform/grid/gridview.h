@@ -15,6 +15,11 @@ public:
 
     QModelIndex currentBeforePress() const { return m_currentBeforePress; }
 
+    // Every section moved lays the view out again, measuring every title. A grid that moves
+    // many sections at once holds the layout and has it done once when released. Calls nest.
+    void holdGeometries();
+    void releaseGeometries();
+
 Q_SIGNALS:
     void geometriesUpdated();
 
@@ -26,4 +31,6 @@ protected:
 private:
     DataGrid *m_grid;
     QPersistentModelIndex m_currentBeforePress;
+    int m_geometriesHeld = 0;
+    bool m_geometriesPending = false;
 };
