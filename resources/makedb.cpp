@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "core/orderdatabase.h"
-#include "platform/data/databaseerror.h"
+#include "databaseerror.h"
+#include "orderdatabase.h"
 
 int main(int argc, char *argv[])
 {

@@ -16,14 +16,14 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
-#include "capture/capturedrow.h"
-#include "capture/capturestore.h"
-#include "capture/gbktext.h"
-#include "capture/multiitemparser.h"
-#include "capture/taobaoparser.h"
-#include "core/orderdatabase.h"
-#include "platform/data/sqlstatement.h"
-#include "platform/data/sqlvalue.h"
+#include "capturedrow.h"
+#include "capturestore.h"
+#include "gbktext.h"
+#include "multiitemparser.h"
+#include "orderdatabase.h"
+#include "sqlstatement.h"
+#include "sqlvalue.h"
+#include "taobaoparser.h"
 
 namespace {
 

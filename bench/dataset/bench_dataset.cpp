@@ -21,12 +21,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "core/orderdatabase.h"
-#include "platform/data/database.h"
-#include "platform/data/dataset.h"
-#include "platform/data/sqlstatement.h"
-#include "platform/data/sqlvalue.h"
-#include "platform/data/transaction.h"
+#include "database.h"
+#include "dataset.h"
+#include "orderdatabase.h"
+#include "sqlstatement.h"
+#include "sqlvalue.h"
+#include "transaction.h"
 
 namespace {
 

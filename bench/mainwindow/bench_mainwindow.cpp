@@ -16,19 +16,20 @@
 #include <unistd.h>
 
 #include "benchorders.h"
-#include "core/dbhouse.h"
-#include "core/dbware.h"
-#include "core/formmain.h"
-#include "core/global.h"
-#include "core/orderdatabase.h"
-#include "core/orderlistpage.h"
-#include "core/orderlistquery.h"
-#include "platform/clock.h"
-#include "platform/data/dataset.h"
-#include "platform/data/query.h"
-#include "platform/data/sqlvalue.h"
-#include "platform/data/transaction.h"
-#include "platform/intervals.h"
+#include "clock.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "formmain.h"
+#include "global.h"
+#include "intervals.h"
+#include "orderdatabase.h"
+#include "orderlistcontroller.h"
+#include "orderlistpage.h"
+#include "orderlistquery.h"
+#include "query.h"
+#include "sqlvalue.h"
+#include "transaction.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ int openAndMeasure(int argc, char *argv[], const QString &folder)
     TGlobal::setInstance(&global);
     Tdbhouse dbhouse;
     TFormmain window(dbhouse, global);
+    OrderListController orderList(window, dbhouse);
     const double builtMs = startUp.nsecsElapsed() / 1e6;
     if (!window.FormCreate())
         return 1;
@@ -108,7 +110,7 @@ int openAndMeasure(int argc, char *argv[], const QString &folder)
     window.showMaximized();
     const double firstShowingMs = startUp.nsecsElapsed() / 1e6;
     QApplication::processEvents();
-    window.orderListPage()->grid(StatusTab::All)->repaint();
+    orderList.page()->grid(StatusTab::All)->repaint();
     const double shownMs = startUp.nsecsElapsed() / 1e6;
     std::printf("start-up list of %d rows shown %.0f ms after process start\n",
                 dbhouse.qalldd()->rowCount(), msecsSinceProcessStart());
@@ -117,7 +119,7 @@ int openAndMeasure(int argc, char *argv[], const QString &folder)
                 appMs, builtMs, openedMs - builtMs, firstShowingMs - openedMs,
                 shownMs - firstShowingMs);
     // The common query, detail and merge view, over the two-year range.
-    OrderListPage *page = window.orderListPage();
+    OrderListPage *page = orderList.page();
     for (const bool merge : {false, true}) {
         page->bitbtnms()->setText(merge ? QStringLiteral("详细模式") : QStringLiteral("合并模式"));
         double best = 1e9;

@@ -7,8 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include "platform/data/query.h"
-#include "platform/data/transaction.h"
+#include "query.h"
+#include "transaction.h"
 
 // Orders of 20,000 buyers over 400 capture days, two to three rows per merge group.
 inline void fillOrders(const QSqlDatabase &db, int rows, const QDate &lastDay)

@@ -17,21 +17,21 @@
 #include <QTreeWidget>
 
 #include "benchorders.h"
-#include "core/dbhouse.h"
-#include "core/dbware.h"
-#include "core/formmain.h"
-#include "core/global.h"
-#include "core/orderdatabase.h"
-#include "core/orderlistpage.h"
-#include "orders/navigatorfilter.h"
-#include "orders/orderlistcontroller.h"
-#include "orders/orderquerytab.h"
-#include "platform/clock.h"
-#include "platform/data/dataset.h"
-#include "platform/data/query.h"
-#include "platform/data/sqlvalue.h"
-#include "platform/grid/datagrid.h"
-#include "platform/intervals.h"
+#include "clock.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "formmain.h"
+#include "global.h"
+#include "intervals.h"
+#include "navigatorfilter.h"
+#include "orderdatabase.h"
+#include "orderlistcontroller.h"
+#include "orderlistpage.h"
+#include "orderquerytab.h"
+#include "query.h"
+#include "sqlvalue.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
     window.AssignMergeNumbers(); // the trees list the new couriers, provinces and shops
     dbware().listTabsEntered = true;
 
-    OrderListPage *page = window.orderListPage();
+    OrderListPage *page = controller.page();
     const QDate today = Clock::today();
     page->editrq1()->setText(today.addDays(-730).toString(QStringLiteral("yyyy-MM-dd")));
     page->editrq2()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));

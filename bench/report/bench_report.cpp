@@ -13,12 +13,12 @@
 
 #include <cstdio>
 
-#include "platform/data/dataset.h"
-#include "platform/report/report.h"
-#include "platform/report/reportdataregistry.h"
-#include "platform/report/reportpreparer.h"
-#include "platform/report/reportpreview.h"
-#include "platform/report/reportrenderer.h"
+#include "dataset.h"
+#include "report.h"
+#include "reportdataregistry.h"
+#include "reportpreparer.h"
+#include "reportpreview.h"
+#include "reportrenderer.h"
 
 namespace {
 

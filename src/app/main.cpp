@@ -2,17 +2,18 @@
 #include <QFile>
 #include <QScreen>
 
-#include "capture/capturepage.h"
-#include "capture/watchdog.h"
-#include "core/dbhouse.h"
-#include "core/form2.h"
-#include "core/formcpxx.h"
-#include "core/formmain.h"
-#include "core/formxtbf.h"
-#include "core/global.h"
-#include "core/singleinstance.h"
-#include "orders/orderlistcontroller.h"
-#include "platform/paths.h"
+#include "capturepage.h"
+#include "dbhouse.h"
+#include "form2.h"
+#include "formcpxx.h"
+#include "formmain.h"
+#include "global.h"
+#include "maintenancecommands.h"
+#include "orderlistcontroller.h"
+#include "paths.h"
+#include "recordscommands.h"
+#include "singleinstance.h"
+#include "watchdog.h"
 
 int main(int argc, char *argv[])
 {
@@ -45,9 +46,8 @@ int main(int argc, char *argv[])
     formmain.hooks().watchdogTick = [&formmain] {
         Watchdog::Timer2Timer(formmain.Timer2());
     };
-    formmain.hooks().showBackupWindow = [&dbhouse, &formmain] {
-        TFormxtbf::showAtExit(dbhouse, &formmain);
-    };
+    RecordsCommands::install(formmain);
+    MaintenanceCommands::install(formmain);
     OrderListController orderList(formmain, dbhouse);
     // The product records window lives for the whole run and picks products for the list.
     TFormcpxx formcpxx(dbhouse, &formmain);

@@ -1,4 +1,4 @@
-#include "capturetool/captureprogram.h"
+#include "captureprogram.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -14,24 +14,24 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "capture/browserversion.h"
-#include "capture/dumpfile.h"
-#include "capturetool/dumpcapture.h"
-#include "core/dbhouse.h"
-#include "core/dbware.h"
-#include "core/formmain.h"
-#include "core/global.h"
-#include "core/orderlistpage.h"
-#include "core/settingspage.h"
-#include "platform/clock.h"
-#include "platform/data/databaseerror.h"
-#include "platform/data/dataset.h"
-#include "platform/grid/datagrid.h"
-#include "platform/grid/gridsetup.h"
-#include "platform/handlerguard.h"
-#include "platform/intervals.h"
-#include "platform/prompter.h"
-#include "platform/shell.h"
+#include "browserversion.h"
+#include "clock.h"
+#include "databaseerror.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "dumpcapture.h"
+#include "dumpfile.h"
+#include "formmain.h"
+#include "global.h"
+#include "gridsetup.h"
+#include "handlerguard.h"
+#include "intervals.h"
+#include "orderlistpanel.h"
+#include "prompter.h"
+#include "settingspage.h"
+#include "shell.h"
 
 namespace {
 
@@ -43,11 +43,6 @@ template <typename T> T *control(const QWidget &window, const char *name)
     if (!widget)
         throw std::logic_error(std::string("the main window has no control ") + name);
     return widget;
-}
-
-QString dateText(const QDate &day)
-{
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 bool isOn(const QString &flag)
@@ -119,30 +114,15 @@ void CaptureProgram::showSettingsAndLists()
     dbware().ieVersion = BrowserVersionNumber(ReadIEVersion());
     // 4.
     dbware().mainWindowShown = true;
-    // 5.
-    OrderListPage *list = m_window.orderListPage();
+    // 5., 6., 8., 9.
     control<QTabWidget>(m_window, "PageControl1")->setCurrentIndex(0);
-    list->setActiveTab(StatusTab::All);
-    // 6.
-    DataGrid *first = list->grid(StatusTab::All);
-    SetupGrid(first, false);
-    first->setCurrentColumn(2);
-    first->view()->horizontalScrollBar()->setValue(0);
-    for (DataGrid *grid : list->grids()) {
-        for (const char *field : {"kdfy", "gmsl", "hjje"})
-            SetGridFooter(grid, QString::fromLatin1(field), 2, 1);
-    }
+    if (OrderListPanel *list = m_window.orderListPanel())
+        list->prepareFirstShowing(Clock::today());
     // 7.
     SettingsPage *settings = m_window.settingsPage();
     settings->cbkdgs()->setCurrentText(m_settings.str_mykd);
     settings->cbfhd()->setCurrentText(m_settings.str_myfhd);
     settings->cbdylx()->setChecked(isOn(m_settings.str_dylx));
-    // 8.
-    first->setEditButton(QStringLiteral("ddzt"), true);
-    // 9.
-    const QDate today = Clock::today();
-    list->editrq1()->setText(dateText(today.addDays(-730)));
-    list->editrq2()->setText(dateText(today));
     // 10. to 12.
     m_window.loadNavigatorLists();
     // 13.

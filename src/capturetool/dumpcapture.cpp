@@ -1,16 +1,16 @@
-#include "capturetool/dumpcapture.h"
+#include "dumpcapture.h"
 
 #include <stdexcept>
 
-#include "capture/capturestore.h"
-#include "capture/dumpfile.h"
-#include "capture/gbktext.h"
-#include "capture/multiitemparser.h"
-#include "capture/taobaoparser.h"
-#include "core/marketplace.h"
-#include "platform/data/databaseerror.h"
-#include "platform/data/query.h"
-#include "platform/data/transaction.h"
+#include "capturestore.h"
+#include "databaseerror.h"
+#include "dumpfile.h"
+#include "gbktext.h"
+#include "marketplace.h"
+#include "multiitemparser.h"
+#include "query.h"
+#include "taobaoparser.h"
+#include "transaction.h"
 
 namespace {
 

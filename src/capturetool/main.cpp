@@ -2,14 +2,15 @@
 
 #include <QApplication>
 
-#include "capturetool/captureprogram.h"
-#include "capturetool/unattendedprompter.h"
-#include "core/dbhouse.h"
-#include "core/formmain.h"
-#include "core/global.h"
-#include "core/singleinstance.h"
-#include "platform/paths.h"
-#include "platform/prompter.h"
+#include "captureprogram.h"
+#include "dbhouse.h"
+#include "formmain.h"
+#include "global.h"
+#include "orderlistcontroller.h"
+#include "paths.h"
+#include "prompter.h"
+#include "singleinstance.h"
+#include "unattendedprompter.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ int run(QApplication &app)
     TGlobal::setInstance(&global);
     Tdbhouse dbhouse;
     TFormmain formmain(dbhouse, global);
+    OrderListController orderList(formmain, dbhouse);
     CaptureProgram program(formmain, dbhouse, global);
     program.FormCreate();
     program.start();

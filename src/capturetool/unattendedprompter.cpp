@@ -1,4 +1,4 @@
-#include "capturetool/unattendedprompter.h"
+#include "unattendedprompter.h"
 
 #include <cstdio>
 

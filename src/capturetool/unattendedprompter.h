@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "platform/prompter.h"
+#include "prompter.h"
 
 // Answers every box at once instead of showing it, and writes it as one line to a file and to
 // standard error: "<kind>\t<title>\t<text>", kind being question, notice or failure. Questions

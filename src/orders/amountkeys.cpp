@@ -1,10 +1,10 @@
-#include "orders/amountkeys.h"
+#include "amountkeys.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
 
-#include "core/helpers.h"
+#include "helpers.h"
 
 AmountKeys::AmountKeys(QLineEdit *edit, const QString &next) : QObject(edit), m_next(next) {}
 

@@ -1,13 +1,13 @@
-#include "orders/listpageswitch.h"
+#include "listpageswitch.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>
 
-#include "core/dbhouse.h"
-#include "core/dbware.h"
-#include "core/formmain.h"
-#include "platform/data/dataset.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "formmain.h"
 
 ListPageSwitch::ListPageSwitch(TFormmain &window, Tdbhouse &dbhouse, QObject *parent)
     : QObject(parent), m_window(window), m_dbhouse(dbhouse)

@@ -1,4 +1,4 @@
-#include "orders/mergeview.h"
+#include "mergeview.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -8,16 +8,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/dbhouse.h"
-#include "core/dbware.h"
-#include "core/formmain.h"
-#include "core/orderlistpage.h"
-#include "orders/orderliststore.h"
-#include "orders/orderrowcolours.h"
-#include "platform/data/dataset.h"
-#include "platform/data/datasetmodel.h"
-#include "platform/grid/datagrid.h"
-#include "platform/handlerguard.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "datasetmodel.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "formmain.h"
+#include "handlerguard.h"
+#include "orderlistpage.h"
+#include "orderliststore.h"
+#include "orderrowcolours.h"
 
 namespace {
 
@@ -51,11 +51,11 @@ QPushButton *makeButton(const char *name, const char *caption, QWidget *parent)
 
 } // namespace
 
-MergeView::MergeView(TFormmain &window, Tdbhouse &dbhouse, QObject *parent)
-    : QObject(parent), m_window(window), m_dbhouse(dbhouse)
+MergeView::MergeView(TFormmain &window, OrderListPage &listPage, Tdbhouse &dbhouse, QObject *parent)
+    : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse)
 {
     buildItemPanel();
-    OrderListPage *page = m_window.orderListPage();
+    OrderListPage *page = &m_page;
 
     connect(page->bitbtnms(), &QPushButton::clicked, this,
             [this] { guarded([this] { bitbtnmsClick(); }); });
@@ -79,7 +79,7 @@ MergeView::MergeView(TFormmain &window, Tdbhouse &dbhouse, QObject *parent)
 
 void MergeView::buildItemPanel()
 {
-    QWidget *panel = m_window.orderListPage()->panel5();
+    QWidget *panel = m_page.panel5();
     m_grid = new DataGrid(panel);
     m_grid->setObjectName(QStringLiteral("DBGridEh10"));
     m_grid->setOwnerClassName(QStringLiteral("TFormmain"));
@@ -119,7 +119,7 @@ void MergeView::buildItemPanel()
 
 void MergeView::bitbtnmsClick()
 {
-    OrderListPage *page = m_window.orderListPage();
+    OrderListPage *page = &m_page;
     if (page->bitbtnms()->text() == detailCaption) {
         page->bitbtnms()->setText(mergeCaption);
         page->panel5()->setVisible(true);
@@ -140,7 +140,7 @@ void MergeView::DBGridEh1MouseDown()
         return;
     const bool hasRow = orders->currentRow() >= 0;
     const qint64 iid = hasRow ? orders->integer(QStringLiteral("iid")) : 0;
-    if (m_window.orderListPage()->mergeView()) {
+    if (m_page.mergeView()) {
         const qint64 mergeNumber = hasRow ? orders->integer(QStringLiteral("hbxh")) : 0;
         OrderListStore::loadGroupItems(*m_dbhouse.qmxdd(), mergeNumber, iid);
         m_groupIid = iid;

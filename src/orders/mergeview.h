@@ -4,10 +4,11 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "orders/productpicker.h"
+#include "productpicker.h"
 
 class DataGrid;
 class QPushButton;
+class OrderListPage;
 class TFormmain;
 class Tdbhouse;
 
@@ -18,7 +19,7 @@ class Tdbhouse;
 class MergeView : public QObject {
     Q_OBJECT
 public:
-    MergeView(TFormmain &window, Tdbhouse &dbhouse, QObject *parent = nullptr);
+    MergeView(TFormmain &window, OrderListPage &page, Tdbhouse &dbhouse, QObject *parent = nullptr);
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
 
@@ -43,6 +44,7 @@ private:
     void openLineEditor(bool addMode);
 
     TFormmain &m_window;
+    OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
     DataGrid *m_grid = nullptr;
     ProductPicker m_pickProduct;

@@ -1,4 +1,4 @@
-#include "orders/navigatorfilter.h"
+#include "navigatorfilter.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,13 +6,14 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-#include "core/dbhouse.h"
-#include "core/formmain.h"
-#include "core/orderlistpage.h"
-#include "platform/handlerguard.h"
+#include "dbhouse.h"
+#include "formmain.h"
+#include "handlerguard.h"
+#include "orderlistpage.h"
 
-NavigatorFilter::NavigatorFilter(TFormmain &window, Tdbhouse &dbhouse, QObject *parent)
-    : QObject(parent), m_window(window), m_dbhouse(dbhouse)
+NavigatorFilter::NavigatorFilter(TFormmain &window, OrderListPage &listPage, Tdbhouse &dbhouse,
+                                 QObject *parent)
+    : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse)
 {
     for (int i = 0; i < 4; ++i) {
         m_trees[i] = window.findChild<QTreeWidget *>(QStringLiteral("TreeView%1").arg(i + 1));
@@ -87,6 +88,5 @@ void NavigatorFilter::TreeViewClick(NavigatorTree tree)
     if (!node || !node->isSelected())
         return;
     // The buyer and product filters take no part in a tree's statement.
-    TreeFilterQuery::run(tree, node->text(0), m_window.orderListPage()->filter(),
-                         *m_dbhouse.qalldd());
+    TreeFilterQuery::run(tree, node->text(0), m_page.filter(), *m_dbhouse.qalldd());
 }

@@ -2,10 +2,11 @@
 
 #include <QObject>
 
-#include "orders/treefilterquery.h"
+#include "treefilterquery.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class OrderListPage;
 class TFormmain;
 class Tdbhouse;
 
@@ -16,7 +17,8 @@ class Tdbhouse;
 class NavigatorFilter : public QObject {
     Q_OBJECT
 public:
-    NavigatorFilter(TFormmain &window, Tdbhouse &dbhouse, QObject *parent = nullptr);
+    NavigatorFilter(TFormmain &window, OrderListPage &page, Tdbhouse &dbhouse,
+                    QObject *parent = nullptr);
 
     QTreeWidget *tree(NavigatorTree tree) const { return m_trees[int(tree)]; }
 
@@ -35,6 +37,7 @@ private:
     static void showNodeImage(QTreeWidgetItem *node);
 
     TFormmain &m_window;
+    OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
     QTreeWidget *m_trees[4] = {};
 };

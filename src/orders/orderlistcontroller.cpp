@@ -1,30 +1,61 @@
-#include "orders/orderlistcontroller.h"
+#include "orderlistcontroller.h"
 
+#include <QComboBox>
+#include <QDate>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 
-#include "core/dbhouse.h"
-#include "core/formmain.h"
-#include "core/orderlistpage.h"
-#include "orders/listpageswitch.h"
-#include "orders/mergeview.h"
-#include "orders/navigatorfilter.h"
-#include "orders/orderquerytab.h"
-#include "orders/orderrowcolours.h"
-#include "orders/usertabswitch.h"
-#include "platform/data/datasetmodel.h"
-#include "platform/handlerguard.h"
+#include "datagrid.h"
+#include "datasetmodel.h"
+#include "dbhouse.h"
+#include "formmain.h"
+#include "global.h"
+#include "gridsetup.h"
+#include "handlerguard.h"
+#include "listpageswitch.h"
+#include "mergeview.h"
+#include "navigatorfilter.h"
+#include "orderlistpage.h"
+#include "orderlistquery.h"
+#include "orderquerytab.h"
+#include "orderrowcolours.h"
+#include "usertabswitch.h"
+
+namespace {
+
+// The list page in the frame's page host, made before the parts that wire its controls.
+OrderListPage *makePage(TFormmain &window, Tdbhouse &dbhouse)
+{
+    QWidget *host = window.orderListHost();
+    auto *page = new OrderListPage(dbhouse.qalldd_s(), host);
+    host->layout()->addWidget(page);
+    return page;
+}
+
+QString dateText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
 
 OrderListController::OrderListController(TFormmain &window, Tdbhouse &dbhouse, QObject *parent)
-    : QObject(parent), m_queryTab(new OrderQueryTab(window, dbhouse, this)),
-      m_navigatorFilter(new NavigatorFilter(window, dbhouse, this)),
-      m_mergeView(new MergeView(window, dbhouse, this)),
+    : QObject(parent), m_window(window), m_dbhouse(dbhouse), m_page(makePage(window, dbhouse)),
+      m_queryTab(new OrderQueryTab(window, *m_page, dbhouse, this)),
+      m_navigatorFilter(new NavigatorFilter(window, *m_page, dbhouse, this)),
+      m_mergeView(new MergeView(window, *m_page, dbhouse, this)),
       m_pageSwitch(new ListPageSwitch(window, dbhouse, this))
 {
     dbhouse.qalldd_s()->setRowColour(&OrderRowColours::listRow);
 
     // A click on a tab takes the focus, as it enters the page control before the change.
-    QTabWidget *statusTabs = window.orderListPage()->statusTabs();
+    QTabWidget *statusTabs = m_page->statusTabs();
     QTabWidget *pages = m_pageSwitch->PageControl1();
     statusTabs->tabBar()->setFocusPolicy(Qt::StrongFocus);
     pages->tabBar()->setFocusPolicy(Qt::StrongFocus);
@@ -39,6 +70,62 @@ OrderListController::OrderListController(TFormmain &window, Tdbhouse &dbhouse, Q
     auto *pageSwitch = new UserTabSwitch(pages);
     connect(pageSwitch, &UserTabSwitch::changed, m_pageSwitch,
             [this] { guarded([this] { m_pageSwitch->PageControl1Change(); }); });
+
+    // The default courier is stored at once, in the file too.
+    connect(m_page->ComboBox8(), &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        if (text.isEmpty())
+            return;
+        guarded([this, text] {
+            TGlobal &settings = m_window.settings();
+            settings.str_dcwl = text;
+            settings.SaveSettings();
+        });
+    });
+    window.setOrderListPanel(this);
+}
+
+OrderListController::~OrderListController()
+{
+    if (m_window.orderListPanel() == this)
+        m_window.setOrderListPanel(nullptr);
+}
+
+QWidget *OrderListController::modeButton() const
+{
+    return m_page->bitbtnms();
+}
+
+void OrderListController::prepareFirstShowing(const QDate &today)
+{
+    m_page->setActiveTab(StatusTab::All);
+    DataGrid *first = m_page->grid(StatusTab::All);
+    SetupGrid(first, false);
+    first->view()->setFocus();
+    first->setCurrentColumn(2);
+    // The grid is not laid out yet: selecting the cell must not scroll its titles away.
+    first->view()->horizontalScrollBar()->setValue(0);
+    for (DataGrid *grid : m_page->grids()) {
+        for (const char *field : {"kdfy", "gmsl", "hjje"})
+            SetGridFooter(grid, QString::fromLatin1(field), 2, 1);
+    }
+    // The status pick list.
+    first->setEditButton(QStringLiteral("ddzt"), true);
+    m_page->editrq1()->setText(dateText(today.addDays(-730)));
+    m_page->editrq2()->setText(dateText(today));
+}
+
+void OrderListController::requery()
+{
+    OrderListQuery::run(m_page->filter(), *m_dbhouse.qalldd());
+}
+
+void OrderListController::loadCouriers(const QStringList &couriers, const QString &current)
+{
+    QComboBox *box = m_page->ComboBox8();
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItems(couriers);
+    box->setCurrentText(current);
 }
 
 void OrderListController::setProductPicker(const ProductPicker &picker)

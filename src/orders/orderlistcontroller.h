@@ -2,22 +2,33 @@
 
 #include <QObject>
 
-#include "orders/productpicker.h"
+#include "orderlistpanel.h"
+#include "productpicker.h"
 
 class ListPageSwitch;
+class OrderListPage;
 class MergeView;
 class NavigatorFilter;
 class OrderQueryTab;
 class TFormmain;
 class Tdbhouse;
 
-// The order list on the main window: wires the status tabs, the query tab, the navigator-tree
-// filters, the two views with the item grid, the page switching and the row colours to the
-// frame's controls. One instance beside the main window, for the whole run.
-class OrderListController : public QObject {
+// The order list on the main window: puts the list page on the frame's first page and wires
+// the status tabs, the query tab, the navigator-tree filters, the two views with the item
+// grid, the page switching and the row colours. One instance beside the main window, for the
+// whole run.
+class OrderListController : public QObject, public OrderListPanel {
     Q_OBJECT
 public:
     OrderListController(TFormmain &window, Tdbhouse &dbhouse, QObject *parent = nullptr);
+    ~OrderListController() override;
+
+    OrderListPage *page() const { return m_page; }
+
+    QWidget *modeButton() const override;
+    void prepareFirstShowing(const QDate &today) override;
+    void requery() override;
+    void loadCouriers(const QStringList &couriers, const QString &current) override;
 
     // The product records window as the product pickers of the query tab and the item grid.
     void setProductPicker(const ProductPicker &picker);
@@ -28,6 +39,9 @@ public:
     ListPageSwitch *pageSwitch() const { return m_pageSwitch; }
 
 private:
+    TFormmain &m_window;
+    Tdbhouse &m_dbhouse;
+    OrderListPage *m_page;
     OrderQueryTab *m_queryTab;
     NavigatorFilter *m_navigatorFilter;
     MergeView *m_mergeView;

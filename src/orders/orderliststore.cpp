@@ -1,10 +1,10 @@
-#include "orders/orderliststore.h"
+#include "orderliststore.h"
 
 #include <QString>
 
-#include "platform/data/dataset.h"
-#include "platform/data/sqlvalue.h"
-#include "platform/data/transaction.h"
+#include "dataset.h"
+#include "sqlvalue.h"
+#include "transaction.h"
 
 void OrderListStore::loadGroupItems(DataSet &items, qint64 mergeNumber, qint64 iid)
 {

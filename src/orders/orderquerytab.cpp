@@ -1,4 +1,4 @@
-#include "orders/orderquerytab.h"
+#include "orderquerytab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -7,15 +7,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "core/brdateform.h"
-#include "core/dbhouse.h"
-#include "core/dbware.h"
-#include "core/formmain.h"
-#include "core/orderlistpage.h"
-#include "orders/orderliststore.h"
-#include "platform/clock.h"
-#include "platform/handlerguard.h"
-#include "platform/prompter.h"
+#include "brdateform.h"
+#include "clock.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "formmain.h"
+#include "handlerguard.h"
+#include "orderlistpage.h"
+#include "orderliststore.h"
+#include "prompter.h"
 
 namespace {
 
@@ -28,10 +28,11 @@ template <typename T> T *control(QWidget *parent, const char *name)
 
 } // namespace
 
-OrderQueryTab::OrderQueryTab(TFormmain &window, Tdbhouse &dbhouse, QObject *parent)
-    : QObject(parent), m_window(window), m_dbhouse(dbhouse)
+OrderQueryTab::OrderQueryTab(TFormmain &window, OrderListPage &listPage, Tdbhouse &dbhouse,
+                             QObject *parent)
+    : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse)
 {
-    OrderListPage *page = m_window.orderListPage();
+    OrderListPage *page = &m_page;
     m_cbxz2 = control<QCheckBox>(page, "cbxz2");
     m_bitBtn7 = control<QPushButton>(page, "BitBtn7");
     m_bitBtn8 = control<QPushButton>(page, "BitBtn8");
@@ -74,7 +75,7 @@ void OrderQueryTab::setRange(int days)
 {
     // The shortcuts fill the range only; the list changes at the next query.
     const QDate today = Clock::today();
-    OrderListPage *page = m_window.orderListPage();
+    OrderListPage *page = &m_page;
     page->editrq1()->setText(today.addDays(-days).toString(QStringLiteral("yyyy-MM-dd")));
     page->editrq2()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
 }
@@ -111,12 +112,12 @@ void OrderQueryTab::pickDate(QLineEdit *box, QPushButton *button)
 
 void OrderQueryTab::BitBtn7Click()
 {
-    pickDate(m_window.orderListPage()->editrq1(), m_bitBtn7);
+    pickDate(m_page.editrq1(), m_bitBtn7);
 }
 
 void OrderQueryTab::BitBtn8Click()
 {
-    pickDate(m_window.orderListPage()->editrq2(), m_bitBtn8);
+    pickDate(m_page.editrq2(), m_bitBtn8);
 }
 
 void OrderQueryTab::BitBtn10Click()
@@ -124,12 +125,12 @@ void OrderQueryTab::BitBtn10Click()
     if (!m_pickProduct)
         return;
     if (const std::optional<PickedProduct> product = m_pickProduct())
-        m_window.orderListPage()->editspmc()->setText(product->name);
+        m_page.editspmc()->setText(product->name);
 }
 
 void OrderQueryTab::spSkinButton16Click()
 {
-    OrderListPage *page = m_window.orderListPage();
+    OrderListPage *page = &m_page;
     if (page->editrq1()->text().isEmpty() || page->editrq2()->text().isEmpty()) {
         Prompter::instance().notice(QStringLiteral("nvprint"), QStringLiteral("日期不能为空！"));
         return;
@@ -140,7 +141,7 @@ void OrderQueryTab::spSkinButton16Click()
 void OrderQueryTab::focusChanged(QWidget *old, QWidget *now)
 {
     // A picker button shows while its box has the focus, and stays when the focus goes to it.
-    OrderListPage *page = m_window.orderListPage();
+    OrderListPage *page = &m_page;
     const struct {
         QLineEdit *box;
         QPushButton *button;

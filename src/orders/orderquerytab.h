@@ -2,12 +2,13 @@
 
 #include <QObject>
 
-#include "orders/productpicker.h"
+#include "productpicker.h"
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class OrderListPage;
 class TFormmain;
 class Tdbhouse;
 
@@ -16,7 +17,8 @@ class Tdbhouse;
 class OrderQueryTab : public QObject {
     Q_OBJECT
 public:
-    OrderQueryTab(TFormmain &window, Tdbhouse &dbhouse, QObject *parent = nullptr);
+    OrderQueryTab(TFormmain &window, OrderListPage &page, Tdbhouse &dbhouse,
+                  QObject *parent = nullptr);
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
 
@@ -38,6 +40,7 @@ private:
     void focusChanged(QWidget *old, QWidget *now);
 
     TFormmain &m_window;
+    OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
     ProductPicker m_pickProduct;
     QCheckBox *m_cbxz2;

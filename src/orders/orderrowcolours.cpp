@@ -1,8 +1,8 @@
-#include "orders/orderrowcolours.h"
+#include "orderrowcolours.h"
 
 #include <QString>
 
-#include "platform/data/dataset.h"
+#include "dataset.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "orders/treefilterquery.h"
+#include "treefilterquery.h"
 
-#include "platform/data/dataset.h"
-#include "platform/data/sqlvalue.h"
+#include "dataset.h"
+#include "sqlvalue.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/orderlistquery.h"
+#include "orderlistquery.h"
 
 class DataSet;
 

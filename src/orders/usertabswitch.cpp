@@ -1,4 +1,4 @@
-#include "orders/usertabswitch.h"
+#include "usertabswitch.h"
 
 #include <QEvent>
 #include <QTabBar>

@@ -1,10 +1,10 @@
-#include "platform/handlerguard.h"
+#include "handlerguard.h"
 
 #include <cstdio>
 
 #include <QString>
 
-#include "platform/prompter.h"
+#include "prompter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/intervals.h"
+#include "intervals.h"
 
 Intervals &Intervals::current()
 {

@@ -1,4 +1,4 @@
-#include "platform/pinyin.h"
+#include "pinyin.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "platform/prompter.h"
+#include "prompter.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "platform/qmvsys.h"
+#include "qmvsys.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,8 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/paths.h"
-#include "platform/registry.h"
+#include "paths.h"
+#include "registry.h"
 
 namespace {
 

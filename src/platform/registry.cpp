@@ -1,10 +1,10 @@
-#include "platform/registry.h"
+#include "registry.h"
 
 #include <algorithm>
 
 #include <QStandardPaths>
 
-#include "platform/inifile.h"
+#include "inifile.h"
 
 namespace {
 

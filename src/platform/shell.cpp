@@ -1,4 +1,4 @@
-#include "platform/shell.h"
+#include "shell.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -11,10 +11,10 @@
 
 #include "contextmenu.h"
 #include "fixtureserver.h"
-#include "platform/browser/webbrowser.h"
-#include "platform/intervals.h"
+#include "intervals.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
+#include "webbrowser.h"
 
 namespace {
 

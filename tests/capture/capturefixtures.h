@@ -5,7 +5,7 @@
 #include <QString>
 #include <QTest>
 
-#include "capture/gbktext.h"
+#include "gbktext.h"
 
 // Text in GBK with CR LF line breaks, as the page text of the browser gives it.
 inline QByteArray gbkText(const QString &text)

@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QString>
 
-#include "capture/taobaoparser.h"
+#include "taobaoparser.h"
 
 // The fields of a parsed order by name, so that table rows can list what they expect.
 inline QString orderField(const ParsedOrder &order, const QString &name)

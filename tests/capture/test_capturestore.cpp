@@ -7,11 +7,11 @@
 #include <QSqlRecord>
 #include <QTest>
 
-#include "capture/capturestore.h"
 #include "capturefixtures.h"
-#include "core/orderdatabase.h"
-#include "platform/clock.h"
-#include "platform/data/databaseerror.h"
+#include "capturestore.h"
+#include "clock.h"
+#include "databaseerror.h"
+#include "orderdatabase.h"
 #include "testfolders.h"
 
 using ColumnValues = QMap<QString, QString>;

@@ -4,9 +4,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "capture/gbktext.h"
-#include "capture/pagetext.h"
 #include "capturefixtures.h"
+#include "gbktext.h"
+#include "pagetext.h"
 
 class TestGbkText : public QObject {
     Q_OBJECT

@@ -1,11 +1,11 @@
 #include <QDateTime>
 #include <QTest>
 
-#include "capture/gbktext.h"
-#include "capture/taobaoparser.h"
 #include "capturefixtures.h"
+#include "clock.h"
+#include "gbktext.h"
 #include "parsedorderfields.h"
-#include "platform/clock.h"
+#include "taobaoparser.h"
 
 Q_DECLARE_METATYPE(PageLayout)
 Q_DECLARE_METATYPE(MultiItemParser)

@@ -9,9 +9,9 @@
 #include <QVariantMap>
 
 #include "../capture/capturefixtures.h"
-#include "core/marketplace.h"
+#include "marketplace.h"
 #include "orderrows.h"
-#include "platform/data/sqlvalue.h"
+#include "sqlvalue.h"
 
 // Page dumps and order rows for the capture program's tests.
 namespace CaptureToolFixture {

@@ -7,16 +7,16 @@
 #include <QSqlDatabase>
 #include <QTest>
 
-#include "../browser/fixtureserver.h"
-#include "capture/capturemenuentry.h"
-#include "capture/dumpfile.h"
+#include "capturemenuentry.h"
 #include "capturetoolfixture.h"
 #include "contextmenu.h"
-#include "core/orderdatabase.h"
-#include "platform/browser/webbrowser.h"
-#include "platform/data/database.h"
+#include "database.h"
+#include "dumpfile.h"
+#include "fixtureserver.h"
+#include "orderdatabase.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
+#include "webbrowser.h"
 
 using namespace CaptureToolFixture;
 

@@ -5,12 +5,12 @@
 #include <QSqlDatabase>
 #include <QTest>
 
-#include "capture/dumpfile.h"
-#include "capturetool/dumpcapture.h"
 #include "capturetoolfixture.h"
-#include "core/orderdatabase.h"
-#include "platform/clock.h"
-#include "platform/data/database.h"
+#include "clock.h"
+#include "database.h"
+#include "dumpcapture.h"
+#include "dumpfile.h"
+#include "orderdatabase.h"
 #include "testfolders.h"
 
 using namespace CaptureToolFixture;

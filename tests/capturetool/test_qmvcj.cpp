@@ -7,13 +7,13 @@
 #include <QTest>
 
 #include "capturetoolfixture.h"
-#include "core/orderdatabase.h"
-#include "platform/clock.h"
-#include "platform/data/database.h"
-#include "platform/data/transaction.h"
-#include "platform/inifile.h"
-#include "platform/registry.h"
+#include "clock.h"
+#include "database.h"
+#include "inifile.h"
+#include "orderdatabase.h"
+#include "registry.h"
 #include "testfolders.h"
+#include "transaction.h"
 
 using namespace CaptureToolFixture;
 

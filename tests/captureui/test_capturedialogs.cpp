@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "capture/formcjys.h"
-#include "capture/formrzb.h"
-#include "capture/gbktext.h"
-#include "core/dbware.h"
+#include "dbware.h"
+#include "formcjys.h"
+#include "formrzb.h"
+#include "gbktext.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
 

@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "capture/scripterrordialog.h"
-#include "capture/watchdog.h"
-#include "platform/prompter.h"
+#include "prompter.h"
+#include "scripterrordialog.h"
+#include "watchdog.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/global.h"
-#include "core/marketplace.h"
+#include "global.h"
+#include "marketplace.h"
 #include "scriptedprompter.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "core/helpers.h"
+#include "helpers.h"
 
 class TestHelpers : public QObject {
     Q_OBJECT

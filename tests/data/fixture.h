@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/data/database.h"
+#include "database.h"
 
 // Writes an SQLite file from statements, outside the code under test.
 inline void writeDatabaseFile(const QString &path, const QStringList &statements)

@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QTest>
 
+#include "databaseerror.h"
 #include "fixture.h"
-#include "platform/data/databaseerror.h"
-#include "platform/data/query.h"
-#include "platform/data/transaction.h"
+#include "query.h"
+#include "transaction.h"
 
 class TestDatabase : public QObject {
     Q_OBJECT

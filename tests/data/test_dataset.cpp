@@ -1,10 +1,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "databaseerror.h"
+#include "dataset.h"
 #include "fixture.h"
-#include "platform/data/databaseerror.h"
-#include "platform/data/dataset.h"
-#include "platform/data/query.h"
+#include "query.h"
 
 Q_DECLARE_METATYPE(FieldKind)
 

@@ -5,10 +5,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include "dataset.h"
+#include "datasetmodel.h"
 #include "fixture.h"
-#include "platform/data/dataset.h"
-#include "platform/data/datasetmodel.h"
-#include "platform/data/query.h"
+#include "query.h"
 #include "scriptedprompter.h"
 
 class TestDataSetModel : public QObject {

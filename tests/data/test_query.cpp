@@ -1,10 +1,10 @@
 #include <QTest>
 
+#include "databaseerror.h"
 #include "fixture.h"
-#include "platform/data/databaseerror.h"
-#include "platform/data/query.h"
-#include "platform/data/sqlstatement.h"
-#include "platform/data/sqlvalue.h"
+#include "query.h"
+#include "sqlstatement.h"
+#include "sqlvalue.h"
 
 class TestQuery : public QObject {
     Q_OBJECT

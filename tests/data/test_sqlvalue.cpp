@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-#include "platform/data/databaseerror.h"
-#include "platform/data/sqlvalue.h"
+#include "databaseerror.h"
+#include "sqlvalue.h"
 
 Q_DECLARE_METATYPE(FieldKind)
 

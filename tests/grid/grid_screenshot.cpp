@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QTableView>
 
+#include "datagrid.h"
+#include "gridsetup.h"
 #include "orderfixture.h"
-#include "platform/grid/datagrid.h"
-#include "platform/grid/gridsetup.h"
 #include "testfolders.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <QTest>
 #include <QVariantList>
 
-#include "platform/data/database.h"
-#include "platform/data/dataset.h"
-#include "platform/data/datasetmodel.h"
-#include "platform/grid/datagrid.h"
+#include "database.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "datasetmodel.h"
 
 // A few order rows in a SQLite file, read through a DataSet and shared by a DataSetModel.
 class OrderFixture {

@@ -7,10 +7,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "datagrid.h"
+#include "griddelegate.h"
+#include "gridsetup.h"
 #include "orderfixture.h"
-#include "platform/grid/datagrid.h"
-#include "platform/grid/griddelegate.h"
-#include "platform/grid/gridsetup.h"
 #include "testfolders.h"
 
 namespace {

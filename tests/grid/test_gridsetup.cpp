@@ -4,9 +4,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include "datagrid.h"
+#include "gridsetup.h"
 #include "orderfixture.h"
-#include "platform/grid/datagrid.h"
-#include "platform/grid/gridsetup.h"
 #include "testfolders.h"
 
 namespace {

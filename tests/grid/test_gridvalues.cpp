@@ -1,7 +1,7 @@
 #include <QDateTime>
 #include <QTest>
 
-#include "platform/grid/gridvalues.h"
+#include "gridvalues.h"
 
 class TestGridValues : public QObject {
     Q_OBJECT

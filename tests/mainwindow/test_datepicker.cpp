@@ -8,12 +8,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/brdateform.h"
-#include "core/form2.h"
-#include "core/orderdatabase.h"
+#include "brdateform.h"
+#include "clock.h"
+#include "dataset.h"
+#include "form2.h"
+#include "orderdatabase.h"
 #include "orderrows.h"
-#include "platform/clock.h"
-#include "platform/data/dataset.h"
 #include "testfolders.h"
 
 class TestDatePicker : public QObject {

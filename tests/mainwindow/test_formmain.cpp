@@ -12,20 +12,21 @@
 #include <QToolBox>
 #include <QTreeWidget>
 
-#include "core/dbhouse.h"
-#include "core/dbware.h"
-#include "core/form2.h"
-#include "core/formmain.h"
-#include "core/global.h"
-#include "core/orderdatabase.h"
-#include "core/orderlistpage.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "form2.h"
+#include "formmain.h"
+#include "global.h"
+#include "handlerguard.h"
+#include "inifile.h"
+#include "intervals.h"
 #include "mainwindowfixture.h"
+#include "orderdatabase.h"
+#include "orderlistcontroller.h"
+#include "orderlistpage.h"
 #include "orderrows.h"
-#include "platform/data/dataset.h"
-#include "platform/data/query.h"
-#include "platform/handlerguard.h"
-#include "platform/inifile.h"
-#include "platform/intervals.h"
+#include "query.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
 
@@ -132,7 +133,7 @@ void TestFormmain::firstShowing()
     QCOMPARE(written.value(QStringLiteral("judge"), QStringLiteral("str_exepath")),
              m_fixture->folders()->home() + QLatin1Char('/'));
 
-    OrderListPage *page = m_fixture->window()->orderListPage();
+    OrderListPage *page = m_fixture->orderList()->page();
     QCOMPARE(page->editrq1()->text(), QStringLiteral("2011-05-29"));
     QCOMPARE(page->editrq2()->text(), QStringLiteral("2013-05-28"));
     QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
@@ -242,7 +243,7 @@ void TestFormmain::startupTimerLoadsListAndUnticksShopChoice()
     for (int row = 0; row < orders->rowCount(); ++row)
         iids << orders->value(row, QStringLiteral("iid")).toLongLong();
     QCOMPARE(iids, (m_rows.mid(0, 3)));
-    DataGrid *grid = m_fixture->window()->orderListPage()->grid(StatusTab::All);
+    DataGrid *grid = m_fixture->orderList()->page()->grid(StatusTab::All);
     QCOMPARE(grid->footerText(0, QStringLiteral("kdfy")).toDouble(), 22.75);
 
     // The "0" reaches the file when the settings are written at exit.
@@ -330,7 +331,7 @@ void TestFormmain::refreshWithBadDateClosesList()
 {
     makeWindow();
     m_fixture->window()->show();
-    m_fixture->window()->orderListPage()->editrq1()->setText(QStringLiteral("2013-13-01"));
+    m_fixture->orderList()->page()->editrq1()->setText(QStringLiteral("2013-13-01"));
     QVERIFY(!guarded([this] { m_fixture->window()->BitBtn12Click(); }));
     QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Failure),
              QStringList{QStringLiteral("'2013-13-01' 不是有效的日期")});
@@ -384,7 +385,7 @@ void TestFormmain::gridsShareCurrentRow()
 {
     makeWindow();
     m_fixture->window()->show();
-    OrderListPage *page = m_fixture->window()->orderListPage();
+    OrderListPage *page = m_fixture->orderList()->page();
     m_fixture->dbhouse()->qalldd()->setCurrentRow(2);
     for (DataGrid *grid : page->grids())
         QCOMPARE(grid->view()->currentIndex().row(), 2);

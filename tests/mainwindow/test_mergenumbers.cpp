@@ -4,10 +4,10 @@
 #include <QTest>
 #include <QThread>
 
-#include "core/mergenumbers.h"
-#include "core/orderdatabase.h"
+#include "mergenumbers.h"
+#include "orderdatabase.h"
 #include "orderrows.h"
-#include "platform/data/query.h"
+#include "query.h"
 #include "testfolders.h"
 
 using OrderRows::insertOrder;

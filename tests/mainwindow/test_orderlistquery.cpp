@@ -1,11 +1,11 @@
 #include <QSqlDatabase>
 #include <QTest>
 
-#include "core/orderdatabase.h"
-#include "core/orderlistquery.h"
+#include "databaseerror.h"
+#include "dataset.h"
+#include "orderdatabase.h"
+#include "orderlistquery.h"
 #include "orderrows.h"
-#include "platform/data/databaseerror.h"
-#include "platform/data/dataset.h"
 #include "testfolders.h"
 
 Q_DECLARE_METATYPE(StatusTab)

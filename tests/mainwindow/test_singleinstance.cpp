@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/orderdatabase.h"
-#include "core/singleinstance.h"
-#include "platform/inifile.h"
+#include "inifile.h"
+#include "orderdatabase.h"
+#include "singleinstance.h"
 #include "testfolders.h"
 
 class TestSingleInstance : public QObject {

@@ -16,15 +16,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "core/dbhouse.h"
-#include "core/dbware.h"
-#include "core/formmain.h"
-#include "core/global.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "formmain.h"
+#include "global.h"
+#include "handlerguard.h"
+#include "inifile.h"
 #include "mainwindowfixture.h"
 #include "orderrows.h"
-#include "platform/data/dataset.h"
-#include "platform/handlerguard.h"
-#include "platform/inifile.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
 

@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/global.h"
-#include "core/logpage.h"
-#include "core/settingspage.h"
-#include "platform/inifile.h"
+#include "global.h"
+#include "inifile.h"
+#include "logpage.h"
 #include "scriptedprompter.h"
+#include "settingspage.h"
 #include "testfolders.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "dataset.h"
 #include "orderrows.h"
-#include "platform/data/dataset.h"
 
 // Fourteen order rows over three capture days, written in this order so that row n gets iid n:
 //

@@ -13,26 +13,26 @@
 #include <QToolBox>
 #include <QTreeWidget>
 
-#include "core/brdateform.h"
-#include "core/dbhouse.h"
-#include "core/dbware.h"
-#include "core/formmain.h"
-#include "core/global.h"
-#include "core/helpers.h"
-#include "core/orderlistpage.h"
+#include "amountkeys.h"
+#include "brdateform.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "datasetmodel.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "formmain.h"
+#include "global.h"
+#include "helpers.h"
+#include "listpageswitch.h"
 #include "mainwindowfixture.h"
+#include "mergeview.h"
+#include "navigatorfilter.h"
+#include "orderlistcontroller.h"
+#include "orderlistpage.h"
 #include "orderlistrows.h"
-#include "orders/amountkeys.h"
-#include "orders/listpageswitch.h"
-#include "orders/mergeview.h"
-#include "orders/navigatorfilter.h"
-#include "orders/orderlistcontroller.h"
-#include "orders/orderquerytab.h"
-#include "orders/orderrowcolours.h"
-#include "platform/data/dataset.h"
-#include "platform/data/datasetmodel.h"
-#include "platform/data/query.h"
-#include "platform/grid/datagrid.h"
+#include "orderquerytab.h"
+#include "orderrowcolours.h"
+#include "query.h"
 #include "scriptedprompter.h"
 
 Q_DECLARE_METATYPE(StatusTab)
@@ -74,7 +74,7 @@ private Q_SLOTS:
 
 private:
     QSqlDatabase db() const { return m_fixture->db(); }
-    OrderListPage *page() const { return m_fixture->window()->orderListPage(); }
+    OrderListPage *page() const { return m_fixture->orderList()->page(); }
     DataSet *orders() const { return m_fixture->dbhouse()->qalldd(); }
     DataSet *items() const { return m_fixture->dbhouse()->qmxdd(); }
     template <typename T> T *control(const char *name) const
@@ -104,16 +104,14 @@ void TestOrderList::init()
     QCOMPARE(write(db()), Iids({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
     OrderRows::exec(db(), QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('店A')"));
 
-    QVERIFY(m_fixture->makeWindow([this](TFormmain &window) {
-        m_controller = new OrderListController(window, *m_fixture->dbhouse());
-    }));
+    QVERIFY(m_fixture->makeWindow());
+    m_controller = m_fixture->orderList();
     m_fixture->window()->show();
     setRange(D1, D2);
 }
 
 void TestOrderList::cleanup()
 {
-    delete m_controller;
     m_controller = nullptr;
     delete m_fixture;
     m_fixture = nullptr;

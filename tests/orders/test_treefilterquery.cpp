@@ -1,11 +1,11 @@
 #include <QSqlDatabase>
 #include <QTest>
 
-#include "core/orderdatabase.h"
+#include "dataset.h"
+#include "orderdatabase.h"
 #include "orderlistrows.h"
-#include "orders/treefilterquery.h"
-#include "platform/data/dataset.h"
 #include "testfolders.h"
+#include "treefilterquery.h"
 
 Q_DECLARE_METATYPE(NavigatorTree)
 Q_DECLARE_METATYPE(StatusTab)

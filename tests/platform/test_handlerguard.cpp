@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "platform/handlerguard.h"
-#include "platform/prompter.h"
-#include "platform/shell.h"
+#include "handlerguard.h"
+#include "prompter.h"
 #include "scriptedprompter.h"
+#include "shell.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/inifile.h"
+#include "inifile.h"
 
 namespace {
 

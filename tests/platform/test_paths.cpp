@@ -2,9 +2,9 @@
 #include <QDir>
 #include <QTest>
 
-#include "platform/clock.h"
-#include "platform/intervals.h"
-#include "platform/paths.h"
+#include "clock.h"
+#include "intervals.h"
+#include "paths.h"
 #include "testfolders.h"
 
 class TestPaths : public QObject {

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "platform/pinyin.h"
+#include "pinyin.h"
 
 class TestPinyin : public QObject {
     Q_OBJECT

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QTest>
 
-#include "platform/qmvsys.h"
-#include "platform/registry.h"
+#include "qmvsys.h"
+#include "registry.h"
 #include "testfolders.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "platform/registry.h"
+#include "registry.h"
 #include "testfolders.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "platform/shell.h"
+#include "shell.h"
 
 // Stands in for the desktop's program for a kind of address.
 class OpenedUrls : public QObject {

@@ -12,9 +12,9 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "core/dbhouse.h"
-#include "core/dbware.h"
-#include "core/orderdatabase.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "orderdatabase.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
 

@@ -7,12 +7,12 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "core/backupservice.h"
-#include "core/formxtbf.h"
-#include "core/orderdatabase.h"
-#include "platform/clock.h"
-#include "platform/data/dataset.h"
-#include "platform/handlerguard.h"
+#include "backupservice.h"
+#include "clock.h"
+#include "dataset.h"
+#include "formxtbf.h"
+#include "handlerguard.h"
+#include "orderdatabase.h"
 #include "recordsfixture.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <QSqlRecord>
 #include <QTest>
 
-#include "core/formxtcsh.h"
-#include "core/global.h"
-#include "core/initialisation.h"
-#include "core/mergenumbers.h"
-#include "platform/data/dataset.h"
+#include "dataset.h"
+#include "formxtcsh.h"
+#include "global.h"
+#include "initialisation.h"
+#include "mergenumbers.h"
 #include "recordsfixture.h"
 
 namespace {

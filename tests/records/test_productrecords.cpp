@@ -3,9 +3,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/formcpxx.h"
-#include "core/productstore.h"
-#include "platform/data/dataset.h"
+#include "dataset.h"
+#include "formcpxx.h"
+#include "productstore.h"
 #include "recordsfixture.h"
 
 class TestProductRecords : public QObject {

@@ -4,14 +4,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/formbjmjxx.h"
-#include "core/formmjxx.h"
-#include "core/formmmxg.h"
-#include "core/senderstore.h"
-#include "platform/data/dataset.h"
-#include "platform/grid/datagrid.h"
-#include "platform/qmvsys.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "formbjmjxx.h"
+#include "formmjxx.h"
+#include "formmmxg.h"
+#include "qmvsys.h"
 #include "recordsfixture.h"
+#include "senderstore.h"
 
 namespace {
 

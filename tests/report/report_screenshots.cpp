@@ -7,13 +7,13 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "platform/report/designcanvas.h"
-#include "platform/report/pagesetupdialog.h"
-#include "platform/report/report.h"
-#include "platform/report/reportdesigner.h"
-#include "platform/report/reportpreview.h"
-#include "platform/report/templateeditor.h"
+#include "designcanvas.h"
+#include "pagesetupdialog.h"
+#include "report.h"
 #include "reportdata.h"
+#include "reportdesigner.h"
+#include "reportpreview.h"
+#include "templateeditor.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "platform/report/designcanvas.h"
-#include "platform/report/report.h"
-#include "platform/report/reportdesigner.h"
-#include "platform/report/templateeditor.h"
-#include "platform/report/templatefile.h"
+#include "designcanvas.h"
+#include "report.h"
 #include "reportdata.h"
+#include "reportdesigner.h"
 #include "scriptedprompter.h"
+#include "templateeditor.h"
+#include "templatefile.h"
 
 namespace {
 

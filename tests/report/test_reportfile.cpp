@@ -2,9 +2,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "platform/report/report.h"
-#include "platform/report/templatefile.h"
+#include "report.h"
 #include "reportdata.h"
+#include "templatefile.h"
 
 // The template file format: round trips, and files that are missing or not ours.
 class TestReportFile : public QObject {

@@ -1,10 +1,10 @@
 #include <QtTest>
 
-#include "platform/report/report.h"
-#include "platform/report/reportexpression.h"
-#include "platform/report/reportpreparer.h"
-#include "platform/report/reporttext.h"
+#include "report.h"
 #include "reportdata.h"
+#include "reportexpression.h"
+#include "reportpreparer.h"
+#include "reporttext.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "platform/report/pagesetupdialog.h"
-#include "platform/report/report.h"
-#include "platform/report/reportpreparer.h"
-#include "platform/report/reportpreview.h"
-#include "platform/report/reportrenderer.h"
+#include "pagesetupdialog.h"
+#include "report.h"
 #include "reportdata.h"
+#include "reportpreparer.h"
+#include "reportpreview.h"
+#include "reportrenderer.h"
 #include "scriptedprintdialog.h"
 #include "scriptedprompter.h"
 

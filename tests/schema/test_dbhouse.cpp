@@ -1,11 +1,11 @@
 #include <QSqlDatabase>
 #include <QTest>
 
-#include "core/dbhouse.h"
-#include "core/dbware.h"
-#include "core/orderdatabase.h"
-#include "platform/data/databaseerror.h"
-#include "platform/data/query.h"
+#include "databaseerror.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "orderdatabase.h"
+#include "query.h"
 #include "testfolders.h"
 
 class TestDbhouse : public QObject {

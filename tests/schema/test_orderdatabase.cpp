@@ -8,11 +8,11 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "core/orderdatabase.h"
-#include "platform/clock.h"
-#include "platform/data/database.h"
-#include "platform/data/databaseerror.h"
-#include "platform/data/sqlvalue.h"
+#include "clock.h"
+#include "database.h"
+#include "databaseerror.h"
+#include "orderdatabase.h"
+#include "sqlvalue.h"
 #include "testfolders.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <QSqlRecord>
 #include <QTest>
 
-#include "core/orderdatabase.h"
-#include "core/schema.h"
-#include "platform/clock.h"
-#include "platform/data/sqlvalue.h"
+#include "clock.h"
+#include "orderdatabase.h"
+#include "schema.h"
+#include "sqlvalue.h"
 #include "testfolders.h"
 
 Q_DECLARE_METATYPE(FieldKind)

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "platform/data/query.h"
-#include "platform/data/sqlvalue.h"
+#include "query.h"
+#include "sqlvalue.h"
 
 namespace OrderRows {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/prompter.h"
+#include "prompter.h"
 
 // Records every box and answers questions and dialogs from a script, so no test waits
 // on a modal window. Installs itself for its lifetime.

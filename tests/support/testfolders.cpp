@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QtGlobal>
 
-#include "platform/registry.h"
+#include "registry.h"
 
 TestFolders::TestFolders()
 {

@@ -1,4 +1,4 @@
-#include "platform/browser/pagescripts.h"
+#include "pagescripts.h"
 
 namespace {
 

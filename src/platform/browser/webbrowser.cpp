@@ -1,4 +1,4 @@
-#include "platform/browser/webbrowser.h"
+#include "webbrowser.h"
 
 #include <stdexcept>
 
@@ -25,11 +25,11 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "platform/browser/pagescripts.h"
-#include "platform/handlerguard.h"
-#include "platform/intervals.h"
-#include "platform/paths.h"
-#include "platform/prompter.h"
+#include "handlerguard.h"
+#include "intervals.h"
+#include "pagescripts.h"
+#include "paths.h"
+#include "prompter.h"
 
 namespace {
 

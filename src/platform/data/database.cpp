@@ -1,4 +1,4 @@
-#include "platform/data/database.h"
+#include "database.h"
 
 #include <sqlite3.h>
 
@@ -7,9 +7,9 @@
 #include <QSqlError>
 #include <QUrl>
 
-#include "platform/data/databaseerror.h"
-#include "platform/data/schemacatalogue.h"
-#include "platform/data/sqlstatement.h"
+#include "databaseerror.h"
+#include "schemacatalogue.h"
+#include "sqlstatement.h"
 
 namespace {
 

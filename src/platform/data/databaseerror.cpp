@@ -1,4 +1,4 @@
-#include "platform/data/databaseerror.h"
+#include "databaseerror.h"
 
 namespace {
 

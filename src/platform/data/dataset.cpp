@@ -1,4 +1,4 @@
-#include "platform/data/dataset.h"
+#include "dataset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +18,11 @@
 #include <QSet>
 #include <QTime>
 
-#include "platform/data/databaseerror.h"
-#include "platform/data/schemacatalogue.h"
-#include "platform/data/sqlstatement.h"
-#include "platform/data/transaction.h"
-#include "platform/handlerguard.h"
+#include "databaseerror.h"
+#include "handlerguard.h"
+#include "schemacatalogue.h"
+#include "sqlstatement.h"
+#include "transaction.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QVariant>
 #include <QVector>
 
-#include "platform/data/sqlvalue.h"
+#include "sqlvalue.h"
 
 // A select statement with bound parameters whose rows are held in memory, with a current
 // row shared by every view. Edits of the current row are written back to the row's table

@@ -1,4 +1,4 @@
-#include "platform/data/datasetmodel.h"
+#include "datasetmodel.h"
 
 #include <cmath>
 #include <exception>
@@ -10,7 +10,7 @@
 #include <QSet>
 #include <QTime>
 
-#include "platform/handlerguard.h"
+#include "handlerguard.h"
 
 struct DataSetModel::Private {
     QPointer<DataSet> dataSet;

@@ -7,7 +7,7 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 
-#include "platform/data/dataset.h"
+#include "dataset.h"
 
 // A table model over a DataSet. Several views may share one model and so one current row:
 // the model's selection model follows the data set's current row and moves it.

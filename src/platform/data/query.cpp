@@ -1,9 +1,9 @@
-#include "platform/data/query.h"
+#include "query.h"
 
 #include <sqlite3.h>
 
-#include "platform/data/databaseerror.h"
-#include "platform/data/sqlstatement.h"
+#include "databaseerror.h"
+#include "sqlstatement.h"
 
 Query::Query(const QSqlDatabase &db) : m_db(db) {}
 

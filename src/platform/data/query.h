@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "platform/data/sqlvalue.h"
+#include "sqlvalue.h"
 
 // A statement built line by line with named parameters (":name"), then run.
 // Values are bound through SqlValue; binding a name that the statement does not hold, or

@@ -1,10 +1,10 @@
-#include "platform/data/schemacatalogue.h"
+#include "schemacatalogue.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
-#include "platform/data/sqlstatement.h"
+#include "sqlstatement.h"
 
 int TableInfo::indexOf(const QString &column) const
 {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "platform/data/sqlvalue.h"
+#include "sqlvalue.h"
 
 // One column of a table as the schema declares it.
 struct ColumnInfo {

@@ -1,4 +1,4 @@
-#include "platform/data/sqlstatement.h"
+#include "sqlstatement.h"
 
 #include <algorithm>
 
@@ -10,8 +10,8 @@
 #include <QSqlDriver>
 #include <QTime>
 
-#include "platform/data/databaseerror.h"
-#include "platform/data/sqlvalue.h"
+#include "databaseerror.h"
+#include "sqlvalue.h"
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {

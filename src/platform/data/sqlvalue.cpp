@@ -1,4 +1,4 @@
-#include "platform/data/sqlvalue.h"
+#include "sqlvalue.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include <QTime>
 
-#include "platform/data/databaseerror.h"
+#include "databaseerror.h"
 
 FieldKind kindOfDeclaredType(const QString &declaredType, bool primaryKey)
 {

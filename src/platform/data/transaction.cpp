@@ -1,9 +1,9 @@
-#include "platform/data/transaction.h"
+#include "transaction.h"
 
 #include <sqlite3.h>
 
-#include "platform/data/databaseerror.h"
-#include "platform/data/sqlstatement.h"
+#include "databaseerror.h"
+#include "sqlstatement.h"
 
 // The outermost transaction takes the write lock at once ("begin immediate"): a deferred one
 // that first reads and then writes fails at once, without waiting, when another connection

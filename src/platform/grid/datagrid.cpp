@@ -1,4 +1,4 @@
-#include "platform/grid/datagrid.h"
+#include "datagrid.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,15 +18,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/data/dataset.h"
-#include "platform/data/datasetmodel.h"
-#include "platform/grid/griddelegate.h"
-#include "platform/grid/gridfooter.h"
-#include "platform/grid/gridheader.h"
-#include "platform/grid/gridindicator.h"
-#include "platform/grid/gridvalues.h"
-#include "platform/grid/gridview.h"
-#include "platform/handlerguard.h"
+#include "dataset.h"
+#include "datasetmodel.h"
+#include "griddelegate.h"
+#include "gridfooter.h"
+#include "gridheader.h"
+#include "gridindicator.h"
+#include "gridvalues.h"
+#include "gridview.h"
+#include "handlerguard.h"
 
 namespace {
 

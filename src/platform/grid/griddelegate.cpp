@@ -1,4 +1,4 @@
-#include "platform/grid/griddelegate.h"
+#include "griddelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "platform/grid/datagrid.h"
-#include "platform/grid/gridview.h"
+#include "datagrid.h"
+#include "gridview.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "platform/grid/gridfooter.h"
+#include "gridfooter.h"
 
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTableView>
 
-#include "platform/grid/datagrid.h"
+#include "datagrid.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/grid/gridheader.h"
+#include "gridheader.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
-#include "platform/grid/datagrid.h"
+#include "datagrid.h"
 
 namespace {
 

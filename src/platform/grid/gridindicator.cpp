@@ -1,10 +1,10 @@
-#include "platform/grid/gridindicator.h"
+#include "gridindicator.h"
 
 #include <QPainter>
 #include <QStyleOptionHeader>
 
-#include "platform/data/dataset.h"
-#include "platform/grid/datagrid.h"
+#include "datagrid.h"
+#include "dataset.h"
 
 GridIndicator::GridIndicator(DataGrid *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid)
 {

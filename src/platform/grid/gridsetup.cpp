@@ -1,10 +1,10 @@
-#include "platform/grid/gridsetup.h"
+#include "gridsetup.h"
 
 #include <optional>
 
-#include "platform/grid/datagrid.h"
-#include "platform/inifile.h"
-#include "platform/paths.h"
+#include "datagrid.h"
+#include "inifile.h"
+#include "paths.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "platform/grid/gridvalues.h"
+#include "gridvalues.h"
 
 #include <cmath>
 
 #include <QDateTime>
 #include <QTime>
 
-#include "platform/data/dataset.h"
+#include "dataset.h"
 
 namespace GridValues {
 

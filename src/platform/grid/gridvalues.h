@@ -3,8 +3,8 @@
 #include <QString>
 #include <QVariant>
 
-#include "platform/data/sqlvalue.h"
-#include "platform/grid/datagrid.h"
+#include "datagrid.h"
+#include "sqlvalue.h"
 
 class DataSet;
 

@@ -1,10 +1,10 @@
-#include "platform/grid/gridview.h"
+#include "gridview.h"
 
 #include <QKeyEvent>
 #include <QToolButton>
 
-#include "platform/grid/datagrid.h"
-#include "platform/grid/gridheader.h"
+#include "datagrid.h"
+#include "gridheader.h"
 
 GridView::GridView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
 

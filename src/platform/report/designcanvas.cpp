@@ -1,4 +1,4 @@
-#include "platform/report/designcanvas.h"
+#include "designcanvas.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -8,9 +8,9 @@
 
 #include <cmath>
 
-#include "platform/report/preparedreport.h"
-#include "platform/report/reportrenderer.h"
-#include "platform/report/reporttext.h"
+#include "preparedreport.h"
+#include "reportrenderer.h"
+#include "reporttext.h"
 
 namespace {
 

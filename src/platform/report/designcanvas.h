@@ -7,7 +7,7 @@
 #include <QRectF>
 #include <QWidget>
 
-#include "platform/report/templateeditor.h"
+#include "templateeditor.h"
 
 // The design page of the designer: the paper drawn to scale with rulers, the bands one below
 // the other, the items as they print, and, when wanted, the picture of the pre-printed form

@@ -1,4 +1,4 @@
-#include "platform/report/pagesetupdialog.h"
+#include "pagesetupdialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

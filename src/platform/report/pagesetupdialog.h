@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "platform/report/reporttemplate.h"
+#include "reporttemplate.h"
 
 class QComboBox;
 class QDoubleSpinBox;

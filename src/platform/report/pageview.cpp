@@ -1,4 +1,4 @@
-#include "platform/report/pageview.h"
+#include "pageview.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "platform/report/reportrenderer.h"
+#include "reportrenderer.h"
 
 PageView::PageView(QWidget *parent) : QWidget(parent)
 {

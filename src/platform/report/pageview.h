@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "platform/report/preparedreport.h"
+#include "preparedreport.h"
 
 // Shows one prepared page on a grey desk at a given scale, with found text highlighted.
 class PageView : public QWidget {

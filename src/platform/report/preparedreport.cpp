@@ -1,4 +1,4 @@
-#include "platform/report/preparedreport.h"
+#include "preparedreport.h"
 
 #include <algorithm>
 

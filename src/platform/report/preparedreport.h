@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/report/reporttemplate.h"
+#include "reporttemplate.h"
 
 // One thing drawn on a prepared page, in millimetres from the page's top-left corner with the
 // print offset already applied. Tests read pages through these items.

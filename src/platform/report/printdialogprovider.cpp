@@ -1,4 +1,4 @@
-#include "platform/report/printdialogprovider.h"
+#include "printdialogprovider.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

@@ -1,4 +1,4 @@
-#include "platform/report/propertypanel.h"
+#include "propertypanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +16,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "platform/report/reportdataregistry.h"
+#include "reportdataregistry.h"
 
 namespace {
 

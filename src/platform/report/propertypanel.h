@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "platform/report/templateeditor.h"
+#include "templateeditor.h"
 
 class QCheckBox;
 class QComboBox;

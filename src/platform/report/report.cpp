@@ -1,4 +1,4 @@
-#include "platform/report/report.h"
+#include "report.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "platform/report/reporttemplate.h"
-#include "platform/report/templatefile.h"
+#include "reporttemplate.h"
+#include "templatefile.h"
 
 class ReportDataRegistry;
 

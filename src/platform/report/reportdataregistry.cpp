@@ -1,7 +1,7 @@
-#include "platform/report/reportdataregistry.h"
+#include "reportdataregistry.h"
 
-#include "platform/data/databaseerror.h"
-#include "platform/data/dataset.h"
+#include "databaseerror.h"
+#include "dataset.h"
 
 void ReportDataRegistry::add(const QString &name, DataSet *dataSet)
 {

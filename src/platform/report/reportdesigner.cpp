@@ -1,4 +1,4 @@
-#include "platform/report/reportdesigner.h"
+#include "reportdesigner.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,13 +16,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/prompter.h"
-#include "platform/report/designcanvas.h"
-#include "platform/report/pagesetupdialog.h"
-#include "platform/report/propertypanel.h"
-#include "platform/report/report.h"
-#include "platform/report/reportpreview.h"
-#include "platform/report/templateeditor.h"
+#include "designcanvas.h"
+#include "pagesetupdialog.h"
+#include "prompter.h"
+#include "propertypanel.h"
+#include "report.h"
+#include "reportpreview.h"
+#include "templateeditor.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/report/reportexpression.h"
+#include "reportexpression.h"
 
 #include <QDateTime>
 #include <QLocale>

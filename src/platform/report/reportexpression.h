@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "platform/data/sqlvalue.h"
+#include "sqlvalue.h"
 
 // One piece of an item's text: literal text, or an expression written in square brackets.
 //   [qkdst_s.sfrxm]           a column of a report dataset

@@ -1,4 +1,4 @@
-#include "platform/report/reportpreparer.h"
+#include "reportpreparer.h"
 
 #include <QHash>
 #include <QImage>
@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-#include "platform/data/databaseerror.h"
-#include "platform/data/dataset.h"
-#include "platform/report/reportdataregistry.h"
-#include "platform/report/reportexpression.h"
-#include "platform/report/reporttext.h"
+#include "clock.h"
+#include "databaseerror.h"
+#include "dataset.h"
+#include "reportdataregistry.h"
+#include "reportexpression.h"
+#include "reporttext.h"
 
 namespace {
 

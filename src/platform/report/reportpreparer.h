@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "platform/report/preparedreport.h"
-#include "platform/report/reporttemplate.h"
+#include "preparedreport.h"
+#include "reporttemplate.h"
 
 class ReportDataRegistry;
 

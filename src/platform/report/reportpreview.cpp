@@ -1,4 +1,4 @@
-#include "platform/report/reportpreview.h"
+#include "reportpreview.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,14 +20,14 @@
 
 #include <cmath>
 
-#include "platform/prompter.h"
-#include "platform/report/pagesetupdialog.h"
-#include "platform/report/pageview.h"
-#include "platform/report/printdialogprovider.h"
-#include "platform/report/report.h"
-#include "platform/report/reportpreparer.h"
-#include "platform/report/reportprinter.h"
-#include "platform/report/reportrenderer.h"
+#include "pagesetupdialog.h"
+#include "pageview.h"
+#include "printdialogprovider.h"
+#include "prompter.h"
+#include "report.h"
+#include "reportpreparer.h"
+#include "reportprinter.h"
+#include "reportrenderer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "platform/report/preparedreport.h"
+#include "preparedreport.h"
 
 class PageView;
 class PrintDialogProvider;

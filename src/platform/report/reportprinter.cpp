@@ -1,10 +1,10 @@
-#include "platform/report/reportprinter.h"
+#include "reportprinter.h"
 
 #include <QPrinter>
 
-#include "platform/handlerguard.h"
-#include "platform/report/printdialogprovider.h"
-#include "platform/report/reportrenderer.h"
+#include "handlerguard.h"
+#include "printdialogprovider.h"
+#include "reportrenderer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "platform/report/preparedreport.h"
+#include "preparedreport.h"
 
 class PrintDialogProvider;
 class QWidget;

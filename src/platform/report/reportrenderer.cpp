@@ -1,4 +1,4 @@
-#include "platform/report/reportrenderer.h"
+#include "reportrenderer.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "platform/report/reportpreparer.h"
-#include "platform/report/reporttext.h"
+#include "reportpreparer.h"
+#include "reporttext.h"
 
 #include <cmath>
 

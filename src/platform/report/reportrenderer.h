@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "platform/report/preparedreport.h"
+#include "preparedreport.h"
 
 class QPainter;
 class QPagedPaintDevice;

@@ -1,4 +1,4 @@
-#include "platform/report/reporttemplate.h"
+#include "reporttemplate.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "platform/report/reporttext.h"
+#include "reporttext.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

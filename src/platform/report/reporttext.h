@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/report/reporttemplate.h"
+#include "reporttemplate.h"
 
 // Text measurement shared by the preparer, the renderer and the designer, so that every device
 // breaks and places lines alike. Text is measured in hundredths of a millimetre with unhinted

@@ -1,4 +1,4 @@
-#include "platform/report/templateeditor.h"
+#include "templateeditor.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <QPointF>
 #include <QRectF>
 
-#include "platform/report/reporttemplate.h"
+#include "reporttemplate.h"
 
 // An item of a template by its band and its place in the band.
 struct ItemRef {

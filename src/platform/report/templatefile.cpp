@@ -1,4 +1,4 @@
-#include "platform/report/templatefile.h"
+#include "templatefile.h"
 
 #include <QFile>
 #include <QFileInfo>

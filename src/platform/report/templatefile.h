@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/report/reporttemplate.h"
+#include "reporttemplate.h"
 
 // Why a template could not be read or written.
 struct TemplateError {

@@ -5,13 +5,16 @@
 #include <QTime>
 #include <QtGlobal>
 
-#include "core/dbhouse.h"
-#include "core/dbware.h"
-#include "core/formmain.h"
-#include "core/global.h"
-#include "core/orderdatabase.h"
-#include "platform/clock.h"
-#include "platform/intervals.h"
+#include "clock.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "formmain.h"
+#include "global.h"
+#include "intervals.h"
+#include "maintenancecommands.h"
+#include "orderdatabase.h"
+#include "orderlistcontroller.h"
+#include "recordscommands.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
 
@@ -32,6 +35,7 @@ MainWindowFixture::MainWindowFixture(const QDate &today, const QByteArray &setti
 
 MainWindowFixture::~MainWindowFixture()
 {
+    delete m_orderList;
     delete m_window;
     closeDatabase();
     TGlobal::setInstance(nullptr);
@@ -57,6 +61,10 @@ void MainWindowFixture::closeDatabase()
 bool MainWindowFixture::makeWindow(const std::function<void(TFormmain &)> &beforeCreate)
 {
     m_window = new TFormmain(*m_dbhouse, *m_settings);
+    // The modules that the program installs on its window.
+    m_orderList = new OrderListController(*m_window, *m_dbhouse);
+    RecordsCommands::install(*m_window);
+    MaintenanceCommands::install(*m_window);
     if (beforeCreate)
         beforeCreate(*m_window);
     return m_window->FormCreate();

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class OrderListController;
 class ScriptedPrompter;
 class TFormmain;
 class TGlobal;
@@ -27,7 +28,9 @@ public:
 
     void openDatabase();  // opens the order database of the program folder
     void closeDatabase(); // deletes the Tdbhouse
-    // Makes the window and runs its FormCreate(); returns what FormCreate() returned.
+    // Makes the window with the modules the program installs on it (the order list, the
+    // records and maintenance commands) and runs its FormCreate(); returns what FormCreate()
+    // returned.
     // beforeCreate sees the window in between, for what must hook in before the creation.
     bool makeWindow(const std::function<void(TFormmain &)> &beforeCreate = {});
 
@@ -36,6 +39,7 @@ public:
     TGlobal *settings() const { return m_settings; }
     Tdbhouse *dbhouse() const { return m_dbhouse; }
     TFormmain *window() const { return m_window; }
+    OrderListController *orderList() const { return m_orderList; }
     QSqlDatabase db() const;
     QString settingsPath() const;
 
@@ -45,4 +49,5 @@ private:
     TGlobal *m_settings = nullptr;
     Tdbhouse *m_dbhouse = nullptr;
     TFormmain *m_window = nullptr;
+    OrderListController *m_orderList = nullptr;
 };

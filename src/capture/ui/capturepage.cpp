@@ -1,0 +1,235 @@
+#include "capturepage.h"
+
+#include <stdexcept>
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "capturemenuentry.h"
+#include "currentpagecapture.h"
+#include "dbhouse.h"
+#include "formmain.h"
+#include "global.h"
+#include "handlerguard.h"
+#include "intervals.h"
+#include "marketplacelogin.h"
+#include "scripterrordialog.h"
+#include "startpage.h"
+#include "webbrowser.h"
+
+namespace {
+
+const QString currentPageCaption = QStringLiteral("采集当前页订单");
+const QString allPagesCaption = QStringLiteral("采集所有页订单");
+
+} // namespace
+
+bool loadAndWait(WebBrowser *browser, const QString &address)
+{
+    browser->navigate(address);
+    if (browser->waitUntilComplete(Intervals::current().pageWaitPolls))
+        return true;
+    browser->stop();
+    return false;
+}
+
+BrowserHidden::BrowserHidden(QWidget *browser) : m_browser(browser)
+{
+    m_browser->hide();
+}
+
+BrowserHidden::~BrowserHidden()
+{
+    if (m_browser)
+        m_browser->show();
+}
+
+CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
+                         QComboBox *startPage, QWidget *parent)
+    : QWidget(parent), m_frame(frame), m_settings(settings), m_comboBox4(startPage)
+{
+    setObjectName(QStringLiteral("CapturePage"));
+
+    auto *startLabel = new QLabel(QStringLiteral("起始页："), this);
+    m_comboBox4->setParent(this);
+    m_edit3 = new QLineEdit(this);
+    m_edit3->setObjectName(QStringLiteral("Edit3"));
+    m_edit3->setVisible(false);
+
+    m_spSkinButton1 =
+        addButton("spSkinButton1", QStringLiteral("手动登录"), [this] { spSkinButton1Click(); });
+    m_viodButtonstat =
+        addButton("ViodButtonstat", QStringLiteral("自动登录"), [this] { ViodButtonstatClick(); });
+    m_btncj = addButton("btncj", currentPageCaption, [this] { btncjClick(); });
+    m_btncj2 = addButton("btncj2", allPagesCaption, {});
+    m_btncj2->setVisible(false);
+
+    m_pagecontrol3 = new QTabWidget(this);
+    m_pagecontrol3->setObjectName(QStringLiteral("pagecontrol3"));
+    m_tabzx = new QWidget(m_pagecontrol3);
+    m_tabzx->setObjectName(QStringLiteral("tabzx"));
+    m_browser1 = new WebBrowser(m_tabzx);
+    m_browser1->setObjectName(QStringLiteral("EmbeddedWB1"));
+    // The registered context-menu entry that hands the page to the capture program.
+    CaptureMenuEntry::install(m_browser1);
+    m_tabqt = new QWidget(m_pagecontrol3);
+    m_tabqt->setObjectName(QStringLiteral("tabqt"));
+    m_browser2 = new WebBrowser(m_tabqt);
+    m_browser2->setObjectName(QStringLiteral("EmbeddedWB2"));
+    for (auto [tab, browser] : {std::pair{m_tabzx, m_browser1}, std::pair{m_tabqt, m_browser2}}) {
+        auto *layout = new QVBoxLayout(tab);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+    }
+    m_pagecontrol3->addTab(m_tabzx, QStringLiteral("浏览器主项"));
+    m_pagecontrol3->addTab(m_tabqt, QStringLiteral("其它项"));
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(startLabel);
+    buttonRow->addWidget(m_comboBox4);
+    buttonRow->addWidget(m_spSkinButton1);
+    buttonRow->addWidget(m_viodButtonstat);
+    buttonRow->addSpacing(12);
+    buttonRow->addWidget(m_btncj);
+    buttonRow->addWidget(m_btncj2);
+    buttonRow->addWidget(m_edit3);
+    buttonRow->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(buttonRow);
+    layout->addWidget(m_pagecontrol3, 1);
+
+    m_tcj = new QTimer(this);
+    m_tcj->setObjectName(QStringLiteral("tcj"));
+    m_tcj->setInterval(Intervals::current().captureTimer);
+    connect(m_tcj, &QTimer::timeout, this, [this] { guarded([this] { tcjTimer(); }); });
+
+    m_capture = std::make_unique<CurrentPageCapture>(*this, settings, dbhouse.database());
+    m_login = std::make_unique<MarketplaceLogin>(*this, settings, dbhouse.database());
+
+    // The start page set from code (the stored one at the first showing) sets the buttons too.
+    connect(m_comboBox4, &QComboBox::currentTextChanged, this,
+            [this] { guarded([this] { ComboBox4Change(); }); });
+
+    // Pages that ask for a new window open in the second browser.
+    m_browser1->setNewWindowBrowser(m_browser2);
+    connect(m_browser1, &WebBrowser::navigateComplete, this,
+            [this](const QUrl &url) { EmbeddedWB1NavigateComplete2(url); });
+    connect(m_browser1, &WebBrowser::newWindowRequested, this, [this] { EmbeddedWB1NewWindow2(); });
+    for (WebBrowser *browser : {m_browser1, m_browser2}) {
+        connect(browser, &WebBrowser::scriptError, this,
+                [this](const QString &message, int line, const QString &source) {
+                    EmbeddedWB1ScriptError(message, line, source);
+                });
+    }
+}
+
+CapturePage::~CapturePage() = default;
+
+CapturePage *CapturePage::install(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse)
+{
+    auto *tab = frame.findChild<QWidget *>(QStringLiteral("tabs3"));
+    auto *startPage = frame.findChild<QComboBox *>(QStringLiteral("ComboBox4"));
+    if (!tab || !startPage)
+        throw std::logic_error("The main window has no capture page.");
+    auto *page = new CapturePage(frame, settings, dbhouse, startPage, tab);
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    frame.setAction(QStringLiteral("spSkinButton17"), [page] { page->spSkinButton17Click(); });
+    return page;
+}
+
+QPushButton *CapturePage::addButton(const char *name, const QString &caption,
+                                    const std::function<void()> &handler)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(QString::fromLatin1(name));
+    if (handler)
+        connect(button, &QPushButton::clicked, this, [handler] { guarded(handler); });
+    return button;
+}
+
+void CapturePage::ComboBox4Change()
+{
+    const QString text = m_comboBox4->currentText();
+    if (text.isEmpty()) {
+        m_viodButtonstat->setVisible(true);
+        return;
+    }
+    m_settings.strhttpt = text;
+    const StartPage start = startPageOf(text);
+    // With PaiPai the current-page button starts the timer-driven capture of every page.
+    m_btncj->setText(start == StartPage::PaipaiHome ? allPagesCaption : currentPageCaption);
+    m_btncj2->setText(allPagesCaption);
+    m_viodButtonstat->setVisible(start == StartPage::TaobaoHome);
+}
+
+void CapturePage::spSkinButton1Click()
+{
+    m_login->spSkinButton1Click();
+}
+
+void CapturePage::ViodButtonstatClick()
+{
+    m_login->ViodButtonstatClick();
+}
+
+void CapturePage::btncjClick()
+{
+    m_capture->btncjClick();
+}
+
+void CapturePage::tcjTimer()
+{
+    // The step arms the timer again when the run goes on, so steps never overlap.
+    m_tcj->stop();
+    const StartPage start = startPageOf(m_comboBox4->currentText());
+    if (isTaobao(start)) {
+        if (m_steps.BitBtn1Click)
+            m_steps.BitBtn1Click();
+    } else if (start == StartPage::PaipaiHome) {
+        if (m_steps.BitBtn13Click)
+            m_steps.BitBtn13Click();
+    }
+}
+
+void CapturePage::spSkinButton17Click()
+{
+    QTabWidget *pages = m_frame.PageControl1();
+    // A tab made active by code does not run the tab-change handling.
+    const QSignalBlocker blocker(pages);
+    pages->setCurrentWidget(parentWidget());
+}
+
+void CapturePage::EmbeddedWB1NavigateComplete2(const QUrl &url)
+{
+    m_edit3->setText(url.toString());
+}
+
+void CapturePage::EmbeddedWB1NewWindow2()
+{
+    m_pagecontrol3->setCurrentWidget(m_tabqt);
+}
+
+ScriptErrorDialog *CapturePage::scriptErrorDialog() const
+{
+    return m_scriptError;
+}
+
+void CapturePage::EmbeddedWB1ScriptError(const QString &message, int line, const QString &source)
+{
+    // The page goes on; the window tells the user, and the watchdog answers it when nobody is
+    // at the screen.
+    if (!m_scriptError)
+        m_scriptError = new ScriptErrorDialog(&m_frame);
+    m_scriptError->showError(message, line, source);
+}

@@ -1,0 +1,161 @@
+#include "currentpagecapture.h"
+
+#include <cstdio>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "capturepage.h"
+#include "capturestore.h"
+#include "databaseerror.h"
+#include "dbware.h"
+#include "formmain.h"
+#include "formrzb.h"
+#include "gbktext.h"
+#include "global.h"
+#include "handlerguard.h"
+#include "intervals.h"
+#include "marketplace.h"
+#include "prompter.h"
+#include "startpage.h"
+#include "taobaoparser.h"
+#include "webbrowser.h"
+
+namespace {
+
+const QString messageTitle = QStringLiteral("nvprint");
+
+void tell(const QString &text)
+{
+    Prompter::instance().notice(messageTitle, text);
+}
+
+// Clears the running flag however the run ends.
+class RunningFlag {
+public:
+    explicit RunningFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~RunningFlag() { m_flag = false; }
+    RunningFlag(const RunningFlag &) = delete;
+    RunningFlag &operator=(const RunningFlag &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+CurrentPageCapture::CurrentPageCapture(CapturePage &page, TGlobal &settings, const QSqlDatabase &db)
+    : m_page(page), m_settings(settings), m_db(db)
+{
+}
+
+void CurrentPageCapture::btncjClick()
+{
+    // The page waits run events, so the button can be pressed again inside a run.
+    if (m_running)
+        return;
+    RunningFlag running(m_running);
+
+    const QString startText = m_page.ComboBox4()->currentText();
+    const StartPage start = startPageOf(startText);
+    if (start == StartPage::None) {
+        m_page.ComboBox4()->setFocus();
+        tell(QStringLiteral("您还没有登录,请先登录！"));
+        return;
+    }
+
+    // Rows that the last run stored without buyer or address go before anything else.
+    try {
+        CaptureStore(m_db).deletePlaceholders();
+    } catch (const DatabaseError &error) {
+        // Nothing is lost when they stay until the next run.
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+
+    if (start == StartPage::PaipaiHome) {
+        startPaipai();
+        return;
+    }
+    if (!isTaobao(start))
+        return;
+    captureTaobao();
+}
+
+void CurrentPageCapture::startPaipai()
+{
+    if (!Prompter::instance().ask(
+            QStringLiteral("询问"),
+            QStringLiteral("您确定已经登录了拍拍网店，只有登录了拍拍网店才能采集订单？")))
+        return;
+    QPushButton *button = m_page.btncj();
+    button->setEnabled(false);
+    m_page.EmbeddedWB1()->hide();
+    CaptureStore(m_db).clearLog();
+    dbware().paipaiPageNumber = 1;
+    dbware().nextPageSeen = false;
+    dbware().captureStop = false;
+    if (!m_page.tcj()->isActive())
+        m_page.tcj()->start();
+    // The button stays off for a while; the window keeps running meanwhile.
+    QTimer::singleShot(Intervals::current().captureStartPause, button,
+                       [button] { button->setEnabled(true); });
+}
+
+void CurrentPageCapture::captureTaobao()
+{
+    WebBrowser *browser = m_page.EmbeddedWB1();
+    const BrowserHidden hidden(browser);
+
+    const QString address = m_page.Edit3()->text();
+    if (address.isEmpty()) {
+        tell(QStringLiteral("您还没有登录,请先登录！"));
+        return;
+    }
+    if (!address.contains(Marketplace::taobaoLogisticsHost() + QStringLiteral("/user")))
+        loadAndWait(browser, Marketplace::taobaoLogisticsList());
+
+    // The shop of the greeting line; a page without it keeps the shop chosen before.
+    const QString browserText = browser->pageText();
+    const QString shop = ReadShopName(Gbk::encode(browserText));
+    if (!shop.isEmpty()) {
+        m_page.frame().cbmcdp()->setCurrentText(shop);
+        m_settings.str_dcdp = shop;
+    }
+
+    const std::optional<QByteArray> pageText = ReadPageText(browserText);
+    if (!pageText) {
+        tell(QStringLiteral("淘宝已超时退出，或您还没有登录！"));
+        return;
+    }
+
+    const QString rowShop = m_page.frame().cbmcdp()->currentText();
+    const ParseOptions options{LayoutForBrowserVersion(dbware().ieVersion)};
+    CaptureStore::PageResult result;
+    try {
+        result = CaptureStore(m_db).capturePage(*pageText, options, rowShop);
+    } catch (const DatabaseError &error) {
+        // The orders stored before the failure stay; the user must know the rest did not.
+        std::fprintf(stderr, "%s\n", error.what());
+        tell(QStringLiteral("订单没有全部保存，采集已停止：") + error.message());
+        throw SilentAbort();
+    }
+    if (!result.log.isEmpty())
+        TFormrzb::showLog(&m_page.frame(), result.log);
+    showOrderList();
+}
+
+void CurrentPageCapture::showOrderList()
+{
+    TFormmain &frame = m_page.frame();
+    QTabWidget *pages = frame.PageControl1();
+    // A tab made active by code does not run the tab-change handling.
+    const QSignalBlocker blocker(pages);
+    if (auto *list = pages->findChild<QWidget *>(QStringLiteral("tabs1")))
+        pages->setCurrentWidget(list);
+    frame.AssignMergeNumbers();
+    frame.BitBtn12Click();
+}

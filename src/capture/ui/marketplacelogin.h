@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "startpage.h"
+
+class CapturePage;
+class QUrl;
+class TGlobal;
+class WebBrowser;
+
+// The logins of the capture page: "手动登录" opens the marketplace page of the start page for
+// the seller to log in by hand; "自动登录" opens the Taobao logistics list and fills the login
+// forms with the current shop and its stored password.
+class MarketplaceLogin {
+public:
+    // What the form walk did.
+    struct FormFill {
+        int textFields = 0;     // text inputs given the shop name
+        int passwordFields = 0; // password inputs given the password
+        int submitClicks = 0;   // submit buttons clicked
+        int errors = 0;         // elements that failed; the walk went on
+    };
+
+    MarketplaceLogin(CapturePage &page, TGlobal &settings, const QSqlDatabase &db);
+
+    void spSkinButton1Click();  // manual login
+    void ViodButtonstatClick(); // automatic login
+
+    // The page a manual login opens: the logistics list for the Taobao home page (where the
+    // marketplace asks for the login), the login page itself, the PaiPai home page without its
+    // final "/". Empty for any other start page.
+    static QString manualLoginAddress(StartPage start);
+
+    // The stored password of the shop's sender record, unlocked; empty text without a record
+    // or password. Throws QmvsysError when the stored text does not unlock.
+    static QString storedPassword(const QSqlDatabase &db, const QString &shop);
+
+    // True for a page on the marketplace's own login host (same scheme, host and port).
+    static bool onLoginHost(const QUrl &url);
+
+    // Walks every element of every form of the page in order: text inputs get the shop name,
+    // password inputs the password (only on the login host, checked again inside the page) and
+    // submit buttons are clicked. Values reach the page as JSON literals.
+    static FormFill fillLoginForms(WebBrowser &browser, const QString &shop,
+                                   const QString &password);
+
+private:
+    bool checkStartPage(StartPage start);
+
+    CapturePage &m_page;
+    TGlobal &m_settings;
+    QSqlDatabase m_db;
+};

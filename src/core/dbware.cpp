@@ -1,7 +1,0 @@
-#include "core/dbware.h"
-
-DbWare &dbware()
-{
-    static DbWare state;
-    return state;
-}

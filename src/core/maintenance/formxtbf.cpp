@@ -1,0 +1,193 @@
+#include "formxtbf.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "backupservice.h"
+#include "dbware.h"
+#include "handlerguard.h"
+#include "prompter.h"
+
+namespace {
+
+const QString messageTitle = QStringLiteral("nvprint");
+
+} // namespace
+
+TFormxtbf::TFormxtbf(Tdbhouse &dbhouse, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_dbhouse(dbhouse)
+{
+    setObjectName(QStringLiteral("Formxtbf"));
+    setWindowTitle(QStringLiteral("系统备份"));
+
+    m_radioButton1 = new QRadioButton(QStringLiteral("备份到系统默认路径"), this);
+    m_radioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    m_radioButton1->setChecked(true);
+    m_radioButton2 = new QRadioButton(QStringLiteral("备份到指定路径"), this);
+    m_radioButton2->setObjectName(QStringLiteral("RadioButton2"));
+
+    m_edit1 = new QLineEdit(this);
+    m_edit1->setObjectName(QStringLiteral("Edit1"));
+    m_edit1->setEnabled(false);
+    m_edit1->installEventFilter(this);
+    m_bitBtn4 = new QPushButton(QStringLiteral("..."), this);
+    m_bitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    m_bitBtn4->setAutoDefault(false);
+    m_bitBtn4->setFixedWidth(44);
+    m_bitBtn4->setEnabled(false);
+    m_bitBtn4->hide();
+
+    auto *backup = new QPushButton(QStringLiteral("备份"), this);
+    backup->setObjectName(QStringLiteral("spSkinButton12"));
+    backup->setAutoDefault(false);
+    auto *back = new QPushButton(QStringLiteral("返回"), this);
+    back->setObjectName(QStringLiteral("spSkinButton1"));
+    back->setAutoDefault(false);
+
+    auto *group = new QGroupBox(this);
+    auto *choices = new QVBoxLayout(group);
+    choices->addWidget(m_radioButton1);
+    choices->addWidget(m_radioButton2);
+    auto *folder = new QHBoxLayout;
+    folder->addWidget(new QLabel(QStringLiteral("路径:"), this));
+    folder->addWidget(m_edit1, 1);
+    folder->addWidget(m_bitBtn4);
+    choices->addLayout(folder);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(backup);
+    buttons->addWidget(back);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    setFixedSize(420, sizeHint().height());
+
+    connect(m_radioButton1, &QRadioButton::clicked, this,
+            [this] { guarded([this] { RadioButton1Click(); }); });
+    connect(m_radioButton2, &QRadioButton::clicked, this,
+            [this] { guarded([this] { RadioButton2Click(); }); });
+    connect(m_bitBtn4, &QPushButton::clicked, this,
+            [this] { guarded([this] { BitBtn4Click(); }); });
+    connect(backup, &QPushButton::clicked, this,
+            [this] { guarded([this] { spSkinButton12Click(); }); });
+    connect(back, &QPushButton::clicked, this,
+            [this] { guarded([this] { spSkinButton1Click(); }); });
+}
+
+void TFormxtbf::showFromMenu(Tdbhouse &dbhouse, QWidget *parent)
+{
+    dbware().backupFromMenu = true;
+    TFormxtbf window(dbhouse, parent);
+    window.exec();
+    dbware().backupFromMenu = false;
+}
+
+void TFormxtbf::showAtExit(Tdbhouse &dbhouse, QWidget *parent)
+{
+    dbware().backupFromMenu = false;
+    TFormxtbf window(dbhouse, parent);
+    window.exec();
+}
+
+void TFormxtbf::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
+}
+
+bool TFormxtbf::eventFilter(QObject *watched, QEvent *event)
+{
+    // "..." is there while the folder box has the focus, and while it has the focus itself.
+    if (watched == m_edit1 && m_edit1->isEnabled()) {
+        if (event->type() == QEvent::FocusIn)
+            m_bitBtn4->show();
+        else if (event->type() == QEvent::FocusOut && QApplication::focusWidget() != m_bitBtn4)
+            m_bitBtn4->hide();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormxtbf::FormShow()
+{
+    m_edit1->setText(QDir::toNativeSeparators(BackupService::defaultFolder()));
+}
+
+void TFormxtbf::RadioButton1Click()
+{
+    m_radioButton1->setChecked(true);
+    m_edit1->setText(QDir::toNativeSeparators(BackupService::defaultFolder()));
+    m_edit1->setEnabled(false);
+    m_bitBtn4->setEnabled(false);
+    m_bitBtn4->hide();
+}
+
+void TFormxtbf::RadioButton2Click()
+{
+    m_radioButton2->setChecked(true);
+    m_edit1->setEnabled(true);
+    m_bitBtn4->setEnabled(true);
+    m_bitBtn4->show();
+    m_edit1->setFocus();
+}
+
+void TFormxtbf::BitBtn4Click()
+{
+    // The chooser stays until it gives a folder that can take the backup, or is cancelled.
+    QString start = m_edit1->text();
+    for (;;) {
+        const QString folder = Prompter::instance().folderName(QStringLiteral("确定路径"), start);
+        if (folder.isEmpty())
+            return;
+        switch (BackupService::checkFolder(folder)) {
+        case BackupService::FolderCheck::Ok:
+            m_edit1->setText(QDir::toNativeSeparators(QDir::cleanPath(folder)));
+            return;
+        case BackupService::FolderCheck::DatabaseFolder:
+            Prompter::instance().notice(
+                QStringLiteral("提示"),
+                QStringLiteral("不能和系统在用的数据库路径相同，请重新选择!"));
+            break;
+        case BackupService::FolderCheck::NotWritable:
+            Prompter::instance().notice(QStringLiteral("Vesmar软件提示"),
+                                        QStringLiteral("文件夹不可写，不能保存备份，请重新选择!"));
+            break;
+        }
+        start = folder;
+    }
+}
+
+void TFormxtbf::spSkinButton12Click()
+{
+    const QString target =
+        m_radioButton1->isChecked() ? BackupService::defaultFolder() : m_edit1->text().trimmed();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BackupService::Result result;
+    try {
+        result = BackupService(&m_dbhouse).backup(target, dbware().backupFromMenu);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    Prompter::instance().notice(messageTitle, result.message);
+    if (result.outcome == BackupService::Outcome::Done)
+        accept();
+}
+
+void TFormxtbf::spSkinButton1Click()
+{
+    reject();
+}

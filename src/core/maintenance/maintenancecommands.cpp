@@ -1,0 +1,75 @@
+#include "maintenancecommands.h"
+
+#include <QFileInfo>
+
+#include "dbware.h"
+#include "formmain.h"
+#include "formxtbf.h"
+#include "formxtcsh.h"
+#include "formzxbz.h"
+#include "paths.h"
+#include "prompter.h"
+#include "templateimport.h"
+
+namespace {
+
+const QString title = QStringLiteral("nvprint");
+
+void importTemplate(const QString &success, const QString &failure)
+{
+    Prompter &prompter = Prompter::instance();
+    QString source = prompter.openFileName(QStringLiteral("打开"), QString(),
+                                           QStringLiteral("All (*.rmf);;rmf (*.rmf)"));
+    if (source.isEmpty())
+        return;
+    if (QFileInfo(source).suffix().isEmpty() && !QFileInfo::exists(source))
+        source += QStringLiteral(".rmf");
+    QString error;
+    if (TemplateImport::copyInto(source, Paths::programFile(QStringLiteral("report")), &error)
+            .isEmpty()) {
+        prompter.notice(title, failure + QLatin1Char('\n') + error);
+        return;
+    }
+    prompter.notice(title, success);
+}
+
+} // namespace
+
+namespace MaintenanceCommands {
+
+void install(TFormmain &frame)
+{
+    // "导入快递模板", "导入单据模板"
+    frame.setAction(QStringLiteral("s_fylx"), [] {
+        importTemplate(QStringLiteral("快递模板导入成功！"), QStringLiteral("快递模板导入失败！"));
+    });
+    frame.setAction(QStringLiteral("s_blxk"), [] {
+        importTemplate(QStringLiteral("收据模板导入成功！"), QStringLiteral("收据模板导入失败！"));
+    });
+    // "数据备份压缩"
+    frame.setAction(QStringLiteral("s_czygl"), [&frame] {
+        // The flag tells the backup that the program goes on; it must not outlive the window.
+        struct ClearFlag {
+            ~ClearFlag() { dbware().backupFromMenu = false; }
+        } clearFlag;
+        dbware().backupFromMenu = true;
+        TFormxtbf window(frame.dbhouse(), &frame);
+        window.exec();
+    });
+    // "系统初始化"
+    frame.setAction(QStringLiteral("s_csh"), [&frame] {
+        TFormxtcsh window(frame.dbhouse(), &frame);
+        window.exec();
+    });
+    // "淘宝店铺/在线帮助"
+    frame.setAction(QStringLiteral("N4"), [&frame] {
+        TFormzxbz window(&frame);
+        window.exec();
+    });
+    // The backup window at close, when a backup is due.
+    frame.hooks().showBackupWindow = [&frame] {
+        TFormxtbf::showAtExit(frame.dbhouse(), &frame);
+    };
+}
+
+} // namespace MaintenanceCommands

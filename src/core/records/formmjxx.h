@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+#include "senderstore.h"
+
+class DataGrid;
+class QComboBox;
+class Tdbhouse;
+
+// "卖家信息设置": the list of sender records, one per seller shop, with the commands that
+// add, edit, delete them and set a shop's marketplace password. Created per use; the list
+// is the data module's qmjxx, closed when the window closes.
+class TFormmjxx : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormmjxx(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+
+    // What the main window's openers do: load the list, put it on the record of the shop
+    // shown in shopBox (the first row when the shop has none) and show the window modally.
+    // The menu item passes refillShops false; the button beside the shop box and the
+    // toolbar button pass true, and shopBox's items are then every shop name with a record.
+    static void open(Tdbhouse &dbhouse, QComboBox *shopBox, bool refillShops,
+                     QWidget *parent = nullptr);
+    // Replaces a shop box's items, keeping the shop it shows and sending no change signal.
+    static void refillShopBox(QComboBox *box, const QStringList &names);
+
+    DataGrid *grid() const { return m_grid; }
+
+    void spSkinButton3Click(); // "新增卖家店铺"
+    void spSkinButton1Click(); // "修改"
+    void spSkinButton2Click(); // "删除"
+    void spSkinButton4Click(); // "保存"
+    void spSkinButton6Click(); // "设置淘宝登录密码"
+    void spSkinButton5Click(); // "返回"
+
+    void done(int result) override;
+
+private:
+    Tdbhouse &m_dbhouse;
+    SenderStore m_store;
+    DataGrid *m_grid;
+};

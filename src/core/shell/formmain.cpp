@@ -1,0 +1,431 @@
+#include "formmain.h"
+
+#include <cstdio>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "clock.h"
+#include "databaseerror.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "datasetmodel.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "form2.h"
+#include "global.h"
+#include "gridsetup.h"
+#include "handlerguard.h"
+#include "intervals.h"
+#include "logpage.h"
+#include "mainmenus.h"
+#include "mainwindowstore.h"
+#include "marketplace.h"
+#include "mergenumbers.h"
+#include "orderlistpanel.h"
+#include "paths.h"
+#include "prompter.h"
+#include "settingspage.h"
+
+namespace {
+
+const QString runningCaption = QStringLiteral("Norvane淘宝网店快递发货单打印自动发货系统");
+const QString designCaption = QStringLiteral("Norvane淘宝网店快递发货单自动发货系统");
+constexpr int backupReminderDays = 4;
+
+QString dateText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void fillTree(QTreeWidget *tree, const QStringList &entries)
+{
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    QList<QTreeWidgetItem *> items;
+    for (const QString &entry : entries)
+        items << new QTreeWidgetItem(QStringList{entry});
+    tree->addTopLevelItems(items);
+    tree->setUpdatesEnabled(true);
+}
+
+// An empty page that a subsystem fills.
+QWidget *emptyPage(const char *name, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName(QString::fromLatin1(name));
+    return page;
+}
+
+} // namespace
+
+TFormmain::TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
+    : QMainWindow(parent), m_dbhouse(dbhouse), m_settings(settings)
+{
+    setObjectName(QStringLiteral("Formmain"));
+    setWindowTitle(designCaption);
+    resize(1280, 800);
+
+    buildPages();
+    m_mainMenus = new MainMenus(*this);
+    m_hooks.enterSettingsPage = [this] {
+        m_settingsPage->showSettings();
+    };
+    buildMenus();
+    buildToolbar();
+    buildNavigator();
+
+    auto *statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("sb2"));
+    m_datePanel = new QLabel(statusBar);
+    m_datePanel->setObjectName(QStringLiteral("sb2Panel0"));
+    statusBar->addWidget(m_datePanel);
+    setStatusBar(statusBar);
+
+    m_editiid = new QLineEdit(QStringLiteral("0"), this);
+    m_editiid->setObjectName(QStringLiteral("editiid"));
+    m_editiid->setVisible(false);
+
+    m_timer2 = new QTimer(this);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    connect(m_timer2, &QTimer::timeout, this, [this] {
+        if (m_hooks.watchdogTick)
+            guarded(m_hooks.watchdogTick);
+    });
+    m_timer3 = new QTimer(this);
+    m_timer3->setObjectName(QStringLiteral("Timer3"));
+    m_timer3->setSingleShot(true);
+    connect(m_timer3, &QTimer::timeout, this, [this] { guarded([this] { Timer3Timer(); }); });
+}
+
+TFormmain::~TFormmain() = default;
+
+void TFormmain::buildPages()
+{
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->setDocumentMode(true);
+
+    // The order-list module fills the page.
+    m_orderListHost = emptyPage("tabs1", m_pages);
+    auto *listLayout = new QVBoxLayout(m_orderListHost);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    m_pages->addTab(m_orderListHost, QStringLiteral("全部订单信息"));
+
+    m_pages->addTab(emptyPage("tabs2", m_pages), QStringLiteral("单个订单详细信息"));
+
+    // The capture page keeps the browser's start page; the capture lays the page out around
+    // it, with the browsers and their buttons.
+    QWidget *capturePage = emptyPage("tabs3", m_pages);
+    m_comboBox4 = new QComboBox(capturePage);
+    m_comboBox4->setObjectName(QStringLiteral("ComboBox4"));
+    m_comboBox4->setEditable(true);
+    m_comboBox4->setMinimumWidth(320);
+    m_comboBox4->addItems(
+        {Marketplace::taobaoHome(), Marketplace::paipaiHome(), Marketplace::taobaoLoginPage()});
+    m_pages->addTab(capturePage, QStringLiteral("订单自动采集"));
+
+    QWidget *logTab = emptyPage("tabs4", m_pages);
+    m_logPage = new LogPage(logTab);
+    auto *logLayout = new QVBoxLayout(logTab);
+    logLayout->addWidget(m_logPage);
+    m_pages->addTab(logTab, QStringLiteral("采集所有订单日志提示"));
+
+    auto *settingsTab = emptyPage("tabs5", m_pages);
+    m_settingsPage = new SettingsPage(m_settings, settingsTab);
+    auto *settingsLayout = new QVBoxLayout(settingsTab);
+    settingsLayout->addWidget(m_settingsPage);
+    m_pages->addTab(settingsTab, QStringLiteral("软件常用参数设置"));
+
+    setCentralWidget(m_pages);
+}
+
+void TFormmain::buildMenus()
+{
+    setMenuBar(m_mainMenus->buildMenuBar());
+}
+
+void TFormmain::setAction(const QString &name, std::function<void()> action)
+{
+    m_mainMenus->setAction(name, std::move(action));
+}
+
+void TFormmain::runAction(const QString &name)
+{
+    m_mainMenus->runAction(name);
+}
+
+void TFormmain::buildToolbar()
+{
+    m_toolbar = new QToolBar(QStringLiteral("工具栏"), this);
+    m_toolbar->setObjectName(QStringLiteral("Gongjutool"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    m_modeButtonSlot = m_mainMenus->buildToolbar(m_toolbar);
+    m_toolbar->addSeparator();
+
+    // The shop whose sender record prints when the order's own shop does not choose it.
+    auto *shopBox = new QWidget(m_toolbar);
+    auto *shopLayout = new QHBoxLayout(shopBox);
+    shopLayout->setContentsMargins(6, 0, 6, 0);
+    shopLayout->addWidget(new QLabel(QStringLiteral("卖家店铺："), shopBox));
+    m_cbmcdp = new QComboBox(shopBox);
+    m_cbmcdp->setObjectName(QStringLiteral("cbmcdp"));
+    m_cbmcdp->setEditable(true);
+    m_cbmcdp->setMinimumWidth(140);
+    shopLayout->addWidget(m_cbmcdp);
+    auto *shopRecord = new QPushButton(QStringLiteral("卖家店铺信息"), shopBox);
+    shopRecord->setObjectName(QStringLiteral("spSkinButton23"));
+    m_mainMenus->wire(shopRecord);
+    shopLayout->addWidget(shopRecord);
+    m_cbdpxz = new QCheckBox(QStringLiteral("自动选店铺"), shopBox);
+    m_cbdpxz->setObjectName(QStringLiteral("cbdpxz"));
+    shopLayout->addWidget(m_cbdpxz);
+    m_toolbar->addWidget(shopBox);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    connect(m_cbmcdp, &QComboBox::currentTextChanged, this,
+            [this](const QString &text) { m_settings.str_dcdp = text; });
+    // These two store at once, in the file too, so a crash later in the run loses nothing.
+    connect(m_cbdpxz, &QCheckBox::clicked, this, [this](bool on) {
+        guarded([this, on] {
+            m_settings.cbdpxz = on ? QStringLiteral("1") : QStringLiteral("0");
+            m_settings.SaveSettings();
+        });
+    });
+}
+
+void TFormmain::setOrderListPanel(OrderListPanel *panel)
+{
+    m_orderList = panel;
+    if (panel && panel->modeButton())
+        m_toolbar->insertWidget(m_modeButtonSlot, panel->modeButton());
+}
+
+void TFormmain::buildNavigator()
+{
+    auto *dock = new QDockWidget(QStringLiteral("导航向导"), this);
+    dock->setObjectName(QStringLiteral("Panel1"));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+
+    auto *panel = new QWidget(dock);
+    panel->setObjectName(QStringLiteral("Panel11"));
+    m_navigator = new QToolBox(panel);
+    m_navigator->setObjectName(QStringLiteral("DxOutLookBar"));
+    m_navigator->setFixedWidth(160);
+    static const char *const pages[] = {"按快递查询订单", "按省份查询订单", "按打印时间查询订单",
+                                        "按卖家店铺查询订单"};
+    for (int i = 0; i < 4; ++i) {
+        auto *tree = new QTreeWidget(m_navigator);
+        tree->setObjectName(QStringLiteral("TreeView%1").arg(i + 1));
+        tree->setHeaderHidden(true);
+        tree->setRootIsDecorated(false);
+        m_trees[i] = tree;
+        m_navigator->addItem(tree, QString::fromUtf8(pages[i]));
+    }
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_navigator);
+    layout->addStretch();
+    dock->setWidget(panel);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+}
+
+bool TFormmain::FormCreate()
+{
+    try {
+        m_dbhouse.open(Paths::programFolder());
+    } catch (const DatabaseError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        Prompter::instance().notice(QStringLiteral("nvprint"), QStringLiteral("data error"));
+        return false;
+    }
+    // The first list; the common query replaces it three seconds after the first showing.
+    return guarded([this] {
+        DataSet *orders = m_dbhouse.qalldd();
+        orders->close();
+        orders->setSql(QStringLiteral("select * from tb_ddb order by  tbyhm,iid"));
+        orders->open();
+    });
+}
+
+void TFormmain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TFormmain::FormShow()
+{
+    if (m_hooks.firstShowing) {
+        m_hooks.firstShowing();
+        return;
+    }
+    // 1. The capture program's copy of the settings file must name this folder.
+    guarded([this] {
+        m_settings.str_exepath = Paths::programFolder() + QLatin1Char('/');
+        m_settings.SaveSettings();
+    });
+    // 2.
+    m_comboBox4->setCurrentText(m_settings.strhttpt);
+    // 3. The capture installation is best effort.
+    if (m_hooks.refreshCaptureInstall) {
+        try {
+            m_hooks.refreshCaptureInstall();
+        } catch (...) {
+        }
+    }
+    // 4.
+    bool ok = false;
+    const double version =
+        m_hooks.readBrowserVersion ? m_hooks.readBrowserVersion().trimmed().toDouble(&ok) : 0.0;
+    dbware().ieVersion = ok ? version : 8.0;
+    // 5.
+    dbware().mainWindowShown = true;
+    // 6.
+    m_pages->setCurrentIndex(0);
+    // 7., 8., 10., 11.
+    const QDate today = Clock::today();
+    if (m_orderList)
+        guarded([this, &today] { m_orderList->prepareFirstShowing(today); });
+
+    // 9.
+    SettingsPage *settings = m_settingsPage;
+    settings->cbkdgs()->setCurrentText(m_settings.str_mykd);
+    settings->cbfhd()->setCurrentText(m_settings.str_myfhd);
+    settings->cbdylx()->setChecked(m_settings.str_dylx == QLatin1String("1"));
+    // 12.
+    guarded([this] { fillTrees(); });
+    // 13., 14.
+    guarded([this] { fillCombos(); });
+    // 15.
+    m_cbdpxz->setChecked(m_settings.cbdpxz == QLatin1String("1"));
+    settings->cbcs2()->setChecked(m_settings.str_cjys == QLatin1String("1"));
+    // 16., 17.
+    m_timer2->start(Intervals::current().watchdog);
+    m_timer3->start(Intervals::current().startupOneShot);
+    // 18., 19.
+    m_datePanel->setText(QStringLiteral("当前日期：") + dateText(today));
+    setWindowTitle(runningCaption);
+}
+
+void TFormmain::loadNavigatorLists()
+{
+    fillTrees();
+    fillCombos();
+}
+
+void TFormmain::fillTrees()
+{
+    const NavigatorTrees trees = MergeNumbers(m_dbhouse.database()).loadTrees();
+    fillTree(m_trees[0], trees.couriers);
+    fillTree(m_trees[1], trees.provinces);
+    fillTree(m_trees[2], trees.printing);
+    fillTree(m_trees[3], trees.shops);
+}
+
+void TFormmain::fillCombos()
+{
+    const MainWindowStore store(m_dbhouse.database());
+    {
+        const QStringList shops = store.sellerShops();
+        const QSignalBlocker blocker(m_cbmcdp);
+        m_cbmcdp->clear();
+        m_cbmcdp->addItems(shops);
+        m_cbmcdp->setCurrentText(m_settings.str_dcdp);
+    }
+    {
+        const QStringList couriers = store.courierNames();
+        if (m_orderList)
+            m_orderList->loadCouriers(couriers, m_settings.str_dcwl);
+    }
+}
+
+void TFormmain::Timer3Timer()
+{
+    m_timer3->stop();
+    // Each run starts with the sender record taken from the shop box.
+    m_cbdpxz->setChecked(false);
+    m_settings.cbdpxz = QStringLiteral("0");
+    BitBtn12Click();
+}
+
+void TFormmain::BitBtn12Click()
+{
+    if (m_orderList)
+        m_orderList->requery();
+}
+
+void TFormmain::AssignMergeNumbers()
+{
+    MergeNumbers(m_dbhouse.database()).assign();
+    fillTrees();
+}
+
+void TFormmain::MyAdd()
+{
+    if (!m_form2)
+        return;
+    m_form2->show();
+    m_form2->raise();
+    m_form2->activateWindow();
+}
+
+void TFormmain::restoreWindow()
+{
+    // Like the restore command: a window that was maximised comes back maximised.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFormmain::closeEvent(QCloseEvent *event)
+{
+    FormCloseQuery();
+    m_timer2->stop();
+    m_timer3->stop();
+    m_dbhouse.close();
+    event->accept();
+}
+
+void TFormmain::FormCloseQuery()
+{
+    if (!dbware().mainWindowShown)
+        return;
+    // The close goes ahead whatever happens here.
+    guarded([this] {
+        const QDate lastBackup = MainWindowStore(m_dbhouse.database()).lastBackupDay();
+        const bool due =
+            !lastBackup.isValid() || lastBackup.daysTo(Clock::today()) >= backupReminderDays;
+        if (!due)
+            return;
+        dbware().backupFromMenu = false;
+        if (m_hooks.showBackupWindow)
+            m_hooks.showBackupWindow();
+    });
+}

@@ -1,0 +1,97 @@
+#include "logpage.h"
+
+#include <stdexcept>
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include "handlerguard.h"
+#include "prompter.h"
+
+namespace {
+
+const QString title = QStringLiteral("nvprint");
+
+} // namespace
+
+LogPage::LogPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LogPage"));
+
+    m_memo1 = new QPlainTextEdit(this);
+    m_memo1->setObjectName(QStringLiteral("Memo1"));
+    m_memo1->setReadOnly(true);
+    m_memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    m_spSkinButton28 = new QPushButton(QStringLiteral("日志导出Txt"), this);
+    m_spSkinButton28->setObjectName(QStringLiteral("spSkinButton28"));
+    m_spSkinButton29 = new QPushButton(QStringLiteral("清空日志"), this);
+    m_spSkinButton29->setObjectName(QStringLiteral("spSkinButton29"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_spSkinButton28);
+    buttons->addWidget(m_spSkinButton29);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(
+        new QLabel(QStringLiteral("以下列表中为采集到的重复订单记录并且忽略掉了："), this));
+    layout->addWidget(m_memo1);
+    layout->addLayout(buttons);
+
+    connect(m_spSkinButton28, &QPushButton::clicked, this,
+            [this] { guarded([this] { spSkinButton28Click(); }); });
+    connect(m_spSkinButton29, &QPushButton::clicked, this,
+            [this] { guarded([this] { spSkinButton29Click(); }); });
+}
+
+QStringList LogPage::lines() const
+{
+    const QString text = m_memo1->toPlainText();
+    if (text.isEmpty())
+        return {};
+    QStringList result = text.split(QLatin1Char('\n'));
+    if (result.last().isEmpty())
+        result.removeLast();
+    return result;
+}
+
+void LogPage::spSkinButton28Click()
+{
+    Prompter &prompter = Prompter::instance();
+    QString fileName = prompter.saveFileName(QStringLiteral("日志导出Txt"), QString(),
+                                             QStringLiteral("All (*.txt);;txt (*.txt)"));
+    if (fileName.isEmpty()) {
+        prompter.notice(title, QStringLiteral("请输入保存的文件名"));
+        return;
+    }
+    const QStringList memoLines = lines();
+    if (memoLines.isEmpty()) {
+        prompter.notice(title, QStringLiteral("没有您需要导出的数据！"));
+        return;
+    }
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".txt");
+
+    // A failed write leaves no half-written file behind.
+    QSaveFile file(fileName);
+    QByteArray bytes;
+    for (const QString &line : memoLines)
+        bytes += line.toUtf8() + '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw std::runtime_error(
+            QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()).toStdString());
+    }
+    prompter.notice(title, QStringLiteral("导出成功！"));
+}
+
+void LogPage::spSkinButton29Click()
+{
+    m_memo1->clear();
+}

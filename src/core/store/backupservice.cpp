@@ -1,0 +1,190 @@
+#include "backupservice.h"
+
+#include <exception>
+#include <optional>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include "clock.h"
+#include "database.h"
+#include "databaseerror.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "orderdatabase.h"
+#include "paths.h"
+#include "query.h"
+
+namespace {
+
+const QString connectionName = QStringLiteral("kestrow_backup");
+
+// Another program's write lock shows within this time.
+constexpr int inUseWaitMs = 1000;
+
+// Closes the backup's own connection on every way out.
+struct BackupConnection {
+    QSqlDatabase db;
+    explicit BackupConnection(const QString &path) : db(Database::open(path, connectionName)) {}
+    ~BackupConnection()
+    {
+        db = QSqlDatabase();
+        Database::close(connectionName);
+    }
+};
+
+QString fileIn(const QString &folder)
+{
+    return QDir(folder).filePath(QLatin1String(BackupService::fileName));
+}
+
+bool holdsWriteLock(const QSqlDatabase &db)
+{
+    try {
+        Query wait(db);
+        wait.setSql(QStringLiteral("pragma busy_timeout = %1").arg(inUseWaitMs));
+        wait.exec();
+        Query begin(db);
+        begin.setSql(QStringLiteral("begin immediate"));
+        begin.exec();
+    } catch (const DatabaseError &) {
+        return true;
+    }
+    Query end(db);
+    end.setSql(QStringLiteral("rollback"));
+    end.exec();
+    return false;
+}
+
+// Copies source to target through a temporary file beside target that is synced and then
+// renamed over it; target stays as it was when anything fails.
+bool replaceFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 read = in.read(buffer, sizeof buffer);
+        if (read < 0) {
+            out.cancelWriting();
+            return false;
+        }
+        if (read == 0)
+            break;
+        if (out.write(buffer, read) != read) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+} // namespace
+
+BackupService::BackupService(Tdbhouse *dbhouse) : m_dbhouse(dbhouse) {}
+
+QString BackupService::defaultFolder()
+{
+    return Paths::programFile(QStringLiteral("backup"));
+}
+
+BackupService::FolderCheck BackupService::checkFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isAbsolute() || !info.isDir())
+        return FolderCheck::NotWritable;
+    const QString databaseFolder =
+        QFileInfo(Paths::programFile(QStringLiteral("dat"))).canonicalFilePath();
+    if (!databaseFolder.isEmpty() && info.canonicalFilePath() == databaseFolder)
+        return FolderCheck::DatabaseFolder;
+    // root passes every access test, so a folder whose permission bits grant writing to
+    // nobody counts as not writable as well: someone made it so.
+    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!info.isWritable() || !(info.permissions() & anyWrite))
+        return FolderCheck::NotWritable;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("probe-XXXXXX")));
+    if (!probe.open())
+        return FolderCheck::NotWritable;
+    return FolderCheck::Ok;
+}
+
+BackupService::Result BackupService::backup(const QString &targetFolder, bool reconnect)
+{
+    const bool wasOpen = m_dbhouse && m_dbhouse->isOpen();
+    const bool listWasOpen = wasOpen && m_dbhouse->qalldd()->isOpen();
+    if (wasOpen)
+        m_dbhouse->close();
+
+    Result result;
+    std::exception_ptr error;
+    try {
+        result = takeBackup(targetFolder);
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    if (reconnect && wasOpen) {
+        m_dbhouse->reopen();
+        if (listWasOpen)
+            m_dbhouse->qalldd()->open();
+    }
+    if (error)
+        std::rethrow_exception(error);
+    return result;
+}
+
+BackupService::Result BackupService::takeBackup(const QString &targetFolder)
+{
+    const QString tmpFolder = Paths::programFile(QStringLiteral("tmp"));
+    QDir().mkpath(defaultFolder());
+    QDir().mkpath(tmpFolder);
+
+    const QString databasePath = orderDatabasePath(Paths::programFolder());
+    const Result copyFailed{Outcome::CopyFailed, QStringLiteral("数据库备份没有成功！")};
+    const Result backupFailed{Outcome::BackupFailed, QStringLiteral("数据库备份失败")};
+
+    // A missing or damaged database has nothing to back up.
+    std::optional<BackupConnection> connection;
+    try {
+        connection.emplace(databasePath);
+    } catch (const DatabaseError &) {
+        return copyFailed;
+    }
+
+    if (holdsWriteLock(connection->db)) {
+        return {Outcome::InUse, QStringLiteral("其他程序可能正在使用文件 ") +
+                                    QDir::toNativeSeparators(databasePath) +
+                                    QStringLiteral("，请关闭后再执行！")};
+    }
+
+    // The snapshot: a consistent and compacted copy in one step.
+    const QString snapshot = fileIn(tmpFolder);
+    if (QFileInfo::exists(snapshot) && !QFile::remove(snapshot))
+        return copyFailed;
+    try {
+        Query vacuum(connection->db);
+        vacuum.setSql(QStringLiteral("vacuum into :file"));
+        vacuum.bindText(QStringLiteral("file"), snapshot);
+        vacuum.exec();
+    } catch (const DatabaseError &) {
+        QFile::remove(snapshot);
+        return copyFailed;
+    }
+
+    if (checkFolder(targetFolder) == FolderCheck::NotWritable ||
+        !replaceFile(snapshot, fileIn(targetFolder)))
+        return backupFailed;
+
+    Query day(connection->db);
+    day.setSql(QStringLiteral("update tb_rqb set rq= :rq "));
+    day.bindDate(QStringLiteral("rq"), Clock::today());
+    day.exec();
+    return {Outcome::Done, QStringLiteral("备份成功！")};
+}

@@ -1,0 +1,123 @@
+#include "dbhouse.h"
+
+#include <QStringList>
+
+#include "database.h"
+#include "orderdatabase.h"
+#include "schema.h"
+
+Tdbhouse *Tdbhouse::s_instance = nullptr;
+
+Tdbhouse::Tdbhouse(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("dbhouse"));
+
+    m_qalldd = makeDataSet(QStringLiteral("qalldd"));
+    m_qalldd2 = makeDataSet(QStringLiteral("qalldd2"));
+    m_qmxdd = makeDataSet(QStringLiteral("qmxdd"));
+    m_ADOQuery2 = makeDataSet(QStringLiteral("ADOQuery2"));
+    m_qcpxx = makeDataSet(QStringLiteral("qcpxx"));
+    m_qmjxx = makeDataSet(QStringLiteral("qmjxx"));
+    m_qkdst = makeDataSet(QStringLiteral("qkdst"), QStringLiteral("select * from tb_fhzb"));
+    m_qkh = makeDataSet(QStringLiteral("qkh"), QStringLiteral("select * from tb_khb"));
+    m_qdd = makeDataSet(QStringLiteral("qdd"), QStringLiteral("select * from tb_mxb"));
+    m_qfhls = makeDataSet(QStringLiteral("qfhls"), QStringLiteral("select * from tb_fhtjb"));
+    m_qxscx = makeDataSet(QStringLiteral("qxscx"));
+    m_qlsdy = makeDataSet(QStringLiteral("qlsdy"));
+    m_qzzfh = makeDataSet(QStringLiteral("qzzfh"));
+    m_qkdh = makeDataSet(QStringLiteral("qkdh"));
+    m_qhdcx = makeDataSet(QStringLiteral("qhdcx"));
+    m_qhdh = makeDataSet(QStringLiteral("qhdh"));
+
+    // A note's lines are the tb_mxb rows of its buyer and capture day.
+    m_qdd->setMaster(m_qkh,
+                     {QString::fromLatin1(Columns::tbyhm), QString::fromLatin1(Columns::rq)});
+
+    m_qalldd_s = makeModel(m_qalldd, QStringLiteral("qalldd_s"));
+    m_qmxdd_s = makeModel(m_qmxdd, QStringLiteral("qmxdd_s"));
+    m_qcpxx_s = makeModel(m_qcpxx, QStringLiteral("qcpxx_s"));
+    m_qmjxx_s = makeModel(m_qmjxx, QStringLiteral("qmjxx_s"));
+    m_qkh_s = makeModel(m_qkh, QStringLiteral("qkh_s"));
+    m_qdd_s = makeModel(m_qdd, QStringLiteral("qdd_s"));
+    m_qxscx_s = makeModel(m_qxscx, QStringLiteral("qxscx_s"));
+    m_qlsdy_s = makeModel(m_qlsdy, QStringLiteral("qlsdy_s"));
+    m_qzzfh_s = makeModel(m_qzzfh, QStringLiteral("qzzfh_s"));
+    m_qkdh_s = makeModel(m_qkdh, QStringLiteral("qkdh_s"));
+    m_qhdcx_s = makeModel(m_qhdcx, QStringLiteral("qhdcx_s"));
+    m_qhdh_s = makeModel(m_qhdh, QStringLiteral("qhdh_s"));
+
+    s_instance = this;
+}
+
+Tdbhouse::~Tdbhouse()
+{
+    close();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+Tdbhouse *Tdbhouse::instance()
+{
+    return s_instance;
+}
+
+QString Tdbhouse::connectionName()
+{
+    return QLatin1String(QSqlDatabase::defaultConnection);
+}
+
+DataSet *Tdbhouse::makeDataSet(const QString &name, const QString &sql)
+{
+    auto *dataSet = new DataSet(name, this);
+    dataSet->setObjectName(name);
+    if (!sql.isEmpty())
+        dataSet->setSql(sql);
+    return dataSet;
+}
+
+DataSetModel *Tdbhouse::makeModel(DataSet *dataSet, const QString &name)
+{
+    auto *model = new DataSetModel(dataSet, this);
+    model->setObjectName(name);
+    return model;
+}
+
+void Tdbhouse::open(const QString &programFolder)
+{
+    close();
+    const QSqlDatabase db = openOrderDatabase(programFolder, connectionName());
+    m_programFolder = programFolder;
+    m_open = true;
+    for (DataSet *dataSet : findChildren<DataSet *>(Qt::FindDirectChildrenOnly))
+        dataSet->setDatabase(db);
+}
+
+void Tdbhouse::close()
+{
+    if (!m_open)
+        return;
+    // Every handle on the connection goes before the connection itself.
+    for (DataSet *dataSet : findChildren<DataSet *>(Qt::FindDirectChildrenOnly)) {
+        dataSet->close();
+        dataSet->setDatabase(QSqlDatabase());
+    }
+    Database::close(connectionName());
+    m_open = false;
+}
+
+void Tdbhouse::reopen()
+{
+    const QString folder = m_programFolder;
+    close();
+    open(folder);
+}
+
+bool Tdbhouse::isOpen() const
+{
+    return m_open && QSqlDatabase::database(connectionName(), false).isOpen();
+}
+
+QSqlDatabase Tdbhouse::database() const
+{
+    return QSqlDatabase::database(connectionName(), false);
+}

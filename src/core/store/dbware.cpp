@@ -1,0 +1,7 @@
+#include "dbware.h"
+
+DbWare &dbware()
+{
+    static DbWare state;
+    return state;
+}

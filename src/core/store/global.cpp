@@ -1,0 +1,131 @@
+#include "global.h"
+
+#include <exception>
+
+#include <QString>
+#include <QStringLiteral>
+
+#include "handlerguard.h"
+#include "inifile.h"
+#include "marketplace.h"
+#include "paths.h"
+
+namespace {
+
+// Read under this name and written under the other; the file keeps one section, since
+// section names match without regard to case.
+const QString readSection = QStringLiteral("judge");
+const QString writeSection = QStringLiteral("Judge");
+
+TGlobal *globalInstance = nullptr;
+
+struct Key {
+    const char *name;
+    QString TGlobal::*field;
+    bool readByCapture;
+    bool writtenByCapture;
+};
+
+// Table order: the order of reading and writing.
+const Key keys[] = {
+    {"str_dcwl", &TGlobal::str_dcwl, true, true},
+    {"str_dcdp", &TGlobal::str_dcdp, true, true},
+    {"str_updy", &TGlobal::str_updy, true, true},
+    {"str_jc", &TGlobal::str_jc, true, true},
+    {"str_cjys", &TGlobal::str_cjys, true, true},
+    {"cbdpxz", &TGlobal::cbdpxz, true, true},
+    {"str_mykd", &TGlobal::str_mykd, true, true},
+    {"str_myfhd", &TGlobal::str_myfhd, true, true},
+    {"str_dylx", &TGlobal::str_dylx, true, true},
+    {"str_exepath", &TGlobal::str_exepath, true, false},
+    {"strhttpt", &TGlobal::strhttpt, false, false},
+};
+
+QString defaultOf(const char *key)
+{
+    const QString k = QString::fromLatin1(key);
+    if (k == QLatin1String("str_dcwl"))
+        return QStringLiteral("申通09");
+    if (k == QLatin1String("str_dcdp"))
+        return TGlobal::defaultShopName();
+    if (k == QLatin1String("str_updy"))
+        return QStringLiteral("打印发货单之后");
+    if (k == QLatin1String("str_mykd"))
+        return QStringLiteral("申通批量打印");
+    if (k == QLatin1String("str_myfhd"))
+        return QStringLiteral("A4简明多单据批量打印");
+    if (k == QLatin1String("str_exepath"))
+        return QString();
+    if (k == QLatin1String("strhttpt"))
+        return Marketplace::taobaoHome();
+    return QStringLiteral("1"); // str_jc, str_cjys, cbdpxz, str_dylx
+}
+
+} // namespace
+
+QString TGlobal::defaultShopName()
+{
+    return QStringLiteral("我的店铺");
+}
+
+TGlobal::TGlobal(Program program, const QString &filePath)
+    : m_program(program), m_filePath(filePath)
+{
+    if (m_filePath.isEmpty()) {
+        m_filePath = Paths::programFile(program == Program::Main ? QStringLiteral("kestrow.ini")
+                                                                 : QStringLiteral("qmvcj.ini"));
+    }
+    // Keys the capture program does not read still hold their defaults.
+    for (const Key &key : keys)
+        this->*key.field = defaultOf(key.name);
+    LoadSettings();
+}
+
+TGlobal::~TGlobal()
+{
+    try {
+        SaveSettings();
+    } catch (...) {
+        reportFailure(std::current_exception());
+    }
+    if (globalInstance == this)
+        globalInstance = nullptr;
+}
+
+void TGlobal::LoadSettings()
+{
+    IniFile file(m_filePath);
+    file.load();
+    for (const Key &key : keys) {
+        if (m_program == Program::Capture && !key.readByCapture)
+            continue;
+        this->*key.field =
+            file.value(readSection, QString::fromLatin1(key.name), defaultOf(key.name));
+    }
+}
+
+void TGlobal::SaveSettings()
+{
+    IniFile file(m_filePath);
+    file.load();
+    for (const Key &key : keys) {
+        if (m_program == Program::Capture && !key.writtenByCapture)
+            continue;
+        file.setValue(writeSection, QString::fromLatin1(key.name), this->*key.field);
+    }
+    QString error;
+    if (!file.save(&error)) {
+        throw SettingsWriteError(
+            QStringLiteral("设置文件无法保存：%1\n%2").arg(m_filePath, error).toStdString());
+    }
+}
+
+TGlobal *TGlobal::instance()
+{
+    return globalInstance;
+}
+
+void TGlobal::setInstance(TGlobal *global)
+{
+    globalInstance = global;
+}

@@ -1,0 +1,123 @@
+#include "mergenumbers.h"
+
+#include "query.h"
+#include "transaction.h"
+
+namespace {
+
+QStringList distinctValues(const QSqlDatabase &db, const QString &sql, const QString &param)
+{
+    Query query(db);
+    query.setSql(sql);
+    query.bindText(param, QString());
+    query.exec();
+    QStringList values;
+    while (query.next())
+        values << query.value(0).toString();
+    return values;
+}
+
+} // namespace
+
+MergeNumbers::MergeNumbers(const QSqlDatabase &db) : m_db(db) {}
+
+int MergeNumbers::assign()
+{
+    // Takes the write lock at once (waiting out the busy timeout), so the counter cannot
+    // change between our read and our write.
+    Transaction transaction(m_db);
+
+    Query counter(m_db);
+    counter.setSql(QStringLiteral("select qsxh from tb_qsxhb "));
+    counter.exec();
+    qint64 n = 0;
+    if (counter.next()) {
+        n = counter.value(0).toLongLong();
+    } else {
+        // A lost counter row restarts above every number in use, never below.
+        Query highest(m_db);
+        highest.setSql(QStringLiteral("select coalesce(max(hbxh),0) from tb_ddb"));
+        highest.exec();
+        if (highest.next())
+            n = highest.value(0).toLongLong();
+        Query insert(m_db);
+        insert.setSql(QStringLiteral("insert into tb_qsxhb (qsxh) values (:qsxh)"));
+        insert.bindInteger(QStringLiteral("qsxh"), n);
+        insert.exec();
+    }
+
+    // The groups still at 0, and each row without a buyer on its own.
+    struct Group {
+        QVariant buyer; // null: a single row, by iid
+        QVariant day;   // as stored, so that the update matches it exactly
+        qint64 iid = 0;
+    };
+    QList<Group> groups;
+    Query find(m_db);
+    find.add(QStringLiteral("select tbyhm,sjcjrq,min(iid),0 from tb_ddb"))
+        .add(QStringLiteral(" where (hbxh=0 or hbxh is null) and tbyhm<>''"))
+        .add(QStringLiteral(" group by tbyhm,sjcjrq"))
+        .add(QStringLiteral(" union all"))
+        .add(QStringLiteral(" select tbyhm,sjcjrq,iid,1 from tb_ddb"))
+        .add(QStringLiteral(" where (hbxh=0 or hbxh is null) and (tbyhm is null or tbyhm='')"))
+        .add(QStringLiteral(" order by 2,3"));
+    find.exec();
+    while (find.next()) {
+        Group group;
+        if (find.value(3).toInt() == 0)
+            group.buyer = find.value(0);
+        group.day = find.value(1);
+        group.iid = find.value(2).toLongLong();
+        groups << group;
+    }
+
+    Query byGroup(m_db);
+    byGroup.setSql(QStringLiteral(
+        "update tb_ddb set hbxh= :hbxh where tbyhm= :tbyhm  and sjcjrq is :sjcjrq "));
+    Query byRow(m_db);
+    byRow.setSql(QStringLiteral("update tb_ddb set hbxh= :hbxh where iid= :iid"));
+    for (const Group &group : std::as_const(groups)) {
+        ++n;
+        if (group.buyer.isNull()) {
+            byRow.bindInteger(QStringLiteral("hbxh"), n);
+            byRow.bindInteger(QStringLiteral("iid"), group.iid);
+            byRow.exec();
+        } else {
+            byGroup.bindInteger(QStringLiteral("hbxh"), n);
+            byGroup.bind(QStringLiteral("tbyhm"), group.buyer);
+            byGroup.bind(QStringLiteral("sjcjrq"), group.day);
+            byGroup.exec();
+        }
+    }
+
+    if (!groups.isEmpty()) {
+        Query store(m_db);
+        store.setSql(QStringLiteral("update tb_qsxhb set qsxh= :qsxh "));
+        store.bindInteger(QStringLiteral("qsxh"), n);
+        store.exec();
+    }
+    transaction.commit();
+    return int(groups.size());
+}
+
+NavigatorTrees MergeNumbers::loadTrees() const
+{
+    NavigatorTrees trees;
+    trees.couriers << QStringLiteral("全部快递")
+                   << distinctValues(m_db,
+                                     QStringLiteral("select distinct kdmc from tb_ddb where "
+                                                    "kdmc<> :kdmc order by kdmc "),
+                                     QStringLiteral("kdmc"));
+    trees.provinces << QStringLiteral("全部省份")
+                    << distinctValues(m_db,
+                                      QStringLiteral("select distinct sfsf from tb_ddb where "
+                                                     "sfsf <> :sfsf  order by sfsf "),
+                                      QStringLiteral("sfsf"));
+    trees.printing << QStringLiteral("都未打印过的订单") << QStringLiteral("已打印未发货订单");
+    trees.shops << QStringLiteral("全部店铺")
+                << distinctValues(m_db,
+                                  QStringLiteral("select distinct tbyhm from tb_fhrxxb where "
+                                                 "tbyhm<> :tbyhm order by tbyhm "),
+                                  QStringLiteral("tbyhm"));
+    return trees;
+}

@@ -1,0 +1,311 @@
+#include "orderdatabase.h"
+
+#include <functional>
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QTemporaryFile>
+#include <QUuid>
+
+#include "clock.h"
+#include "database.h"
+#include "databaseerror.h"
+#include "query.h"
+#include "schema.h"
+#include "sqlstatement.h"
+#include "sqlvalue.h"
+#include "transaction.h"
+
+namespace {
+
+// Splits a script into its statements at the semicolons outside quoted text, leaving out
+// "--" comments.
+QStringList statementsOf(const QString &script)
+{
+    QStringList statements;
+    QString current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const QChar c = script.at(i);
+        if (!quoted && c == QLatin1Char('-') && i + 1 < script.size() &&
+            script.at(i + 1) == QLatin1Char('-')) {
+            while (i < script.size() && script.at(i) != QLatin1Char('\n'))
+                ++i;
+            current += QLatin1Char('\n');
+            continue;
+        }
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char(';')) {
+            if (!current.trimmed().isEmpty())
+                statements.append(current.trimmed());
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        statements.append(current.trimmed());
+    return statements;
+}
+
+QString resourceText(const QString &name)
+{
+    QFile file(QStringLiteral(":/orderdb/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DatabaseError(
+            QStringLiteral("The order database script %1 is missing from the program").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+// Runs every statement of a script; :today stands for the day the database is made.
+void runScript(const QSqlDatabase &db, const QString &name, const QDate &today)
+{
+    for (const QString &statement : statementsOf(resourceText(name))) {
+        Query query(db);
+        query.setSql(statement);
+        if (query.placeholders().contains(QLatin1String("today")))
+            query.bindDate(QStringLiteral("today"), today);
+        query.exec();
+    }
+}
+
+// Creates a table with exactly the columns of another, from that table's own definition, so
+// that whole rows copy across and the two can never drift apart.
+void createTwinTable(const QSqlDatabase &db, const QString &original, const QString &twin)
+{
+    Query definition(db);
+    definition.setSql(
+        QStringLiteral("select sql from sqlite_master where type = 'table' and name = :name"));
+    definition.bindText(QStringLiteral("name"), original);
+    definition.exec();
+    const QString head = QStringLiteral("CREATE TABLE ") + original;
+    const QString sql = definition.next() ? definition.value(0).toString() : QString();
+    if (!sql.startsWith(head, Qt::CaseInsensitive) || sql.size() == head.size() ||
+        (sql.at(head.size()) != QLatin1Char(' ') && sql.at(head.size()) != QLatin1Char('(')))
+        throw DatabaseError(
+            QStringLiteral("The order database script has no table %1").arg(original));
+    Query create(db);
+    create.setSql(QStringLiteral("CREATE TABLE ") + twin + sql.mid(head.size()));
+    create.exec();
+}
+
+struct SchemaIndex {
+    QString name;
+    QString sql; // "CREATE INDEX IF NOT EXISTS ..."
+};
+
+// The indexes of the schema script, read once.
+const QList<SchemaIndex> &schemaIndexes()
+{
+    static const QList<SchemaIndex> indexes = [] {
+        static const QRegularExpression create(
+            QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)\\s"),
+            QRegularExpression::CaseInsensitiveOption);
+        QList<SchemaIndex> found;
+        for (const QString &statement : statementsOf(resourceText(QStringLiteral("schema.sql")))) {
+            const QRegularExpressionMatch match = create.match(statement);
+            if (!match.hasMatch())
+                continue;
+            QString sql = statement;
+            sql.insert(match.capturedStart(2), QLatin1String("IF NOT EXISTS "));
+            found.append({match.captured(2), sql});
+        }
+        return found;
+    }();
+    return indexes;
+}
+
+// Sets the connection's busy timeout for the life of the object and puts the usual one back.
+class BusyTimeout {
+public:
+    BusyTimeout(sqlite3 *handle, int ms) : m_handle(handle) { sqlite3_busy_timeout(handle, ms); }
+    ~BusyTimeout() { sqlite3_busy_timeout(m_handle, Database::BusyTimeoutMs); }
+    BusyTimeout(const BusyTimeout &) = delete;
+    BusyTimeout &operator=(const BusyTimeout &) = delete;
+
+private:
+    sqlite3 *m_handle;
+};
+
+// An index that the schema gained after the file was made is added once, at an open. The
+// open never waits for it: while the other program writes, the index is left for a later
+// open, and one that cannot be made only costs speed.
+void addMissingIndexes(const QSqlDatabase &db)
+{
+    try {
+        Query present(db);
+        present.setSql(QStringLiteral("select name from sqlite_master where type = 'index'"));
+        present.exec();
+        QSet<QString> names;
+        while (present.next())
+            names.insert(present.value(0).toString().toLower());
+        for (const SchemaIndex &index : schemaIndexes()) {
+            if (names.contains(index.name.toLower()))
+                continue;
+            const BusyTimeout noWaiting(sqliteHandle(db), 0);
+            Query create(db);
+            create.setSql(index.sql);
+            create.exec();
+        }
+    } catch (const DatabaseError &error) {
+        qWarning("An index of the order database could not be made now: %s", error.what());
+    }
+}
+
+void fillNewDatabase(const QString &file)
+{
+    const QString connection = QStringLiteral("kestrow-create-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (!db.open()) {
+            const QString reason = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connection);
+            throw DatabaseError(
+                QStringLiteral("Cannot make the order database %1: %2").arg(file, reason));
+        }
+        try {
+            Transaction transaction(db);
+            runScript(db, QStringLiteral("schema.sql"), Clock::today());
+            const QString orders = QString::fromLatin1(Tables::ddb);
+            createTwinTable(db, orders, QString::fromLatin1(Tables::ddexcelb));
+            createTwinTable(db, orders, QString::fromLatin1(Tables::ddbq));
+            runScript(db, QStringLiteral("seed.sql"), Clock::today());
+            transaction.commit();
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connection);
+            throw;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+} // namespace
+
+QString orderDatabasePath(const QString &programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("dat/kvtrd.mdb"));
+}
+
+void createOrderDatabase(const QString &path)
+{
+    const QFileInfo target(path);
+    if (target.exists())
+        throw DatabaseError(QStringLiteral("The order database %1 already exists").arg(path));
+    if (!QDir().mkpath(target.absolutePath()))
+        throw DatabaseError(QStringLiteral("Cannot make the folder %1").arg(target.absolutePath()));
+
+    // Built under a temporary name beside the target and renamed when complete, so that a
+    // failure never leaves a half-made database where the programs look for one.
+    QTemporaryFile scratch(target.absolutePath() + QStringLiteral("/kvtrd-XXXXXX.tmp"));
+    if (!scratch.open())
+        throw DatabaseError(QStringLiteral("Cannot write in the folder %1: %2")
+                                .arg(target.absolutePath(), scratch.errorString()));
+    scratch.close();
+    fillNewDatabase(scratch.fileName());
+    // A temporary file is private to its owner; the database is an ordinary file.
+    scratch.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                           QFile::ReadOther);
+    if (!QFile::rename(scratch.fileName(), target.absoluteFilePath()))
+        throw DatabaseError(QStringLiteral("Cannot make the order database %1").arg(path));
+    scratch.setAutoRemove(false);
+}
+
+QSqlDatabase openOrderDatabase(const QString &programFolder, const QString &connectionName)
+{
+    QSqlDatabase db = Database::open(orderDatabasePath(programFolder), connectionName);
+    try {
+        checkOrderDatabase(db);
+        const QStringList restored = restoreOneRowTables(db);
+        for (const QString &table : restored)
+            qWarning("The order database had lost the row of %s; it has been put back",
+                     qPrintable(table));
+        addMissingIndexes(db);
+    } catch (...) {
+        db = QSqlDatabase();
+        Database::close(connectionName);
+        throw;
+    }
+    return db;
+}
+
+void checkOrderDatabase(const QSqlDatabase &db)
+{
+    for (const Schema::Table &table : Schema::tables) {
+        const QString name = QString::fromLatin1(table.name);
+        Query query(db);
+        query.setSql(QStringLiteral("select name from pragma_table_info(:t)"));
+        query.bindText(QStringLiteral("t"), name);
+        query.exec();
+        QStringList found;
+        while (query.next())
+            found.append(query.value(0).toString());
+        if (found.isEmpty())
+            throw DatabaseError(QStringLiteral("The order database %1 has no table %2")
+                                    .arg(db.databaseName(), name));
+        const QStringList expected = Schema::columnNames(name);
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            if (i >= found.size() || found.at(i).compare(expected.at(i), Qt::CaseInsensitive)) {
+                throw DatabaseError(
+                    QStringLiteral("The table %1 of the order database %2 lacks the column %3 "
+                                   "at place %4")
+                        .arg(name, db.databaseName(), expected.at(i))
+                        .arg(i + 1));
+            }
+        }
+        if (found.size() > expected.size())
+            throw DatabaseError(
+                QStringLiteral("The table %1 of the order database %2 has an unknown column %3")
+                    .arg(name, db.databaseName(), found.at(expected.size())));
+    }
+}
+
+QStringList restoreOneRowTables(const QSqlDatabase &db)
+{
+    QStringList restored;
+    // Reading first keeps an ordinary open from taking the write lock, which it would then
+    // wait for while the other program writes.
+    Query present(db);
+    present.setSql(QStringLiteral("select exists(select 1 from tb_qsxhb), exists(select 1 from "
+                                  "szb), exists(select 1 from tb_rqb)"));
+    present.exec();
+    if (present.next() && present.value(0).toBool() && present.value(1).toBool() &&
+        present.value(2).toBool())
+        return restored;
+
+    // Each insert tests and writes in one statement, so two programs starting together
+    // cannot both put a row back.
+    auto restore = [&](const char *table, const QString &sql,
+                       const std::function<void(Query &)> &bind = {}) {
+        Query query(db);
+        query.setSql(sql);
+        if (bind)
+            bind(query);
+        query.exec();
+        if (query.rowsAffected() > 0)
+            restored.append(QString::fromLatin1(table));
+    };
+    restore(Tables::qsxhb,
+            QStringLiteral("insert into tb_qsxhb (qsxh) select (select coalesce(max(hbxh), 0) "
+                           "from tb_ddb) where not exists (select 1 from tb_qsxhb)"));
+    restore(Tables::szb,
+            QStringLiteral("insert into szb (mm) select :mm "
+                           "where not exists (select 1 from szb)"),
+            [](Query &q) { q.bindText(QStringLiteral("mm"), QStringLiteral("1")); });
+    restore(Tables::rqb,
+            QStringLiteral("insert into tb_rqb (rq) select :rq "
+                           "where not exists (select 1 from tb_rqb)"),
+            [](Query &q) { q.bindDate(QStringLiteral("rq"), Clock::today()); });
+    return restored;
+}
