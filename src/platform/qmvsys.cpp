@@ -88,7 +88,7 @@ void createKeyFile(const QString &path, SecretKey &key)
     const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
                          ::write(fd, key.bytes, sizeof key.bytes) == keyBytes && ::fsync(fd) == 0;
     ::close(fd);
-    const int linked = written ? ::link(temporary.constData(), QFile::encodeName(path)) : -1;
+    const int linked = written ? ::link(temporary.constData(), QFile::encodeName(path).constData()) : -1;
     const int linkError = errno;
     ::unlink(temporary.constData());
     if (linked == 0)

@@ -141,8 +141,14 @@ void TestWatchdog::answersScriptErrorWindowInTheForeground()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    QTest::qWait(300);
+    // Several walks go by while it is in the background, and it stays.
+    int ticks = 0;
+    const QMetaObject::Connection counter =
+        connect(m_timer2, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, 3000);
+    disconnect(counter);
     QVERIFY(dialog.isVisible());
+    QVERIFY(!other.isActiveWindow() || QApplication::activeWindow() != &dialog);
     dialog.activateWindow();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
 }
