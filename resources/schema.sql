@@ -311,7 +311,9 @@ CREATE TABLE tb_hdb (
 -- index holds iid after tbyhm, so that list needs no sort), the date range of the order
 -- list, a waybill number (shipping), the couriers and provinces of the navigator trees
 -- (read from the index without a sort), a product and a shop's sender record by name.
--- A file made before an index was added here gets it when it is opened.
+-- A product name is listed once: its index is unique, NOCASE like the column.
+-- A file made before an index was added here gets it when it is opened; a unique one only
+-- once the file holds no two rows it would refuse (an older file may list a name twice).
 CREATE INDEX ix_ddb_ddh ON tb_ddb (ddh);
 CREATE INDEX ix_ddb_hbxh ON tb_ddb (hbxh);
 CREATE INDEX ix_ddb_tbyhm_sjcjrq ON tb_ddb (tbyhm, sjcjrq);
@@ -320,6 +322,6 @@ CREATE INDEX ix_ddb_sjcjrq ON tb_ddb (sjcjrq);
 CREATE INDEX ix_ddb_kddh ON tb_ddb (kddh);
 CREATE INDEX ix_ddb_kdmc ON tb_ddb (kdmc);
 CREATE INDEX ix_ddb_sfsf ON tb_ddb (sfsf);
-CREATE INDEX ix_cpmcb_cpmc ON tb_cpmcb (cpmc);
+CREATE UNIQUE INDEX ux_cpmcb_cpmc ON tb_cpmcb (cpmc);
 CREATE INDEX ix_fhrxxb_tbyhm ON tb_fhrxxb (tbyhm);
 CREATE INDEX ix_kddhb_kddh ON tb_kddhb (kddh);

@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
     // touches the database or shows a window of its own.
     SingleInstance instance(QApplication::applicationName(), Paths::programFolder());
     if (!instance.claim())
-        return 0;
+        return instance.failed() ? 1 : 0;
 
     // Lives for the whole run; its destructor writes the settings file.
     TGlobal global(TGlobal::Program::Main);

@@ -45,11 +45,6 @@ template <typename T> T *control(const QWidget &window, const char *name)
     return widget;
 }
 
-bool isOn(const QString &flag)
-{
-    return flag == QLatin1String("1");
-}
-
 } // namespace
 
 CaptureProgram::CaptureProgram(TFormmain &window, Tdbhouse &dbhouse, TGlobal &settings,
@@ -122,12 +117,12 @@ void CaptureProgram::showSettingsAndLists()
     SettingsPage *settings = m_window.settingsPage();
     settings->cbkdgs()->setCurrentText(m_settings.str_mykd);
     settings->cbfhd()->setCurrentText(m_settings.str_myfhd);
-    settings->cbdylx()->setChecked(isOn(m_settings.str_dylx));
+    settings->cbdylx()->setChecked(m_settings.noteAfterWaybill());
     // 10. to 12.
     m_window.loadNavigatorLists();
     // 13.
-    control<QCheckBox>(m_window, "cbdpxz")->setChecked(isOn(m_settings.cbdpxz));
-    settings->cbcs2()->setChecked(isOn(m_settings.str_cjys));
+    control<QCheckBox>(m_window, "cbdpxz")->setChecked(m_settings.senderByOrderShop());
+    settings->cbcs2()->setChecked(m_settings.stableCapture());
     // 14. The watchdog has nothing to close here: this program's boxes wait for the user.
     m_window.Timer2()->start(Intervals::current().watchdog);
     // 15., 16.

@@ -20,7 +20,7 @@ int run(QApplication &app)
     // over those of the copy that runs.
     SingleInstance instance(QApplication::applicationName(), Paths::programFolder());
     if (!instance.claim())
-        return 0;
+        return instance.failed() ? 1 : 0;
 
     // Written back when it goes, after the message loop (the shop nick of the run included).
     TGlobal global(TGlobal::Program::Capture);

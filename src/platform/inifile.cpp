@@ -1,10 +1,14 @@
 #include "inifile.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include "gbkcodec.h"
 
 namespace {
 
@@ -68,12 +72,16 @@ bool IniFile::load()
     m_lines.clear();
     m_newline = QStringLiteral("\n");
     m_byteOrderMark = false;
+    m_gbk = false;
+    m_textUnread = false;
     m_errorString.clear();
 
     QFile file(m_path);
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
+        // A folder in the file's place holds no text that a write could lose.
+        m_textUnread = QFileInfo(m_path).isFile();
         m_errorString = QStringLiteral("无法读取文件“%1”：%2").arg(m_path, file.errorString());
         return false;
     }
@@ -83,9 +91,20 @@ bool IniFile::load()
         bytes.remove(0, 3);
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        m_errorString = QStringLiteral("文件“%1”不是 UTF-8 文本。").arg(m_path);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        // A byte order mark says UTF-8, so such a file is not tried as GBK.
+        const std::optional<QString> gbk =
+            m_byteOrderMark ? std::nullopt : GbkCodec::decodeStrict(bytes);
+        if (!gbk) {
+            m_textUnread = true;
+            m_errorString = QStringLiteral("文件“%1”既不是 UTF-8 也不是 GBK 编码的文本，无法读取。")
+                                .arg(m_path);
+            return false;
+        }
+        text = *gbk;
+        m_gbk = true;
+    }
 
     if (text.contains(QLatin1String("\r\n")))
         m_newline = QStringLiteral("\r\n");
@@ -97,16 +116,14 @@ bool IniFile::load()
             line.chop(1);
     }
 
-    if (m_errorString.isEmpty()) {
-        for (int i = 0; i < m_lines.size(); ++i) {
-            const QString trimmed = m_lines.at(i).trimmed();
-            QString name;
-            if (trimmed.isEmpty() || isComment(trimmed) || sectionName(trimmed, &name) ||
-                keyValue(trimmed, &name))
-                continue;
-            m_errorString = QStringLiteral("文件“%1”第 %2 行格式不正确。").arg(m_path).arg(i + 1);
-            break;
-        }
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString trimmed = m_lines.at(i).trimmed();
+        QString name;
+        if (trimmed.isEmpty() || isComment(trimmed) || sectionName(trimmed, &name) ||
+            keyValue(trimmed, &name))
+            continue;
+        m_errorString = QStringLiteral("文件“%1”第 %2 行格式不正确。").arg(m_path).arg(i + 1);
+        break;
     }
     return m_errorString.isEmpty();
 }
@@ -247,17 +264,36 @@ bool IniFile::save(QString *error) const
             *error = QStringLiteral("无法保存文件“%1”：%2").arg(m_path, reason);
         return false;
     };
+    // What could not be read would be lost by a write.
+    if (m_textUnread)
+        return fail(QStringLiteral("文件的内容无法读取，为免丢失其中的内容，文件保持原样。"));
+
+    QByteArray bytes;
+    if (m_byteOrderMark)
+        bytes = "\xEF\xBB\xBF";
+    bytes += text().toUtf8();
+
     const QFileInfo info(m_path);
+    if (info.isFile()) {
+        // Nothing to change: not even a read-only file is a failure then.
+        QFile current(m_path);
+        if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes) {
+            if (error)
+                error->clear();
+            return true;
+        }
+        // Root may replace any file; a mode that lets nobody write still means "keep it".
+        const QFile::Permissions anyWrite =
+            QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        if (!(info.permissions() & anyWrite) || !info.isWritable())
+            return fail(QStringLiteral("文件是只读的，保持原样。"));
+    }
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("无法创建文件夹“%1”。").arg(info.absolutePath()));
 
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
-    QByteArray bytes;
-    if (m_byteOrderMark)
-        bytes = "\xEF\xBB\xBF";
-    bytes += text().toUtf8();
     if (file.write(bytes) != bytes.size())
         return fail(file.errorString());
     if (!file.commit())

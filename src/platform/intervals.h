@@ -11,6 +11,7 @@ struct Intervals {
     int captureStart = 1000;      // the capture program's one-shot start
     int pageWaitPolls = 12000;    // polls of a marketplace page before its wait gives up
     int captureStartPause = 4500; // a capture start button stays off after a start
+    int instanceLock = 10000;     // wait for another start's single-instance check
 
     static Intervals &current();
     static void restoreDefaults();

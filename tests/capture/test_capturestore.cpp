@@ -56,6 +56,8 @@ private Q_SLOTS:
     void storedRows();
     void runTables();
     void secondCaptureLogsEachDuplicate();
+    void listedProductNameIsNotAddedAgain_data();
+    void listedProductNameIsNotAddedAgain();
     void zeroRowsAndPlaceholders();
     void pageWithoutOrders();
     void failedInsertIsReportedAndTakesTheWholeOrder_data();
@@ -238,6 +240,29 @@ void TestCaptureStore::secondCaptureLogsEachDuplicate()
     QCOMPARE(column(QStringLiteral("select distinct cpxhgg || '|' || sjcjrq from tb_rzb "
                                    "where ddh = '12345678901234'")),
              QStringList{"A1|2020-01-02 00:00:00"});
+}
+
+void TestCaptureStore::listedProductNameIsNotAddedAgain_data()
+{
+    QTest::addColumn<bool>("olderFile");
+    QTest::newRow("unique name index") << false;
+    QTest::newRow("older file without it") << true;
+}
+
+// The product window or the other program may have listed the name (in another case) just
+// before: the capture neither adds it again nor fails on the unique index.
+void TestCaptureStore::listedProductNameIsNotAddedAgain()
+{
+    QFETCH(bool, olderFile);
+    if (olderFile)
+        run(QStringLiteral("drop index ux_cpmcb_cpmc"));
+    run(QStringLiteral("insert into tb_cpmcb(cpmc,xhgg) values('商品a','listed')"));
+    CaptureStore store(db());
+    const CaptureStore::PageResult result = store.capturePage(
+        fixturePage(QStringLiteral("logistics_new.txt")), newLayout(), QStringLiteral("店"));
+    QCOMPARE(result.rowsStored, 6);
+    QCOMPARE(column(QStringLiteral("select cpmc || '/' || xhgg from tb_cpmcb")),
+             QStringList{"商品a/listed"});
 }
 
 void TestCaptureStore::zeroRowsAndPlaceholders()

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -163,6 +164,18 @@ void TestCapturePage::cleanup()
     m_page = nullptr;
     delete m_fixture;
     m_fixture = nullptr;
+    // Requests of the closed browsers (the icon of a page) may still be on their way: the next
+    // test starts once the server has been quiet for a while.
+    qsizetype seen = m_server.requests().size();
+    QElapsedTimer quiet;
+    quiet.start();
+    for (int wait = 0; wait < 60 && quiet.elapsed() < 300; ++wait) {
+        QTest::qWait(50);
+        if (m_server.requests().size() != seen) {
+            seen = m_server.requests().size();
+            quiet.restart();
+        }
+    }
 }
 
 QStringList TestCapturePage::column(const QString &sql) const

@@ -1,9 +1,11 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "gbkbytes.h"
 #include "global.h"
 #include "marketplace.h"
 #include "scriptedprompter.h"
@@ -16,6 +18,19 @@ QString readFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
 }
 
 void writeFile(const QString &path, const QString &text)
@@ -144,6 +159,133 @@ private Q_SLOTS:
         // The destructor's save fails too: shown once, never thrown.
         QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure).size(), 1);
         QVERIFY(prompter.texts().first().contains(path));
+    }
+
+    // A file the Windows program wrote: the shop name survives and the file is UTF-8 after.
+    void settingsFileInGbkIsReadAndRewrittenInUtf8_data()
+    {
+        QTest::addColumn<int>("program");
+        QTest::newRow("kestrow.ini") << int(TGlobal::Program::Main);
+        QTest::newRow("qmvcj.ini") << int(TGlobal::Program::Capture);
+    }
+    void settingsFileInGbkIsReadAndRewrittenInUtf8()
+    {
+        QFETCH(int, program);
+        ScriptedPrompter prompter;
+        const auto which = TGlobal::Program(program);
+        const QString path =
+            m_home.filePath(which == TGlobal::Program::Main ? QStringLiteral("kestrow.ini")
+                                                            : QStringLiteral("qmvcj.ini"));
+        writeBytes(path, gbkBytes(QStringLiteral(
+                             "[Judge]\r\nstr_dcdp=我的老店\r\n"
+                             "str_dcwl=申通09\r\nstr_myfhd=三等分高发货单批量打印\r\n")));
+        {
+            TGlobal g(which);
+            QCOMPARE(g.str_dcdp, QStringLiteral("我的老店"));
+            QCOMPARE(g.str_myfhd, QStringLiteral("三等分高发货单批量打印"));
+            g.str_dcwl = QStringLiteral("圆通");
+        }
+        QVERIFY(prompter.shown.isEmpty());
+        const QByteArray after = readBytes(path);
+        QVERIFY(after.contains(QStringLiteral("str_dcdp=我的老店\r\n").toUtf8()));
+        QVERIFY(after.contains(QStringLiteral("str_dcwl=圆通\r\n").toUtf8()));
+        QVERIFY(after.contains(QStringLiteral("str_myfhd=三等分高发货单批量打印").toUtf8()));
+        TGlobal again(which);
+        QCOMPARE(again.str_dcdp, QStringLiteral("我的老店"));
+    }
+
+    // Neither UTF-8 nor GBK: said once, the run uses the defaults, the file stays as it was.
+    void unreadableSettingsFileIsReportedAndKept()
+    {
+        ScriptedPrompter prompter;
+        const QString path = m_home.filePath(QStringLiteral("kestrow.ini"));
+        const QByteArray bytes = "[Judge]\nstr_dcdp=\xCE\xD2\x81\x20\nstr_dcwl=X\n";
+        writeBytes(path, bytes);
+        {
+            TGlobal g;
+            QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure).size(), 1);
+            QVERIFY2(prompter.texts().first().contains(path), qPrintable(prompter.texts().first()));
+            QCOMPARE(g.str_dcdp, TGlobal::defaultShopName());
+            QCOMPARE(g.str_dcwl, QStringLiteral("申通09"));
+            g.str_dcwl = QStringLiteral("圆通");
+            g.SaveSettings(); // a save during the run says nothing more
+        }
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(readBytes(path), bytes);
+    }
+
+    // Read-only, as root too: a change is reported and the file and its mode stay; a save
+    // that would change nothing is no failure.
+    void readOnlySettingsFileIsReportedAndKept()
+    {
+        ScriptedPrompter prompter;
+        const QString path = m_home.filePath(QStringLiteral("kestrow.ini"));
+        {
+            TGlobal first;
+        } // writes the defaults
+        const QByteArray bytes = readBytes(path);
+        const QFile::Permissions readOnly =
+            QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(path, readOnly));
+        const QFile::Permissions mode = QFileInfo(path).permissions();
+        {
+            TGlobal unchanged;
+            unchanged.SaveSettings();
+        }
+        QVERIFY(prompter.shown.isEmpty());
+        {
+            TGlobal g;
+            g.str_dcwl = QStringLiteral("圆通");
+            QVERIFY_THROWS_EXCEPTION(SettingsWriteError, g.SaveSettings());
+            prompter.forget();
+        }
+        const QStringList failures = prompter.texts(ScriptedPrompter::Shown::Failure);
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().contains(path) &&
+                     failures.first().contains(QStringLiteral("只读")),
+                 qPrintable(failures.first()));
+        QCOMPARE(readBytes(path), bytes);
+        QCOMPARE(QFileInfo(path).permissions(), mode);
+        QFile::setPermissions(path, readOnly | QFile::WriteOwner | QFile::WriteUser);
+    }
+
+    void flagAccessors_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("warns");  // str_jc: on unless "0"
+        QTest::addColumn<bool>("others"); // the rest: on only for "1"
+        QTest::newRow("1") << "1" << true << true;
+        QTest::newRow("0") << "0" << false << false;
+        QTest::newRow("empty") << "" << true << false;
+        QTest::newRow("other text") << "yes" << true << false;
+    }
+    void flagAccessors()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, warns);
+        QFETCH(bool, others);
+        const QString path = m_home.filePath(QStringLiteral("kestrow.ini"));
+        writeFile(path, QStringLiteral("[Judge]\nstr_jc=%1\nstr_cjys=%1\ncbdpxz=%1\nstr_dylx=%1\n")
+                            .arg(stored));
+        {
+            TGlobal g;
+            QCOMPARE(g.warnsOfOtherAddress(), warns);
+            QCOMPARE(g.stableCapture(), others);
+            QCOMPARE(g.senderByOrderShop(), others);
+            QCOMPARE(g.noteAfterWaybill(), others);
+            g.setWarnsOfOtherAddress(!warns);
+            g.setStableCapture(!others);
+            g.setSenderByOrderShop(!others);
+            g.setNoteAfterWaybill(!others);
+        }
+        const QString text = readFile(path);
+        const QString warnsText = warns ? QStringLiteral("0") : QStringLiteral("1");
+        const QString othersText = others ? QStringLiteral("0") : QStringLiteral("1");
+        QVERIFY(text.contains(QStringLiteral("str_jc=") + warnsText + QLatin1Char('\n')));
+        for (const char *key : {"str_cjys", "cbdpxz", "str_dylx"})
+            QVERIFY2(text.contains(QLatin1String(key) + QLatin1Char('=') + othersText +
+                                   QLatin1Char('\n')),
+                     qPrintable(text));
     }
 
 private:

@@ -1,10 +1,15 @@
 #include <QDir>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "inifile.h"
+#include "intervals.h"
 #include "orderdatabase.h"
+#include "scriptedprompter.h"
 #include "singleinstance.h"
 #include "testfolders.h"
 
@@ -14,6 +19,7 @@ class TestSingleInstance : public QObject {
 private Q_SLOTS:
     void laterCopyAsksFirstToRestore();
     void otherProgramFoldersDoNotCollide();
+    void lockHeldTooLongFailsClearly();
     void secondProgramEndsAndFirstIsRestored();
     void secondProgramLeavesTheSettingsFileAlone();
 };
@@ -40,6 +46,35 @@ void TestSingleInstance::otherProgramFoldersDoNotCollide()
     QVERIFY(first.serverName() != second.serverName());
     QVERIFY(first.claim());
     QVERIFY(second.claim());
+}
+
+// A start that cannot get the lock within its bound says so and ends, rather than hanging
+// or deciding it is the only copy.
+void TestSingleInstance::lockHeldTooLongFailsClearly()
+{
+    TestFolders folders;
+    ScriptedPrompter prompter;
+    Intervals::current().instanceLock = 200;
+    const auto restoreIntervals = qScopeGuard([] { Intervals::restoreDefaults(); });
+    SingleInstance instance(QStringLiteral("nvprint"), folders.home());
+    QLockFile held(instance.lockPath());
+    QVERIFY(held.tryLock(0));
+
+    QVERIFY(!instance.claim());
+    QVERIFY(instance.failed());
+    const QStringList failures = prompter.texts(ScriptedPrompter::Shown::Failure);
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(instance.lockPath()), qPrintable(failures.first()));
+    QCOMPARE(instance.errorString(), failures.first());
+    QLocalSocket probe;
+    probe.connectToServer(instance.serverName());
+    QVERIFY(!probe.waitForConnected(200)); // it does not listen as the only copy
+
+    // Once the other start is done, a claim goes through.
+    held.unlock();
+    QVERIFY(instance.claim());
+    QVERIFY(!instance.failed());
+    QCOMPARE(prompter.shown.size(), 1);
 }
 
 // The real program started twice on one program folder.

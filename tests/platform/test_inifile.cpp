@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "gbkbytes.h"
 #include "inifile.h"
 
 namespace {
@@ -36,6 +38,12 @@ private Q_SLOTS:
     void unreadableFile();
     void malformedFile_data();
     void malformedFile();
+    void gbkFileIsReadAndWrittenInUtf8_data();
+    void gbkFileIsReadAndWrittenInUtf8();
+    void unreadableTextIsNeverWritten_data();
+    void unreadableTextIsNeverWritten();
+    void readOnlyFileIsLeftAlone_data();
+    void readOnlyFileIsLeftAlone();
     void saveFailureReported_data();
     void saveFailureReported();
 
@@ -227,7 +235,6 @@ void TestIniFile::malformedFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("line without equals sign") << QByteArray("[s]\nk=v\njunk\n");
     QTest::newRow("unclosed section") << QByteArray("[s\nk=v\n");
-    QTest::newRow("not UTF-8") << QByteArray("[s]\nk=\xC9\xEA\xCD\xA8\n"); // GBK bytes
 }
 
 void TestIniFile::malformedFile()
@@ -238,6 +245,119 @@ void TestIniFile::malformedFile()
     QVERIFY(!ini.isWellFormed());
     QVERIFY(!ini.load());
     QVERIFY(!ini.errorString().isEmpty());
+}
+
+void TestIniFile::gbkFileIsReadAndWrittenInUtf8_data()
+{
+    QTest::addColumn<QString>("newCourier"); // empty: nothing set before the save
+    QTest::newRow("changed") << "圆通";
+    // Even a save that changes no value leaves the file in UTF-8.
+    QTest::newRow("unchanged") << "";
+}
+
+void TestIniFile::gbkFileIsReadAndWrittenInUtf8()
+{
+    QFETCH(QString, newCourier);
+    const QString text =
+        QStringLiteral("; 旧程序写的设置\r\n[judge]\r\nstr_dcdp=我的老店\r\nstr_dcwl=申通09\r\n");
+    writeBytes(m_path, gbkBytes(text));
+
+    IniFile ini(m_path);
+    QVERIFY2(ini.isWellFormed(), qPrintable(ini.errorString()));
+    QVERIFY(ini.textWasRead());
+    QVERIFY(ini.wasGbk());
+    QCOMPARE(ini.value(QStringLiteral("Judge"), QStringLiteral("str_dcdp")),
+             QStringLiteral("我的老店"));
+    QString expected = text;
+    if (!newCourier.isEmpty()) {
+        ini.setValue(QStringLiteral("Judge"), QStringLiteral("str_dcwl"), newCourier);
+        expected.replace(QStringLiteral("申通09"), newCourier);
+    }
+    QString error;
+    QVERIFY2(ini.save(&error), qPrintable(error));
+    QCOMPARE(readBytes(m_path), expected.toUtf8());
+
+    const IniFile again(m_path);
+    QVERIFY(!again.wasGbk());
+    QCOMPARE(again.value(QStringLiteral("judge"), QStringLiteral("str_dcdp")),
+             QStringLiteral("我的老店"));
+}
+
+void TestIniFile::unreadableTextIsNeverWritten_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("neither UTF-8 nor GBK")
+        << QByteArray("[judge]\nstr_dcdp=\xCE\xD2\x81\x20\xB5\xEA\n");
+    QTest::newRow("half a character before the line break")
+        << QByteArray("[judge]\nstr_dcdp=\xCE\xD2\xCE\n");
+    QTest::newRow("character cut at the end") << QByteArray("[judge]\nstr_dcdp=\xCE\xD2\xC0");
+    // A byte order mark says UTF-8: such a file is not taken for GBK.
+    QTest::newRow("byte order mark before GBK")
+        << (QByteArray("\xEF\xBB\xBF[judge]\nstr_dcdp=") + gbkBytes(QStringLiteral("我的老店")));
+}
+
+void TestIniFile::unreadableTextIsNeverWritten()
+{
+    QFETCH(QByteArray, content);
+    writeBytes(m_path, content);
+
+    IniFile ini(m_path);
+    QVERIFY(!ini.load());
+    QVERIFY(!ini.textWasRead());
+    QVERIFY(!ini.isWellFormed());
+    QVERIFY2(ini.errorString().contains(m_path), qPrintable(ini.errorString()));
+    QVERIFY(ini.errorString().contains(QLatin1String("GBK")));
+    // Nothing garbled is handed out as a value.
+    QCOMPARE(ini.value(QStringLiteral("judge"), QStringLiteral("str_dcdp"), QStringLiteral("d")),
+             QStringLiteral("d"));
+
+    ini.setValue(QStringLiteral("Judge"), QStringLiteral("str_dcwl"), QStringLiteral("圆通"));
+    QString error;
+    QVERIFY(!ini.save(&error));
+    QVERIFY2(error.contains(m_path), qPrintable(error));
+    QCOMPARE(readBytes(m_path), content);
+}
+
+void TestIniFile::readOnlyFileIsLeftAlone_data()
+{
+    QTest::addColumn<int>("mode"); // QFile::Permissions
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<bool>("saved");
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::ReadUser;
+    const QFile::Permissions everyone = owner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions writable = everyone | QFile::WriteOwner | QFile::WriteUser;
+    // Tests run as root as well: root could replace the file, and still must not.
+    QTest::newRow("nobody may write") << int(everyone.toInt()) << true << false;
+    QTest::newRow("only the owner may read") << int(owner.toInt()) << true << false;
+    QTest::newRow("nobody may write, nothing changed") << int(everyone.toInt()) << false << true;
+    QTest::newRow("the owner may write") << int(writable.toInt()) << true << true;
+}
+
+void TestIniFile::readOnlyFileIsLeftAlone()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, change);
+    QFETCH(bool, saved);
+    const QByteArray before = "[judge]\nstr_jc=1\n";
+    writeBytes(m_path, before);
+    QVERIFY(QFile::setPermissions(m_path, QFile::Permissions::fromInt(mode)));
+    const QFile::Permissions modeBefore = QFileInfo(m_path).permissions();
+
+    IniFile ini(m_path);
+    if (change)
+        ini.setValue(QStringLiteral("Judge"), QStringLiteral("str_jc"), QStringLiteral("0"));
+    QString error;
+    QCOMPARE(ini.save(&error), saved);
+    QCOMPARE(QFileInfo(m_path).permissions(), modeBefore);
+    if (saved) {
+        QVERIFY(error.isEmpty());
+        QCOMPARE(readBytes(m_path), change ? QByteArray("[judge]\nstr_jc=0\n") : before);
+    } else {
+        QVERIFY2(error.contains(m_path) && error.contains(QStringLiteral("只读")),
+                 qPrintable(error));
+        QCOMPARE(readBytes(m_path), before);
+    }
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void TestIniFile::saveFailureReported_data()

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void categoryChangeFilters();
     void saveUpdatesByNameOrInserts_data();
     void saveUpdatesByNameOrInserts();
+    void nameIsListedOnce();
+    void saveOnAnOlderFileWithANameTwice();
     void saveRefusals_data();
     void saveRefusals();
     void saveKeepsListButOffersNewCategory();
@@ -32,6 +34,8 @@ private Q_SLOTS:
 private:
     QStringList shownNames() const;
     void addProducts();
+    // An older file may list a name twice: it has no unique index on the name.
+    void makeOlderFile() const { m_fixture->exec(QStringLiteral("drop index ux_cpmcb_cpmc")); }
     template <class T> T *child(const char *name) const
     {
         T *widget = m_window->findChild<T *>(QLatin1String(name));
@@ -153,6 +157,42 @@ void TestProductRecords::saveUpdatesByNameOrInserts()
     QVERIFY(category()->currentText().isEmpty());
 }
 
+// Whoever writes, a name (in any case) is listed once.
+void TestProductRecords::nameIsListedOnce()
+{
+    addProducts();
+    QSqlQuery insert(m_fixture->db());
+    QVERIFY(!insert.exec(QStringLiteral("insert into tb_cpmcb(cpmc) values('t恤')")));
+    QVERIFY(insert.lastError().text().contains(QLatin1String("UNIQUE")));
+    QCOMPARE(m_fixture->count(QStringLiteral("tb_cpmcb")), 4);
+}
+
+void TestProductRecords::saveOnAnOlderFileWithANameTwice()
+{
+    makeOlderFile();
+    addProducts();
+    m_fixture->exec(QStringLiteral("insert into tb_cpmcb(cpmc,xhgg,fl) values('T恤','S','特价')"));
+    ProductStore store(m_fixture->dbhouse);
+    QCOMPARE(store.save({QStringLiteral("t恤"), QStringLiteral("均码"), QStringLiteral("配饰")}),
+             ProductStore::SaveResult::Saved);
+    QCOMPARE(m_fixture->count(QStringLiteral("tb_cpmcb")), 5);
+    QCOMPARE(m_fixture
+                 ->scalar(QStringLiteral("select count(*) from tb_cpmcb where cpmc='T恤' and "
+                                         "xhgg='均码' and fl='配饰'"))
+                 .toInt(),
+             2);
+    // A new name is still added once.
+    QCOMPARE(store.save({QStringLiteral("围巾"), QString(), QString()}),
+             ProductStore::SaveResult::Saved);
+    QCOMPARE(store.save({QStringLiteral("围巾"), QStringLiteral("长"), QString()}),
+             ProductStore::SaveResult::Saved);
+    QCOMPARE(m_fixture
+                 ->scalar(QStringLiteral("select group_concat(xhgg) from tb_cpmcb where "
+                                         "cpmc='围巾'"))
+                 .toString(),
+             QStringLiteral("长"));
+}
+
 void TestProductRecords::saveRefusals_data()
 {
     QTest::addColumn<QString>("name");
@@ -237,6 +277,7 @@ void TestProductRecords::rowClickFillsBoxesWithoutFiltering()
 
 void TestProductRecords::deleteRemovesEveryRowOfTheNameAndKeepsFilter()
 {
+    makeOlderFile();
     addProducts();
     m_fixture->exec(QStringLiteral("insert into tb_cpmcb(cpmc,xhgg,fl) values('T恤','S','上衣')"));
     m_fixture->exec(QStringLiteral("insert into tb_cpmcb(cpmc,xhgg,fl) values('T恤','S','特价')"));

@@ -1,4 +1,7 @@
+#include <memory>
+
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -58,6 +61,8 @@ private Q_SLOTS:
     void password_data();
     void password();
     void passwordOnEmptyListDoesNothing();
+    void changeOfADeletedRecordIsReported_data();
+    void changeOfADeletedRecordIsReported();
 
 private:
     void addRecord(const QString &shop)
@@ -332,6 +337,59 @@ void TestSenderRecords::password()
     QCOMPARE(
         m_fixture->scalar(QStringLiteral("select count(*) from tb_fhrxxb where mm<>''")).toInt(),
         1);
+}
+
+void TestSenderRecords::changeOfADeletedRecordIsReported_data()
+{
+    QTest::addColumn<bool>("password"); // else the edit window
+    QTest::addColumn<QString>("notSaved");
+    QTest::newRow("edit") << false << "修改没有保存";
+    QTest::newRow("password") << true << "密码没有设置";
+}
+
+// Another window deleted the record after this one was opened on it: the write finds no row,
+// and the user hears that nothing was saved, never that it was.
+void TestSenderRecords::changeOfADeletedRecordIsReported()
+{
+    QFETCH(bool, password);
+    QFETCH(QString, notSaved);
+    addRecord(QStringLiteral("shopA"));
+    addRecord(QStringLiteral("shopB"));
+    const qint64 iid = idOf(QStringLiteral("shopA"));
+    SenderStore(m_fixture->dbhouse).loadList();
+
+    std::unique_ptr<QDialog> window;
+    if (password) {
+        auto *passwordWindow = new TFormmmxg(m_fixture->dbhouse);
+        passwordWindow->setShop(QStringLiteral("shopA"), iid);
+        child<QLineEdit>(passwordWindow, QStringLiteral("Edit2"))->setText(QStringLiteral("abc"));
+        child<QLineEdit>(passwordWindow, QStringLiteral("Edit3"))->setText(QStringLiteral("abc"));
+        window.reset(passwordWindow);
+    } else {
+        dbware().senderRecordAddMode = false;
+        auto *editWindow = new TFormbjmjxx(m_fixture->dbhouse);
+        editWindow->setRecord(iid, SenderRecord{});
+        fillBoxes(editWindow, QStringLiteral("new"));
+        window.reset(editWindow);
+    }
+    window->show();
+    m_fixture->exec(QStringLiteral("delete from tb_fhrxxb where iid=?"), {iid});
+
+    click(window.get(), password ? "BitBtn1" : "spSkinButton12");
+
+    QCOMPARE(m_fixture->prompter.shown.size(), 1);
+    QCOMPARE(m_fixture->prompter.shown[0].kind, ScriptedPrompter::Shown::Failure);
+    QVERIFY2(m_fixture->prompter.shown[0].text.contains(notSaved),
+             qPrintable(m_fixture->prompter.shown[0].text));
+    QVERIFY(window->isVisible());
+    // Nothing was written anywhere, and the list shows what is left.
+    QCOMPARE(m_fixture->count(QStringLiteral("tb_fhrxxb")), 2);
+    QCOMPARE(m_fixture
+                 ->scalar(QStringLiteral("select count(*) from tb_fhrxxb where mm<>'' or "
+                                         "tbyhm like 'new%'"))
+                 .toInt(),
+             0);
+    QCOMPARE(m_fixture->dbhouse.qmjxx()->rowCount(), 2);
 }
 
 void TestSenderRecords::passwordOnEmptyListDoesNothing()

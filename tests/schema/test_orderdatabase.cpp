@@ -324,6 +324,43 @@ private Q_SLOTS:
         QCOMPARE(fingerprint(path), before);
     }
 
+    // The unique product-name index comes to an older file at an open, but only once its
+    // names are unique: a file that lists a name twice (in any case) still opens, keeps its
+    // rows and is not written to, and the indexes after it in the schema still come.
+    void uniqueProductIndexWaitsForUniqueNames()
+    {
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        createOrderDatabase(path);
+        change(path, {QStringLiteral("drop index ux_cpmcb_cpmc"),
+                      QStringLiteral("drop index ix_kddhb_kddh"),
+                      QStringLiteral("create index ix_cpmcb_cpmc on tb_cpmcb (cpmc)"),
+                      QStringLiteral("insert into tb_cpmcb (cpmc, xhgg) values ('T恤', 'S')"),
+                      QStringLiteral("insert into tb_cpmcb (cpmc, xhgg) values ('t恤', 'M')")});
+        const QString present = QStringLiteral(
+            "select name from sqlite_master where name in ('ux_cpmcb_cpmc', 'ix_kddhb_kddh') "
+            "order by name");
+
+        QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+        QCOMPARE(column(db, present), QVariantList{QStringLiteral("ix_kddhb_kddh")});
+        QCOMPARE(column(db, QStringLiteral("select xhgg from tb_cpmcb order by iid")),
+                 (QVariantList{QStringLiteral("S"), QStringLiteral("M")}));
+        db = QSqlDatabase();
+        closeConnection();
+        const QByteArray before = fingerprint(path);
+        db = openOrderDatabase(folders.home(), connection);
+        db = QSqlDatabase();
+        closeConnection();
+        QCOMPARE(fingerprint(path), before);
+
+        change(path, {QStringLiteral("delete from tb_cpmcb where xhgg = 'M'")});
+        db = openOrderDatabase(folders.home(), connection);
+        QCOMPARE(column(db, present),
+                 (QVariantList{QStringLiteral("ix_kddhb_kddh"), QStringLiteral("ux_cpmcb_cpmc")}));
+        db = QSqlDatabase();
+        closeConnection();
+    }
+
     void buildToolMakesOnlyMissingFiles()
     {
         TestFolders folders;

@@ -479,9 +479,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, table);
         const bool orders = Schema::columnNames(table) == Schema::columnNames(Tables::ddb);
+        // A product name is listed once.
+        const bool products = table == QLatin1String(Tables::cpmcb);
         const QString insert =
-            orders ? QStringLiteral("insert into %1 (sjcjrq) values ('2026-12-15 00:00:00')")
-                   : QStringLiteral("insert into %1 default values");
+            orders     ? QStringLiteral("insert into %1 (sjcjrq) values ('2026-12-15 00:00:00')")
+            : products ? QStringLiteral("insert into %1 (cpmc) select 'p' || count(*) from %1")
+                       : QStringLiteral("insert into %1 default values");
         for (int i = 0; i < 3; ++i)
             QVERIFY(run(insert.arg(table)));
         const int highest =

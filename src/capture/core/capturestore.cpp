@@ -25,15 +25,17 @@ struct CaptureStore::Statements {
               QStringLiteral("insert into tb_rzb(ddh,cpmc,cpxhgg,cjrq,sjcjrq,bz)"
                              " values(:ddh,:cpmc,:cpxhgg,:cjrq,:sjcjrq,:bz)"),
               SqlStatement::Use::Reused),
-          productCount(
-              db, QStringLiteral("select count(*) as expr1001 from tb_cpmcb where cpmc= :cpmc "),
-              SqlStatement::Use::Reused),
-          productInsert(db, QStringLiteral("insert into tb_cpmcb(cpmc,xhgg) values(:cpmc,:xhgg)"),
+          // Tests and writes in one statement, so the product window or the other program
+          // listing the same name meanwhile cannot make it twice (nor trip the unique index).
+          productInsert(db,
+                        QStringLiteral("insert or ignore into tb_cpmcb(cpmc,xhgg) select :cpmc,"
+                                       ":xhgg where not exists (select 1 from tb_cpmcb where "
+                                       "cpmc= :cpmc)"),
                         SqlStatement::Use::Reused)
     {
     }
 
-    SqlStatement isStored, runList, row, log, productCount, productInsert;
+    SqlStatement isStored, runList, row, log, productInsert;
 };
 
 // Makes the statements and fixes the capture day for the outermost call that needs them.
@@ -311,8 +313,6 @@ void CaptureStore::addProductName(const QString &cpmc, const QString &xhgg)
 {
     // An order without a goods line has no name to list.
     if (cpmc.isEmpty())
-        return;
-    if (count(m_statements->productCount, QStringLiteral("cpmc"), cpmc) > 0)
         return;
     SqlStatement &insert = m_statements->productInsert;
     insert.reset();

@@ -210,7 +210,7 @@ void TFormmain::buildToolbar()
     // These two store at once, in the file too, so a crash later in the run loses nothing.
     connect(m_cbdpxz, &QCheckBox::clicked, this, [this](bool on) {
         guarded([this, on] {
-            m_settings.cbdpxz = on ? QStringLiteral("1") : QStringLiteral("0");
+            m_settings.setSenderByOrderShop(on);
             m_settings.SaveSettings();
         });
     });
@@ -317,14 +317,14 @@ void TFormmain::FormShow()
     SettingsPage *settings = m_settingsPage;
     settings->cbkdgs()->setCurrentText(m_settings.str_mykd);
     settings->cbfhd()->setCurrentText(m_settings.str_myfhd);
-    settings->cbdylx()->setChecked(m_settings.str_dylx == QLatin1String("1"));
+    settings->cbdylx()->setChecked(m_settings.noteAfterWaybill());
     // 12.
     guarded([this] { fillTrees(); });
     // 13., 14.
     guarded([this] { fillCombos(); });
     // 15.
-    m_cbdpxz->setChecked(m_settings.cbdpxz == QLatin1String("1"));
-    settings->cbcs2()->setChecked(m_settings.str_cjys == QLatin1String("1"));
+    m_cbdpxz->setChecked(m_settings.senderByOrderShop());
+    settings->cbcs2()->setChecked(m_settings.stableCapture());
     // 16., 17.
     m_timer2->start(Intervals::current().watchdog);
     m_timer3->start(Intervals::current().startupOneShot);
@@ -370,7 +370,7 @@ void TFormmain::Timer3Timer()
     m_timer3->stop();
     // Each run starts with the sender record taken from the shop box.
     m_cbdpxz->setChecked(false);
-    m_settings.cbdpxz = QStringLiteral("0");
+    m_settings.setSenderByOrderShop(false);
     BitBtn12Click();
 }
 

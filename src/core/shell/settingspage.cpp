@@ -20,11 +20,6 @@ const QString title = QStringLiteral("nvprint");
 const QString afterWaybill = QStringLiteral("打印快递单之后");
 const QString afterNote = QStringLiteral("打印发货单之后");
 
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 } // namespace
 
 SettingsPage::SettingsPage(TGlobal &settings, QWidget *parent)
@@ -91,8 +86,8 @@ SettingsPage::SettingsPage(TGlobal &settings, QWidget *parent)
 void SettingsPage::showSettings()
 {
     m_comboBox9->setCurrentText(m_settings.str_updy);
-    m_cbcs1->setChecked(m_settings.str_jc != QLatin1String("0"));
-    m_cbcs2->setChecked(m_settings.str_cjys == QLatin1String("1"));
+    m_cbcs1->setChecked(m_settings.warnsOfOtherAddress());
+    m_cbcs2->setChecked(m_settings.stableCapture());
 }
 
 void SettingsPage::spSkinButton26Click()
@@ -103,8 +98,8 @@ void SettingsPage::spSkinButton26Click()
         return;
     }
     m_settings.str_updy = updy;
-    m_settings.str_jc = flag(m_cbcs1->isChecked());
-    m_settings.str_cjys = flag(m_cbcs2->isChecked());
+    m_settings.setWarnsOfOtherAddress(m_cbcs1->isChecked());
+    m_settings.setStableCapture(m_cbcs2->isChecked());
 
     if (m_cbfhd->currentText().isEmpty()) {
         // What was stored so far stays stored, in the file too.
@@ -115,12 +110,12 @@ void SettingsPage::spSkinButton26Click()
     }
     m_settings.str_mykd = m_cbkdgs->currentText();
     m_settings.str_myfhd = m_cbfhd->currentText();
-    m_settings.str_dylx = flag(m_cbdylx->isChecked());
+    m_settings.setNoteAfterWaybill(m_cbdylx->isChecked());
     m_settings.SaveSettings();
 }
 
 void SettingsPage::cbdylxClick()
 {
-    m_settings.str_dylx = flag(m_cbdylx->isChecked());
+    m_settings.setNoteAfterWaybill(m_cbdylx->isChecked());
     m_settings.SaveSettings();
 }

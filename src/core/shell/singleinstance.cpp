@@ -1,11 +1,17 @@
 #include "singleinstance.h"
 
+#include <exception>
+#include <stdexcept>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
+
+#include "handlerguard.h"
+#include "intervals.h"
 
 Q_LOGGING_CATEGORY(lcInstance, "kestrow.instance", QtWarningMsg)
 
@@ -45,10 +51,24 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::claim()
 {
-    // Two copies started at the same moment must not both decide they are first.
+    m_errorString.clear();
+    // Two copies started at the same moment must not both decide they are first. The lock is
+    // held only while a start checks, a second or two; a lock left by a copy that died is
+    // taken over at once.
     QLockFile lock(m_lockPath);
     lock.setStaleLockTime(0);
-    lock.lock();
+    const int wait = Intervals::current().instanceLock;
+    if (!lock.tryLock(wait)) {
+        const QString reason =
+            lock.error() == QLockFile::LockFailedError
+                ? QStringLiteral("另一次启动在 %1 秒内没有完成检查").arg(qMax(1, wait / 1000))
+            : lock.error() == QLockFile::PermissionError ? QStringLiteral("没有权限创建锁文件")
+                                                         : QStringLiteral("锁文件无法创建");
+        m_errorString = QStringLiteral("无法确认程序是否已在运行：%1（锁文件“%2”）。请稍后再启动。")
+                            .arg(reason, m_lockPath);
+        reportFailure(std::make_exception_ptr(std::runtime_error(m_errorString.toStdString())));
+        return false;
+    }
 
     QLocalSocket socket;
     socket.connectToServer(m_serverName);

@@ -16,10 +16,17 @@ public:
     ~SingleInstance() override;
 
     // True when this is the only copy (it now listens); false when another copy runs, which
-    // has been asked to restore its window.
+    // has been asked to restore its window, or when that could not be found out: the lock
+    // that keeps two starts from deciding at once was not had within Intervals::instanceLock.
+    // Such a failure has been shown in the failure box and sets failed(). Either way a false
+    // claim ends the program.
     bool claim();
+    // True when the last claim() could not tell whether another copy runs.
+    bool failed() const { return !m_errorString.isEmpty(); }
+    QString errorString() const { return m_errorString; }
 
     QString serverName() const { return m_serverName; }
+    QString lockPath() const { return m_lockPath; }
 
 Q_SIGNALS:
     void restoreRequested(); // a later copy was started
@@ -29,5 +36,6 @@ private:
 
     QString m_serverName;
     QString m_lockPath;
+    QString m_errorString;
     QLocalServer *m_server = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "global.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include <QString>
 #include <QStringLiteral>
@@ -94,8 +95,17 @@ TGlobal::~TGlobal()
 
 void TGlobal::LoadSettings()
 {
-    IniFile file(m_filePath);
-    file.load();
+    const IniFile file(m_filePath);
+    m_unreadFileReported = false;
+    if (!file.textWasRead()) {
+        // Once is enough: the saves of this run leave the file alone without a word.
+        m_unreadFileReported = true;
+        reportFailure(std::make_exception_ptr(std::runtime_error(
+            QStringLiteral(
+                "设置文件无法读取：%1\n%2\n本次运行使用默认设置，该文件保持原样，不会被改写。")
+                .arg(m_filePath, file.errorString())
+                .toStdString())));
+    }
     for (const Key &key : keys) {
         if (m_program == Program::Capture && !key.readByCapture)
             continue;
@@ -107,7 +117,8 @@ void TGlobal::LoadSettings()
 void TGlobal::SaveSettings()
 {
     IniFile file(m_filePath);
-    file.load();
+    if (!file.textWasRead() && m_unreadFileReported)
+        return;
     for (const Key &key : keys) {
         if (m_program == Program::Capture && !key.writtenByCapture)
             continue;

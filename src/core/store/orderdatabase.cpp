@@ -99,6 +99,9 @@ void createTwinTable(const QSqlDatabase &db, const QString &original, const QStr
 struct SchemaIndex {
     QString name;
     QString sql; // "CREATE INDEX IF NOT EXISTS ..."
+    bool unique = false;
+    QString table;
+    QString columns; // as listed between the parentheses
 };
 
 // The indexes of the schema script, read once.
@@ -106,7 +109,8 @@ const QList<SchemaIndex> &schemaIndexes()
 {
     static const QList<SchemaIndex> indexes = [] {
         static const QRegularExpression create(
-            QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)\\s"),
+            QStringLiteral(
+                "^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\(([^)]*)\\)"),
             QRegularExpression::CaseInsensitiveOption);
         QList<SchemaIndex> found;
         for (const QString &statement : statementsOf(resourceText(QStringLiteral("schema.sql")))) {
@@ -115,7 +119,8 @@ const QList<SchemaIndex> &schemaIndexes()
                 continue;
             QString sql = statement;
             sql.insert(match.capturedStart(2), QLatin1String("IF NOT EXISTS "));
-            found.append({match.captured(2), sql});
+            found.append({match.captured(2), sql, !match.captured(1).isEmpty(), match.captured(3),
+                          match.captured(4)});
         }
         return found;
     }();
@@ -134,28 +139,53 @@ private:
     sqlite3 *m_handle;
 };
 
+// True when the table holds two rows that a unique index on these columns would refuse.
+bool holdsDuplicates(const QSqlDatabase &db, const SchemaIndex &index)
+{
+    // Names from the program's own schema script, never from outside.
+    Query duplicates(db);
+    duplicates.setSql(QStringLiteral("select 1 from %1 group by %2 having count(*) > 1 limit 1")
+                          .arg(index.table, index.columns));
+    duplicates.exec();
+    return duplicates.next();
+}
+
 // An index that the schema gained after the file was made is added once, at an open. The
 // open never waits for it: while the other program writes, the index is left for a later
-// open, and one that cannot be made only costs speed.
+// open, and one that cannot be made only costs speed. A unique index is left out, without a
+// write, while the file holds rows it would refuse: those rows stay as the user made them,
+// and the program's writes test for the value in the statement that adds it, so no more
+// come; once the user has removed them, an open adds the index.
 void addMissingIndexes(const QSqlDatabase &db)
 {
+    QSet<QString> names;
     try {
         Query present(db);
         present.setSql(QStringLiteral("select name from sqlite_master where type = 'index'"));
         present.exec();
-        QSet<QString> names;
         while (present.next())
             names.insert(present.value(0).toString().toLower());
-        for (const SchemaIndex &index : schemaIndexes()) {
-            if (names.contains(index.name.toLower()))
+    } catch (const DatabaseError &error) {
+        qWarning("The indexes of the order database could not be read: %s", error.what());
+        return;
+    }
+    for (const SchemaIndex &index : schemaIndexes()) {
+        if (names.contains(index.name.toLower()))
+            continue;
+        try {
+            if (index.unique && holdsDuplicates(db, index)) {
+                qInfo("The order database lists a value of %s twice; the unique index %s is "
+                      "left out",
+                      qPrintable(index.table), qPrintable(index.name));
                 continue;
+            }
             const BusyTimeout noWaiting(sqliteHandle(db), 0);
             Query create(db);
             create.setSql(index.sql);
             create.exec();
+        } catch (const DatabaseError &error) {
+            qWarning("An index of the order database could not be made now: %s", error.what());
         }
-    } catch (const DatabaseError &error) {
-        qWarning("An index of the order database could not be made now: %s", error.what());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "productstore.h"
 
+#include <stdexcept>
+
 #include "dataset.h"
 #include "dbhouse.h"
 #include "query.h"
@@ -50,22 +52,30 @@ ProductStore::SaveResult ProductStore::save(const Product &product)
     if (product.category == allCategories())
         return SaveResult::CategoryAll;
 
-    Query count(m_dbhouse.database());
-    count.setSql(QStringLiteral("select count(*) as expr1001 from tb_cpmcb where cpmc= :cpmc "));
-    count.bindText(QStringLiteral("cpmc"), product.name);
-    count.exec();
-    const bool listed = count.next() && count.value(0).toLongLong() != 0;
-
-    Query write(m_dbhouse.database());
-    if (listed)
-        write.setSql(QStringLiteral("update tb_cpmcb set xhgg= :xhgg,fl= :fl where cpmc= :cpmc "));
-    else
-        write.setSql(QStringLiteral("insert into tb_cpmcb(cpmc,xhgg,fl) values(:cpmc,:xhgg,:fl) "));
-    write.bindText(QStringLiteral("cpmc"), product.name);
-    write.bindText(QStringLiteral("xhgg"), product.model);
-    write.bindText(QStringLiteral("fl"), product.category);
-    write.exec();
-    return SaveResult::Saved;
+    // A capture may list the same name at any moment, so no test is made apart from a write:
+    // the insert tests and writes in one statement (the unique index on cpmc refuses a second
+    // row as well, where the file has it), and when it finds the name the rows of that name
+    // are updated. Should they have gone in between, the insert runs again.
+    const auto write = [this, &product](const QString &sql) {
+        Query query(m_dbhouse.database());
+        query.setSql(sql);
+        query.bindText(QStringLiteral("cpmc"), product.name);
+        query.bindText(QStringLiteral("xhgg"), product.model);
+        query.bindText(QStringLiteral("fl"), product.category);
+        query.exec();
+        return query.rowsAffected() > 0;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (write(QStringLiteral("insert or ignore into tb_cpmcb(cpmc,xhgg,fl) "
+                                 "select :cpmc,:xhgg,:fl "
+                                 "where not exists (select 1 from tb_cpmcb where cpmc= :cpmc) ")))
+            return SaveResult::Saved;
+        if (write(QStringLiteral("update tb_cpmcb set xhgg= :xhgg,fl= :fl where cpmc= :cpmc ")))
+            return SaveResult::Saved;
+    }
+    throw std::runtime_error(QStringLiteral("产品“%1”没有保存：它在保存时一再被别处删除，请重试。")
+                                 .arg(product.name)
+                                 .toStdString());
 }
 
 bool ProductStore::removeCurrent()

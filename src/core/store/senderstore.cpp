@@ -24,6 +24,17 @@ void bindRecord(Query &query, const SenderRecord &record)
     query.bindText(QStringLiteral("fhrsq"), record.csmc);
 }
 
+// A write by iid that changed no row found no record: the list is shown as it now is and the
+// user told that nothing was saved.
+void requireRecordFound(SenderStore &store, const Query &query, const QString &notSaved)
+{
+    if (query.rowsAffected() > 0)
+        return;
+    store.reloadList();
+    throw SenderMissingError(
+        QStringLiteral("这条发货人信息已不存在（可能已被删除），%1").arg(notSaved).toStdString());
+}
+
 SenderStore::SaveResult check(const SenderRecord &record)
 {
     if (record.dwmc.isEmpty())
@@ -123,6 +134,7 @@ SenderStore::SaveResult SenderStore::update(qint64 iid, const SenderRecord &reco
     bindRecord(query, record);
     query.bindInteger(QStringLiteral("iid"), iid);
     query.exec();
+    requireRecordFound(*this, query, QStringLiteral("修改没有保存。"));
     reloadList();
     return SaveResult::Saved;
 }
@@ -155,6 +167,7 @@ SenderStore::PasswordResult SenderStore::setPassword(qint64 iid, const QString &
     query.bindText(QStringLiteral("mm"), lock(password, qmvsysKey()));
     query.bindInteger(QStringLiteral("iid"), iid);
     query.exec();
+    requireRecordFound(*this, query, QStringLiteral("密码没有设置。"));
     reloadList();
     return PasswordResult::Saved;
 }

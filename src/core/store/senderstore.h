@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stdexcept>
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,13 @@ struct SenderRecord {
     QString strwz; // web site
     QString tbyhm; // the shop's marketplace user name, by which records are found
     QString bzsm;  // remark
+};
+
+// The record a change was meant for is not in tb_fhrxxb (deleted since it was shown); the
+// message says what was not saved.
+class SenderMissingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // The sender records: one per seller shop, found by the shop's marketplace user name. The
@@ -44,6 +53,7 @@ public:
     qint64 currentId() const;
 
     // Both check that the company and the shop name are filled in and then reload qmjxx.
+    // update() throws SenderMissingError when no record has that iid.
     SaveResult insert(const SenderRecord &record);
     SaveResult update(qint64 iid, const SenderRecord &record);
     // Deletes the current record of qmjxx; false when there is none.
@@ -52,7 +62,8 @@ public:
     void postPending();
 
     // Stores the password of a record locked under the key setting (never in the clear) and
-    // reloads qmjxx. Both entries must be filled in and equal.
+    // reloads qmjxx. Both entries must be filled in and equal. Throws SenderMissingError when
+    // no record has that iid.
     PasswordResult setPassword(qint64 iid, const QString &password, const QString &confirmation);
 
 private:

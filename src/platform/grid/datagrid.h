@@ -50,6 +50,11 @@ public:
         // The usual design entry: field, title, width and visibility; the rest as default.
         static Column of(const QString &field, const QString &title, int width,
                          bool visible = true);
+        // The same from UTF-8 literals, as the design tables write them.
+        static Column of(const char *field, const char *title, int width, bool visible = true)
+        {
+            return of(QString::fromUtf8(field), QString::fromUtf8(title), width, visible);
+        }
     };
 
     explicit DataGrid(QWidget *parent = nullptr);
