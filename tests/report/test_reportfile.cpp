@@ -130,7 +130,7 @@ void TestReportFile::badFilesAreReported_data()
     QTest::newRow("missing") << QByteArray() << int(TemplateError::Code::Missing)
                              << QStringLiteral("报表模板没有找到！");
     QTest::newRow("binary from elsewhere")
-        << QByteArray("\x07\x00TRM\x01\x02\x03binary", 15) << int(TemplateError::Code::NotOurFormat)
+        << QByteArray("\x07\x00TRM\x01\x02\x03" "binary", 15) << int(TemplateError::Code::NotOurFormat)
         << QStringLiteral("不是本程序的报表模板");
     QTest::newRow("other json") << QByteArray(R"({"bands": []})")
                                 << int(TemplateError::Code::NotOurFormat)
