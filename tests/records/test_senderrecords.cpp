@@ -82,6 +82,7 @@ void TestSenderRecords::twoAddsInOneOpenEditWindow()
     bool edited = false;
     whenModal<TFormmjxx>([&](TFormmjxx *list) {
         whenModal<TFormbjmjxx>([&](TFormbjmjxx *edit) {
+            QCOMPARE(edit->mode(), TFormbjmjxx::Mode::Add);
             fillBoxes(edit, QStringLiteral("a"));
             click(edit, "spSkinButton12");
             QVERIFY(edit->isVisible());
@@ -147,8 +148,7 @@ void TestSenderRecords::saveRefusals()
         m_fixture->scalar(QStringLiteral("select group_concat(tbyhm||dwmc||jjr) from tb_fhrxxb"))
             .toString();
 
-    dbware().senderRecordAddMode = adding;
-    TFormbjmjxx edit(m_fixture->dbhouse);
+    TFormbjmjxx edit(m_fixture->dbhouse, adding ? TFormbjmjxx::Mode::Add : TFormbjmjxx::Mode::Edit);
     if (!adding)
         edit.setRecord(idOf(QStringLiteral("shopA")), {});
     fillBoxes(&edit, QStringLiteral("x"));
@@ -190,6 +190,7 @@ void TestSenderRecords::renameReachesShopBox()
         QCOMPARE(m_fixture->dbhouse.qmjxx()->text(QStringLiteral("tbyhm")),
                  QStringLiteral("shopA"));
         whenModal<TFormbjmjxx>([&](TFormbjmjxx *edit) {
+            QCOMPARE(edit->mode(), TFormbjmjxx::Mode::Edit);
             QCOMPARE(child<QLineEdit>(edit, QStringLiteral("edit7"))->text(),
                      QStringLiteral("shopA公司"));
             QCOMPARE(child<QLineEdit>(edit, QStringLiteral("edit1"))->text(),
@@ -198,7 +199,6 @@ void TestSenderRecords::renameReachesShopBox()
             click(edit, "spSkinButton12");
         });
         click(list, "spSkinButton1");
-        QVERIFY(!dbware().senderRecordAddMode);
         // Edit mode closes the edit window, and the list shows the change.
         QCOMPARE(m_fixture->dbhouse.qmjxx()->text(QStringLiteral("tbyhm")),
                  QStringLiteral("shopB"));
