@@ -529,6 +529,17 @@ void TestOrderList::viewSwitch()
     QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     QCOMPARE(iidsOf(*items()), Iids({1, 2})); // the items keep their rows
 
+    // The view set from code shows on the button and the item panel alike.
+    OrderListState &state = m_fixture->window()->orderListState();
+    QVERIFY(!state.mergeView());
+    state.setMergeView(true);
+    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("详细模式"));
+    QVERIFY(panel5->isVisibleTo(page()));
+    QVERIFY(page()->mergeView());
+    state.setMergeView(false);
+    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("合并模式"));
+    QVERIFY(!panel5->isVisibleTo(page()));
+
     // A date that is no date: the view still switches, the list stays closed.
     page()->editrq2()->setText(QStringLiteral("2013-02-30"));
     page()->bitbtnms()->click();
@@ -543,6 +554,7 @@ void TestOrderList::itemGridFollowsPresses()
     DataGrid *grid = page()->grid(StatusTab::All);
     pressRow(grid, 2); // amy's first day, iid 1
     QCOMPARE(iidsOf(*items()), Iids({1, 2}));
+    QCOMPARE(m_fixture->window()->orderListState().currentOrderId(), 1);
     QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("1"));
     QCOMPARE(m_controller->mergeView()->groupRowIid(), 1);
 
