@@ -27,6 +27,7 @@
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderlistquery.h"
+#include "orderliststate.h"
 #include "query.h"
 #include "sqlvalue.h"
 #include "transaction.h"
@@ -121,14 +122,14 @@ int openAndMeasure(int argc, char *argv[], const QString &folder)
     // The common query, detail and merge view, over the two-year range.
     OrderListPage *page = orderList.page();
     for (const bool merge : {false, true}) {
-        page->bitbtnms()->setText(merge ? QStringLiteral("详细模式") : QStringLiteral("合并模式"));
+        window.orderListState().setMergeView(merge);
         double best = 1e9;
         for (int run = 0; run < 3; ++run)
             best = std::min(best, timed([&] { window.BitBtn12Click(); }));
         std::printf("common query (%s view, tab 全部): %d rows in %.0f ms\n",
                     merge ? "merge" : "detail", dbhouse.qalldd()->rowCount(), best);
     }
-    page->bitbtnms()->setText(QStringLiteral("合并模式"));
+    window.orderListState().setMergeView(false);
     page->setActiveTab(StatusTab::NotPrinted);
     std::printf("common query (detail view, tab 未打印): %.0f ms\n",
                 timed([&] { window.BitBtn12Click(); }));

@@ -29,6 +29,7 @@
 #include "orderdatabase.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
+#include "orderliststate.h"
 #include "orderquerytab.h"
 #include "query.h"
 #include "sqlvalue.h"
@@ -108,7 +109,7 @@ int main(int argc, char *argv[])
     };
 
     for (const bool merge : {false, true}) {
-        page->bitbtnms()->setText(merge ? QStringLiteral("详细模式") : QStringLiteral("合并模式"));
+        window.orderListState().setMergeView(merge);
         const char *view = merge ? "merge" : "detail";
         std::printf("status tab switch, %s view:\n", view);
         for (StatusTab tab : OrderListQuery::allTabs()) {

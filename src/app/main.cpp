@@ -13,7 +13,6 @@
 #include "paths.h"
 #include "recordscommands.h"
 #include "singleinstance.h"
-#include "watchdog.h"
 
 int main(int argc, char *argv[])
 {
@@ -40,20 +39,16 @@ int main(int argc, char *argv[])
     TFormmain formmain(dbhouse, global);
     if (!formmain.FormCreate())
         return 1;
-    TForm2 form2(dbhouse.database(), &formmain);
-    formmain.setForm2(&form2);
+    // The windows that live for the whole run belong to the main window.
+    formmain.setForm2(new TForm2(dbhouse.database(), &formmain));
     CapturePage::install(formmain, global, dbhouse);
-    formmain.hooks().watchdogTick = [&formmain] {
-        Watchdog::Timer2Timer(formmain.Timer2());
-    };
     RecordsCommands::install(formmain);
     MaintenanceCommands::install(formmain);
     OrderListController orderList(formmain, dbhouse);
-    // The product records window lives for the whole run and picks products for the list.
-    TFormcpxx formcpxx(dbhouse, &formmain);
-    orderList.setProductPicker([&formcpxx]() -> std::optional<PickedProduct> {
-        formcpxx.exec();
-        const std::optional<Product> product = formcpxx.picked();
+    // The product records window picks products for the list.
+    auto *formcpxx = new TFormcpxx(dbhouse, &formmain);
+    orderList.setProductPicker([formcpxx]() -> std::optional<PickedProduct> {
+        const std::optional<Product> product = formcpxx->pick();
         if (!product)
             return std::nullopt;
         return PickedProduct{product->name, product->model};

@@ -6,45 +6,36 @@
 
 #include "helpers.h"
 
-AmountKeys::AmountKeys(QLineEdit *edit, const QString &next) : QObject(edit), m_next(next) {}
+AmountKeys::AmountKeys(QLineEdit *edit, QWidget *next) : QObject(edit), m_next(next) {}
 
-void AmountKeys::install(QWidget *page)
+void AmountKeys::install(const Controls &c)
 {
-    static const struct {
-        const char *edit;
-        const char *next;
+    const struct {
+        QLineEdit *edit;
+        QWidget *next;
     } keys[] = {
-        {"seditzzk", "sedithjje"},  // zzk
-        {"sedithjje", "ComboBox2"}, // hjje, then the colour
-        {"seditxsdj", "seditgmsl"}, // xsdj
-        {"seditgmsl", "sedit9"},    // gmsl
-        {"seditcpcb", "sEdit11"},   // cpcbj
-        {"sEdit11", ""},            // yzbm: the key rule only
-        {"seditkdcb", "seditkdfy"}, // kdcbfy
-        {"seditkdfy", "ComboBox5"}, // kdfy, then the salesperson
+        {c.seditzzk, c.sedithjje},  {c.sedithjje, c.ComboBox2}, {c.seditxsdj, c.seditgmsl},
+        {c.seditgmsl, c.sedit9},    {c.seditcpcb, c.sEdit11},   {c.sEdit11, nullptr},
+        {c.seditkdcb, c.seditkdfy}, {c.seditkdfy, c.ComboBox5},
     };
     for (const auto &key : keys) {
-        auto *edit = page->findChild<QLineEdit *>(QString::fromLatin1(key.edit));
-        if (!edit)
+        if (!key.edit)
             continue;
         // Filters run last installed first: Enter is handled before the number-box rule.
-        NumericKeyFilter::install(edit);
-        edit->installEventFilter(new AmountKeys(edit, QString::fromLatin1(key.next)));
+        NumericKeyFilter::install(key.edit);
+        key.edit->installEventFilter(new AmountKeys(key.edit, key.next));
     }
 }
 
-bool AmountKeys::eventFilter(QObject *watched, QEvent *event)
+bool AmountKeys::eventFilter(QObject *, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    auto *edit = static_cast<QWidget *>(watched);
-    if (!m_next.isEmpty()) {
-        if (auto *next = edit->window()->findChild<QWidget *>(m_next))
-            next->setFocus(Qt::TabFocusReason);
-    }
+    if (m_next)
+        m_next->setFocus(Qt::TabFocusReason);
     // Enter is no number key either: the rule swallows it with its beep.
     return FilterNumericKey(QChar(13)).isNull();
 }

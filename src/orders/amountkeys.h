@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
+#include <QPointer>
 
 class QLineEdit;
 class QWidget;
@@ -12,14 +12,29 @@ class QWidget;
 class AmountKeys : public QObject {
     Q_OBJECT
 public:
-    // Installs the keys on each of the eight edits found among the children of the page.
-    static void install(QWidget *page);
+    // The page's controls that the keys know; a missing one is left out.
+    struct Controls {
+        QLineEdit *seditzzk = nullptr;  // zzk
+        QLineEdit *sedithjje = nullptr; // hjje
+        QLineEdit *seditxsdj = nullptr; // xsdj
+        QLineEdit *seditgmsl = nullptr; // gmsl
+        QLineEdit *seditcpcb = nullptr; // cpcbj
+        QLineEdit *sEdit11 = nullptr;   // yzbm: the key rule only
+        QLineEdit *seditkdcb = nullptr; // kdcbfy
+        QLineEdit *seditkdfy = nullptr; // kdfy
+        QWidget *ComboBox2 = nullptr;   // the colour, after hjje
+        QWidget *sedit9 = nullptr;      // the model, after gmsl
+        QWidget *ComboBox5 = nullptr;   // the salesperson, after kdfy
+    };
+
+    // Installs the keys on each of the eight edits.
+    static void install(const Controls &controls);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    AmountKeys(QLineEdit *edit, const QString &next);
+    AmountKeys(QLineEdit *edit, QWidget *next);
 
-    QString m_next; // objectName of the control Enter moves to; empty: the focus stays
+    QPointer<QWidget> m_next; // the control Enter moves to; none: the focus stays
 };

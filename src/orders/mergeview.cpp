@@ -12,17 +12,14 @@
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "dbhouse.h"
-#include "dbware.h"
 #include "formmain.h"
 #include "handlerguard.h"
 #include "orderlistpage.h"
+#include "orderliststate.h"
 #include "orderliststore.h"
 #include "orderrowcolours.h"
 
 namespace {
-
-const QString detailCaption = QStringLiteral("合并模式");
-const QString mergeCaption = QStringLiteral("详细模式");
 
 QList<DataGrid::Column> itemColumns()
 {
@@ -37,8 +34,12 @@ QList<DataGrid::Column> itemColumns()
         Column::of("sfth", "屯货", 36),      Column::of("kdfy", "快递费用", 60),
         Column::of("kdmc", "快递名", 90),    Column::of("mjxz", "买家选择", 80),
     };
-    columns[1].editButton = true;
-    columns[12].titleColour = QColor(Qt::red);
+    for (DataGrid::Column &column : columns) {
+        if (column.field == QLatin1String("cpmc"))
+            column.editButton = true;
+        else if (column.field == QLatin1String("sfth"))
+            column.titleColour = QColor(Qt::red);
+    }
     return columns;
 }
 
@@ -57,15 +58,14 @@ MergeView::MergeView(TFormmain &window, OrderListPage &listPage, Tdbhouse &dbhou
     buildItemPanel();
     OrderListPage *page = &m_page;
 
-    connect(page->bitbtnms(), &QPushButton::clicked, this,
-            [this] { guarded([this] { bitbtnmsClick(); }); });
+    connectGuarded(page->bitbtnms(), &QPushButton::clicked, this, &MergeView::bitbtnmsClick);
 
     // Presses on the grids of the first eight tabs load the group; the grids of "屯货" and
     // "其它状态" have no such handler.
     const QList<DataGrid *> grids = page->grids();
     for (int i = 0; i < 8 && i < grids.size(); ++i) {
-        connect(grids.at(i)->view(), &QAbstractItemView::pressed, this,
-                [this] { guarded([this] { DBGridEh1MouseDown(); }); });
+        connectGuarded(grids.at(i)->view(), &QAbstractItemView::pressed, this,
+                       &MergeView::DBGridEh1MouseDown);
     }
 
     // Every item row takes the colour of the list's current row.
@@ -106,29 +106,18 @@ void MergeView::buildItemPanel()
     layout->addLayout(buttons);
     layout->addWidget(m_grid, 1);
 
-    connect(add, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton19Click(); }); });
-    connect(change, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton20Click(); }); });
-    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this,
-            [this] { guarded([this] { DBGridEh10DblClick(); }); });
-    connect(m_grid, &DataGrid::editButtonClicked, this, [this](const QString &field) {
-        guarded([this, field] { DBGridEh10EditButtonClick(field); });
-    });
+    connectGuarded(add, &QPushButton::clicked, this, &MergeView::spSkinButton19Click);
+    connectGuarded(change, &QPushButton::clicked, this, &MergeView::spSkinButton20Click);
+    connectGuarded(m_grid->view(), &QAbstractItemView::doubleClicked, this,
+                   &MergeView::DBGridEh10DblClick);
+    connectGuarded(m_grid, &DataGrid::editButtonClicked, this,
+                   &MergeView::DBGridEh10EditButtonClick);
 }
 
 void MergeView::bitbtnmsClick()
 {
-    OrderListPage *page = &m_page;
-    if (page->bitbtnms()->text() == detailCaption) {
-        page->bitbtnms()->setText(mergeCaption);
-        page->panel5()->setVisible(true);
-        page->Panel14()->setVisible(true);
-    } else {
-        page->bitbtnms()->setText(detailCaption);
-        page->Panel14()->setVisible(true);
-        page->panel5()->setVisible(false);
-    }
+    OrderListState &state = m_window.orderListState();
+    state.setMergeView(!state.mergeView());
     // The item grid keeps its rows until the next press on a list row.
     m_window.BitBtn12Click();
 }
@@ -147,7 +136,7 @@ void MergeView::DBGridEh1MouseDown()
         m_groupMergeNumber = mergeNumber;
     }
     if (hasRow)
-        m_window.editiid()->setText(QString::number(iid));
+        m_window.orderListState().setCurrentOrderId(iid);
 }
 
 void MergeView::DBGridEh10EditButtonClick(const QString &field)
@@ -169,8 +158,6 @@ void MergeView::DBGridEh10EditButtonClick(const QString &field)
 
 void MergeView::openLineEditor(bool addMode)
 {
-    dbware().lineEditorAddMode = addMode;
-    dbware().lineEditorEditMode = !addMode;
     if (m_window.hooks().openLineEditor)
         m_window.hooks().openLineEditor(addMode);
 }
@@ -187,10 +174,8 @@ void MergeView::spSkinButton20Click()
         return;
     openLineEditor(false);
     // Back to the item last clicked.
-    bool ok = false;
-    const QString text = m_window.editiid()->text();
-    const qint64 iid = text.toLongLong(&ok);
-    if (ok && text != QLatin1String("0") && items->isOpen())
+    const qint64 iid = m_window.orderListState().currentOrderId();
+    if (iid != 0 && items->isOpen())
         items->locate(QStringLiteral("iid"), iid);
 }
 

@@ -12,10 +12,10 @@ class OrderListPage;
 class TFormmain;
 class Tdbhouse;
 
-// The two views of the order list and the item grid of the merge view. The caption of
-// bitbtnms is the record of the view: "合并模式" while every row is listed, "详细模式" while one
-// row per buyer and capture date is. In the merge view a mouse press on a list row loads the
-// whole merge group of that row into the item grid DBGridEh10 (keyboard moves do not).
+// The two views of the order list and the item grid of the merge view. The list's state holds
+// the view (bitbtnms shows it): every row listed, or one row per buyer and capture date. In
+// the merge view a mouse press on a list row loads the whole merge group of that row into the
+// item grid DBGridEh10 (keyboard moves do not). A press notes the row as the current order.
 class MergeView : public QObject {
     Q_OBJECT
 public:

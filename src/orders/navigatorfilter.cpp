@@ -16,8 +16,7 @@ NavigatorFilter::NavigatorFilter(TFormmain &window, OrderListPage &listPage, Tdb
     : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse)
 {
     for (int i = 0; i < 4; ++i) {
-        m_trees[i] = window.findChild<QTreeWidget *>(QStringLiteral("TreeView%1").arg(i + 1));
-        Q_ASSERT(m_trees[i]);
+        m_trees[i] = window.navigatorTree(i);
         m_trees[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // A click anywhere in the tree, on a node or not, acts on the selected node.
         m_trees[i]->viewport()->installEventFilter(this);

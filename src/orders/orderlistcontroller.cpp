@@ -25,7 +25,7 @@
 #include "orderlistquery.h"
 #include "orderquerytab.h"
 #include "orderrowcolours.h"
-#include "usertabswitch.h"
+#include "usertabwidget.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ namespace {
 OrderListPage *makePage(TFormmain &window, Tdbhouse &dbhouse)
 {
     QWidget *host = window.orderListHost();
-    auto *page = new OrderListPage(dbhouse.qalldd_s(), host);
+    auto *page = new OrderListPage(dbhouse.qalldd_s(), window.orderListState(), host);
     host->layout()->addWidget(page);
     return page;
 }
@@ -55,32 +55,25 @@ OrderListController::OrderListController(TFormmain &window, Tdbhouse &dbhouse, Q
     dbhouse.qalldd_s()->setRowColour(&OrderRowColours::listRow);
 
     // A click on a tab takes the focus, as it enters the page control before the change.
-    QTabWidget *statusTabs = m_page->statusTabs();
-    QTabWidget *pages = m_pageSwitch->PageControl1();
+    UserTabWidget *statusTabs = m_page->statusTabs();
+    UserTabWidget *pages = window.PageControl1();
     statusTabs->tabBar()->setFocusPolicy(Qt::StrongFocus);
     pages->tabBar()->setFocusPolicy(Qt::StrongFocus);
 
+    // Input on the status tabs enters the page control as well, before the change it makes.
+    connect(statusTabs, &UserTabWidget::userInput, m_pageSwitch,
+            &ListPageSwitch::PageControl1Enter);
     // Only changes the user makes run the handlers; code that makes a tab active does its
     // own work.
-    auto *statusSwitch = new UserTabSwitch(statusTabs);
-    connect(statusSwitch, &UserTabSwitch::pressed, m_mergeView,
-            [this] { guarded([this] { m_mergeView->DBGridEh1MouseDown(); }); });
-    connect(statusSwitch, &UserTabSwitch::changed, m_queryTab,
-            [this] { guarded([this] { m_queryTab->Control1Change(); }); });
-    auto *pageSwitch = new UserTabSwitch(pages);
-    connect(pageSwitch, &UserTabSwitch::changed, m_pageSwitch,
-            [this] { guarded([this] { m_pageSwitch->PageControl1Change(); }); });
+    connectGuarded(statusTabs, &UserTabWidget::tabPressed, m_mergeView,
+                   &MergeView::DBGridEh1MouseDown);
+    connectGuarded(statusTabs, &UserTabWidget::userChanged, m_queryTab,
+                   &OrderQueryTab::Control1Change);
+    connectGuarded(pages, &UserTabWidget::userChanged, m_pageSwitch,
+                   &ListPageSwitch::PageControl1Change);
 
-    // The default courier is stored at once, in the file too.
-    connect(m_page->ComboBox8(), &QComboBox::currentTextChanged, this, [this](const QString &text) {
-        if (text.isEmpty())
-            return;
-        guarded([this, text] {
-            TGlobal &settings = m_window.settings();
-            settings.str_dcwl = text;
-            settings.SaveSettings();
-        });
-    });
+    connectGuarded(m_page->ComboBox8(), &QComboBox::currentTextChanged, this,
+                   &OrderListController::ComboBox8Change);
     window.setOrderListPanel(this);
 }
 
@@ -126,6 +119,16 @@ void OrderListController::loadCouriers(const QStringList &couriers, const QStrin
     box->clear();
     box->addItems(couriers);
     box->setCurrentText(current);
+}
+
+void OrderListController::ComboBox8Change(const QString &text)
+{
+    // The default courier is stored at once, in the file too.
+    if (text.isEmpty())
+        return;
+    TGlobal &settings = m_window.settings();
+    settings.str_dcwl = text;
+    settings.SaveSettings();
 }
 
 void OrderListController::setProductPicker(const ProductPicker &picker)

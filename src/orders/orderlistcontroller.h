@@ -39,6 +39,8 @@ public:
     ListPageSwitch *pageSwitch() const { return m_pageSwitch; }
 
 private:
+    void ComboBox8Change(const QString &text);
+
     TFormmain &m_window;
     Tdbhouse &m_dbhouse;
     OrderListPage *m_page;

@@ -14,8 +14,14 @@
 #include <QVBoxLayout>
 
 #include "datasetmodel.h"
+#include "orderliststate.h"
+#include "usertabwidget.h"
 
 namespace {
+
+// The mode button's caption names the view it switches to.
+const QString toMergeCaption = QStringLiteral("合并模式");
+const QString toDetailCaption = QStringLiteral("详细模式");
 
 // The columns of DBGridEh1, the grid of "全部", in design order.
 QList<DataGrid::Column> allOrdersColumns()
@@ -148,11 +154,12 @@ QList<DataGrid::Column> OrderListPage::columnsOf(StatusTab tab)
     return columns;
 }
 
-OrderListPage::OrderListPage(DataSetModel *orders, QWidget *parent) : QWidget(parent)
+OrderListPage::OrderListPage(DataSetModel *orders, OrderListState &state, QWidget *parent)
+    : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("OrderListPage"));
 
-    m_bitbtnms = makeButton("bitbtnms", QStringLiteral("合并模式"), this);
+    m_bitbtnms = makeButton("bitbtnms", toMergeCaption, this);
 
     m_panelTabs = new QTabWidget(this);
     m_panelTabs->setObjectName(QStringLiteral("PageControl3"));
@@ -161,7 +168,7 @@ OrderListPage::OrderListPage(DataSetModel *orders, QWidget *parent) : QWidget(pa
     m_panelTabs->setCurrentIndex(1);
     m_panelTabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
-    m_statusTabs = new QTabWidget(this);
+    m_statusTabs = new UserTabWidget(this);
     m_statusTabs->setObjectName(QStringLiteral("Control1"));
     m_statusTabs->setTabPosition(QTabWidget::South);
     static const char *const gridNames[] = {"DBGridEh1", "DBGridEh2", "DBGridEh3", "DBGridEh4",
@@ -211,6 +218,16 @@ OrderListPage::OrderListPage(DataSetModel *orders, QWidget *parent) : QWidget(pa
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_panel14);
     layout->addWidget(splitter, 1);
+
+    showView(m_state.mergeView());
+    connect(&m_state, &OrderListState::mergeViewChanged, this, &OrderListPage::showView);
+}
+
+void OrderListPage::showView(bool merge)
+{
+    m_bitbtnms->setText(merge ? toDetailCaption : toMergeCaption);
+    m_panel14->setVisible(true);
+    m_panel5->setVisible(merge);
 }
 
 QWidget *OrderListPage::buildOperationsTab()
@@ -233,8 +250,8 @@ QWidget *OrderListPage::buildQueryTab()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("tabQuery"));
 
-    auto *tickAll = new QCheckBox(QStringLiteral("全选/取消"), page);
-    tickAll->setObjectName(QStringLiteral("cbxz2"));
+    m_cbxz2 = new QCheckBox(QStringLiteral("全选/取消"), page);
+    m_cbxz2->setObjectName(QStringLiteral("cbxz2"));
     m_editrq1 = makeEdit("editrq1", page, 96);
     m_editrq2 = makeEdit("editrq2", page, 96);
     m_editdp = makeEdit("editdp", page, 120);
@@ -245,41 +262,49 @@ QWidget *OrderListPage::buildQueryTab()
     auto *rangeLayout = new QHBoxLayout(range);
     rangeLayout->setContentsMargins(6, 0, 6, 0);
     const struct {
+        QRadioButton **radio;
         const char *name;
         const char *caption;
-    } shortcuts[] = {
-        {"rrrq1", "当天"}, {"rrq2", "当周"}, {"rrq3", "当月"}, {"RadioButton1", "全部"}};
+    } shortcuts[] = {{&m_rrrq1, "rrrq1", "当天"},
+                     {&m_rrq2, "rrq2", "当周"},
+                     {&m_rrq3, "rrq3", "当月"},
+                     {&m_radioButton1, "RadioButton1", "全部"}};
     for (const auto &shortcut : shortcuts) {
         auto *radio = new QRadioButton(QString::fromUtf8(shortcut.caption), range);
         radio->setObjectName(QString::fromLatin1(shortcut.name));
         rangeLayout->addWidget(radio);
+        *shortcut.radio = radio;
     }
-    range->findChild<QRadioButton *>(QStringLiteral("rrrq1"))->setChecked(true);
+    m_rrrq1->setChecked(true);
 
     // Two rows: the date range with its shortcuts, then the filters and commands.
     auto *dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("开始日期："), page));
     dates->addWidget(m_editrq1);
-    dates->addWidget(makePickerButton("BitBtn7", page));
+    m_bitBtn7 = makePickerButton("BitBtn7", page);
+    dates->addWidget(m_bitBtn7);
     dates->addSpacing(8);
     dates->addWidget(new QLabel(QStringLiteral("结束日期："), page));
     dates->addWidget(m_editrq2);
-    dates->addWidget(makePickerButton("BitBtn8", page));
+    m_bitBtn8 = makePickerButton("BitBtn8", page);
+    dates->addWidget(m_bitBtn8);
     dates->addSpacing(8);
     dates->addWidget(range);
     dates->addStretch();
 
     auto *filters = new QHBoxLayout;
-    filters->addWidget(tickAll);
+    filters->addWidget(m_cbxz2);
     filters->addSpacing(8);
     filters->addWidget(new QLabel(QStringLiteral("买家店铺名："), page));
     filters->addWidget(m_editdp);
     filters->addSpacing(8);
     filters->addWidget(new QLabel(QStringLiteral("商品名称："), page));
     filters->addWidget(m_editspmc);
-    filters->addWidget(makePickerButton("BitBtn10", page));
+    m_bitBtn10 = makePickerButton("BitBtn10", page);
+    filters->addWidget(m_bitBtn10);
     filters->addSpacing(8);
-    filters->addWidget(makeButton("spSkinButton16", QStringLiteral("查询"), page));
+    m_spSkinButton16 = makeButton("spSkinButton16", QStringLiteral("查询"), page);
+    filters->addWidget(m_spSkinButton16);
     filters->addWidget(makeButton("spSkinButton25", QStringLiteral("高级筛选"), page));
     filters->addStretch();
 
@@ -317,7 +342,7 @@ void OrderListPage::setActiveTab(StatusTab tab)
 
 bool OrderListPage::mergeView() const
 {
-    return m_bitbtnms->text() != QStringLiteral("合并模式");
+    return m_state.mergeView();
 }
 
 DataGrid *OrderListPage::grid(StatusTab tab) const

@@ -8,25 +8,29 @@
 
 class DataSet;
 class DataSetModel;
+class OrderListState;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
+class UserTabWidget;
 
 // The page "全部订单信息": the operations and query tabs above, and the ten status tabs, each
 // with its grid on the one order-list model, so that all grids share the rows and the current
 // row. The page only holds controls; the main window and the order-list commands drive it.
+// The mode button's caption and the item panel show the view of the list's state.
 class OrderListPage : public QWidget {
     Q_OBJECT
 public:
-    explicit OrderListPage(DataSetModel *orders, QWidget *parent = nullptr);
+    OrderListPage(DataSetModel *orders, OrderListState &state, QWidget *parent = nullptr);
 
     // The list's filter as the controls hold it now.
     OrderListFilter filter() const;
     StatusTab activeTab() const;
     void setActiveTab(StatusTab tab);
-    // The list shows one row per merge group while the mode button does not read "合并模式".
+    // The list shows one row per merge group (the state's view).
     bool mergeView() const;
 
     // The grid of a status tab, and all ten in the order DBGridEh1..9, DBGridEh11.
@@ -36,16 +40,24 @@ public:
     // The design columns of each status tab's grid.
     static QList<DataGrid::Column> columnsOf(StatusTab tab);
 
-    QTabWidget *statusTabs() const { return m_statusTabs; } // Control1
-    QTabWidget *panelTabs() const { return m_panelTabs; }   // "订单操作" / "订单查询"
+    UserTabWidget *statusTabs() const { return m_statusTabs; } // Control1
+    QTabWidget *panelTabs() const { return m_panelTabs; }      // "订单操作" / "订单查询"
     QLineEdit *editrq1() const { return m_editrq1; }
     QLineEdit *editrq2() const { return m_editrq2; }
     QLineEdit *editdp() const { return m_editdp; }
     QLineEdit *editspmc() const { return m_editspmc; }
-    QPushButton *bitbtnms() const
-    {
-        return m_bitbtnms;
-    } // list mode; the frame puts it on its toolbar
+    // The query tab's controls.
+    QCheckBox *cbxz2() const { return m_cbxz2; }                     // "全选/取消"
+    QRadioButton *rrrq1() const { return m_rrrq1; }                  // "当天"
+    QRadioButton *rrq2() const { return m_rrq2; }                    // "当周"
+    QRadioButton *rrq3() const { return m_rrq3; }                    // "当月"
+    QRadioButton *RadioButton1() const { return m_radioButton1; }    // "全部"
+    QPushButton *BitBtn7() const { return m_bitBtn7; }               // picker of editrq1
+    QPushButton *BitBtn8() const { return m_bitBtn8; }               // picker of editrq2
+    QPushButton *BitBtn10() const { return m_bitBtn10; }             // picker of editspmc
+    QPushButton *spSkinButton16() const { return m_spSkinButton16; } // "查询"
+    // The list mode button; the frame puts it on its toolbar.
+    QPushButton *bitbtnms() const { return m_bitbtnms; }
     QComboBox *ComboBox8() const { return m_comboBox8; } // default courier
     // The panel of the operations and query tabs, shown in both views.
     QWidget *Panel14() const { return m_panel14; }
@@ -56,14 +68,25 @@ public:
 private:
     QWidget *buildOperationsTab();
     QWidget *buildQueryTab();
+    void showView(bool merge);
 
+    OrderListState &m_state;
     QTabWidget *m_panelTabs;
-    QTabWidget *m_statusTabs;
+    UserTabWidget *m_statusTabs;
     QList<DataGrid *> m_grids;
     QLineEdit *m_editrq1;
     QLineEdit *m_editrq2;
     QLineEdit *m_editdp;
     QLineEdit *m_editspmc;
+    QCheckBox *m_cbxz2;
+    QRadioButton *m_rrrq1;
+    QRadioButton *m_rrq2;
+    QRadioButton *m_rrq3;
+    QRadioButton *m_radioButton1;
+    QPushButton *m_bitBtn7;
+    QPushButton *m_bitBtn8;
+    QPushButton *m_bitBtn10;
+    QPushButton *m_spSkinButton16;
     QPushButton *m_bitbtnms;
     QComboBox *m_comboBox8;
     QWidget *m_panel14;

@@ -17,44 +17,22 @@
 #include "orderliststore.h"
 #include "prompter.h"
 
-namespace {
-
-template <typename T> T *control(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
-    Q_ASSERT(widget);
-    return widget;
-}
-
-} // namespace
-
 OrderQueryTab::OrderQueryTab(TFormmain &window, OrderListPage &listPage, Tdbhouse &dbhouse,
                              QObject *parent)
     : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse)
 {
     OrderListPage *page = &m_page;
-    m_cbxz2 = control<QCheckBox>(page, "cbxz2");
-    m_bitBtn7 = control<QPushButton>(page, "BitBtn7");
-    m_bitBtn8 = control<QPushButton>(page, "BitBtn8");
-    m_bitBtn10 = control<QPushButton>(page, "BitBtn10");
-
-    connect(m_cbxz2, &QCheckBox::clicked, this, [this] { guarded([this] { cbxz2Click(); }); });
-    connect(control<QRadioButton>(page, "rrrq1"), &QRadioButton::clicked, this,
-            [this] { guarded([this] { rrrq1Click(); }); });
-    connect(control<QRadioButton>(page, "rrq2"), &QRadioButton::clicked, this,
-            [this] { guarded([this] { rrq2Click(); }); });
-    connect(control<QRadioButton>(page, "rrq3"), &QRadioButton::clicked, this,
-            [this] { guarded([this] { rrq3Click(); }); });
-    connect(control<QRadioButton>(page, "RadioButton1"), &QRadioButton::clicked, this,
-            [this] { guarded([this] { RadioButton1Click(); }); });
-    connect(m_bitBtn7, &QPushButton::clicked, this,
-            [this] { guarded([this] { BitBtn7Click(); }); });
-    connect(m_bitBtn8, &QPushButton::clicked, this,
-            [this] { guarded([this] { BitBtn8Click(); }); });
-    connect(m_bitBtn10, &QPushButton::clicked, this,
-            [this] { guarded([this] { BitBtn10Click(); }); });
-    connect(control<QPushButton>(page, "spSkinButton16"), &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton16Click(); }); });
+    connectGuarded(page->cbxz2(), &QCheckBox::clicked, this, &OrderQueryTab::cbxz2Click);
+    connectGuarded(page->rrrq1(), &QRadioButton::clicked, this, &OrderQueryTab::rrrq1Click);
+    connectGuarded(page->rrq2(), &QRadioButton::clicked, this, &OrderQueryTab::rrq2Click);
+    connectGuarded(page->rrq3(), &QRadioButton::clicked, this, &OrderQueryTab::rrq3Click);
+    connectGuarded(page->RadioButton1(), &QRadioButton::clicked, this,
+                   &OrderQueryTab::RadioButton1Click);
+    connectGuarded(page->BitBtn7(), &QPushButton::clicked, this, &OrderQueryTab::BitBtn7Click);
+    connectGuarded(page->BitBtn8(), &QPushButton::clicked, this, &OrderQueryTab::BitBtn8Click);
+    connectGuarded(page->BitBtn10(), &QPushButton::clicked, this, &OrderQueryTab::BitBtn10Click);
+    connectGuarded(page->spSkinButton16(), &QPushButton::clicked, this,
+                   &OrderQueryTab::spSkinButton16Click);
 
     connect(qApp, &QApplication::focusChanged, this, &OrderQueryTab::focusChanged);
 }
@@ -68,7 +46,8 @@ void OrderQueryTab::Control1Change()
 
 void OrderQueryTab::cbxz2Click()
 {
-    OrderListStore::tickListed(*m_dbhouse.qalldd(), m_dbhouse.database(), m_cbxz2->isChecked());
+    OrderListStore::tickListed(*m_dbhouse.qalldd(), m_dbhouse.database(),
+                               m_page.cbxz2()->isChecked());
 }
 
 void OrderQueryTab::setRange(int days)
@@ -112,12 +91,12 @@ void OrderQueryTab::pickDate(QLineEdit *box, QPushButton *button)
 
 void OrderQueryTab::BitBtn7Click()
 {
-    pickDate(m_page.editrq1(), m_bitBtn7);
+    pickDate(m_page.editrq1(), m_page.BitBtn7());
 }
 
 void OrderQueryTab::BitBtn8Click()
 {
-    pickDate(m_page.editrq2(), m_bitBtn8);
+    pickDate(m_page.editrq2(), m_page.BitBtn8());
 }
 
 void OrderQueryTab::BitBtn10Click()
@@ -145,8 +124,9 @@ void OrderQueryTab::focusChanged(QWidget *old, QWidget *now)
     const struct {
         QLineEdit *box;
         QPushButton *button;
-    } pickers[] = {
-        {page->editrq1(), m_bitBtn7}, {page->editrq2(), m_bitBtn8}, {page->editspmc(), m_bitBtn10}};
+    } pickers[] = {{page->editrq1(), page->BitBtn7()},
+                   {page->editrq2(), page->BitBtn8()},
+                   {page->editspmc(), page->BitBtn10()}};
     for (const auto &picker : pickers) {
         if (now == picker.box)
             picker.button->setVisible(true);

@@ -4,7 +4,6 @@
 
 #include "productpicker.h"
 
-class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -43,8 +42,4 @@ private:
     OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
     ProductPicker m_pickProduct;
-    QCheckBox *m_cbxz2;
-    QPushButton *m_bitBtn7;
-    QPushButton *m_bitBtn8;
-    QPushButton *m_bitBtn10;
 };

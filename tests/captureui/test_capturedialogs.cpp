@@ -79,17 +79,17 @@ void TestCaptureDialogs::pageFieldTakesDigitsOnly()
 void TestCaptureDialogs::setButtonWritesTheLimit_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("limit"); // -1: none given
     QTest::addColumn<bool>("closed");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("proposed") << "30" << 30 << true << "";
     QTest::newRow("zero is no limit") << "0" << 0 << true << "";
-    QTest::newRow("empty") << "" << 7 << false << QStringLiteral("第几页不能为空！");
-    // Only pasting brings such texts in; the limit stays as it was.
-    QTest::newRow("past 32 bits") << "2147483648" << 7 << false
+    QTest::newRow("empty") << "" << -1 << false << QStringLiteral("第几页不能为空！");
+    // Only pasting brings such texts in; no limit is given.
+    QTest::newRow("past 32 bits") << "2147483648" << -1 << false
                                   << QStringLiteral("请输入正确的页数！");
-    QTest::newRow("not a number") << "3a" << 7 << false << QStringLiteral("请输入正确的页数！");
+    QTest::newRow("not a number") << "3a" << -1 << false << QStringLiteral("请输入正确的页数！");
 }
 
 void TestCaptureDialogs::setButtonWritesTheLimit()
@@ -98,13 +98,12 @@ void TestCaptureDialogs::setButtonWritesTheLimit()
     QFETCH(int, limit);
     QFETCH(bool, closed);
     QFETCH(QString, message);
-    dbware().capturePageLimit = 7;
     TFormcjys dialog;
     dialog.show();
     dialog.Edit1()->setText(text);
     dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
 
-    QCOMPARE(dbware().capturePageLimit, limit);
+    QCOMPARE(dialog.limit().value_or(-1), limit);
     QCOMPARE(dialog.isVisible(), !closed);
     QCOMPARE(m_prompter->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     if (closed)
@@ -113,22 +112,22 @@ void TestCaptureDialogs::setButtonWritesTheLimit()
 
 void TestCaptureDialogs::noLimitButtonKeepsTheDialogOpen()
 {
-    dbware().capturePageLimit = 12;
     {
-        // The close box alone leaves the limit of the run before; a new dialog proposes 30.
+        // The close box alone gives no limit: the run keeps the one it had. A new dialog
+        // proposes 30.
         TFormcjys dialog;
         QCOMPARE(dialog.Edit1()->text(), QStringLiteral("30"));
         dialog.show();
         dialog.close();
-        QCOMPARE(dbware().capturePageLimit, 12);
+        QVERIFY(!dialog.limit());
     }
     TFormcjys dialog;
     dialog.show();
     dialog.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
-    QCOMPARE(dbware().capturePageLimit, 0);
+    QCOMPARE(dialog.limit(), std::optional<qint32>(0));
     QVERIFY(dialog.isVisible());
     dialog.close();
-    QCOMPARE(dbware().capturePageLimit, 0);
+    QCOMPARE(dialog.limit(), std::optional<qint32>(0));
 }
 
 void TestCaptureDialogs::logWindowListsTheLines()

@@ -8,10 +8,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
+#include "browserversion.h"
 #include "capturepage.h"
 #include "currentpagecapture.h"
 #include "dbhouse.h"
@@ -29,6 +31,8 @@
 #include "query.h"
 #include "scriptedprompter.h"
 #include "scripterrordialog.h"
+#include "testfolders.h"
+#include "usertabwidget.h"
 #include "watchdog.h"
 #include "webbrowser.h"
 
@@ -90,6 +94,12 @@ private Q_SLOTS:
     void scriptErrorWindowIsAnswered();
     void watchdogRunsOnTheMainWindowTimer();
 
+    void logPageShowsTheCaptureLog();
+    void enteringThePageOpensPaipai_data();
+    void enteringThePageOpensPaipai();
+    void browserVersionFromTheRegistry_data();
+    void browserVersionFromTheRegistry();
+
 private:
     QSqlDatabase db() const { return m_fixture->db(); }
     // PaiPai pages come from the same server under another host name.
@@ -103,6 +113,8 @@ private:
     ColumnValues row(const QString &ddh) const;
     void compareRow(const QString &ddh, const ColumnValues &expected) const;
     void chooseStartPage(const QString &address);
+    // A click on a tab of PageControl1, the way the user makes it.
+    void clickPage(TFormmain::Page page);
     // Presses btncj; a capture log window that opens is read and closed. Returns its lines.
     QStringList capture(bool *logShown = nullptr);
     template <typename T> T *control(const char *name) const
@@ -151,9 +163,6 @@ void TestCapturePage::init()
     QVERIFY(m_fixture->makeWindow());
     TFormmain *window = m_fixture->window();
     m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dbhouse());
-    window->hooks().watchdogTick = [window] {
-        Watchdog::Timer2Timer(window->Timer2());
-    };
     window->resize(1200, 800);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -223,6 +232,15 @@ void TestCapturePage::compareRow(const QString &ddh, const ColumnValues &expecte
 void TestCapturePage::chooseStartPage(const QString &address)
 {
     m_page->ComboBox4()->setCurrentText(address);
+}
+
+void TestCapturePage::clickPage(TFormmain::Page page)
+{
+    QTabWidget *pages = m_fixture->window()->PageControl1();
+    QTabBar *bar = pages->tabBar();
+    const int index = pages->indexOf(m_fixture->window()->page(page));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    QCOMPARE(pages->currentIndex(), index);
 }
 
 QStringList TestCapturePage::capture(bool *logShown)
@@ -315,7 +333,9 @@ void TestCapturePage::manualLogin()
     if (opened.isEmpty()) {
         QCOMPARE(m_fixture->prompter()->texts(),
                  QStringList{QStringLiteral("请先选择您要登录的网址！")});
-        QVERIFY(m_server.requests().isEmpty());
+        // Only a late icon request of the page before may come in.
+        for (const FixtureServer::Request &request : m_server.requests())
+            QCOMPARE(request.path, QStringLiteral("/favicon.ico"));
         QVERIFY(control<QLineEdit>("Edit3")->text().isEmpty());
         return;
     }
@@ -637,8 +657,6 @@ void TestCapturePage::paipaiStart()
     };
     m_page->tcj()->setInterval(50);
     exec(QStringLiteral("insert into tb_rzb(ddh, bz) values('1', 'last run')"));
-    dbware().captureStop = true;
-    dbware().nextPageSeen = true;
     chooseStartPage(Marketplace::paipaiHome());
     m_fixture->prompter()->answer(yes);
     QPushButton *button = control<QPushButton>("btncj");
@@ -657,9 +675,6 @@ void TestCapturePage::paipaiStart()
     }
     // Only the log is emptied; the timer's ticks do the capture.
     QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"0"});
-    QCOMPARE(dbware().paipaiPageNumber, 1);
-    QVERIFY(!dbware().captureStop);
-    QVERIFY(!dbware().nextPageSeen);
     QVERIFY(!button->isEnabled());
     QVERIFY(m_page->EmbeddedWB1()->isHidden());
     // The tick stops the timer and presses the PaiPai step, which does not arm it again.
@@ -769,6 +784,102 @@ void TestCapturePage::watchdogRunsOnTheMainWindowTimer()
     QTRY_VERIFY_WITH_TIMEOUT(returned, 2000);
     QVERIFY(m_fixture->window()->Timer2()->isActive());
     Prompter::install(m_fixture->prompter());
+}
+
+void TestCapturePage::logPageShowsTheCaptureLog()
+{
+    exec(QStringLiteral("insert into tb_rzb(ddh, cpmc, cjrq, bz) values "
+                        "('111', 'T恤', '2013-05-27 10:00:00', '采集到相同订单忽略了'), "
+                        "('222', '帽子', '2013-05-28 09:30:00', '')"));
+    auto *memo = control<QPlainTextEdit>("Memo1");
+    QVERIFY(memo->toPlainText().isEmpty());
+
+    // The first click of the run: the page control is entered by it.
+    clickPage(TFormmain::Page::Log);
+    const QStringList expected = {
+        QStringLiteral("订单号为：111;产品名称：T恤;成交时间：2013-05-27 "
+                       "10:00:00备注:采集到相同订单忽略了"),
+        QStringLiteral("订单号为：222;产品名称：帽子;成交时间：2013-05-28 09:30:00备注:")};
+    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected);
+
+    // A new log replaces the text; an empty one keeps it.
+    exec(QStringLiteral("delete from tb_rzb where ddh = '111'"));
+    clickPage(TFormmain::Page::Settings);
+    clickPage(TFormmain::Page::Log);
+    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected.mid(1));
+    exec(QStringLiteral("delete from tb_rzb"));
+    clickPage(TFormmain::Page::Settings);
+    clickPage(TFormmain::Page::Log);
+    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected.mid(1));
+
+    // Made active from code, the page reads nothing.
+    exec(QStringLiteral("insert into tb_rzb(ddh) values ('333')"));
+    m_fixture->window()->showPage(TFormmain::Page::OrderList);
+    m_fixture->window()->showPage(TFormmain::Page::Log);
+    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected.mid(1));
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
+}
+
+void TestCapturePage::enteringThePageOpensPaipai_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("PaiPai home") << Marketplace::paipaiHome() << true;
+    QTest::newRow("Taobao home") << Marketplace::taobaoHome() << false;
+    QTest::newRow("Taobao login page") << Marketplace::taobaoLoginPage() << false;
+}
+
+void TestCapturePage::enteringThePageOpensPaipai()
+{
+    QFETCH(QString, start);
+    QFETCH(bool, opened);
+    m_server.route(QStringLiteral("/"),
+                   FixtureServer::Response::html("<html><body>paipai</body></html>"));
+    chooseStartPage(start);
+    m_server.clearRequests();
+    clickPage(TFormmain::Page::Capture);
+    QCOMPARE(m_server.requestsTo(QStringLiteral("/")).size(), opened ? 1 : 0);
+    if (opened)
+        QCOMPARE(control<QLineEdit>("Edit3")->text(), Marketplace::paipaiHome());
+    // From the toolbar's login button, a change by code: nothing is opened.
+    clickPage(TFormmain::Page::OrderList);
+    m_server.clearRequests();
+    m_fixture->window()->runCommand(Command::spSkinButton17);
+    QCOMPARE(m_fixture->window()->PageControl1()->currentWidget(),
+             m_fixture->window()->page(TFormmain::Page::Capture));
+    QVERIFY(m_server.requestsTo(QStringLiteral("/")).isEmpty());
+}
+
+void TestCapturePage::browserVersionFromTheRegistry_data()
+{
+    QTest::addColumn<QByteArray>("registry"); // the registry file; empty: none
+    QTest::addColumn<double>("version");
+    const QByteArray key = QByteArray(BrowserVersionKey);
+    QTest::newRow("6") << QByteArray("[" + key + "]\nIE=6\n") << 6.0;
+    QTest::newRow("8") << QByteArray("[" + key + "]\nIE=8\n") << 8.0;
+    QTest::newRow("no value") << QByteArray() << 8.0;
+    QTest::newRow("unreadable registry") << QByteArray("\xFF\xFE\x00\x01\x80", 5) << 8.0;
+}
+
+void TestCapturePage::browserVersionFromTheRegistry()
+{
+    QFETCH(QByteArray, registry);
+    QFETCH(double, version);
+    // A window of its own, whose first showing reads the registry written before.
+    cleanup();
+    m_fixture = new MainWindowFixture(today);
+    if (!registry.isEmpty()) {
+        QFile file(m_fixture->folders()->registryFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(registry);
+    }
+    QVERIFY(m_fixture->makeWindow());
+    m_page =
+        CapturePage::install(*m_fixture->window(), *m_fixture->settings(), *m_fixture->dbhouse());
+    dbware().ieVersion = 1.0;
+    m_fixture->window()->show();
+    QCOMPARE(dbware().ieVersion, version);
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
 QTEST_MAIN(TestCapturePage)

@@ -196,12 +196,13 @@ void TestFormmain::firstShowing()
 
 void TestFormmain::browserVersion_data()
 {
-    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("read"); // "throw": the read fails
     QTest::addColumn<double>("version");
     QTest::newRow("6") << "6" << 6.0;
     QTest::newRow("8.0") << "8.0" << 8.0;
     QTest::newRow("empty") << "" << 8.0;
     QTest::newRow("not a number") << "abc" << 8.0;
+    QTest::newRow("unreadable") << "throw" << 8.0;
 }
 
 void TestFormmain::browserVersion()
@@ -211,6 +212,8 @@ void TestFormmain::browserVersion()
     makeWindow();
     int installs = 0;
     m_fixture->window()->hooks().readBrowserVersion = [read] {
+        if (read == QLatin1String("throw"))
+            throw std::runtime_error("registry damaged");
         return read;
     };
     m_fixture->window()->hooks().refreshCaptureInstall = [&installs] {
@@ -280,12 +283,10 @@ void TestFormmain::closeCheck()
     }
     int offers = 0;
     m_fixture->window()->hooks().showBackupWindow = [&offers] {
-        QVERIFY(!dbware().backupFromMenu);
         ++offers;
     };
     if (shown)
         m_fixture->window()->show();
-    dbware().backupFromMenu = true;
     QVERIFY(m_fixture->window()->close());
     QCOMPARE(offers, offered ? 1 : 0);
 }

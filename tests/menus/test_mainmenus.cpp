@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -18,8 +20,8 @@
 
 #include "dataset.h"
 #include "dbhouse.h"
-#include "dbware.h"
 #include "formmain.h"
+#include "formxtbf.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "inifile.h"
@@ -27,6 +29,9 @@
 #include "orderrows.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
+#include "usertabwidget.h"
+
+Q_DECLARE_METATYPE(Command)
 
 namespace {
 
@@ -129,9 +134,10 @@ private Q_SLOTS:
     void popupMenus_data();
     void popupMenus();
     void popupButtonShowsItsMenu();
-    void itemsRunTheirActions_data();
-    void itemsRunTheirActions();
-    void actionsByProgram();
+    void itemsRunTheirCommands_data();
+    void itemsRunTheirCommands();
+    void commandsAreActions();
+    void commandsByProgram();
     void refreshAndExit();
     void settingsItemShowsStoredValues();
     void immediateWrites();
@@ -141,7 +147,7 @@ private Q_SLOTS:
     void templateImport();
     void modalOpeners_data();
     void modalOpeners();
-    void backupFlagFollowsWindow();
+    void backupWindowKnowsWhetherTheProgramGoesOn();
     void senderListRefillsShops_data();
     void senderListRefillsShops();
 
@@ -375,72 +381,100 @@ void TestMainMenus::popupButtonShowsItsMenu()
     waybills->close();
 }
 
-void TestMainMenus::itemsRunTheirActions_data()
+void TestMainMenus::itemsRunTheirCommands_data()
 {
     QTest::addColumn<QString>("pressed"); // a menu item or a button
-    QTest::addColumn<QString>("action");  // the action that runs
+    QTest::addColumn<Command>("command"); // the command that runs
 
     // Windows built elsewhere, named after their classes.
-    QTest::newRow("淘宝订单导入") << "s_ftyd"
-                                  << "TFormdddy";
-    QTest::newRow("拍拍订单导入") << "s_ydcx"
-                                  << "TFormtbdy";
-    QTest::newRow("发货统计, menu") << "s_cprk"
-                                    << "TFormfhtj";
-    QTest::newRow("发货统计, toolbar") << "spSkinButton30"
-                                       << "TFormfhtj";
-    QTest::newRow("销售统计, menu") << "s_cpck"
-                                    << "TFormxstjcx";
-    QTest::newRow("销售统计, toolbar") << "spSkinButton18"
-                                       << "TFormxstjcx";
-    QTest::newRow("综合查询") << "spSkinButton27"
-                              << "TFormzhcx";
-    QTest::newRow("IE右键菜单设置/删除") << "IE1"
-                                         << "TFormIESZ";
+    QTest::newRow("淘宝订单导入") << "s_ftyd" << Command::TFormdddy;
+    QTest::newRow("拍拍订单导入") << "s_ydcx" << Command::TFormtbdy;
+    QTest::newRow("发货统计, menu") << "s_cprk" << Command::TFormfhtj;
+    QTest::newRow("发货统计, toolbar") << "spSkinButton30" << Command::TFormfhtj;
+    QTest::newRow("销售统计, menu") << "s_cpck" << Command::TFormxstjcx;
+    QTest::newRow("销售统计, toolbar") << "spSkinButton18" << Command::TFormxstjcx;
+    QTest::newRow("综合查询") << "spSkinButton27" << Command::TFormzhcx;
+    QTest::newRow("IE右键菜单设置/删除") << "IE1" << Command::TFormIESZ;
     // Commands of other code, named after their items.
-    QTest::newRow("订单导出到Excel") << "Excel2"
-                                     << "Excel2";
-    QTest::newRow("删除一周前订单") << "N37"
-                                    << "N37";
-    QTest::newRow("淘宝登录") << "spSkinButton17"
-                              << "spSkinButton17";
-    QTest::newRow("申通快递单打印") << "N20"
-                                    << "N20";
-    QTest::newRow("hidden standard note") << "MenuItem7"
-                                          << "MenuItem7";
-    QTest::newRow("全部订单发货") << "N71"
-                                  << "N71";
+    QTest::newRow("订单导出到Excel") << "Excel2" << Command::Excel2;
+    QTest::newRow("删除一周前订单") << "N37" << Command::N37;
+    QTest::newRow("淘宝登录") << "spSkinButton17" << Command::spSkinButton17;
+    QTest::newRow("申通快递单打印") << "N20" << Command::N20;
+    QTest::newRow("hidden standard note") << "MenuItem7" << Command::MenuItem7;
+    QTest::newRow("全部订单发货") << "N71" << Command::N71;
     // The batch menu's edit items press the single menu's.
-    QTest::newRow("申通编辑") << "N57"
-                              << "N13";
-    QTest::newRow("CCES快递编辑, batch") << "CCES4"
-                                         << "CCES3";
-    QTest::newRow("邮政包裹快递编辑, batch") << "N61"
-                                             << "N48";
+    QTest::newRow("申通编辑") << "N57" << Command::N13;
+    QTest::newRow("CCES快递编辑, batch") << "CCES4" << Command::CCES3;
+    QTest::newRow("邮政包裹快递编辑, batch") << "N61" << Command::N48;
 }
 
-void TestMainMenus::itemsRunTheirActions()
+void TestMainMenus::itemsRunTheirCommands()
 {
     QFETCH(QString, pressed);
-    QFETCH(QString, action);
+    QFETCH(Command, command);
     makeWindow();
-    QStringList ran;
+    QList<Command> ran;
     QString pageAtRun;
-    m_fixture->window()->setAction(action, [&] {
-        ran << action;
+    m_fixture->window()->setCommand(command, [&] {
+        ran << command;
         pageAtRun = m_fixture->window()->PageControl1()->currentWidget()->objectName();
     });
     m_fixture->window()->PageControl1()->setCurrentIndex(4);
 
     press(pressed);
-    QCOMPARE(ran, QStringList{action});
+    QCOMPARE(ran, QList<Command>{command});
     QVERIFY(m_fixture->prompter()->shown.isEmpty());
     // The combined query works on the order list: its page comes first.
     if (pressed == QStringLiteral("spSkinButton27"))
         QCOMPARE(pageAtRun, QStringLiteral("tabs1"));
 }
 
-void TestMainMenus::actionsByProgram()
+void TestMainMenus::commandsAreActions()
+{
+    makeWindow();
+    TFormmain *window = m_fixture->window();
+    // One action per command, named after its component, offered by its menu item and button.
+    QSet<QString> names;
+    for (int i = 0; i < commandCount; ++i) {
+        QAction *action = window->command(Command(i));
+        QVERIFY(action);
+        QCOMPARE(action->objectName(), commandName(Command(i)));
+        QCOMPARE(action->text(), commandCaption(Command(i)));
+        names << action->objectName();
+    }
+    QCOMPARE(names.size(), commandCount);
+    auto *bar = window->findChild<QMenuBar *>(QStringLiteral("MainMenu1"));
+    QVERIFY(bar->actions().at(2)->menu()->actions().contains(window->command(Command::s_ktgl)));
+    auto *refresh = window->findChild<QToolButton *>(QStringLiteral("ToolButton2"));
+    QCOMPARE(refresh->defaultAction(), window->command(Command::ToolButton2));
+
+    // The enabled state lives on the action: its menu item and buttons follow it.
+    int shown = 0;
+    window->setCommand(Command::spSkinButton23, [&shown] { ++shown; });
+    auto *shopRecord = window->findChild<QPushButton *>(QStringLiteral("spSkinButton23"));
+    window->command(Command::spSkinButton23)->setEnabled(false);
+    window->command(Command::ToolButton2)->setEnabled(false);
+    QVERIFY(!shopRecord->isEnabled());
+    QVERIFY(!refresh->isEnabled());
+    shopRecord->click();
+    QCOMPARE(shown, 0);
+    window->command(Command::spSkinButton23)->setEnabled(true);
+    QVERIFY(shopRecord->isEnabled());
+    shopRecord->click();
+    QCOMPARE(shown, 1);
+
+    // A shortcut set on the action works from the window.
+    window->command(Command::s_ktgl)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+    int added = 0;
+    window->setCommand(Command::s_ktgl, [&added] { ++added; });
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        QSKIP("the window cannot be made active on this platform");
+    QTest::keyClick(window, Qt::Key_F9, Qt::ControlModifier);
+    QCOMPARE(added, 1);
+}
+
+void TestMainMenus::commandsByProgram()
 {
     makeWindow(false);
     // An item whose code is not there yet does nothing.
@@ -450,19 +484,27 @@ void TestMainMenus::actionsByProgram()
 
     // From a menu, a silent abort ends quietly and an error is reported; pressed by program,
     // both pass on to the caller.
-    m_fixture->window()->setAction(QStringLiteral("N20"), [] { throw SilentAbort(); });
+    TFormmain *window = m_fixture->window();
+    window->setCommand(Command::N20, [] { throw SilentAbort(); });
     press(QStringLiteral("N20"));
     QVERIFY(m_fixture->prompter()->shown.isEmpty());
-    QVERIFY_THROWS_EXCEPTION(SilentAbort, m_fixture->window()->runAction(QStringLiteral("N20")));
-    m_fixture->window()->setAction(QStringLiteral("N21"),
-                                   [] { throw std::runtime_error("no printer"); });
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, window->runCommand(Command::N20));
+    window->setCommand(Command::N21, [] { throw std::runtime_error("no printer"); });
     press(QStringLiteral("N21"));
     QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             m_fixture->window()->runAction(QStringLiteral("N21")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, window->runCommand(Command::N21));
     // The batch edit item passes the single item's abort on as well.
-    m_fixture->window()->setAction(QStringLiteral("N13"), [] { throw SilentAbort(); });
-    QVERIFY_THROWS_EXCEPTION(SilentAbort, m_fixture->window()->runAction(QStringLiteral("N57")));
+    window->setCommand(Command::N13, [] { throw SilentAbort(); });
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, window->runCommand(Command::N57));
+    // A handler may replace itself while it runs.
+    int runs = 0;
+    window->setCommand(Command::N22, [window, &runs] {
+        ++runs;
+        window->setCommand(Command::N22, [&runs] { runs += 10; });
+    });
+    window->runCommand(Command::N22);
+    window->runCommand(Command::N22);
+    QCOMPARE(runs, 11);
 }
 
 void TestMainMenus::refreshAndExit()
@@ -500,7 +542,11 @@ void TestMainMenus::settingsItemShowsStoredValues()
     // Entering the page by its tab shows them too.
     m_fixture->settings()->str_updy = QStringLiteral("打印发货单之后");
     m_fixture->settings()->str_jc = QStringLiteral("1");
-    m_fixture->window()->hooks().enterSettingsPage();
+    m_fixture->window()->showPage(TFormmain::Page::OrderList);
+    QTabBar *tabs = m_fixture->window()->PageControl1()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(4).center());
+    QCOMPARE(m_fixture->window()->PageControl1()->currentWidget()->objectName(),
+             QStringLiteral("tabs5"));
     QCOMPARE(
         m_fixture->window()->findChild<QComboBox *>(QStringLiteral("ComboBox9"))->currentText(),
         QStringLiteral("打印发货单之后"));
@@ -666,14 +712,19 @@ void TestMainMenus::modalOpeners()
     QVERIFY(!m_fixture->window()->findChild<QDialog *>());
 }
 
-void TestMainMenus::backupFlagFollowsWindow()
+void TestMainMenus::backupWindowKnowsWhetherTheProgramGoesOn()
 {
     makeWindow();
-    bool flagWhileOpen = false;
-    closingModal([this] { press(QStringLiteral("s_czygl")); },
-                 [&](QWidget *) { flagWhileOpen = dbware().backupFromMenu; });
-    QVERIFY(flagWhileOpen);
-    QVERIFY(!dbware().backupFromMenu);
+    const auto goesOn = [this](const std::function<void()> &open) {
+        bool result = false;
+        closingModal(open, [&result](QWidget *modal) {
+            result = qobject_cast<TFormxtbf *>(modal)->programGoesOn();
+        });
+        return result;
+    };
+    // From the menu the connection comes back after the backup; at close it stays closed.
+    QVERIFY(goesOn([this] { press(QStringLiteral("s_czygl")); }));
+    QVERIFY(!goesOn([this] { m_fixture->window()->hooks().showBackupWindow(); }));
 }
 
 void TestMainMenus::senderListRefillsShops_data()

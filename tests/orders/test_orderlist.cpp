@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTabBar>
 #include <QTabWidget>
@@ -30,10 +31,12 @@
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderlistrows.h"
+#include "orderliststate.h"
 #include "orderquerytab.h"
 #include "orderrowcolours.h"
 #include "query.h"
 #include "scriptedprompter.h"
+#include "usertabwidget.h"
 
 Q_DECLARE_METATYPE(StatusTab)
 
@@ -49,6 +52,7 @@ private Q_SLOTS:
     void tabsAndViews_data();
     void tabsAndViews();
     void tabChangeNeedsEnteredFlagAndUser();
+    void firstTabClickOfAnInactiveWindow();
     void focusInPagesSetsFlag();
     void dateRange_data();
     void dateRange();
@@ -229,6 +233,33 @@ void TestOrderList::tabChangeNeedsEnteredFlagAndUser()
 
     clickTab(page()->statusTabs(), 1);
     QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 5, 6, 7, 8, 9, 11}));
+}
+
+void TestOrderList::firstTabClickOfAnInactiveWindow()
+{
+    // Another window is active: a click on the main window's tabs moves no focus there.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    if (!QTest::qWaitForWindowActive(&other))
+        QSKIP("the window cannot be made active on this platform");
+    QVERIFY(!m_fixture->window()->isActiveWindow());
+    QStringList entered;
+    connect(m_fixture->window(), &TFormmain::logPageEntered, this,
+            [&entered] { entered << "tabs4"; });
+
+    // The first click on a status tab still requeries.
+    dbware().listTabsEntered = false;
+    mark();
+    clickTab(page()->statusTabs(), 1);
+    QCOMPARE(page()->activeTab(), StatusTab::NotPrinted);
+    QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 5, 6, 7, 8, 9, 11}));
+    QVERIFY(!m_fixture->window()->isActiveWindow());
+
+    // And the first click on a page tab enters the page.
+    dbware().listTabsEntered = false;
+    clickTab(control<QTabWidget>("PageControl1"), 3);
+    QCOMPARE(entered, QStringList{"tabs4"});
 }
 
 void TestOrderList::focusInPagesSetsFlag()
@@ -498,6 +529,17 @@ void TestOrderList::viewSwitch()
     QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     QCOMPARE(iidsOf(*items()), Iids({1, 2})); // the items keep their rows
 
+    // The view set from code shows on the button and the item panel alike.
+    OrderListState &state = m_fixture->window()->orderListState();
+    QVERIFY(!state.mergeView());
+    state.setMergeView(true);
+    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("详细模式"));
+    QVERIFY(panel5->isVisibleTo(page()));
+    QVERIFY(page()->mergeView());
+    state.setMergeView(false);
+    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("合并模式"));
+    QVERIFY(!panel5->isVisibleTo(page()));
+
     // A date that is no date: the view still switches, the list stays closed.
     page()->editrq2()->setText(QStringLiteral("2013-02-30"));
     page()->bitbtnms()->click();
@@ -512,6 +554,7 @@ void TestOrderList::itemGridFollowsPresses()
     DataGrid *grid = page()->grid(StatusTab::All);
     pressRow(grid, 2); // amy's first day, iid 1
     QCOMPARE(iidsOf(*items()), Iids({1, 2}));
+    QCOMPARE(m_fixture->window()->orderListState().currentOrderId(), 1);
     QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("1"));
     QCOMPARE(m_controller->mergeView()->groupRowIid(), 1);
 
@@ -663,8 +706,6 @@ void TestOrderList::lineEditorEntryPoints()
     QList<bool> opened;
     m_fixture->window()->hooks().openLineEditor = [&opened](bool addMode) {
         opened << addMode;
-        QCOMPARE(dbware().lineEditorAddMode, addMode);
-        QCOMPARE(dbware().lineEditorEditMode, !addMode);
     };
     auto *change = control<QPushButton>("spSkinButton20");
     auto *grid = control<DataGrid>("DBGridEh10");
@@ -678,8 +719,8 @@ void TestOrderList::lineEditorEntryPoints()
     QCOMPARE(opened, QList<bool>{true});
 
     setView(true);
-    pressRow(page()->grid(StatusTab::All), 2); // items 1, 2; editiid 1
-    m_fixture->window()->editiid()->setText(QStringLiteral("2"));
+    pressRow(page()->grid(StatusTab::All), 2); // items 1, 2; current order 1
+    m_fixture->window()->orderListState().setCurrentOrderId(2);
     change->click();
     QCOMPARE(opened, QList<bool>({true, false}));
     QCOMPARE(items()->integer(QStringLiteral("iid")), 2); // back on the noted item
@@ -696,19 +737,11 @@ void TestOrderList::lineEditorEntryPoints()
 void TestOrderList::pageSwitch()
 {
     QStringList entered;
-    TFormmain::Hooks &hooks = m_fixture->window()->hooks();
-    hooks.enterSingleOrderPage = [&entered] {
-        entered << "tabs2";
-    };
-    hooks.enterCapturePage = [&entered] {
-        entered << "tabs3";
-    };
-    hooks.enterLogPage = [&entered] {
-        entered << "tabs4";
-    };
-    hooks.enterSettingsPage = [&entered] {
-        entered << "tabs5";
-    };
+    TFormmain *window = m_fixture->window();
+    connect(window, &TFormmain::singleOrderPageEntered, this, [&entered] { entered << "tabs2"; });
+    connect(window, &TFormmain::capturePageEntered, this, [&entered] { entered << "tabs3"; });
+    connect(window, &TFormmain::logPageEntered, this, [&entered] { entered << "tabs4"; });
+    connect(window, &TFormmain::settingsPageEntered, this, [&entered] { entered << "tabs5"; });
     auto *pages = control<QTabWidget>("PageControl1");
 
     // Before the flag is set, nothing.
@@ -727,7 +760,8 @@ void TestOrderList::pageSwitch()
     QCOMPARE(entered.size(), 4);
 
     // Back on the list: new groups numbered, the list refreshed and on the row last clicked.
-    m_fixture->window()->editiid()->setText(QStringLiteral("5"));
+    window->orderListState().setCurrentOrderId(5);
+    QCOMPARE(window->editiid()->text(), QStringLiteral("5"));
     mark();
     clickTab(pages, 0);
     QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select count(*) from tb_ddb where hbxh= 0"))
@@ -738,10 +772,17 @@ void TestOrderList::pageSwitch()
 
     // No row with that number: the first row.
     pages->setCurrentIndex(1);
-    m_fixture->window()->editiid()->setText(QStringLiteral("999"));
+    window->orderListState().setCurrentOrderId(999);
     clickTab(pages, 0);
     QCOMPARE(orders()->currentRow(), 0);
     QCOMPARE(entered.size(), 4);
+
+    // The hidden edit only shows the number: a text put there by other means is not read.
+    pages->setCurrentIndex(1);
+    window->orderListState().setCurrentOrderId(0);
+    window->editiid()->setText(QStringLiteral("5"));
+    clickTab(pages, 0);
+    QCOMPARE(orders()->currentRow(), 0);
 }
 
 void TestOrderList::treeClick()
@@ -789,7 +830,11 @@ void TestOrderList::amountKeys()
     colour->setObjectName(QStringLiteral("ComboBox2"));
     auto *postcode = new QLineEdit(&form);
     postcode->setObjectName(QStringLiteral("sEdit11"));
-    AmountKeys::install(&form);
+    AmountKeys::Controls controls;
+    controls.sedithjje = amount;
+    controls.ComboBox2 = colour;
+    controls.sEdit11 = postcode;
+    AmountKeys::install(controls);
     form.show();
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form))

@@ -42,6 +42,21 @@ void whenBoxShows(BoxSeen *seen, const std::function<void(QMessageBox *)> &answe
     });
 }
 
+// A receiver whose handlers take none or some of the signal's arguments.
+class Receiver : public QObject {
+public:
+    QStringList calls;
+    void plain() { calls << QStringLiteral("plain"); }
+    void withText(const QString &text)
+    {
+        if (text == QLatin1String("abort"))
+            throw SilentAbort();
+        if (text == QLatin1String("fail"))
+            throw std::runtime_error("写入失败");
+        calls << text;
+    }
+};
+
 } // namespace
 
 class TestHandlerGuard : public QObject {
@@ -51,6 +66,7 @@ private Q_SLOTS:
     void guard_data();
     void guard();
     void failureBoxThatFailsStaysInside();
+    void connectedHandlersRunGuarded();
     void messageBoxes_data();
     void messageBoxes();
     void questionAnswered();
@@ -109,6 +125,41 @@ void TestHandlerGuard::failureBoxThatFailsStaysInside()
         escaped = true;
     }
     QVERIFY(!escaped);
+}
+
+void TestHandlerGuard::connectedHandlersRunGuarded()
+{
+    ScriptedPrompter prompter;
+    QLineEdit sender;
+    auto *receiver = new Receiver;
+    QStringList lambdaCalls;
+    connectGuarded(&sender, &QLineEdit::textChanged, receiver, &Receiver::withText);
+    connectGuarded(&sender, &QLineEdit::textChanged, receiver, &Receiver::plain);
+    connectGuarded(&sender, &QLineEdit::textChanged, receiver, [&lambdaCalls](const QString &text) {
+        if (text == QLatin1String("fail"))
+            throw std::runtime_error("lambda");
+        lambdaCalls << text;
+    });
+    connectGuarded(&sender, &QLineEdit::textChanged, receiver,
+                   [&lambdaCalls] { lambdaCalls << QStringLiteral("()"); });
+
+    sender.setText(QStringLiteral("a"));
+    QCOMPARE(receiver->calls, QStringList({"a", "plain"}));
+    QCOMPARE(lambdaCalls, QStringList({"a", "()"}));
+
+    // An error ends its own handler only: the box, and the other handlers still run.
+    sender.setText(QStringLiteral("fail"));
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure), QStringList({"写入失败", "lambda"}));
+    QCOMPARE(receiver->calls, QStringList({"a", "plain", "plain"}));
+    QCOMPARE(lambdaCalls, QStringList({"a", "()", "()"}));
+    sender.setText(QStringLiteral("abort"));
+    QCOMPARE(prompter.texts().size(), 2);
+    QCOMPARE(lambdaCalls.last(), QStringLiteral("()"));
+
+    // The connections end with the receiver.
+    delete receiver;
+    sender.setText(QStringLiteral("b"));
+    QCOMPARE(lambdaCalls.size(), 5);
 }
 
 void TestHandlerGuard::messageBoxes_data()

@@ -129,8 +129,8 @@ void TestBackup::fillData()
 
 TFormxtbf *TestBackup::openWindow(bool fromMenu)
 {
-    dbware().backupFromMenu = fromMenu;
-    m_window = new TFormxtbf(m_fixture->dbhouse);
+    m_window = new TFormxtbf(m_fixture->dbhouse,
+                             fromMenu ? TFormxtbf::Opened::FromMenu : TFormxtbf::Opened::AtExit);
     m_window->show();
     return m_window;
 }

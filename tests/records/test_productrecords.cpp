@@ -86,9 +86,12 @@ QStringList TestProductRecords::shownNames() const
 void TestProductRecords::showingListsEverythingAndResetsPick()
 {
     addProducts();
-    dbware().productPicked = true;
+    // A pick of an earlier showing is gone.
     m_window->show();
-    QVERIFY(!dbware().productPicked);
+    child<QPushButton>("spSkinButton3")->click();
+    QVERIFY(m_window->picked());
+    m_window->show();
+    QVERIFY(!m_window->picked());
     QCOMPARE(shownNames(), QStringList({"T恤", "牛仔裤", "衬衫", "帆布鞋"}));
     QCOMPARE(category()->itemText(0), QStringLiteral("所有"));
     QCOMPARE(category()->count(), 4); // 所有, 上衣, 裤子 and the empty category
@@ -349,10 +352,9 @@ void TestProductRecords::picking()
         else
             window->findChild<QPushButton *>(button)->click();
     });
-    QCOMPARE(m_window->exec(), result);
-
-    QCOMPARE(dbware().productPicked, picked);
-    const std::optional<Product> product = m_window->picked();
+    const std::optional<Product> product = m_window->pick();
+    QCOMPARE(m_window->result(), result);
+    QCOMPARE(m_window->picked().has_value(), picked);
     QCOMPARE(product.has_value(), picked);
     if (picked) {
         QCOMPARE(product->name, QStringLiteral("衬衫"));

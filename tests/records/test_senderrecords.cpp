@@ -87,6 +87,7 @@ void TestSenderRecords::twoAddsInOneOpenEditWindow()
     bool edited = false;
     whenModal<TFormmjxx>([&](TFormmjxx *list) {
         whenModal<TFormbjmjxx>([&](TFormbjmjxx *edit) {
+            QCOMPARE(edit->mode(), TFormbjmjxx::Mode::Add);
             fillBoxes(edit, QStringLiteral("a"));
             click(edit, "spSkinButton12");
             QVERIFY(edit->isVisible());
@@ -152,8 +153,7 @@ void TestSenderRecords::saveRefusals()
         m_fixture->scalar(QStringLiteral("select group_concat(tbyhm||dwmc||jjr) from tb_fhrxxb"))
             .toString();
 
-    dbware().senderRecordAddMode = adding;
-    TFormbjmjxx edit(m_fixture->dbhouse);
+    TFormbjmjxx edit(m_fixture->dbhouse, adding ? TFormbjmjxx::Mode::Add : TFormbjmjxx::Mode::Edit);
     if (!adding)
         edit.setRecord(idOf(QStringLiteral("shopA")), {});
     fillBoxes(&edit, QStringLiteral("x"));
@@ -195,6 +195,7 @@ void TestSenderRecords::renameReachesShopBox()
         QCOMPARE(m_fixture->dbhouse.qmjxx()->text(QStringLiteral("tbyhm")),
                  QStringLiteral("shopA"));
         whenModal<TFormbjmjxx>([&](TFormbjmjxx *edit) {
+            QCOMPARE(edit->mode(), TFormbjmjxx::Mode::Edit);
             QCOMPARE(child<QLineEdit>(edit, QStringLiteral("edit7"))->text(),
                      QStringLiteral("shopA公司"));
             QCOMPARE(child<QLineEdit>(edit, QStringLiteral("edit1"))->text(),
@@ -203,7 +204,6 @@ void TestSenderRecords::renameReachesShopBox()
             click(edit, "spSkinButton12");
         });
         click(list, "spSkinButton1");
-        QVERIFY(!dbware().senderRecordAddMode);
         // Edit mode closes the edit window, and the list shows the change.
         QCOMPARE(m_fixture->dbhouse.qmjxx()->text(QStringLiteral("tbyhm")),
                  QStringLiteral("shopB"));
@@ -366,8 +366,7 @@ void TestSenderRecords::changeOfADeletedRecordIsReported()
         child<QLineEdit>(passwordWindow, QStringLiteral("Edit3"))->setText(QStringLiteral("abc"));
         window.reset(passwordWindow);
     } else {
-        dbware().senderRecordAddMode = false;
-        auto *editWindow = new TFormbjmjxx(m_fixture->dbhouse);
+        auto *editWindow = new TFormbjmjxx(m_fixture->dbhouse, TFormbjmjxx::Mode::Edit);
         editWindow->setRecord(iid, SenderRecord{});
         fillBoxes(editWindow, QStringLiteral("new"));
         window.reset(editWindow);

@@ -141,34 +141,17 @@ private Q_SLOTS:
     {
         DbWare &state = dbware();
         state.reset();
-        QCOMPARE(state.currentPage, 1);
-        QCOMPARE(state.capturePageLimit, 30);
-        QCOMPARE(state.waybillNumberIncrement, 1);
-        QCOMPARE(state.waybillRowCounter, 1);
         QCOMPARE(state.ieVersion, 8.0);
-        QCOMPARE(state.allPagesCounter, 0);
-        QCOMPARE(state.nextWaybillNumber, 0);
-        QCOMPARE(state.paipaiPageNumber, 0);
-        QCOMPARE(state.printKind, DbWare::PrintKind::DeliveryNote);
-        QVERIFY(!state.captureStop && !state.listTabsEntered && !state.productPicked);
-        QVERIFY(state.printCourierName.isEmpty() && state.parsed.orderNumber.isEmpty());
+        QVERIFY(!state.listTabsEntered && !state.mainWindowShown);
 
-        state.currentPage = 7;
-        state.capturePageLimit = 2;
         state.ieVersion = 6.0;
-        state.printKind = DbWare::PrintKind::Waybill;
-        state.captureStop = true;
-        state.printCourierName = QStringLiteral("顺丰速运");
-        state.parsed.orderNumber = QStringLiteral("12345678901234");
-        QCOMPARE(dbware().currentPage, 7); // one program-wide state
+        state.listTabsEntered = true;
+        state.mainWindowShown = true;
+        QCOMPARE(dbware().ieVersion, 6.0); // one program-wide state
 
         state.reset();
-        QCOMPARE(state.currentPage, 1);
-        QCOMPARE(state.capturePageLimit, 30);
         QCOMPARE(state.ieVersion, 8.0);
-        QCOMPARE(state.printKind, DbWare::PrintKind::DeliveryNote);
-        QVERIFY(!state.captureStop);
-        QVERIFY(state.printCourierName.isEmpty() && state.parsed.orderNumber.isEmpty());
+        QVERIFY(!state.listTabsEntered && !state.mainWindowShown);
     }
 };
 

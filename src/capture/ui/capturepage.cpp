@@ -1,18 +1,17 @@
 #include "capturepage.h"
 
-#include <stdexcept>
-
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "browserversion.h"
+#include "capturelog.h"
 #include "capturemenuentry.h"
 #include "currentpagecapture.h"
 #include "dbhouse.h"
@@ -20,9 +19,11 @@
 #include "global.h"
 #include "handlerguard.h"
 #include "intervals.h"
+#include "marketplace.h"
 #include "marketplacelogin.h"
 #include "scripterrordialog.h"
 #include "startpage.h"
+#include "watchdog.h"
 #include "webbrowser.h"
 
 namespace {
@@ -110,14 +111,14 @@ CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
     m_tcj = new QTimer(this);
     m_tcj->setObjectName(QStringLiteral("tcj"));
     m_tcj->setInterval(Intervals::current().captureTimer);
-    connect(m_tcj, &QTimer::timeout, this, [this] { guarded([this] { tcjTimer(); }); });
+    connectGuarded(m_tcj, &QTimer::timeout, this, &CapturePage::tcjTimer);
 
     m_capture = std::make_unique<CurrentPageCapture>(*this, settings, dbhouse.database());
     m_login = std::make_unique<MarketplaceLogin>(*this, settings, dbhouse.database());
 
     // The start page set from code (the stored one at the first showing) sets the buttons too.
-    connect(m_comboBox4, &QComboBox::currentTextChanged, this,
-            [this] { guarded([this] { ComboBox4Change(); }); });
+    connectGuarded(m_comboBox4, &QComboBox::currentTextChanged, this,
+                   &CapturePage::ComboBox4Change);
 
     // Pages that ask for a new window open in the second browser.
     m_browser1->setNewWindowBrowser(m_browser2);
@@ -136,15 +137,17 @@ CapturePage::~CapturePage() = default;
 
 CapturePage *CapturePage::install(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse)
 {
-    auto *tab = frame.findChild<QWidget *>(QStringLiteral("tabs3"));
-    auto *startPage = frame.findChild<QComboBox *>(QStringLiteral("ComboBox4"));
-    if (!tab || !startPage)
-        throw std::logic_error("The main window has no capture page.");
-    auto *page = new CapturePage(frame, settings, dbhouse, startPage, tab);
+    QWidget *tab = frame.page(TFormmain::Page::Capture);
+    auto *page = new CapturePage(frame, settings, dbhouse, frame.ComboBox4(), tab);
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-    frame.setAction(QStringLiteral("spSkinButton17"), [page] { page->spSkinButton17Click(); });
+    frame.setCommand(Command::spSkinButton17, [page] { page->spSkinButton17Click(); });
+    connectGuarded(&frame, &TFormmain::capturePageEntered, page, &CapturePage::enterPage);
+    // The parsers' page layout follows the browser version setting.
+    frame.hooks().readBrowserVersion = ReadIEVersion;
+    Watchdog::install(frame);
+    CaptureLog::install(frame, dbhouse);
     return page;
 }
 
@@ -154,7 +157,7 @@ QPushButton *CapturePage::addButton(const char *name, const QString &caption,
     auto *button = new QPushButton(caption, this);
     button->setObjectName(QString::fromLatin1(name));
     if (handler)
-        connect(button, &QPushButton::clicked, this, [handler] { guarded(handler); });
+        connectGuarded(button, &QPushButton::clicked, this, handler);
     return button;
 }
 
@@ -204,10 +207,15 @@ void CapturePage::tcjTimer()
 
 void CapturePage::spSkinButton17Click()
 {
-    QTabWidget *pages = m_frame.PageControl1();
-    // A tab made active by code does not run the tab-change handling.
-    const QSignalBlocker blocker(pages);
-    pages->setCurrentWidget(parentWidget());
+    m_frame.showPage(TFormmain::Page::Capture);
+}
+
+void CapturePage::enterPage()
+{
+    // With the PaiPai start page, entering the page opens it; a page that does not complete
+    // is stopped after the page wait.
+    if (startPageOf(m_comboBox4->currentText()) == StartPage::PaipaiHome)
+        loadAndWait(EmbeddedWB1(), Marketplace::paipaiHome());
 }
 
 void CapturePage::EmbeddedWB1NavigateComplete2(const QUrl &url)

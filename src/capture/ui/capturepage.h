@@ -53,8 +53,9 @@ public:
                 QWidget *parent = nullptr);
     ~CapturePage() override;
 
-    // Lays the page out on the frame's tabs3 around its start-page box and wires the toolbar's
-    // login button ("spSkinButton17") to it.
+    // Lays the page out on the frame's tabs3 around its start-page box and wires it to the
+    // frame: the toolbar's login button ("spSkinButton17"), the page's entry, the browser
+    // version, the watchdog on Timer2 and the capture log page.
     static CapturePage *install(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse);
 
     Steps &steps() { return m_steps; }
@@ -66,6 +67,7 @@ public:
     void btncjClick();
     void tcjTimer();
     void spSkinButton17Click(); // "淘宝登录" on the toolbar: brings this page to the front
+    void enterPage();           // the user made this page active
     void EmbeddedWB1NavigateComplete2(const QUrl &url);
     void EmbeddedWB1NewWindow2();
     void EmbeddedWB1ScriptError(const QString &message, int line, const QString &source);

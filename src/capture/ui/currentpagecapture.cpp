@@ -5,8 +5,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QTabWidget>
 #include <QTimer>
 
 #include "capturepage.h"
@@ -95,9 +93,6 @@ void CurrentPageCapture::startPaipai()
     button->setEnabled(false);
     m_page.EmbeddedWB1()->hide();
     CaptureStore(m_db).clearLog();
-    dbware().paipaiPageNumber = 1;
-    dbware().nextPageSeen = false;
-    dbware().captureStop = false;
     if (!m_page.tcj()->isActive())
         m_page.tcj()->start();
     // The button stays off for a while; the window keeps running meanwhile.
@@ -151,11 +146,9 @@ void CurrentPageCapture::captureTaobao()
 void CurrentPageCapture::showOrderList()
 {
     TFormmain &frame = m_page.frame();
-    QTabWidget *pages = frame.PageControl1();
-    // A tab made active by code does not run the tab-change handling.
-    const QSignalBlocker blocker(pages);
-    if (auto *list = pages->findChild<QWidget *>(QStringLiteral("tabs1")))
-        pages->setCurrentWidget(list);
+    // A tab made active by code does not run the tab-change handling: the numbering and the
+    // refresh are done here.
+    frame.showPage(TFormmain::Page::OrderList);
     frame.AssignMergeNumbers();
     frame.BitBtn12Click();
 }

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dbware.h"
 #include "handlerguard.h"
 #include "prompter.h"
 
@@ -46,8 +45,8 @@ TFormcjys::TFormcjys(QWidget *parent) : QDialog(parent)
     noLimit->setObjectName(QStringLiteral("BitBtn2"));
     for (QPushButton *button : {set, noLimit})
         button->setAutoDefault(false);
-    connect(set, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
-    connect(noLimit, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn2Click(); }); });
+    connectGuarded(set, &QPushButton::clicked, this, &TFormcjys::BitBtn1Click);
+    connectGuarded(noLimit, &QPushButton::clicked, this, &TFormcjys::BitBtn2Click);
 
     auto *pageRow = new QHBoxLayout;
     pageRow->addWidget(boldBlueLabel(QStringLiteral("第"), "Label2", this));
@@ -67,10 +66,11 @@ TFormcjys::TFormcjys(QWidget *parent) : QDialog(parent)
     m_edit1->setFocus();
 }
 
-void TFormcjys::ask(QWidget *owner)
+std::optional<qint32> TFormcjys::ask(QWidget *owner)
 {
     TFormcjys dialog(owner);
     dialog.exec();
+    return dialog.limit();
 }
 
 void TFormcjys::BitBtn1Click()
@@ -89,13 +89,13 @@ void TFormcjys::BitBtn1Click()
         m_edit1->setFocus();
         throw SilentAbort();
     }
-    dbware().capturePageLimit = limit;
+    m_limit = limit;
     accept();
 }
 
 void TFormcjys::BitBtn2Click()
 {
-    dbware().capturePageLimit = 0;
+    m_limit = 0;
 }
 
 bool TFormcjys::eventFilter(QObject *watched, QEvent *event)

@@ -51,10 +51,8 @@ TFormrzb::TFormrzb(QWidget *parent) : QDialog(parent)
     auto *backButton = new QPushButton(QStringLiteral("返回"), this);
     backButton->setObjectName(QStringLiteral("spSkinButton3"));
     backButton->setAutoDefault(false);
-    connect(exportButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton1Click(); }); });
-    connect(backButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton3Click(); }); });
+    connectGuarded(exportButton, &QPushButton::clicked, this, &TFormrzb::spSkinButton1Click);
+    connectGuarded(backButton, &QPushButton::clicked, this, &TFormrzb::spSkinButton3Click);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "formmain.h"
+#include "handlerguard.h"
 #include "prompter.h"
 #include "shell.h"
 
@@ -17,6 +19,12 @@ QString Watchdog::applicationTitle()
 QString Watchdog::scriptErrorTitle()
 {
     return QStringLiteral("脚本错误");
+}
+
+void Watchdog::install(TFormmain &frame)
+{
+    QTimer *timer = frame.Timer2();
+    connectGuarded(&frame, &TFormmain::watchdogTick, timer, [timer] { Timer2Timer(timer); });
 }
 
 void Watchdog::Timer2Timer(QTimer *timer)

@@ -2,6 +2,7 @@
 
 class QTimer;
 class QString;
+class TFormmain;
 
 // Keeps unattended runs going: on every tick of the main window's Timer2 it walks the
 // program's top-level windows, answers a script-error window in the foreground with Enter and
@@ -11,6 +12,9 @@ class Watchdog {
 public:
     static QString applicationTitle(); // "nvprint": the title of the boxes it closes
     static QString scriptErrorTitle(); // "脚本错误"
+
+    // Runs on every tick of the main window's Timer2.
+    static void install(TFormmain &frame);
 
     // One tick: the timer is off while the windows are walked, so walks never overlap, and on
     // again afterwards, also when the walk failed.

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "backupservice.h"
-#include "dbware.h"
 #include "handlerguard.h"
 #include "prompter.h"
 
@@ -23,9 +22,9 @@ const QString messageTitle = QStringLiteral("nvprint");
 
 } // namespace
 
-TFormxtbf::TFormxtbf(Tdbhouse &dbhouse, QWidget *parent)
+TFormxtbf::TFormxtbf(Tdbhouse &dbhouse, Opened opened, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_dbhouse(dbhouse)
+      m_dbhouse(dbhouse), m_opened(opened)
 {
     setObjectName(QStringLiteral("Formxtbf"));
     setWindowTitle(QStringLiteral("系统备份"));
@@ -74,30 +73,16 @@ TFormxtbf::TFormxtbf(Tdbhouse &dbhouse, QWidget *parent)
     layout->addLayout(buttons);
     setFixedSize(420, sizeHint().height());
 
-    connect(m_radioButton1, &QRadioButton::clicked, this,
-            [this] { guarded([this] { RadioButton1Click(); }); });
-    connect(m_radioButton2, &QRadioButton::clicked, this,
-            [this] { guarded([this] { RadioButton2Click(); }); });
-    connect(m_bitBtn4, &QPushButton::clicked, this,
-            [this] { guarded([this] { BitBtn4Click(); }); });
-    connect(backup, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton12Click(); }); });
-    connect(back, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton1Click(); }); });
-}
-
-void TFormxtbf::showFromMenu(Tdbhouse &dbhouse, QWidget *parent)
-{
-    dbware().backupFromMenu = true;
-    TFormxtbf window(dbhouse, parent);
-    window.exec();
-    dbware().backupFromMenu = false;
+    connectGuarded(m_radioButton1, &QRadioButton::clicked, this, &TFormxtbf::RadioButton1Click);
+    connectGuarded(m_radioButton2, &QRadioButton::clicked, this, &TFormxtbf::RadioButton2Click);
+    connectGuarded(m_bitBtn4, &QPushButton::clicked, this, &TFormxtbf::BitBtn4Click);
+    connectGuarded(backup, &QPushButton::clicked, this, &TFormxtbf::spSkinButton12Click);
+    connectGuarded(back, &QPushButton::clicked, this, &TFormxtbf::spSkinButton1Click);
 }
 
 void TFormxtbf::showAtExit(Tdbhouse &dbhouse, QWidget *parent)
 {
-    dbware().backupFromMenu = false;
-    TFormxtbf window(dbhouse, parent);
+    TFormxtbf window(dbhouse, Opened::AtExit, parent);
     window.exec();
 }
 
@@ -176,7 +161,7 @@ void TFormxtbf::spSkinButton12Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     BackupService::Result result;
     try {
-        result = BackupService(&m_dbhouse).backup(target, dbware().backupFromMenu);
+        result = BackupService(&m_dbhouse).backup(target, programGoesOn());
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

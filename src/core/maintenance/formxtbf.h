@@ -13,12 +13,15 @@ class Tdbhouse;
 class TFormxtbf : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormxtbf(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    enum class Opened { FromMenu, AtExit };
 
-    // The menu item "数据备份压缩": sets dbware's backup from menu flag while the window is open.
-    static void showFromMenu(Tdbhouse &dbhouse, QWidget *parent = nullptr);
-    // The offer when the program closes: clears the flag first.
+    TFormxtbf(Tdbhouse &dbhouse, Opened opened, QWidget *parent = nullptr);
+
+    // The offer when the program closes, modally.
     static void showAtExit(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+
+    // The backup reconnects the database and reopens the order list afterwards.
+    bool programGoesOn() const { return m_opened == Opened::FromMenu; }
 
     void FormShow();
     void RadioButton1Click();   // "备份到系统默认路径"
@@ -33,6 +36,7 @@ protected:
 
 private:
     Tdbhouse &m_dbhouse;
+    Opened m_opened;
     QRadioButton *m_radioButton1;
     QRadioButton *m_radioButton2;
     QLineEdit *m_edit1;

@@ -61,10 +61,8 @@ TFormxtcsh::TFormxtcsh(Tdbhouse &dbhouse, QWidget *parent)
     layout->addLayout(buttons);
     setFixedSize(340, sizeHint().height());
 
-    connect(start, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton12Click(); }); });
-    connect(back, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton1Click(); }); });
+    connectGuarded(start, &QPushButton::clicked, this, &TFormxtcsh::spSkinButton12Click);
+    connectGuarded(back, &QPushButton::clicked, this, &TFormxtcsh::spSkinButton1Click);
 }
 
 void TFormxtcsh::spSkinButton12Click()

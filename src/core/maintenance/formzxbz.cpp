@@ -54,8 +54,8 @@ TFormzxbz::TFormzxbz(QWidget *parent)
         linkLabel(this, "Label2", Marketplace::paipaiHome(), Marketplace::paipaiHome())};
     for (QLabel *label : labels) {
         links->addWidget(label);
-        connect(label, &QLabel::linkActivated, this,
-                [](const QString &address) { guarded([&address] { openPage(address); }); });
+        connectGuarded(label, &QLabel::linkActivated, this,
+                       [](const QString &address) { openPage(address); });
     }
 
     auto *pages = new QHBoxLayout;
@@ -74,12 +74,9 @@ TFormzxbz::TFormzxbz(QWidget *parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(taobao, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton2Click(); }); });
-    connect(paipai, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton3Click(); }); });
-    connect(back, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton1Click(); }); });
+    connectGuarded(taobao, &QPushButton::clicked, this, &TFormzxbz::spSkinButton2Click);
+    connectGuarded(paipai, &QPushButton::clicked, this, &TFormzxbz::spSkinButton3Click);
+    connectGuarded(back, &QPushButton::clicked, this, &TFormzxbz::spSkinButton1Click);
 }
 
 void TFormzxbz::openPage(const QString &address)

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 
-#include "dbware.h"
 #include "formmain.h"
 #include "formxtbf.h"
 #include "formxtcsh.h"
@@ -40,29 +39,24 @@ namespace MaintenanceCommands {
 void install(TFormmain &frame)
 {
     // "导入快递模板", "导入单据模板"
-    frame.setAction(QStringLiteral("s_fylx"), [] {
+    frame.setCommand(Command::s_fylx, [] {
         importTemplate(QStringLiteral("快递模板导入成功！"), QStringLiteral("快递模板导入失败！"));
     });
-    frame.setAction(QStringLiteral("s_blxk"), [] {
+    frame.setCommand(Command::s_blxk, [] {
         importTemplate(QStringLiteral("收据模板导入成功！"), QStringLiteral("收据模板导入失败！"));
     });
-    // "数据备份压缩"
-    frame.setAction(QStringLiteral("s_czygl"), [&frame] {
-        // The flag tells the backup that the program goes on; it must not outlive the window.
-        struct ClearFlag {
-            ~ClearFlag() { dbware().backupFromMenu = false; }
-        } clearFlag;
-        dbware().backupFromMenu = true;
-        TFormxtbf window(frame.dbhouse(), &frame);
+    // "数据备份压缩": the program goes on after the backup.
+    frame.setCommand(Command::s_czygl, [&frame] {
+        TFormxtbf window(frame.dbhouse(), TFormxtbf::Opened::FromMenu, &frame);
         window.exec();
     });
     // "系统初始化"
-    frame.setAction(QStringLiteral("s_csh"), [&frame] {
+    frame.setCommand(Command::s_csh, [&frame] {
         TFormxtcsh window(frame.dbhouse(), &frame);
         window.exec();
     });
     // "淘宝店铺/在线帮助"
-    frame.setAction(QStringLiteral("N4"), [&frame] {
+    frame.setCommand(Command::N4, [&frame] {
         TFormzxbz window(&frame);
         window.exec();
     });

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dbware.h"
 #include "handlerguard.h"
 #include "prompter.h"
 
@@ -17,8 +16,9 @@ const QString messageTitle = QStringLiteral("nvprint");
 
 } // namespace
 
-TFormbjmjxx::TFormbjmjxx(Tdbhouse &dbhouse, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_store(dbhouse)
+TFormbjmjxx::TFormbjmjxx(Tdbhouse &dbhouse, Mode mode, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_store(dbhouse),
+      m_mode(mode)
 {
     setObjectName(QStringLiteral("Formbjmjxx"));
     setWindowTitle(QStringLiteral("卖出店铺(发货信息编辑)"));
@@ -64,10 +64,8 @@ TFormbjmjxx::TFormbjmjxx(Tdbhouse &dbhouse, QWidget *parent)
     layout->addLayout(buttons);
     setFixedSize(460, sizeHint().height());
 
-    connect(save, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton12Click(); }); });
-    connect(cancel, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton1Click(); }); });
+    connectGuarded(save, &QPushButton::clicked, this, &TFormbjmjxx::spSkinButton12Click);
+    connectGuarded(cancel, &QPushButton::clicked, this, &TFormbjmjxx::spSkinButton1Click);
 }
 
 void TFormbjmjxx::setRecord(qint64 iid, const SenderRecord &record)
@@ -89,7 +87,7 @@ SenderRecord TFormbjmjxx::record() const
 
 void TFormbjmjxx::spSkinButton12Click()
 {
-    const bool adding = dbware().senderRecordAddMode;
+    const bool adding = m_mode == Mode::Add;
     const SenderRecord values = record();
     const SenderStore::SaveResult result =
         adding ? m_store.insert(values) : m_store.update(m_iid, values);

@@ -14,7 +14,6 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "dbware.h"
 #include "handlerguard.h"
 #include "prompter.h"
 
@@ -87,32 +86,25 @@ TFormcpxx::TFormcpxx(Tdbhouse &dbhouse, QWidget *parent)
     layout->addLayout(buttons);
     setFixedSize(560, 420);
 
-    connect(save, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
-    connect(remove, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton1Click(); }); });
-    connect(pick, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton3Click(); }); });
-    connect(back, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton2Click(); }); });
-    connect(m_comboBox1, &QComboBox::currentTextChanged, this,
-            [this] { guarded([this] { ComboBox1Change(); }); });
-    connect(m_grid->view(), &QTableView::clicked, this,
-            [this] { guarded([this] { DBGrid1CellClick(); }); });
-    connect(m_grid->view(), &QTableView::doubleClicked, this,
-            [this] { guarded([this] { DBGrid1DblClick(); }); });
+    connectGuarded(save, &QPushButton::clicked, this, &TFormcpxx::BitBtn1Click);
+    connectGuarded(remove, &QPushButton::clicked, this, &TFormcpxx::spSkinButton1Click);
+    connectGuarded(pick, &QPushButton::clicked, this, &TFormcpxx::spSkinButton3Click);
+    connectGuarded(back, &QPushButton::clicked, this, &TFormcpxx::spSkinButton2Click);
+    connectGuarded(m_comboBox1, &QComboBox::currentTextChanged, this, &TFormcpxx::ComboBox1Change);
+    connectGuarded(m_grid->view(), &QTableView::clicked, this, &TFormcpxx::DBGrid1CellClick);
+    connectGuarded(m_grid->view(), &QTableView::doubleClicked, this, &TFormcpxx::DBGrid1DblClick);
 
     // Enter moves from box to box and saves in the category box.
     connect(m_edit1, &QLineEdit::returnPressed, m_edit2, [this] { m_edit2->setFocus(); });
     connect(m_edit2, &QLineEdit::returnPressed, m_comboBox1, [this] { m_comboBox1->setFocus(); });
-    connect(m_comboBox1->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { guarded([this] { BitBtn1Click(); }); });
+    connectGuarded(m_comboBox1->lineEdit(), &QLineEdit::returnPressed, this,
+                   &TFormcpxx::BitBtn1Click);
 }
 
-std::optional<Product> TFormcpxx::picked() const
+std::optional<Product> TFormcpxx::pick()
 {
-    if (!dbware().productPicked)
-        return std::nullopt;
-    return m_store.current();
+    exec();
+    return m_picked;
 }
 
 void TFormcpxx::showEvent(QShowEvent *event)
@@ -134,7 +126,7 @@ void TFormcpxx::fillCategories()
 
 void TFormcpxx::FormShow()
 {
-    dbware().productPicked = false;
+    m_picked.reset();
     fillCategories();
     m_store.showAll();
 }
@@ -199,7 +191,7 @@ void TFormcpxx::spSkinButton1Click()
 void TFormcpxx::spSkinButton3Click()
 {
     // Picking from an empty list picks nothing, so no caller blanks a goods name.
-    dbware().productPicked = m_store.current().has_value();
+    m_picked = m_store.current();
     accept();
 }
 
@@ -210,6 +202,6 @@ void TFormcpxx::DBGrid1DblClick()
 
 void TFormcpxx::spSkinButton2Click()
 {
-    dbware().productPicked = false;
+    m_picked.reset();
     reject();
 }

@@ -13,16 +13,18 @@ class QPushButton;
 class Tdbhouse;
 
 // "产品信息": keeps the product list and serves as the product picker of order editing.
-// Created once at start-up and shown again and again. A caller shows it modally (exec())
-// and then, when picked() holds a product, copies it into its own box; the data module's
-// qcpxx is left on the picked row.
+// Created once at start-up and shown again and again. A caller shows it modally (pick(), or
+// exec() and picked()) and, when it gives a product, copies it into its own box; the data
+// module's qcpxx is left on the picked row.
 class TFormcpxx : public QDialog {
     Q_OBJECT
 public:
     explicit TFormcpxx(Tdbhouse &dbhouse, QWidget *parent = nullptr);
 
     // The product picked by the last showing; nothing when it was closed without one.
-    std::optional<Product> picked() const;
+    std::optional<Product> picked() const { return m_picked; }
+    // Shows the window modally and returns the product picked.
+    std::optional<Product> pick();
 
     // Handlers, named as the window's design names them.
     void FormShow();
@@ -46,4 +48,5 @@ private:
     QLineEdit *m_edit2;
     QComboBox *m_comboBox1;
     DataGrid *m_grid;
+    std::optional<Product> m_picked;
 };

@@ -9,7 +9,6 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "dbware.h"
 #include "formbjmjxx.h"
 #include "formmmxg.h"
 #include "handlerguard.h"
@@ -65,9 +64,7 @@ TFormmjxx::TFormmjxx(Tdbhouse &dbhouse, QWidget *parent)
         button->setObjectName(QLatin1String(design.name));
         button->setAutoDefault(false);
         buttons->addWidget(button);
-        const auto handler = design.handler;
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connectGuarded(button, &QPushButton::clicked, this, design.handler);
     }
 
     auto *layout = new QVBoxLayout(this);
@@ -106,18 +103,16 @@ void TFormmjxx::refillShopBox(QComboBox *box, const QStringList &names)
 
 void TFormmjxx::spSkinButton3Click()
 {
-    dbware().senderRecordAddMode = true;
-    TFormbjmjxx edit(m_dbhouse, this);
+    TFormbjmjxx edit(m_dbhouse, TFormbjmjxx::Mode::Add, this);
     edit.exec();
 }
 
 void TFormmjxx::spSkinButton1Click()
 {
-    dbware().senderRecordAddMode = false;
     const qint64 iid = m_store.currentId();
     if (iid == 0)
         return;
-    TFormbjmjxx edit(m_dbhouse, this);
+    TFormbjmjxx edit(m_dbhouse, TFormbjmjxx::Mode::Edit, this);
     edit.setRecord(iid, m_store.currentRecord());
     edit.exec();
 }

@@ -37,8 +37,7 @@ TFormmmxg::TFormmmxg(Tdbhouse &dbhouse, QWidget *parent)
     m_confirmation = passwordBox(this, "Edit3");
     connect(m_password, &QLineEdit::returnPressed, m_confirmation,
             [this] { m_confirmation->setFocus(); });
-    connect(m_confirmation, &QLineEdit::returnPressed, this,
-            [this] { guarded([this] { BitBtn1Click(); }); });
+    connectGuarded(m_confirmation, &QLineEdit::returnPressed, this, &TFormmmxg::BitBtn1Click);
 
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("BitBtn1"));
@@ -63,8 +62,8 @@ TFormmmxg::TFormmmxg(Tdbhouse &dbhouse, QWidget *parent)
     layout->addLayout(buttons);
     setFixedSize(340, sizeHint().height());
 
-    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
-    connect(cancel, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn2Click(); }); });
+    connectGuarded(ok, &QPushButton::clicked, this, &TFormmmxg::BitBtn1Click);
+    connectGuarded(cancel, &QPushButton::clicked, this, &TFormmmxg::BitBtn2Click);
     // Typed passwords do not outlive the window's showing.
     connect(this, &QDialog::finished, this, [this] { clearPasswords(); });
 }

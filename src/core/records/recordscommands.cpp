@@ -8,14 +8,14 @@ namespace RecordsCommands {
 void install(TFormmain &frame)
 {
     // "发货人信息设置"
-    frame.setAction(QStringLiteral("s_sfxmsz"),
-                    [&frame] { TFormmjxx::open(frame.dbhouse(), frame.cbmcdp(), false, &frame); });
+    frame.setCommand(Command::s_sfxmsz,
+                     [&frame] { TFormmjxx::open(frame.dbhouse(), frame.cbmcdp(), false, &frame); });
     // "卖家店铺", and "卖家店铺信息" beside the shop box
     const auto shopRecord = [&frame] {
         TFormmjxx::open(frame.dbhouse(), frame.cbmcdp(), true, &frame);
     };
-    frame.setAction(QStringLiteral("ToolButton1"), shopRecord);
-    frame.setAction(QStringLiteral("spSkinButton23"), shopRecord);
+    frame.setCommand(Command::ToolButton1, shopRecord);
+    frame.setCommand(Command::spSkinButton23, shopRecord);
 }
 
 } // namespace RecordsCommands

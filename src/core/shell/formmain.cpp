@@ -43,9 +43,11 @@
 #include "marketplace.h"
 #include "mergenumbers.h"
 #include "orderlistpanel.h"
+#include "orderliststate.h"
 #include "paths.h"
 #include "prompter.h"
 #include "settingspage.h"
+#include "usertabwidget.h"
 
 namespace {
 
@@ -86,11 +88,11 @@ TFormmain::TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
     setWindowTitle(designCaption);
     resize(1280, 800);
 
+    m_orderListState = new OrderListState(this);
     buildPages();
     m_mainMenus = new MainMenus(*this);
-    m_hooks.enterSettingsPage = [this] {
-        m_settingsPage->showSettings();
-    };
+    connectGuarded(this, &TFormmain::settingsPageEntered, m_settingsPage,
+                   &SettingsPage::showSettings);
     buildMenus();
     buildToolbar();
     buildNavigator();
@@ -102,27 +104,26 @@ TFormmain::TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
     statusBar->addWidget(m_datePanel);
     setStatusBar(statusBar);
 
-    m_editiid = new QLineEdit(QStringLiteral("0"), this);
+    m_editiid = new QLineEdit(QString::number(m_orderListState->currentOrderId()), this);
     m_editiid->setObjectName(QStringLiteral("editiid"));
     m_editiid->setVisible(false);
+    connect(m_orderListState, &OrderListState::currentOrderIdChanged, m_editiid,
+            [this](qint64 iid) { m_editiid->setText(QString::number(iid)); });
 
     m_timer2 = new QTimer(this);
     m_timer2->setObjectName(QStringLiteral("Timer2"));
-    connect(m_timer2, &QTimer::timeout, this, [this] {
-        if (m_hooks.watchdogTick)
-            guarded(m_hooks.watchdogTick);
-    });
+    connect(m_timer2, &QTimer::timeout, this, &TFormmain::watchdogTick);
     m_timer3 = new QTimer(this);
     m_timer3->setObjectName(QStringLiteral("Timer3"));
     m_timer3->setSingleShot(true);
-    connect(m_timer3, &QTimer::timeout, this, [this] { guarded([this] { Timer3Timer(); }); });
+    connectGuarded(m_timer3, &QTimer::timeout, this, &TFormmain::Timer3Timer);
 }
 
 TFormmain::~TFormmain() = default;
 
 void TFormmain::buildPages()
 {
-    m_pages = new QTabWidget(this);
+    m_pages = new UserTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     m_pages->setDocumentMode(true);
 
@@ -132,7 +133,8 @@ void TFormmain::buildPages()
     listLayout->setContentsMargins(0, 0, 0, 0);
     m_pages->addTab(m_orderListHost, QStringLiteral("全部订单信息"));
 
-    m_pages->addTab(emptyPage("tabs2", m_pages), QStringLiteral("单个订单详细信息"));
+    QWidget *singleOrderPage = emptyPage("tabs2", m_pages);
+    m_pages->addTab(singleOrderPage, QStringLiteral("单个订单详细信息"));
 
     // The capture page keeps the browser's start page; the capture lays the page out around
     // it, with the browsers and their buttons.
@@ -157,6 +159,11 @@ void TFormmain::buildPages()
     settingsLayout->addWidget(m_settingsPage);
     m_pages->addTab(settingsTab, QStringLiteral("软件常用参数设置"));
 
+    m_pageWidgets[int(Page::OrderList)] = m_orderListHost;
+    m_pageWidgets[int(Page::SingleOrder)] = singleOrderPage;
+    m_pageWidgets[int(Page::Capture)] = capturePage;
+    m_pageWidgets[int(Page::Log)] = logTab;
+    m_pageWidgets[int(Page::Settings)] = settingsTab;
     setCentralWidget(m_pages);
 }
 
@@ -165,14 +172,49 @@ void TFormmain::buildMenus()
     setMenuBar(m_mainMenus->buildMenuBar());
 }
 
-void TFormmain::setAction(const QString &name, std::function<void()> action)
+QWidget *TFormmain::page(Page page) const
 {
-    m_mainMenus->setAction(name, std::move(action));
+    return m_pageWidgets[int(page)];
 }
 
-void TFormmain::runAction(const QString &name)
+void TFormmain::showPage(Page page)
 {
-    m_mainMenus->runAction(name);
+    m_pages->setCurrentWidget(m_pageWidgets[int(page)]);
+}
+
+void TFormmain::announcePageEntered(Page page)
+{
+    switch (page) {
+    case Page::OrderList:
+        break;
+    case Page::SingleOrder:
+        Q_EMIT singleOrderPageEntered();
+        break;
+    case Page::Capture:
+        Q_EMIT capturePageEntered();
+        break;
+    case Page::Log:
+        Q_EMIT logPageEntered();
+        break;
+    case Page::Settings:
+        Q_EMIT settingsPageEntered();
+        break;
+    }
+}
+
+QAction *TFormmain::command(Command command) const
+{
+    return m_mainMenus->action(command);
+}
+
+void TFormmain::setCommand(Command command, std::function<void()> handler)
+{
+    m_mainMenus->setCommand(command, std::move(handler));
+}
+
+void TFormmain::runCommand(Command command)
+{
+    m_mainMenus->runCommand(command);
 }
 
 void TFormmain::buildToolbar()
@@ -197,7 +239,7 @@ void TFormmain::buildToolbar()
     shopLayout->addWidget(m_cbmcdp);
     auto *shopRecord = new QPushButton(QStringLiteral("卖家店铺信息"), shopBox);
     shopRecord->setObjectName(QStringLiteral("spSkinButton23"));
-    m_mainMenus->wire(shopRecord);
+    m_mainMenus->bind(shopRecord, Command::spSkinButton23);
     shopLayout->addWidget(shopRecord);
     m_cbdpxz = new QCheckBox(QStringLiteral("自动选店铺"), shopBox);
     m_cbdpxz->setObjectName(QStringLiteral("cbdpxz"));
@@ -207,13 +249,14 @@ void TFormmain::buildToolbar()
 
     connect(m_cbmcdp, &QComboBox::currentTextChanged, this,
             [this](const QString &text) { m_settings.str_dcdp = text; });
-    // These two store at once, in the file too, so a crash later in the run loses nothing.
-    connect(m_cbdpxz, &QCheckBox::clicked, this, [this](bool on) {
-        guarded([this, on] {
-            m_settings.setSenderByOrderShop(on);
-            m_settings.SaveSettings();
-        });
-    });
+    connectGuarded(m_cbdpxz, &QCheckBox::clicked, this, &TFormmain::cbdpxzClick);
+}
+
+void TFormmain::cbdpxzClick(bool on)
+{
+    // Stored in the file too, so a crash later in the run loses nothing.
+    m_settings.setSenderByOrderShop(on);
+    m_settings.SaveSettings();
 }
 
 void TFormmain::setOrderListPanel(OrderListPanel *panel)
@@ -299,10 +342,16 @@ void TFormmain::FormShow()
         } catch (...) {
         }
     }
-    // 4.
+    // 4. An unreadable setting is the default version.
     bool ok = false;
-    const double version =
-        m_hooks.readBrowserVersion ? m_hooks.readBrowserVersion().trimmed().toDouble(&ok) : 0.0;
+    double version = 0.0;
+    if (m_hooks.readBrowserVersion) {
+        try {
+            version = m_hooks.readBrowserVersion().trimmed().toDouble(&ok);
+        } catch (...) {
+            ok = false;
+        }
+    }
     dbware().ieVersion = ok ? version : 8.0;
     // 5.
     dbware().mainWindowShown = true;
@@ -424,7 +473,6 @@ void TFormmain::FormCloseQuery()
             !lastBackup.isValid() || lastBackup.daysTo(Clock::today()) >= backupReminderDays;
         if (!due)
             return;
-        dbware().backupFromMenu = false;
         if (m_hooks.showBackupWindow)
             m_hooks.showBackupWindow();
     });

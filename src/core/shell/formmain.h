@@ -4,16 +4,18 @@
 
 #include <QMainWindow>
 
+#include "commands.h"
+
 class DataGrid;
 class LogPage;
 class MainMenus;
 class OrderListPanel;
+class OrderListState;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolBox;
@@ -22,6 +24,7 @@ class SettingsPage;
 class TForm2;
 class TGlobal;
 class Tdbhouse;
+class UserTabWidget;
 
 // The main window: a frame that holds the navigator, the main pages, the toolbar and the
 // status bar, and wires them. Each subsystem owns the code of its own pages.
@@ -31,19 +34,23 @@ public:
     // Steps that other parts of the program provide; each does nothing until it is set.
     struct Hooks {
         std::function<void()> refreshCaptureInstall; // first showing; errors are ignored
-        std::function<QString()> readBrowserVersion; // e.g. "8"; not a number means 8.0
-        std::function<void()> watchdogTick;          // every tick of Timer2
-        std::function<void()> showBackupWindow;      // modal backup window at close
+        // The browser version, e.g. "8"; not a number, or an error, means 8.0.
+        std::function<QString()> readBrowserVersion;
+        std::function<void()> showBackupWindow; // modal backup window at close
         // Takes the place of the main program's first showing (the capture program's window).
         std::function<void()> firstShowing;
-        // The user made a page of PageControl1 active (the list tabs entered flag is set).
-        std::function<void()> enterSingleOrderPage; // "单个订单详细信息"
-        std::function<void()> enterCapturePage;     // "订单自动采集"
-        std::function<void()> enterLogPage;         // "采集所有订单日志提示"
-        std::function<void()> enterSettingsPage;    // "软件常用参数设置"
         // Shows the merge-group line editor modally: a new item of the group, or the
         // current item of the item grid.
         std::function<void(bool addMode)> openLineEditor;
+    };
+
+    // The pages of PageControl1.
+    enum class Page {
+        OrderList,   // "全部订单信息", tabs1
+        SingleOrder, // "单个订单详细信息", tabs2
+        Capture,     // "订单自动采集", tabs3
+        Log,         // "采集所有订单日志提示", tabs4
+        Settings,    // "软件常用参数设置", tabs5
     };
 
     TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent = nullptr);
@@ -56,10 +63,11 @@ public:
     void loadNavigatorLists();
 
     Hooks &hooks() { return m_hooks; }
-    // Named actions of the menus and toolbar buttons (see MainMenus): a subsystem sets the
-    // actions of its items; runAction presses one by program.
-    void setAction(const QString &name, std::function<void()> action);
-    void runAction(const QString &name);
+    // The commands of the menus and toolbar buttons (see MainMenus): a subsystem sets what its
+    // commands do; runCommand presses one by program, passing errors and silent aborts on.
+    QAction *command(Command command) const;
+    void setCommand(Command command, std::function<void()> handler);
+    void runCommand(Command command);
     void setForm2(TForm2 *form2) { m_form2 = form2; }
 
     // The common order-list query: rebuilds qalldd from the page's controls. Throws on
@@ -83,16 +91,36 @@ public:
     SettingsPage *settingsPage() const { return m_settingsPage; }
     LogPage *logPage() const { return m_logPage; }
     MainMenus *mainMenus() const { return m_mainMenus; }
-    QTabWidget *PageControl1() const { return m_pages; }
+    UserTabWidget *PageControl1() const { return m_pages; }
+    QWidget *page(Page page) const;
+    // Makes a page active from code: no page's entry work runs.
+    void showPage(Page page);
+    // The user made a page active: emits its signal below. The order-list module's page
+    // switch calls it once the list tabs were entered; it does the list page's work itself.
+    void announcePageEntered(Page page);
+    // The navigator trees TreeView1..4: couriers, provinces, print state, selling shops.
+    QTreeWidget *navigatorTree(int index) const { return m_trees[index]; }
     QComboBox *cbmcdp() const { return m_cbmcdp; }
+    // The start page of the capture page, which the capture lays out.
+    QComboBox *ComboBox4() const { return m_comboBox4; }
     Tdbhouse &dbhouse() const { return m_dbhouse; }
     TGlobal &settings() const { return m_settings; }
     QTimer *Timer2() const { return m_timer2; }
     QTimer *Timer3() const { return m_timer3; }
     bool firstShowingDone() const { return m_shown; }
-    // The hidden current-order number: the iid of the row last clicked in the list, as
-    // decimal text; "0" means a new order.
+    // The order list's current order and view.
+    OrderListState &orderListState() const { return *m_orderListState; }
+    // Shows the current order number as decimal text; never read by the program.
     QLineEdit *editiid() const { return m_editiid; }
+
+Q_SIGNALS:
+    // The user made a page of PageControl1 active (once the list tabs were entered).
+    void singleOrderPageEntered();
+    void capturePageEntered();
+    void logPageEntered();
+    void settingsPageEntered();
+    // Every tick of Timer2.
+    void watchdogTick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -107,6 +135,7 @@ private:
     void FormCloseQuery();
     void fillTrees();
     void fillCombos();
+    void cbdpxzClick(bool on); // "自动选店铺": stored at once
 
     Tdbhouse &m_dbhouse;
     TGlobal &m_settings;
@@ -119,7 +148,8 @@ private:
     QCheckBox *m_cbdpxz = nullptr;
     QToolBox *m_navigator = nullptr;
     QTreeWidget *m_trees[4] = {};
-    QTabWidget *m_pages = nullptr;
+    UserTabWidget *m_pages = nullptr;
+    QWidget *m_pageWidgets[5] = {};
     QWidget *m_orderListHost = nullptr;
     OrderListPanel *m_orderList = nullptr;
     QAction *m_modeButtonSlot = nullptr;
@@ -128,6 +158,7 @@ private:
     MainMenus *m_mainMenus = nullptr;
     QComboBox *m_comboBox4 = nullptr;
     QLabel *m_datePanel = nullptr;
+    OrderListState *m_orderListState = nullptr;
     QLineEdit *m_editiid = nullptr;
     QTimer *m_timer2 = nullptr;
     QTimer *m_timer3 = nullptr;

@@ -45,10 +45,8 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_memo1);
     layout->addLayout(buttons);
 
-    connect(m_spSkinButton28, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton28Click(); }); });
-    connect(m_spSkinButton29, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton29Click(); }); });
+    connectGuarded(m_spSkinButton28, &QPushButton::clicked, this, &LogPage::spSkinButton28Click);
+    connectGuarded(m_spSkinButton29, &QPushButton::clicked, this, &LogPage::spSkinButton29Click);
 }
 
 QStringList LogPage::lines() const
@@ -60,6 +58,13 @@ QStringList LogPage::lines() const
     if (result.last().isEmpty())
         result.removeLast();
     return result;
+}
+
+void LogPage::showLines(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    m_memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void LogPage::spSkinButton28Click()

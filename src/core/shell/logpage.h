@@ -7,7 +7,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The page "采集所有订单日志提示": the log of the orders a capture run skipped as already
-// stored, which the capture fills, with its export and clear buttons.
+// stored, which the capture fills (also when the user enters the page), with its export and
+// clear buttons.
 class LogPage : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +17,8 @@ public:
     QPlainTextEdit *Memo1() const { return m_memo1; }
     // The memo's lines; a line break at the very end adds no line.
     QStringList lines() const;
+    // Replaces the memo's text by the lines, one each; no lines keep the text there was.
+    void showLines(const QStringList &lines);
 
     void spSkinButton28Click(); // "日志导出Txt"
     void spSkinButton29Click(); // "清空日志"

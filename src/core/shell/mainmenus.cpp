@@ -2,14 +2,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QCursor>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QStyle>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -25,95 +21,76 @@ namespace {
 
 const QString title = QStringLiteral("nvprint");
 
-// The toolbar buttons that pop up a menu, and their menus.
-struct PopupButton {
-    const char *name;
-    const char *caption;
-    const char *menu;
-};
-
-QWidget *pageNamed(QTabWidget *pages, const QString &name)
-{
-    for (int i = 0; i < pages->count(); ++i) {
-        if (pages->widget(i)->objectName() == name)
-            return pages->widget(i);
-    }
-    return nullptr;
-}
-
 } // namespace
 
 MainMenus::MainMenus(TFormmain &frame) : QObject(&frame), m_frame(frame)
 {
     setObjectName(QStringLiteral("MainMenus"));
+    for (int i = 0; i < commandCount; ++i) {
+        const auto command = Command(i);
+        auto *action = new QAction(commandCaption(command), this);
+        action->setObjectName(commandName(command));
+        action->setVisible(!commandHidden(command));
+        connectGuarded(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+        m_actions[std::size_t(i)] = action;
+    }
     buildPopupMenus();
-    setDefaultActions();
+    setDefaultCommands();
 }
 
-void MainMenus::setDefaultActions()
+void MainMenus::runsCommand(Command command, Command target)
 {
-    const auto runs = [this](const char *name) {
-        const QString target = QString::fromLatin1(name);
-        return [this, target] {
-            runAction(target);
-        };
+    setCommand(command, [this, target] { runCommand(target); });
+}
+
+void MainMenus::setDefaultCommands()
+{
+    using enum Command;
+    setCommand(s_ctsz, [this] { s_ctszClick(); });
+    runsCommand(s_ftyd, TFormdddy);
+    runsCommand(s_ydcx, TFormtbdy);
+    runsCommand(s_cprk, TFormfhtj);
+    runsCommand(s_cpck, TFormxstjcx);
+    runsCommand(IE1, TFormIESZ);
+    setCommand(N9, [this] { N9Click(); });
+    setCommand(N19, [this] { N19Click(); });
+    setCommand(N41, [this] { N19Click(); });
+    setCommand(ifmessageboxhandlembiconquestionormbyesnoidyesthen1, [this] { m_frame.close(); });
+
+    setCommand(ToolButton2, [this] { m_frame.BitBtn12Click(); });
+    const auto popsUp = [this](Command command, QMenu *menu) {
+        setCommand(command, [menu] { menu->popup(QCursor::pos()); });
     };
-
-    setAction(QStringLiteral("s_ctsz"), [this] { s_ctszClick(); });
-    setAction(QStringLiteral("s_ftyd"), runs("TFormdddy"));
-    setAction(QStringLiteral("s_ydcx"), runs("TFormtbdy"));
-    setAction(QStringLiteral("s_cprk"), runs("TFormfhtj"));
-    setAction(QStringLiteral("s_cpck"), runs("TFormxstjcx"));
-    setAction(QStringLiteral("IE1"), runs("TFormIESZ"));
-    setAction(QStringLiteral("N9"), [this] { N9Click(); });
-    setAction(QStringLiteral("N19"), [this] { N19Click(); });
-    setAction(QStringLiteral("N41"), [this] { N19Click(); });
-    setAction(QStringLiteral("ifmessageboxhandlembiconquestionormbyesnoidyesthen1"),
-              [this] { m_frame.close(); });
-
-    setAction(QStringLiteral("ToolButton2"), [this] { m_frame.BitBtn12Click(); });
-    setAction(QStringLiteral("spSkinButton18"), runs("TFormxstjcx"));
-    setAction(QStringLiteral("spSkinButton27"), [this] { spSkinButton27Click(); });
-    setAction(QStringLiteral("spSkinButton30"), runs("TFormfhtj"));
+    popsUp(FileToolButton10, m_viewMenu1);
+    popsUp(spSkinMenuButton1, m_spSkinPopupMenu4);
+    popsUp(spSkinMenuButton2, m_spSkinPopupMenu1);
+    popsUp(spSkinMenuButton3, m_spSkinPopupMenu2);
+    popsUp(spSkinMenuButton4, m_spSkinPopupMenu3);
+    runsCommand(spSkinButton18, TFormxstjcx);
+    setCommand(spSkinButton27, [this] { spSkinButton27Click(); });
+    runsCommand(spSkinButton30, TFormfhtj);
 
     // An edit item of the batch waybill menu presses the same courier's item of the single menu.
-    for (const WaybillMenuRow &row : PrintMenuItems::waybills()) {
-        const QString single = row.edit.name;
-        setAction(row.batchEdit.name, [this, single] { runAction(single); });
-    }
+    for (const WaybillMenuRow &row : PrintMenuItems::waybills())
+        runsCommand(row.batchEdit, row.edit);
 }
 
-void MainMenus::setAction(const QString &name, std::function<void()> action)
+void MainMenus::setCommand(Command command, std::function<void()> handler)
 {
-    m_actions.insert(name, std::move(action));
+    m_handlers[std::size_t(command)] = std::move(handler);
 }
 
-bool MainMenus::hasAction(const QString &name) const
+void MainMenus::runCommand(Command command)
 {
-    return static_cast<bool>(m_actions.value(name));
+    // A copy: the handler may replace itself while it runs.
+    const std::function<void()> handler = m_handlers[std::size_t(command)];
+    if (handler)
+        handler();
 }
 
-void MainMenus::runAction(const QString &name)
+void MainMenus::addItem(QMenu *menu, Command command)
 {
-    // A copy: the action may replace itself while it runs.
-    const std::function<void()> action = m_actions.value(name);
-    if (action)
-        action();
-}
-
-QAction *MainMenus::addItem(QMenu *menu, const QString &name, const QString &caption, bool hidden)
-{
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(name);
-    action->setVisible(!hidden);
-    connect(action, &QAction::triggered, this,
-            [this, name] { guarded([this, name] { runAction(name); }); });
-    return action;
-}
-
-QAction *MainMenus::addItem(QMenu *menu, const char *name, const char *caption)
-{
-    return addItem(menu, QString::fromLatin1(name), QString::fromUtf8(caption), false);
+    menu->addAction(action(command));
 }
 
 QMenu *MainMenus::addSubmenu(QMenu *menu, const char *name, const char *caption)
@@ -126,144 +103,100 @@ QMenu *MainMenus::addSubmenu(QMenu *menu, const char *name, const char *caption)
 
 QMenuBar *MainMenus::buildMenuBar()
 {
+    using enum Command;
     auto *bar = new QMenuBar(&m_frame);
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    const auto addItems = [this](QMenu *menu, std::initializer_list<Command> commands) {
+        for (Command command : commands)
+            addItem(menu, command);
+    };
 
-    QMenu *basics = bar->addMenu(QStringLiteral("基础数据管理"));
-    addItem(basics, "s_ctsz", "参数设置");
-    addItem(basics, "s_sfxmsz", "发货人信息设置");
-
-    QMenu *transfer = bar->addMenu(QStringLiteral("订单数据导入导出"));
-    addItem(transfer, "s_ftyd", "淘宝订单导入");
-    addItem(transfer, "s_ydcx", "拍拍订单导入");
-    addItem(transfer, "Excel2", "订单导出到Excel");
+    addItems(bar->addMenu(QStringLiteral("基础数据管理")), {s_ctsz, s_sfxmsz});
+    addItems(bar->addMenu(QStringLiteral("订单数据导入导出")), {s_ftyd, s_ydcx, Excel2});
 
     QMenu *editing = bar->addMenu(QStringLiteral("订单编辑功能"));
-    addItem(editing, "s_ktgl", "新增订单");
-    addItem(editing, "s_qtcy", "修改收件人地址电话信息");
-    addItem(editing, "s_hbct", "同时有已打印,未打印的列表");
-    addItem(editing, "s_hct", "删除今天采集的所有订单");
-    QMenu *deletes = addSubmenu(editing, "s_qdbj", "批量删除记录");
-    addItem(deletes, "N37", "删除一周前订单(按采集日期)");
-    addItem(deletes, "N50", "清空所有订单");
-    addItem(editing, "s_qkbj", "输入任意内容查找");
-    addItem(editing, "N2", "订单高级筛选");
+    addItems(editing, {s_ktgl, s_qtcy, s_hbct, s_hct});
+    addItems(addSubmenu(editing, "s_qdbj", "批量删除记录"), {N37, N50});
+    addItems(editing, {s_qkbj, N2});
 
-    QMenu *templates = bar->addMenu(QStringLiteral("快递单据模板导入"));
-    addItem(templates, "s_fylx", "导入快递模板");
-    addItem(templates, "s_blxk", "导入单据模板");
-
-    QMenu *statistics = bar->addMenu(QStringLiteral("统计管理"));
-    addItem(statistics, "s_cprk", "发货统计");
-    addItem(statistics, "s_cpck", "销售统计");
-
-    QMenu *upkeep = bar->addMenu(QStringLiteral("系统维护"));
-    addItem(upkeep, "s_czygl", "数据备份压缩");
-    addItem(upkeep, "s_csh", "系统初始化");
-    addItem(upkeep, "IE1", "IE右键菜单设置/删除");
-
-    QMenu *upgrade = bar->addMenu(QStringLiteral("系统升级"));
-    addItem(upgrade, "N9", "软件操作帮助");
-    addItem(upgrade, "N4", "淘宝店铺/在线帮助");
-    addItem(upgrade, "N19", "智能升级");
-    addItem(upgrade, "N41", "下载升级包");
-    addItem(upgrade, "ifmessageboxhandlembiconquestionormbyesnoidyesthen1", "退出");
+    addItems(bar->addMenu(QStringLiteral("快递单据模板导入")), {s_fylx, s_blxk});
+    addItems(bar->addMenu(QStringLiteral("统计管理")), {s_cprk, s_cpck});
+    addItems(bar->addMenu(QStringLiteral("系统维护")), {s_czygl, s_csh, IE1});
+    addItems(bar->addMenu(QStringLiteral("系统升级")),
+             {N9, N4, N19, N41, ifmessageboxhandlembiconquestionormbyesnoidyesthen1});
     return bar;
+}
+
+QMenu *MainMenus::addPopup(const char *name)
+{
+    auto *menu = new QMenu(&m_frame);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
 }
 
 void MainMenus::buildPopupMenus()
 {
-    const auto popup = [this](const char *name) {
-        auto *menu = new QMenu(&m_frame);
-        menu->setObjectName(QString::fromLatin1(name));
-        m_popups.insert(menu->objectName(), menu);
-        return menu;
-    };
-    const auto addAll = [this](QMenu *menu, const QList<PrintMenuItem> &items) {
-        for (const PrintMenuItem &item : items)
-            addItem(menu, item.name, item.caption, item.hidden);
+    const auto addAll = [this](QMenu *menu, const QList<Command> &commands) {
+        for (Command command : commands)
+            addItem(menu, command);
     };
 
-    QMenu *single = popup("ViewMenu1");
-    QMenu *singlePrint = addSubmenu(single, "N15", "报表预览");
-    QMenu *singleEdit = addSubmenu(single, "N16", "报表自定义");
-    QMenu *batch = popup("spSkinPopupMenu2");
-    QMenu *batchPrint = addSubmenu(batch, "MenuItem4", "报表预览");
-    QMenu *batchEdit = addSubmenu(batch, "N14", "报表自定义");
+    m_viewMenu1 = addPopup("ViewMenu1");
+    QMenu *singlePrint = addSubmenu(m_viewMenu1, "N15", "报表预览");
+    QMenu *singleEdit = addSubmenu(m_viewMenu1, "N16", "报表自定义");
+    m_spSkinPopupMenu2 = addPopup("spSkinPopupMenu2");
+    QMenu *batchPrint = addSubmenu(m_spSkinPopupMenu2, "MenuItem4", "报表预览");
+    QMenu *batchEdit = addSubmenu(m_spSkinPopupMenu2, "N14", "报表自定义");
     for (const WaybillMenuRow &row : PrintMenuItems::waybills()) {
-        addItem(singlePrint, row.print.name, row.print.caption, false);
-        addItem(singleEdit, row.edit.name, row.edit.caption, false);
-        addItem(batchPrint, row.batch.name, row.batch.caption, false);
-        addItem(batchEdit, row.batchEdit.name, row.batchEdit.caption, false);
+        addItem(singlePrint, row.print);
+        addItem(singleEdit, row.edit);
+        addItem(batchPrint, row.batch);
+        addItem(batchEdit, row.batchEdit);
     }
 
-    addAll(popup("spSkinPopupMenu1"), PrintMenuItems::notes());
-    addAll(popup("spSkinPopupMenu3"), PrintMenuItems::batchNotes());
-    QMenu *shipping = popup("spSkinPopupMenu4");
-    addAll(shipping, PrintMenuItems::shipping());
-    if (QAction *current = shipping->findChild<QAction *>(QStringLiteral("N68")))
-        current->setIcon(m_frame.style()->standardIcon(QStyle::SP_MediaPlay));
+    m_spSkinPopupMenu1 = addPopup("spSkinPopupMenu1");
+    addAll(m_spSkinPopupMenu1, PrintMenuItems::notes());
+    m_spSkinPopupMenu3 = addPopup("spSkinPopupMenu3");
+    addAll(m_spSkinPopupMenu3, PrintMenuItems::batchNotes());
+    m_spSkinPopupMenu4 = addPopup("spSkinPopupMenu4");
+    addAll(m_spSkinPopupMenu4, PrintMenuItems::shipping());
+    action(Command::N68)->setIcon(m_frame.style()->standardIcon(QStyle::SP_MediaPlay));
 }
 
 QAction *MainMenus::buildToolbar(QToolBar *toolbar)
 {
-    const auto button = [toolbar](const char *name, const char *caption) {
+    using enum Command;
+    const auto addButton = [this, toolbar](Command command) {
         auto *tool = new QToolButton(toolbar);
-        tool->setObjectName(QString::fromLatin1(name));
-        tool->setText(QString::fromUtf8(caption));
+        tool->setObjectName(commandName(command));
+        tool->setDefaultAction(action(command));
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
         toolbar->addWidget(tool);
-        return tool;
-    };
-    const auto commandButton = [this, &button](const char *name, const char *caption) {
-        wire(button(name, caption));
-    };
-    const auto popupButton = [this, &button](const char *name, const char *caption,
-                                             const char *menu) {
-        QToolButton *tool = button(name, caption);
-        const QString menuName = QString::fromLatin1(menu);
-        connect(tool, &QToolButton::clicked, this, [this, menuName] { popUp(menuName); });
     };
 
-    commandButton("ToolButton2", "刷新数据");
-    commandButton("ToolButton1", "卖家店铺");
-    popupButton("FileToolButton10", "打印快递", "ViewMenu1");
-    popupButton("spSkinMenuButton1", "自动发货", "spSkinPopupMenu4");
-    popupButton("spSkinMenuButton2", "打印单据", "spSkinPopupMenu1");
-    popupButton("spSkinMenuButton3", "批量打印快递", "spSkinPopupMenu2");
-    popupButton("spSkinMenuButton4", "批量打印单据", "spSkinPopupMenu3");
-    commandButton("spSkinButton17", "淘宝登录");
-    commandButton("spSkinButton18", "销售统计");
+    for (Command command :
+         {ToolButton2, ToolButton1, FileToolButton10, spSkinMenuButton1, spSkinMenuButton2,
+          spSkinMenuButton3, spSkinMenuButton4, spSkinButton17, spSkinButton18})
+        addButton(command);
     // The order list's mode button goes here, in front of the next button.
     const qsizetype modeButtonSlot = toolbar->actions().size();
-    commandButton("spSkinButton27", "综合查询");
-    commandButton("spSkinButton30", "发货统计");
+    addButton(spSkinButton27);
+    addButton(spSkinButton30);
     return toolbar->actions().at(modeButtonSlot);
 }
 
-void MainMenus::wire(QAbstractButton *button)
+void MainMenus::bind(QAbstractButton *button, Command command)
 {
-    const QString name = button->objectName();
-    connect(button, &QAbstractButton::clicked, this,
-            [this, name] { guarded([this, name] { runAction(name); }); });
-}
-
-QMenu *MainMenus::popupMenu(const QString &name) const
-{
-    return m_popups.value(name);
-}
-
-void MainMenus::popUp(const QString &name)
-{
-    if (QMenu *menu = popupMenu(name))
-        menu->popup(QCursor::pos());
+    QAction *target = action(command);
+    button->setObjectName(commandName(command));
+    button->setEnabled(target->isEnabled());
+    connect(button, &QAbstractButton::clicked, target, [target] { target->trigger(); });
+    connect(target, &QAction::enabledChanged, button, &QAbstractButton::setEnabled);
 }
 
 void MainMenus::s_ctszClick()
 {
-    QTabWidget *pages = m_frame.PageControl1();
-    if (QWidget *page = pageNamed(pages, QStringLiteral("tabs5")))
-        pages->setCurrentWidget(page);
+    m_frame.showPage(TFormmain::Page::Settings);
     // The page shows what is stored, so that a save stores nothing the user did not see.
     m_frame.settingsPage()->showSettings();
 }
@@ -288,8 +221,6 @@ void MainMenus::N19Click()
 
 void MainMenus::spSkinButton27Click()
 {
-    QTabWidget *pages = m_frame.PageControl1();
-    if (QWidget *page = pageNamed(pages, QStringLiteral("tabs1")))
-        pages->setCurrentWidget(page);
-    runAction(QStringLiteral("TFormzhcx"));
+    m_frame.showPage(TFormmain::Page::OrderList);
+    runCommand(Command::TFormzhcx);
 }

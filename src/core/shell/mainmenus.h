@@ -1,10 +1,11 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
-#include <QHash>
 #include <QObject>
-#include <QString>
+
+#include "commands.h"
 
 class QAbstractButton;
 class QAction;
@@ -13,20 +14,20 @@ class QMenuBar;
 class QToolBar;
 class TFormmain;
 
-// The main window's menu bar, toolbar buttons and the print and shipping pop-up menus, with
-// the commands behind them.
+// The main window's commands, with the menu bar, the toolbar buttons and the print and
+// shipping pop-up menus that offer them.
 //
-// Every menu item and button runs a named action: the object name of the item or button.
-// Actions of this class are set at construction; the others do nothing until the code that
-// owns them sets them with setAction(): the order commands ("s_ktgl", "s_qtcy", "Excel2", ...),
-// the print and shipping items ("N20", "MenuItem2", "N68", ...) and the login button
-// ("spSkinButton17"). Windows that a menu item and a toolbar button both open are actions
-// named after the window class, which this class's items run:
-//   "TFormdddy"   淘宝订单导入             "TFormtbdy" 拍拍订单导入
-//   "TFormfhtj"   发货统计 (menu, toolbar) "TFormxstjcx" 销售统计 (menu, toolbar)
-//   "TFormzhcx"   综合查询 (after the list page is made active)
-//   "TFormIESZ"   IE右键菜单设置/删除
-// Such an action creates its window owned by the main window, shows it modally and frees it.
+// Each command is one QAction, made from the command table; a menu item or a button is a view
+// of it. A command does nothing until the code that owns it sets its handler with setCommand():
+// the order commands (Command::s_ktgl, ...), the print and shipping items (Command::N20, ...)
+// and the login button (Command::spSkinButton17). This class sets these:
+//   the menu items and buttons of the windows that both open, which run the window commands
+//   (s_ftyd: TFormdddy, s_ydcx: TFormtbdy, s_cprk and spSkinButton30: TFormfhtj, s_cpck and
+//   spSkinButton18: TFormxstjcx, spSkinButton27: TFormzhcx after the list page is made
+//   active, IE1: TFormIESZ);
+//   the edit items of the batch waybill menu, which run the single menu's;
+//   the toolbar buttons that pop up their menus;
+//   "参数设置", the help, upgrade and exit items, and "刷新数据".
 class MainMenus : public QObject {
     Q_OBJECT
 public:
@@ -37,20 +38,15 @@ public:
     // The buttons of the toolbar Gongjutool, in order; the list-mode button among them.
     // Returns the toolbar's slot for the list-mode button: the action in front of which it goes.
     QAction *buildToolbar(QToolBar *toolbar);
-    // Makes a click on the button run the action of its object name.
-    void wire(QAbstractButton *button);
+    // Makes a button that is no tool button press a command, and follow its enabled state.
+    void bind(QAbstractButton *button, Command command);
 
-    // Sets the action of a name, replacing what was there.
-    void setAction(const QString &name, std::function<void()> action);
-    bool hasAction(const QString &name) const;
-    // Runs an action as a press by program: nothing when none is set, and errors and silent
-    // aborts pass on to the caller. Menus and buttons run it through the handler guard.
-    void runAction(const QString &name);
-
-    // The pop-up menus ViewMenu1 and spSkinPopupMenu1..4.
-    QMenu *popupMenu(const QString &name) const;
-    // Pops a menu up at the mouse position, as its toolbar button does.
-    void popUp(const QString &name);
+    QAction *action(Command command) const { return m_actions[std::size_t(command)]; }
+    // Sets what a command does, replacing what was there.
+    void setCommand(Command command, std::function<void()> handler);
+    // Runs a command as a press by program: nothing when it has no handler, and errors and
+    // silent aborts pass on to the caller. Its action runs it through the handler guard.
+    void runCommand(Command command);
 
     // Commands of this class, named after their items.
     void s_ctszClick();         // "参数设置"
@@ -62,13 +58,19 @@ public:
     static QString manualFileName();
 
 private:
-    QAction *addItem(QMenu *menu, const char *name, const char *caption);
-    QAction *addItem(QMenu *menu, const QString &name, const QString &caption, bool hidden);
+    void addItem(QMenu *menu, Command command);
     QMenu *addSubmenu(QMenu *menu, const char *name, const char *caption);
+    QMenu *addPopup(const char *name);
     void buildPopupMenus();
-    void setDefaultActions();
+    void setDefaultCommands();
+    void runsCommand(Command command, Command target);
 
     TFormmain &m_frame;
-    QHash<QString, std::function<void()>> m_actions;
-    QHash<QString, QMenu *> m_popups;
+    std::array<QAction *, commandCount> m_actions{};
+    std::array<std::function<void()>, commandCount> m_handlers;
+    QMenu *m_viewMenu1 = nullptr;
+    QMenu *m_spSkinPopupMenu1 = nullptr;
+    QMenu *m_spSkinPopupMenu2 = nullptr;
+    QMenu *m_spSkinPopupMenu3 = nullptr;
+    QMenu *m_spSkinPopupMenu4 = nullptr;
 };

@@ -78,9 +78,9 @@ SettingsPage::SettingsPage(TGlobal &settings, QWidget *parent)
     layout->addWidget(group);
     layout->addStretch();
 
-    connect(m_spSkinButton26, &QPushButton::clicked, this,
-            [this] { guarded([this] { spSkinButton26Click(); }); });
-    connect(m_cbdylx, &QCheckBox::clicked, this, [this] { guarded([this] { cbdylxClick(); }); });
+    connectGuarded(m_spSkinButton26, &QPushButton::clicked, this,
+                   &SettingsPage::spSkinButton26Click);
+    connectGuarded(m_cbdylx, &QCheckBox::clicked, this, &SettingsPage::cbdylxClick);
 }
 
 void SettingsPage::showSettings()

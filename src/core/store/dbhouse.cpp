@@ -70,6 +70,7 @@ DataSet *Tdbhouse::makeDataSet(const QString &name, const QString &sql)
 {
     auto *dataSet = new DataSet(name, this);
     dataSet->setObjectName(name);
+    m_dataSets << dataSet;
     if (!sql.isEmpty())
         dataSet->setSql(sql);
     return dataSet;
@@ -88,7 +89,7 @@ void Tdbhouse::open(const QString &programFolder)
     const QSqlDatabase db = openOrderDatabase(programFolder, connectionName());
     m_programFolder = programFolder;
     m_open = true;
-    for (DataSet *dataSet : findChildren<DataSet *>(Qt::FindDirectChildrenOnly))
+    for (DataSet *dataSet : std::as_const(m_dataSets))
         dataSet->setDatabase(db);
 }
 
@@ -97,7 +98,7 @@ void Tdbhouse::close()
     if (!m_open)
         return;
     // Every handle on the connection goes before the connection itself.
-    for (DataSet *dataSet : findChildren<DataSet *>(Qt::FindDirectChildrenOnly)) {
+    for (DataSet *dataSet : std::as_const(m_dataSets)) {
         dataSet->close();
         dataSet->setDatabase(QSqlDatabase());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -81,6 +82,7 @@ private:
 
     QString m_programFolder;
     bool m_open = false;
+    QList<DataSet *> m_dataSets; // all of them, in the order made
 
     DataSet *m_qalldd;
     DataSet *m_qalldd2;

@@ -1,72 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
-
-// Program-wide state that the print flow, the waybill-number dialogs, the captures and the
-// windows hand to one another. One instance, reached through dbware().
+// Program-wide state that subsystems share. One instance, reached through dbware(). What one
+// subsystem alone keeps is a member of its own classes.
 struct DbWare {
-    // What the open print preview prints, so that printing writes back the right thing.
-    enum class PrintKind : quint8 { DeliveryNote = 0, Waybill = 1 };
-
-    // The fields of the last parsed multi-item order.
-    struct ParsedOrder {
-        QString address;
-        QString province;
-        QString receiverName;
-        QString mobile;
-        QString phone;
-        QString city;
-        QString district;
-        QString postcode;
-        QString buyerName;
-        QString buyerChoice;
-        QString courier;
-        QString orderNumber;
-        QString dealTime;
-        QString dealDate;
-    };
-
-    // Capture paging.
-    qint32 currentPage = 1;
-    qint32 allPagesCounter = 0;
-    bool nextPageSeen = false;
-    bool morePageLinks = false;
-    qint32 capturePageLimit = 30;
-    bool captureStop = false;
-    qint32 paipaiPageNumber = 0;
-
-    // Order list and records windows.
+    // Set for good when the input first reaches the main page control or the status tabs;
+    // the tab-change handling of both waits for it.
     bool listTabsEntered = false;
-    bool productPicked = false;
-    bool lineEditorAddMode = false;
-    bool lineEditorEditMode = false;
-    bool senderRecordAddMode = false;
+    // The main window's first showing ran; the backup offer at close waits for it.
     bool mainWindowShown = false;
-    bool backupFromMenu = false;
-
-    // Waybill numbers and printing.
-    bool waybillNumberEntered = false;
-    QString enteredWaybillNumber;
-    bool continuousNumbering = false;
-    qint32 waybillNumberIncrement = 1;
-    qint32 nextWaybillNumber = 0;
-    qint32 waybillRowCounter = 1;
-    QString startWaybillNumber;
-    QString waybillNumberPrefix;
-    QString waybillNumberTail;
-    QString paddedWaybillTail;
-    PrintKind printKind = PrintKind::DeliveryNote;
-    QString printCourierName;
-
-    // Automatic shipping.
-    bool timeLimitedLogisticsAvailable = false;
-
-    // Multi-item order parsing.
-    bool multiItemOrder = false;
-    QString multiItemBlockText;
-    ParsedOrder parsed;
-    QString paipaiMultiItemBlockText;
 
     // Browser version; chooses the multi-item parser and the shipping page's courier ranking.
     double ieVersion = 8.0;

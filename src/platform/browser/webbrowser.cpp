@@ -384,9 +384,8 @@ void WebBrowser::Private::addEntriesTo(QMenu *menu)
     for (const auto &entry : std::as_const(menuEntries)) {
         QAction *action = menu->addAction(entry.first);
         const auto callback = entry.second;
-        QObject::connect(action, &QAction::triggered, q, [this, callback]() {
-            guarded([this, &callback]() { callback(q->pageDump()); });
-        });
+        connectGuarded(action, &QAction::triggered, q,
+                       [this, callback] { callback(q->pageDump()); });
     }
 }
 
