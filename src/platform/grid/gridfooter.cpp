@@ -1,22 +1,40 @@
 #include "platform/grid/gridfooter.h"
 
+#include <QFont>
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTableView>
 
 #include "platform/grid/datagrid.h"
+#include "platform/grid/gridfootercache.h"
 
 namespace {
 
 const QColor Line(0xb8, 0xc6, 0xd8);
 const QColor Inner(0xd5, 0xde, 0xea);
+constexpr int Padding = 4; // each side of a cell's text
+
+// The font scaled by `factor` (below 1), however its size was given.
+QFont scaled(QFont font, qreal factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(qMax(1.0, font.pointSizeF() * factor));
+    else
+        font.setPixelSize(qMax(1, int(font.pixelSize() * factor)));
+    return font;
+}
 
 } // namespace
 
 GridFooter::GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+int GridFooter::cellWidthFor(const QString &text) const
+{
+    return fontMetrics().horizontalAdvance(text) + 2 * Padding + 1;
 }
 
 QSize GridFooter::sizeHint() const
@@ -65,7 +83,7 @@ void GridFooter::paintEvent(QPaintEvent *)
             const QString value = m_grid->footerText(row, column);
             if (value.isEmpty())
                 continue;
-            const QRect cell(x + 4, 1 + row * rowHeight, w - 8, rowHeight);
+            const QRect cell(x + Padding, 1 + row * rowHeight, w - 2 * Padding, rowHeight);
             Qt::Alignment align = Qt::AlignVCenter;
             switch (footers.at(row).kind) {
             case DataGrid::FooterKind::Sum:
@@ -83,8 +101,22 @@ void GridFooter::paintEvent(QPaintEvent *)
                 painter.setPen(text);
                 break;
             }
-            painter.drawText(cell, int(align),
-                             painter.fontMetrics().elidedText(value, Qt::ElideRight, cell.width()));
+            const int advance = painter.fontMetrics().horizontalAdvance(value);
+            if (advance <= cell.width()) {
+                painter.drawText(cell, int(align), value);
+            } else if (GridFooterCache::showsNumber(footers.at(row), m_grid->column(column).field,
+                                                    m_grid->dataSet())) {
+                // A cut number reads as another number. The grid widens the column to it;
+                // until then the number shrinks to the cell.
+                painter.save();
+                painter.setFont(scaled(painter.font(), qreal(qMax(1, cell.width())) / advance));
+                painter.drawText(cell, int(align), value);
+                painter.restore();
+            } else {
+                painter.drawText(
+                    cell, int(align),
+                    painter.fontMetrics().elidedText(value, Qt::ElideRight, cell.width()));
+            }
         }
     }
     painter.setPen(Inner);
