@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
@@ -17,7 +16,6 @@
 #include <QPointer>
 #include <QPolygonF>
 #include <QScrollBar>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -344,44 +342,21 @@ struct DataGrid::Private {
     }
 
     // Once the events in hand are done, so a burst of row changes computes the footers once.
+    // A hidden grid adds nothing up: its footer fits the columns when it paints.
     void scheduleFooterFit()
     {
-        if (footerFitPending || footerRowCount <= 0)
+        if (footerFitPending || footerRowCount <= 0 || !footer->isVisible())
             return;
         footerFitPending = true;
         QMetaObject::invokeMethod(
             q, [this] { fitFooters(); }, Qt::QueuedConnection);
     }
 
-    // The width a column needs to show each of its footer numbers whole.
-    int footerWidth(int index)
-    {
-        const Column &c = columns.at(index);
-        int width = 0;
-        for (int row = 0; row < footerRowCount && row < c.footers.size(); ++row) {
-            if (!GridFooterCache::showsNumber(c.footers.at(row), c.field, dataSet()))
-                continue;
-            const QString text = footerCache.text(row, index, c.footers.at(row), c.field);
-            if (!text.isEmpty())
-                width = qMax(width, footer->cellWidthFor(text));
-        }
-        return width;
-    }
-
-    // A footer never cuts a number: a column too narrow for its footer widens to it.
     void fitFooters()
     {
         footerFitPending = false;
-        if (footerRowCount <= 0 || applying)
-            return;
-        for (int i = 0; i < columns.size(); ++i) {
-            const int s = sectionOfColumn.value(i, -1);
-            if (s < 0 || header->isSectionHidden(s))
-                continue;
-            const int needed = footerWidth(i);
-            if (needed > header->sectionSize(s))
-                header->resizeSection(s, needed);
-        }
+        if (footerRowCount > 0 && !applying)
+            footer->fitColumns();
     }
 
     void updateRowHeight()

@@ -37,6 +37,29 @@ int GridFooter::cellWidthFor(const QString &text) const
     return fontMetrics().horizontalAdvance(text) + 2 * Padding + 1;
 }
 
+void GridFooter::fitColumns()
+{
+    QHeaderView *header = m_grid->view()->horizontalHeader();
+    const int rows = m_grid->footerRowCount();
+    for (int column = 0; column < m_grid->columnCount(); ++column) {
+        const int section = m_grid->sectionOfColumn(column);
+        if (section < 0 || header->isSectionHidden(section))
+            continue;
+        const DataGrid::Column shown = m_grid->column(column);
+        int needed = 0;
+        for (int row = 0; row < rows && row < shown.footers.size(); ++row) {
+            if (!GridFooterCache::showsNumber(shown.footers.at(row), shown.field,
+                                              m_grid->dataSet()))
+                continue;
+            const QString text = m_grid->footerText(row, column);
+            if (!text.isEmpty())
+                needed = qMax(needed, cellWidthFor(text));
+        }
+        if (needed > header->sectionSize(section))
+            header->resizeSection(section, needed);
+    }
+}
+
 QSize GridFooter::sizeHint() const
 {
     const int rows = m_grid->footerRowCount();
@@ -67,6 +90,7 @@ void GridFooter::paintEvent(QPaintEvent *)
     painter.setClipRect(QRect(left, 0, width() - left, height()));
     const QColor text = palette().color(QPalette::WindowText);
     const QColor number(0x1f, 0x3f, 0x75);
+    bool cut = false;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int section = header->logicalIndex(visual);
         if (header->isSectionHidden(section))
@@ -106,8 +130,9 @@ void GridFooter::paintEvent(QPaintEvent *)
                 painter.drawText(cell, int(align), value);
             } else if (GridFooterCache::showsNumber(footers.at(row), m_grid->column(column).field,
                                                     m_grid->dataSet())) {
-                // A cut number reads as another number. The grid widens the column to it;
-                // until then the number shrinks to the cell.
+                // A cut number reads as another number. The column widens to it; until then
+                // the number shrinks to the cell.
+                cut = true;
                 painter.save();
                 painter.setFont(scaled(painter.font(), qreal(qMax(1, cell.width())) / advance));
                 painter.drawText(cell, int(align), value);
@@ -122,4 +147,7 @@ void GridFooter::paintEvent(QPaintEvent *)
     painter.setPen(Inner);
     for (int row = 1; row < rows; ++row)
         painter.drawLine(left, row * rowHeight, width(), row * rowHeight);
+    if (cut)
+        QMetaObject::invokeMethod(
+            this, [this] { fitColumns(); }, Qt::QueuedConnection);
 }

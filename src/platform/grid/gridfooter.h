@@ -14,6 +14,9 @@ public:
 
     // The width of a column whose footer shows `text` whole.
     int cellWidthFor(const QString &text) const;
+    // A footer never cuts a number: a shown column too narrow for one of its footer numbers
+    // widens to it.
+    void fitColumns();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,6 +1,7 @@
 #include "platform/grid/gridview.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "platform/grid/datagrid.h"
@@ -39,6 +40,25 @@ void GridView::updateGeometries()
         }
     }
     Q_EMIT geometriesUpdated();
+}
+
+void GridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (!current.isValid()) {
+        QTableView::currentChanged(current, previous);
+        return;
+    }
+    const bool rowOnly = current.column() == m_currentColumn;
+    m_currentColumn = current.column();
+    if (!rowOnly) {
+        QTableView::currentChanged(current, previous);
+        return;
+    }
+    // Scrolled to the cell, then put back sideways: the row shows, the user's columns stay.
+    QScrollBar *sideways = horizontalScrollBar();
+    const int position = sideways->value();
+    QTableView::currentChanged(current, previous);
+    sideways->setValue(position);
 }
 
 void GridView::keyPressEvent(QKeyEvent *event)
