@@ -521,6 +521,7 @@ void TestDataGrid::refreshKeepsPlace_data()
     QTest::newRow("the same statement again") << "reopen";
     QTest::newRow("another condition (a status tab, a tree node)") << "requery";
     QTest::newRow("a requery while the views wait") << "suspended";
+    QTest::newRow("a requery while the grid is hidden (another page)") << "hidden";
     QTest::newRow("a sort") << "sort";
     QTest::newRow("a filter") << "filter";
 }
@@ -538,19 +539,28 @@ void TestDataGrid::refreshKeepsPlace()
 
     if (refresh == QLatin1String("reopen")) {
         set->reopen();
-    } else if (refresh == QLatin1String("requery") || refresh == QLatin1String("suspended")) {
+    } else if (refresh == QLatin1String("requery") || refresh == QLatin1String("suspended") ||
+               refresh == QLatin1String("hidden")) {
         // What the list's queries do: close, a new statement of the same fields, open.
         const bool suspended = refresh == QLatin1String("suspended");
+        const bool hidden = refresh == QLatin1String("hidden");
         if (suspended)
             set->suspendViews();
+        if (hidden)
+            grid->hide();
         set->close();
         set->clearSql();
         set->addLine(QStringLiteral("select * from tb_ddb"));
         set->addLine(QStringLiteral(" where hjje >= 0 order by iid"));
         set->open();
-        set->setCurrentRow(1);
+        set->setCurrentRow(2);
         if (suspended)
             set->resumeViews();
+        if (hidden) {
+            // A hidden view scrolls to its current cell when shown again.
+            grid->show();
+            QVERIFY(QTest::qWaitForWindowExposed(grid));
+        }
     } else if (refresh == QLatin1String("sort")) {
         set->sortBy({{QStringLiteral("hjje"), Qt::AscendingOrder}});
     } else {

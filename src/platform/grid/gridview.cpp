@@ -1,5 +1,6 @@
 #include "platform/grid/gridview.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QToolButton>
@@ -50,6 +51,8 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
     }
     const bool rowOnly = current.column() == m_currentColumn;
     m_currentColumn = current.column();
+    if (!isVisible())
+        m_keepSidewaysOnShow = rowOnly;
     if (!rowOnly) {
         QTableView::currentChanged(current, previous);
         return;
@@ -59,6 +62,18 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
     const int position = sideways->value();
     QTableView::currentChanged(current, previous);
     sideways->setValue(position);
+}
+
+bool GridView::event(QEvent *event)
+{
+    if (event->type() != QEvent::Show || !m_keepSidewaysOnShow)
+        return QTableView::event(event);
+    m_keepSidewaysOnShow = false;
+    QScrollBar *sideways = horizontalScrollBar();
+    const int position = sideways->value();
+    const bool done = QTableView::event(event);
+    sideways->setValue(position);
+    return done;
 }
 
 void GridView::keyPressEvent(QKeyEvent *event)

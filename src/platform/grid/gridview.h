@@ -27,6 +27,7 @@ Q_SIGNALS:
 protected:
     void updateGeometries() override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -34,6 +35,8 @@ private:
     DataGrid *m_grid;
     QPersistentModelIndex m_currentBeforePress;
     int m_currentColumn = -1; // of the last valid current cell
+    // A hidden view scrolls to its current cell when shown; for a new row only, not sideways.
+    bool m_keepSidewaysOnShow = false;
     int m_geometriesHeld = 0;
     bool m_geometriesPending = false;
 };
