@@ -211,6 +211,38 @@ private Q_SLOTS:
                  QStringLiteral("A3"));
     }
 
+    // A view's current cell keeps its field when the rows are read again, even across a close
+    // (no columns at all) and a statement that puts the field elsewhere.
+    void currentColumnKeptByField()
+    {
+        QTableView view;
+        view.setModel(m_model);
+        view.setSelectionModel(m_model->selectionModel());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        m_ds->setCurrentRow(2);
+        view.setCurrentIndex(cell(2, QStringLiteral("tbyhm")));
+
+        m_ds->reopen();
+        QCOMPARE(view.currentIndex(), cell(2, QStringLiteral("tbyhm")));
+
+        m_ds->sortBy({{QStringLiteral("ddh"), Qt::DescendingOrder}});
+        QCOMPARE(view.currentIndex().column(), column(QStringLiteral("tbyhm")));
+
+        m_ds->close();
+        QVERIFY(!view.currentIndex().isValid());
+        m_ds->setSql(QStringLiteral("select iid, ddh, xsdj, tbyhm from tb_ddb order by iid"));
+        m_ds->open();
+        QCOMPARE(column(QStringLiteral("tbyhm")), 3);
+        QCOMPARE(view.currentIndex(), cell(0, QStringLiteral("tbyhm")));
+
+        // A statement without the field starts at the first column.
+        m_ds->close();
+        m_ds->setSql(QStringLiteral("select ddh, iid from tb_ddb order by iid"));
+        m_ds->open();
+        QCOMPARE(view.currentIndex(), m_model->index(0, 0));
+    }
+
     // The model's signals stay consistent with its rows through every kind of change.
     void signalsStayConsistent()
     {

@@ -1,7 +1,10 @@
 // Draws an order grid with Chinese rows, sort marks, a footer and (optionally) the filter row,
 // offscreen, to PNG files: grid_screenshot [folder]. For looking at, not a test.
+#include <cmath>
+
 #include <QApplication>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QTableView>
 
@@ -53,6 +56,38 @@ void shoot(DataGrid *grid, const QString &path)
     grid->grab().save(path);
 }
 
+QVariant rowColour(const DataSet &set, int row)
+{
+    if (set.value(row, QStringLiteral("ddzt")).toString() == QStringLiteral("交易关闭"))
+        return QColor(255, 0, 0);
+    if (set.value(row, QStringLiteral("sfdy")).toBool())
+        return QColor(128, 0, 128);
+    return {};
+}
+
+// A screen-sized grid whose amounts add up to 8,880,057.10 under a narrow column, with a
+// printed order current.
+void shootLargeSum(const QString &folder, const QString &path)
+{
+    QList<OrderFixture::Row> rows = sampleRows();
+    qint64 cents = 0;
+    for (int i = 0; i + 1 < rows.size(); ++i)
+        cents += std::llround(rows.at(i).hjje * 100);
+    rows.last().hjje = double(888005710 - cents) / 100.0;
+    OrderFixture orders(folder, rows);
+    orders.model->setRowColour(rowColour);
+    DataGrid *grid = makeGrid(orders);
+    QList<DataGrid::Column> columns = grid->columns();
+    columns[5].width = 60; // the amount column, narrower than its sum
+    grid->setColumns(columns);
+    SetupGrid(grid, false);
+    SetGridFooter(grid, QStringLiteral("kdfy,hjje"), 3, 1);
+    grid->resize(1366, 768);
+    orders.dataSet->setCurrentRow(6); // printed
+    shoot(grid, path);
+    delete grid;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -66,13 +101,7 @@ int main(int argc, char **argv)
 
     TestFolders folders;
     OrderFixture orders(folders.root(), sampleRows());
-    orders.model->setRowColour([](const DataSet &set, int row) -> QVariant {
-        if (set.value(row, QStringLiteral("ddzt")).toString() == QStringLiteral("交易关闭"))
-            return QColor(255, 0, 0);
-        if (set.value(row, QStringLiteral("sfdy")).toBool())
-            return QColor(128, 0, 128);
-        return {};
-    });
+    orders.model->setRowColour(rowColour);
 
     DataGrid *grid = makeGrid(orders);
     SetupGrid(grid, false);
@@ -92,5 +121,9 @@ int main(int argc, char **argv)
     grid->applyFilter();
     shoot(grid, out + QStringLiteral("/grid-filter.png"));
     delete grid;
+
+    const QString large = folders.root() + QStringLiteral("/large");
+    QDir().mkpath(large);
+    shootLargeSum(large, out + QStringLiteral("/grid-1366.png"));
     return 0;
 }

@@ -1,7 +1,10 @@
+#include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -52,6 +55,31 @@ QRect cellRect(DataGrid *grid, int row, const QString &field)
     return grid->view()->visualRect(grid->model()->index(row, section));
 }
 
+int scrollPosition(DataGrid *grid)
+{
+    return grid->view()->horizontalScrollBar()->value();
+}
+
+int sectionWidth(DataGrid *grid, const QString &field)
+{
+    return grid->view()->horizontalHeader()->sectionSize(
+        grid->sectionOfColumn(grid->columnIndex(field)));
+}
+
+// The darkest pixel of a cell: where its text is drawn most solidly.
+QColor textColour(const QImage &image, const QRect &cell)
+{
+    QColor darkest(Qt::white);
+    for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y) {
+        for (int x = cell.left() + 2; x < cell.right() - 1; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.lightness() < darkest.lightness())
+                darkest = pixel;
+        }
+    }
+    return darkest;
+}
+
 } // namespace
 
 class TestDataGrid : public QObject {
@@ -74,8 +102,18 @@ private Q_SLOTS:
     void indicatorMenu();
     void editButton();
     void checkBoxColumn();
+    void refreshKeepsPlace_data();
+    void refreshKeepsPlace();
+    void newListStartsLeft_data();
+    void newListStartsLeft();
+    void footerNumbersShowWhole();
+    void selectedRowKeepsColour_data();
+    void selectedRowKeepsColour();
+    void gridGoesBeforeItsModel();
 
 private:
+    DataGrid *makeWideGrid();
+
     DataGrid *makeGrid(const QString &name);
 
     TestFolders *m_folders = nullptr;
@@ -455,6 +493,248 @@ void TestDataGrid::checkBoxColumn()
     QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier, box);
     m_orders->dataSet->reopen();
     QCOMPARE(m_orders->dataSet->value(0, QStringLiteral("sfdy")).toBool(), true);
+}
+
+// Eight columns of 120 pixels in a grid 400 wide; the order number (iid, the first field of
+// the statement) is the last column, as the order list shows it.
+DataGrid *TestDataGrid::makeWideGrid()
+{
+    auto *grid = new DataGrid;
+    m_grids << grid;
+    QList<DataGrid::Column> columns = OrderFixture::orderColumns();
+    columns << DataGrid::Column::of(QStringLiteral("kdmc"), QStringLiteral("快递名称"), 120)
+            << DataGrid::Column::of(QStringLiteral("iid"), QStringLiteral("订单号"), 120);
+    for (DataGrid::Column &c : columns)
+        c.width = 120;
+    grid->setColumns(columns);
+    grid->setModel(m_orders->model);
+    grid->resize(400, 250);
+    grid->show();
+    if (!QTest::qWaitForWindowExposed(grid))
+        qWarning("grid window not exposed");
+    return grid;
+}
+
+void TestDataGrid::refreshKeepsPlace_data()
+{
+    QTest::addColumn<QString>("refresh");
+    QTest::newRow("the same statement again") << "reopen";
+    QTest::newRow("another condition (a status tab, a tree node)") << "requery";
+    QTest::newRow("a requery while the views wait") << "suspended";
+    QTest::newRow("a requery while the grid is hidden (another page)") << "hidden";
+    QTest::newRow("a sort") << "sort";
+    QTest::newRow("a filter") << "filter";
+}
+
+void TestDataGrid::refreshKeepsPlace()
+{
+    QFETCH(QString, refresh);
+    DataGrid *grid = makeWideGrid();
+    DataSet *set = m_orders->dataSet;
+    // The current cell out of sight on the left, as after a click and a scroll to the right.
+    set->setCurrentRow(1);
+    grid->setCurrentColumn(grid->columnIndex(QStringLiteral("tbyhm")));
+    grid->view()->horizontalScrollBar()->setValue(300);
+    QCOMPARE(scrollPosition(grid), 300);
+
+    if (refresh == QLatin1String("reopen")) {
+        set->reopen();
+    } else if (refresh == QLatin1String("requery") || refresh == QLatin1String("suspended") ||
+               refresh == QLatin1String("hidden")) {
+        // What the list's queries do: close, a new statement of the same fields, open.
+        const bool suspended = refresh == QLatin1String("suspended");
+        const bool hidden = refresh == QLatin1String("hidden");
+        if (suspended)
+            set->suspendViews();
+        if (hidden)
+            grid->hide();
+        set->close();
+        set->clearSql();
+        set->addLine(QStringLiteral("select * from tb_ddb"));
+        set->addLine(QStringLiteral(" where hjje >= 0 order by iid"));
+        set->open();
+        set->setCurrentRow(2);
+        if (suspended)
+            set->resumeViews();
+        if (hidden) {
+            // A hidden view scrolls to its current cell when shown again.
+            grid->show();
+            QVERIFY(QTest::qWaitForWindowExposed(grid));
+        }
+    } else if (refresh == QLatin1String("sort")) {
+        set->sortBy({{QStringLiteral("hjje"), Qt::AscendingOrder}});
+    } else {
+        grid->setFilterLocal(true);
+        grid->setFilterText(QStringLiteral("ddzt"), QStringLiteral("等待"));
+        grid->applyFilter();
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(grid->currentField(), QStringLiteral("tbyhm"));
+    QCOMPARE(scrollPosition(grid), 300);
+    QVERIFY(grid->view()->currentIndex().isValid());
+    QCOMPARE(grid->view()->currentIndex().row(), set->currentRow());
+
+    // The list placing its row afterwards moves the row, not the columns.
+    set->last();
+    QCOMPARE(grid->view()->currentIndex().row(), set->rowCount() - 1);
+    QCOMPARE(scrollPosition(grid), 300);
+}
+
+void TestDataGrid::newListStartsLeft_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("first open") << "first";
+    QTest::newRow("a statement of other fields") << "other";
+}
+
+void TestDataGrid::newListStartsLeft()
+{
+    QFETCH(QString, list);
+    DataSet *set = m_orders->dataSet;
+    if (list == QLatin1String("first"))
+        set->close();
+    DataGrid *grid = makeWideGrid();
+    if (list == QLatin1String("other")) {
+        grid->setCurrentColumn(grid->columnIndex(QStringLiteral("kdfy")));
+        grid->view()->horizontalScrollBar()->setValue(300);
+        set->close();
+        set->setSql(QStringLiteral("select iid, tbyhm, ddzt, hjje from tb_ddb order by iid"));
+    }
+    set->open();
+    QCoreApplication::processEvents();
+
+    // 是否已打印 is not in the second statement: 买家店铺名称 is its leftmost column.
+    const QString leftmost = list == QLatin1String("first") ? "sfdy" : "tbyhm";
+    QCOMPARE(grid->currentField(), leftmost);
+    QCOMPARE(scrollPosition(grid), 0);
+    QCOMPARE(grid->view()->currentIndex().row(), 0);
+}
+
+void TestDataGrid::footerNumbersShowWhole()
+{
+    const QString folder = m_folders->root() + QStringLiteral("/big");
+    QVERIFY(QDir().mkpath(folder));
+    OrderFixture big(folder, {{"张三", 0.0, 1, 8000000.0, false, "等待发货"},
+                              {"李四", 0.0, 2, 880057.1, false, "等待发货"}});
+    auto *grid = new DataGrid;
+    m_grids << grid;
+    QList<DataGrid::Column> columns = OrderFixture::orderColumns();
+    for (DataGrid::Column &c : columns)
+        c.width = 40;
+    grid->setColumns(columns);
+    grid->setModel(big.model);
+    grid->resize(700, 200);
+    SetGridFooter(grid, QStringLiteral("hjje"), 3, 1);
+    QWidget *footer = grid->findChild<QWidget *>(QStringLiteral("gridFooter"));
+    QVERIFY(footer);
+    // A hidden grid leaves its columns alone; it fits them once it shows.
+    QCoreApplication::processEvents();
+    QCOMPARE(sectionWidth(grid, QStringLiteral("hjje")), 40);
+    grid->show();
+
+    const QString sum = QStringLiteral("8880057.10");
+    QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), sum);
+    // The text of a cell has 4 pixels on each side.
+    const int needed = footer->fontMetrics().horizontalAdvance(sum) + 8;
+    QVERIFY(needed > 40);
+    QTRY_VERIFY(sectionWidth(grid, QStringLiteral("hjje")) >= needed);
+    QCOMPARE(grid->column(grid->columnIndex(QStringLiteral("hjje"))).width,
+             sectionWidth(grid, QStringLiteral("hjje")));
+    // The labels ("条数", "合计") and the other columns keep their widths.
+    QCOMPARE(sectionWidth(grid, QStringLiteral("sfdy")), 40);
+    QCOMPARE(sectionWidth(grid, QStringLiteral("kdfy")), 40);
+
+    // A column made narrower than its number by the user takes the room back.
+    QHeaderView *header = grid->view()->horizontalHeader();
+    header->resizeSection(grid->sectionOfColumn(grid->columnIndex(QStringLiteral("hjje"))), 30);
+    QTRY_VERIFY(sectionWidth(grid, QStringLiteral("hjje")) >= needed);
+
+    // A larger sum after a change of the rows widens the column again.
+    const int before = sectionWidth(grid, QStringLiteral("hjje"));
+    const int hjje = big.dataSet->fieldIndex(QStringLiteral("hjje"));
+    QVERIFY(big.model->setData(big.model->index(0, hjje), 98000000.0, Qt::EditRole));
+    const QString larger = QStringLiteral("98880057.10");
+    QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), larger);
+    QTRY_VERIFY(sectionWidth(grid, QStringLiteral("hjje")) >=
+                footer->fontMetrics().horizontalAdvance(larger) + 8);
+    QVERIFY(sectionWidth(grid, QStringLiteral("hjje")) > before);
+
+    delete grid;
+    m_grids.removeOne(grid);
+}
+
+void TestDataGrid::selectedRowKeepsColour_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<QColor>("colour"); // invalid: the grid's own text colour
+    QTest::newRow("printed, purple") << 1 << true << QColor(128, 0, 128);
+    QTest::newRow("printed, grid without focus") << 1 << false << QColor(128, 0, 128);
+    QTest::newRow("closed, red") << 2 << true << QColor(255, 0, 0);
+    QTest::newRow("plain row") << 0 << true << QColor();
+}
+
+void TestDataGrid::selectedRowKeepsColour()
+{
+    QFETCH(int, row);
+    QFETCH(bool, focused);
+    QFETCH(QColor, colour);
+    m_orders->model->setRowColour([](const DataSet &set, int at) -> QVariant {
+        if (set.value(at, QStringLiteral("tbyhm")).toString() == QStringLiteral("王五"))
+            return QColor(255, 0, 0);
+        if (set.value(at, QStringLiteral("sfdy")).toBool())
+            return QColor(128, 0, 128);
+        return {};
+    });
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh1"));
+    QWidget *other = nullptr;
+    if (focused) {
+        grid->activateWindow();
+        grid->view()->setFocus();
+    } else {
+        other = new QWidget;
+        other->show();
+        other->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(other));
+    }
+    m_orders->dataSet->setCurrentRow(row);
+    grid->setCurrentColumn(grid->columnIndex(QStringLiteral("ddzt")));
+    QVERIFY(grid->view()->selectionModel()->isRowSelected(row, {}));
+
+    const QImage image = grid->view()->viewport()->grab().toImage();
+    const QRect cell = cellRect(grid, row, QStringLiteral("tbyhm"));
+    // Shown as selected: the cell's ground is the selection colour, not the rows' white.
+    const QColor ground = image.pixelColor(cell.left() + 1, cell.center().y());
+    QCOMPARE(ground, grid->view()->palette().color(QPalette::Highlight));
+    QVERIFY(ground != QColor(Qt::white));
+
+    const QColor text = textColour(image, cell);
+    if (colour.isValid()) {
+        // Antialiased text mixes with the ground; its darkest pixel is the row's colour.
+        QVERIFY2(qAbs(text.red() - colour.red()) < 40 && qAbs(text.green() - colour.green()) < 40 &&
+                     qAbs(text.blue() - colour.blue()) < 40,
+                 qPrintable(text.name()));
+    } else {
+        QVERIFY2(text.lightness() < 80 && qAbs(text.red() - text.blue()) < 30,
+                 qPrintable(text.name()));
+    }
+    delete other;
+}
+
+void TestDataGrid::gridGoesBeforeItsModel()
+{
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh1"));
+    grid->setFilterRowVisible(true);
+    SetGridFooter(grid, QStringLiteral("hjje"), 3, 1);
+    QCoreApplication::processEvents();
+    m_grids.removeOne(grid);
+    delete grid;
+    // Nothing of the grid answers the rows that come after it.
+    m_orders->dataSet->reopen();
+    m_orders->dataSet->setCurrentRow(2);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_orders->model->selectionModel()->currentIndex().row(), 2);
 }
 
 QTEST_MAIN(TestDataGrid)

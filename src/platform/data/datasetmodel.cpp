@@ -25,6 +25,9 @@ struct DataSetModel::Private {
     bool inserting = false;
     bool removing = false;
     bool syncing = false; // moving the selection to the data set's row, or the other way
+    // Field of the current cell, so the current column stays when the rows are read again
+    // (a reset clears the selection, and a closed data set has no columns).
+    QString currentField;
 };
 
 namespace {
@@ -131,6 +134,8 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
     // A view moving its current index moves the data set's current row, and so every view's.
     connect(d->selection, &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
+                if (current.isValid() && d->dataSet && current.column() < columnCount())
+                    d->currentField = d->dataSet->fieldName(current.column());
                 // While rows come and go the selection model shifts its current index
                 // itself; the data set places its own row then.
                 if (d->syncing || d->resetting || d->inserting || d->removing || !d->dataSet ||
@@ -166,7 +171,10 @@ void DataSetModel::syncSelection()
         if (current.isValid())
             d->selection->clear();
     } else if (!current.isValid() || current.row() != row) {
-        const int column = current.isValid() ? current.column() : 0;
+        int column = current.isValid() ? current.column() : -1;
+        if (column < 0 && !d->currentField.isEmpty())
+            column = d->dataSet->fieldIndex(d->currentField);
+        column = qMax(0, column);
         d->selection->setCurrentIndex(index(row, column), QItemSelectionModel::ClearAndSelect |
                                                               QItemSelectionModel::Rows);
     }

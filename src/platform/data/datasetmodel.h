@@ -10,7 +10,8 @@
 #include "dataset.h"
 
 // A table model over a DataSet. Several views may share one model and so one current row:
-// the model's selection model follows the data set's current row and moves it.
+// the model's selection model follows the data set's current row and moves it. The current
+// cell keeps its field when the rows are read again, sorted or filtered.
 // Display: dates "yyyy-MM-dd" (with " H:mm:ss" when not midnight), currency with 2 decimals,
 // other numbers in their shortest form, Bool fields as check boxes. Edits of writable fields
 // go through the data set and are posted at once unless setPostOnEdit(false); a failed post

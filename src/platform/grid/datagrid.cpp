@@ -1,5 +1,7 @@
 #include "datagrid.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -7,21 +9,22 @@
 #include <QHash>
 #include <QIcon>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPointer>
 #include <QPolygonF>
 #include <QScrollBar>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "griddelegate.h"
+#include "gridfilterrow.h"
 #include "gridfooter.h"
+#include "gridfootercache.h"
 #include "gridheader.h"
 #include "gridindicator.h"
 #include "gridvalues.h"
@@ -71,6 +74,7 @@ struct DataGrid::Private {
     GridDelegate *delegate = nullptr;
     GridFooter *footer = nullptr;
     QScrollBar *hScroll = nullptr;
+    QPointer<QScrollBar> rowScroll; // the view's vertical bar, watched for showing and hiding
     QWidget *scrollCorner = nullptr;
     QToolButton *indicatorButton = nullptr;
     QMenu *indicatorMenu = nullptr;
@@ -98,19 +102,20 @@ struct DataGrid::Private {
     bool readOnly = false;
     bool multiSelect = false;
 
-    bool filterRowVisible = false;
-    bool filterLocal = false;
-    bool filterActive = false;           // our predicate is set on the data set
-    QHash<QString, QString> filterTexts; // by lower-case field
-    QHash<QString, QLineEdit *> filterEdits;
+    GridFilterRow *filterRow = nullptr;
 
     bool indicatorSign = false;
     bool indicatorTitleButton = false;
 
-    bool sumListActive = false;
     int footerRowCount = 0;
-    mutable QHash<QPair<int, int>, QString> footerCache;
-    mutable bool footerDirty = true;
+    GridFooterCache footerCache;
+    bool footerFitPending = false;
+
+    // Where the user is sideways: kept while the same list is read again (a requery, a sort,
+    // a filter); a list of other fields starts at its leftmost column.
+    QStringList listFields; // lower-case fields of the list last shown
+    int listScroll = 0;
+    std::optional<int> scrollAfterReset;
 
     DataSet *dataSet() const { return model ? model->dataSet() : nullptr; }
 
@@ -155,7 +160,7 @@ struct DataGrid::Private {
         columnOfSection.clear();
         DataSet *set = dataSet();
         if (!model || !set) {
-            footerDirty = true;
+            footersChanged();
             return;
         }
         if (autoColumns)
@@ -189,10 +194,9 @@ struct DataGrid::Private {
         }
         view->releaseGeometries();
         applying = false;
-        footerDirty = true;
         updateFilterEdits();
         header->titlesChanged();
-        footer->update();
+        footersChanged();
     }
 
     void sectionResized(int section, int size)
@@ -204,6 +208,8 @@ struct DataGrid::Private {
             columns[c].width = size;
         placeFilterEdits();
         footer->update();
+        // A column made narrower than its footer number gets its width back.
+        scheduleFooterFit();
     }
 
     // A column dragged to another place: the grid columns follow the sections' order.
@@ -234,9 +240,8 @@ struct DataGrid::Private {
             if (sectionOfColumn.at(i) >= 0)
                 columnOfSection.insert(sectionOfColumn.at(i), i);
         }
-        footerDirty = true;
         placeFilterEdits();
-        footer->update();
+        footersChanged();
     }
 
     void dataSetReset()
@@ -244,6 +249,7 @@ struct DataGrid::Private {
         DataSet *set = dataSet();
         if (!set)
             return;
+        restoreScroll();
         if (sortLocal) {
             if (sortPending && set->isOpen() && set->fieldCount() > 0) {
                 sortPending = false;
@@ -255,22 +261,65 @@ struct DataGrid::Private {
                 sortMarkers = set->sortFields();
             }
         }
-        if (filterActive && !set->isFiltered()) {
-            // Someone else switched the filter off: the edits no longer tell the truth.
-            filterActive = false;
-            filterTexts.clear();
-            for (QLineEdit *edit : std::as_const(filterEdits))
-                edit->clear();
-        }
-        footerDirty = true;
+        filterRow->dataSetReset(*set);
         header->viewport()->update();
-        footer->update();
+        footersChanged();
     }
 
-    void rowsChanged()
+    void rowsChanged() { footersChanged(); }
+
+    static QStringList lowerFields(const DataSet &set)
     {
-        footerDirty = true;
-        footer->update();
+        QStringList fields;
+        for (const QString &f : set.fieldNames())
+            fields << f.toLower();
+        return fields;
+    }
+
+    // A closed data set has no fields: the place from before the close waits for the rows.
+    void aboutToReset()
+    {
+        DataSet *set = dataSet();
+        if (!set || set->fieldCount() == 0)
+            return;
+        listFields = lowerFields(*set);
+        listScroll = view->horizontalScrollBar()->value();
+    }
+
+    // Inside the model's reset, after the layout: the model keeps the current column of the
+    // same list by its field; the current cell of a new list goes to its leftmost column.
+    void placeAfterReset()
+    {
+        DataSet *set = dataSet();
+        if (!set || set->fieldCount() == 0)
+            return;
+        const QStringList fields = lowerFields(*set);
+        const bool sameList = fields == listFields;
+        listFields = fields;
+        scrollAfterReset = sameList ? listScroll : 0;
+        if (sameList)
+            return;
+        const int row = set->currentRow();
+        int first = -1;
+        for (int i = 0; i < columns.size() && first < 0; ++i) {
+            if (sectionOfColumn.value(i, -1) >= 0 && columns.at(i).visible)
+                first = i;
+        }
+        if (first < 0 || row < 0 || row >= model->rowCount())
+            return;
+        model->selectionModel()->setCurrentIndex(model->index(row, sectionOfColumn.at(first)),
+                                                 QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+    }
+
+    // After the views have taken the new rows and placed their current cells, which scrolls
+    // them to that cell.
+    void restoreScroll()
+    {
+        if (!scrollAfterReset)
+            return;
+        view->horizontalScrollBar()->setValue(*scrollAfterReset);
+        scrollAfterReset.reset();
     }
 
     void currentRowChanged()
@@ -278,45 +327,37 @@ struct DataGrid::Private {
         for (const Column &c : std::as_const(columns)) {
             for (const Footer &f : c.footers) {
                 if (f.kind == FooterKind::FieldValue) {
-                    footerDirty = true;
-                    footer->update();
+                    footersChanged();
                     return;
                 }
             }
         }
     }
 
-    QString computeFooter(int footerRow, int index) const
+    // The footer texts are stale: painted afresh, and the columns checked for room.
+    void footersChanged()
     {
-        if (index < 0 || index >= columns.size())
-            return {};
-        const Column &c = columns.at(index);
-        if (footerRow < 0 || footerRow >= c.footers.size())
-            return {};
-        const Footer &f = c.footers.at(footerRow);
-        const QString field = f.field.isEmpty() ? c.field : f.field;
-        DataSet *set = dataSet();
-        switch (f.kind) {
-        case FooterKind::None:
-            return {};
-        case FooterKind::Text:
-            return f.text;
-        case FooterKind::FieldValue: {
-            if (!set || set->currentRow() < 0)
-                return {};
-            const int s = set->fieldIndex(field);
-            if (s < 0 || !model || s >= model->columnCount())
-                return {};
-            return model->data(model->index(set->currentRow(), s), Qt::DisplayRole).toString();
-        }
-        case FooterKind::Sum:
-        case FooterKind::Average:
-        case FooterKind::Count:
-            if (!sumListActive || !set || !set->isOpen())
-                return {};
-            return GridValues::aggregate(*set, field, f.kind);
-        }
-        return {};
+        footerCache.invalidate();
+        footer->update();
+        scheduleFooterFit();
+    }
+
+    // Once the events in hand are done, so a burst of row changes computes the footers once.
+    // A hidden grid adds nothing up: its footer fits the columns when it paints.
+    void scheduleFooterFit()
+    {
+        if (footerFitPending || footerRowCount <= 0 || !footer->isVisible())
+            return;
+        footerFitPending = true;
+        QMetaObject::invokeMethod(
+            q, [this] { fitFooters(); }, Qt::QueuedConnection);
+    }
+
+    void fitFooters()
+    {
+        footerFitPending = false;
+        if (footerRowCount > 0 && !applying)
+            footer->fitColumns();
     }
 
     void updateRowHeight()
@@ -330,72 +371,35 @@ struct DataGrid::Private {
 
     void updateFilterEdits()
     {
-        if (!filterRowVisible) {
-            qDeleteAll(filterEdits);
-            filterEdits.clear();
+        if (!filterRow->isVisible()) {
             header->setFilterHeight(0);
             return;
         }
         header->setFilterHeight(q->effectiveRowHeight());
-        QSet<QString> wanted;
-        for (const Column &c : std::as_const(columns)) {
-            const QString key = c.field.toLower();
-            wanted.insert(key);
-            if (filterEdits.contains(key))
-                continue;
-            auto *edit = new QLineEdit(header);
-            edit->setObjectName(QLatin1String("filter_") + c.field);
-            edit->setFrame(false);
-            edit->setPlaceholderText(QStringLiteral("过滤"));
-            edit->setStyleSheet(QStringLiteral(
-                "QLineEdit { border: none; border-right: 1px solid #d5deea; border-bottom: 1px "
-                "solid #b8c6d8; border-radius: 0; padding: 0 3px; background: #fffef2; }"));
-            edit->setText(filterTexts.value(key));
-            const QString field = c.field;
-            QObject::connect(edit, &QLineEdit::textEdited, q, [this, field](const QString &text) {
-                filterTexts.insert(field.toLower(), text);
-            });
-            QObject::connect(edit, &QLineEdit::returnPressed, q,
-                             [this] { guarded([this] { q->applyFilter(); }); });
-            filterEdits.insert(key, edit);
-        }
-        for (auto it = filterEdits.begin(); it != filterEdits.end();) {
-            if (!wanted.contains(it.key())) {
-                delete it.value();
-                it = filterEdits.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        QStringList fields;
+        for (const Column &c : std::as_const(columns))
+            fields << c.field;
+        filterRow->setFields(fields);
         placeFilterEdits();
     }
 
     void placeFilterEdits()
     {
-        if (filterEdits.isEmpty())
+        if (!filterRow->isVisible())
             return;
         const int top = header->titleHeight();
         const int height = header->filterHeight();
         const int left = header->viewport()->x();
-        QSet<QLineEdit *> placed;
+        QList<QPair<QString, QRect>> cells;
         for (int i = 0; i < columns.size(); ++i) {
-            QLineEdit *edit = filterEdits.value(columns.at(i).field.toLower());
-            if (!edit || placed.contains(edit))
-                continue;
             const int s = sectionOfColumn.value(i, -1);
-            if (s < 0 || header->isSectionHidden(s)) {
-                edit->hide();
-                continue;
-            }
-            placed.insert(edit);
-            edit->setGeometry(left + header->sectionViewportPosition(s), top,
-                              header->sectionSize(s), height);
-            edit->show();
+            QRect cell;
+            if (s >= 0 && !header->isSectionHidden(s))
+                cell = QRect(left + header->sectionViewportPosition(s), top, header->sectionSize(s),
+                             height);
+            cells.append({columns.at(i).field, cell});
         }
-        for (QLineEdit *edit : std::as_const(filterEdits)) {
-            if (!placed.contains(edit))
-                edit->hide();
-        }
+        filterRow->place(cells);
     }
 
     void syncScrollBar()
@@ -433,12 +437,20 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
     d->view->setObjectName(QStringLiteral("gridView"));
     d->header = new GridHeader(this);
     d->indicator = new GridIndicator(this);
+    d->filterRow = new GridFilterRow(d->header, this);
     d->view->setHorizontalHeader(d->header);
     d->view->setVerticalHeader(d->indicator);
     d->delegate = new GridDelegate(this);
     d->view->setItemDelegate(d->delegate);
     d->view->setFrameShape(QFrame::NoFrame);
     d->view->setAlternatingRowColors(true);
+    // A light selection under the rows' own text colours, focused or not.
+    QPalette colours = d->view->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Highlight, QColor(0xcf, 0xe0, 0xf6));
+        colours.setColor(group, QPalette::HighlightedText, Qt::black);
+    }
+    d->view->setPalette(colours);
     d->view->setSelectionBehavior(QAbstractItemView::SelectRows);
     d->view->setSelectionMode(QAbstractItemView::SingleSelection);
     d->view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -520,13 +532,25 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
     });
     connect(d->hScroll, &QScrollBar::valueChanged, innerBar, &QScrollBar::setValue);
     connect(d->indicatorButton, &QToolButton::clicked, this, [this] { clickIndicator(); });
-    d->view->verticalScrollBar()->installEventFilter(this);
+    connect(d->filterRow, &GridFilterRow::applyRequested, this,
+            [this] { guarded([this] { applyFilter(); }); });
+    d->rowScroll = d->view->verticalScrollBar();
+    d->rowScroll->installEventFilter(this);
 }
 
 DataGrid::~DataGrid()
 {
     d->disconnectModel();
-    // The parts call back into the grid while they go; let them go while it is whole.
+    // The view's parts send events and signals while the view is taken down, when it is no
+    // longer a view: nothing of theirs may reach the grid by then.
+    if (d->rowScroll)
+        d->rowScroll->removeEventFilter(this);
+    for (QObject *part : {static_cast<QObject *>(d->view), static_cast<QObject *>(d->header),
+                          static_cast<QObject *>(d->view->horizontalScrollBar()),
+                          static_cast<QObject *>(d->hScroll)})
+        disconnect(part, nullptr, this, nullptr);
+    // The rest of the parts call back into the grid while they go; let them go while it is
+    // whole.
     delete d->frame;
     delete d;
     d = nullptr;
@@ -534,7 +558,7 @@ DataGrid::~DataGrid()
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == d->view->verticalScrollBar() &&
+    if (d && watched == d->rowScroll &&
         (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         d->syncScrollBar();
     return QWidget::eventFilter(watched, event);
@@ -551,6 +575,7 @@ void DataGrid::setModel(DataSetModel *model)
     if (own && own->parent() == d->view && own != d->view->selectionModel())
         own->deleteLater();
     if (!model) {
+        d->footerCache.setModel(nullptr);
         d->applyLayout();
         return;
     }
@@ -559,11 +584,22 @@ void DataGrid::setModel(DataSetModel *model)
     if (made && made != model->selectionModel() && made->parent() == d->view)
         made->deleteLater();
 
+    d->footerCache.setModel(model);
+    d->scrollAfterReset.reset();
+    d->listFields.clear();
+    if (DataSet *set = model->dataSet(); set && set->fieldCount() > 0)
+        d->listFields = Private::lowerFields(*set);
+
     auto &c = d->connections;
     auto structure = [this] {
         d->applyLayout();
     };
-    c << connect(model, &QAbstractItemModel::modelReset, this, structure);
+    c << connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                 [this] { d->aboutToReset(); });
+    c << connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        d->applyLayout();
+        d->placeAfterReset();
+    });
     c << connect(model, &QAbstractItemModel::layoutChanged, this, structure);
     c << connect(model, &QAbstractItemModel::columnsInserted, this, structure);
     c << connect(model, &QAbstractItemModel::columnsRemoved, this, structure);
@@ -887,78 +923,45 @@ QRect DataGrid::currentCellRect() const
 
 void DataGrid::setFilterRowVisible(bool on)
 {
-    d->filterRowVisible = on;
+    d->filterRow->setVisible(on);
     d->updateFilterEdits();
     d->view->updateGeometry();
 }
 
 bool DataGrid::filterRowVisible() const
 {
-    return d->filterRowVisible;
+    return d->filterRow->isVisible();
 }
 
 void DataGrid::setFilterLocal(bool on)
 {
-    d->filterLocal = on;
+    d->filterRow->setLocal(on);
 }
 
 bool DataGrid::filterLocal() const
 {
-    return d->filterLocal;
+    return d->filterRow->isLocal();
 }
 
 QLineEdit *DataGrid::filterEdit(const QString &field) const
 {
-    return d->filterEdits.value(field.toLower());
+    return d->filterRow->edit(field);
 }
 
 void DataGrid::setFilterText(const QString &field, const QString &text)
 {
-    d->filterTexts.insert(field.toLower(), text);
-    if (QLineEdit *edit = filterEdit(field))
-        edit->setText(text);
+    d->filterRow->setText(field, text);
 }
 
 QString DataGrid::filterText(const QString &field) const
 {
-    return d->filterTexts.value(field.toLower());
+    return d->filterRow->text(field);
 }
 
 void DataGrid::applyFilter()
 {
-    DataSet *set = dataSet();
-    if (d->filterLocal && set) {
-        QList<QPair<int, FieldKind>> fields;
-        QStringList needles;
-        for (auto it = d->filterTexts.cbegin(); it != d->filterTexts.cend(); ++it) {
-            if (it.value().isEmpty())
-                continue;
-            const int f = set->fieldIndex(it.key());
-            if (f < 0)
-                continue;
-            fields.append({f, set->fieldKind(f)});
-            needles << it.value();
-        }
-        if (fields.isEmpty()) {
-            if (d->filterActive) {
-                d->filterActive = false;
-                set->clearFilter();
-            }
-        } else {
-            d->filterActive = true;
-            set->setFilter([fields, needles](const DataSet &data, int rawRow) {
-                for (int i = 0; i < fields.size(); ++i) {
-                    const QString text = GridValues::filterText(
-                        data.rawValue(rawRow, fields.at(i).first), fields.at(i).second);
-                    if (!text.contains(needles.at(i), Qt::CaseInsensitive))
-                        return false;
-                }
-                return true;
-            });
-        }
-    }
-    d->footerDirty = true;
-    d->footer->update();
+    d->filterRow->apply(dataSet());
+    d->footersChanged();
     Q_EMIT filterApplied();
 }
 
@@ -1041,14 +1044,13 @@ void DataGrid::setDropDownSize(const QString &field, int rows, int width)
 
 void DataGrid::setSumListActive(bool on)
 {
-    d->sumListActive = on;
-    d->footerDirty = true;
-    d->footer->update();
+    d->footerCache.setSumsActive(on);
+    d->footersChanged();
 }
 
 bool DataGrid::sumListActive() const
 {
-    return d->sumListActive;
+    return d->footerCache.sumsActive();
 }
 
 void DataGrid::setFooterRowCount(int rows)
@@ -1056,7 +1058,7 @@ void DataGrid::setFooterRowCount(int rows)
     d->footerRowCount = qMax(0, rows);
     d->footer->setVisible(d->footerRowCount > 0);
     d->footer->updateGeometry();
-    d->footer->update();
+    d->footersChanged();
 }
 
 int DataGrid::footerRowCount() const
@@ -1074,23 +1076,17 @@ void DataGrid::setFooters(int index, const QList<Footer> &footers)
     if (index < 0 || index >= d->columns.size())
         return;
     d->columns[index].footers = footers;
-    d->footerDirty = true;
-    d->footer->update();
+    d->footersChanged();
 }
 
 QString DataGrid::footerText(int footerRow, int index) const
 {
-    if (d->footerDirty) {
-        d->footerCache.clear();
-        d->footerDirty = false;
-    }
-    const QPair<int, int> key(footerRow, index);
-    auto it = d->footerCache.constFind(key);
-    if (it != d->footerCache.cend())
-        return it.value();
-    const QString text = d->computeFooter(footerRow, index);
-    d->footerCache.insert(key, text);
-    return text;
+    if (index < 0 || index >= d->columns.size())
+        return {};
+    const Column &c = d->columns.at(index);
+    if (footerRow < 0 || footerRow >= c.footers.size())
+        return {};
+    return d->footerCache.text(footerRow, index, c.footers.at(footerRow), c.field);
 }
 
 QString DataGrid::footerText(int footerRow, const QString &field) const

@@ -83,6 +83,14 @@ bool GridDelegate::checked(const QModelIndex &index)
     return value.toBool();
 }
 
+void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The row colour tells the order's state (refund, printed); the current row must too.
+    if ((option->state & QStyle::State_Selected) && index.data(Qt::ForegroundRole).isValid())
+        option->palette.setBrush(QPalette::HighlightedText, option->palette.brush(QPalette::Text));
+}
+
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
 {

@@ -21,6 +21,10 @@ public:
     // Where the ellipsis button sits in a cell.
     static QRect editButtonRect(const QRect &cell);
 
+protected:
+    // A selected row keeps its own text colour: the selection shows as a background only.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
 private:
     bool isCheckCell(const QModelIndex &index) const;
     bool hasButton(const QModelIndex &index) const;

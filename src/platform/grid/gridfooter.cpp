@@ -1,22 +1,63 @@
 #include "gridfooter.h"
 
+#include <QFont>
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTableView>
 
 #include "datagrid.h"
+#include "gridfootercache.h"
 
 namespace {
 
 const QColor Line(0xb8, 0xc6, 0xd8);
 const QColor Inner(0xd5, 0xde, 0xea);
+constexpr int Padding = 4; // each side of a cell's text
+
+// The font scaled by `factor` (below 1), however its size was given.
+QFont scaled(QFont font, qreal factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(qMax(1.0, font.pointSizeF() * factor));
+    else
+        font.setPixelSize(qMax(1, int(font.pixelSize() * factor)));
+    return font;
+}
 
 } // namespace
 
 GridFooter::GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+int GridFooter::cellWidthFor(const QString &text) const
+{
+    return fontMetrics().horizontalAdvance(text) + 2 * Padding + 1;
+}
+
+void GridFooter::fitColumns()
+{
+    QHeaderView *header = m_grid->view()->horizontalHeader();
+    const int rows = m_grid->footerRowCount();
+    for (int column = 0; column < m_grid->columnCount(); ++column) {
+        const int section = m_grid->sectionOfColumn(column);
+        if (section < 0 || header->isSectionHidden(section))
+            continue;
+        const DataGrid::Column shown = m_grid->column(column);
+        int needed = 0;
+        for (int row = 0; row < rows && row < shown.footers.size(); ++row) {
+            if (!GridFooterCache::showsNumber(shown.footers.at(row), shown.field,
+                                              m_grid->dataSet()))
+                continue;
+            const QString text = m_grid->footerText(row, column);
+            if (!text.isEmpty())
+                needed = qMax(needed, cellWidthFor(text));
+        }
+        if (needed > header->sectionSize(section))
+            header->resizeSection(section, needed);
+    }
 }
 
 QSize GridFooter::sizeHint() const
@@ -49,6 +90,7 @@ void GridFooter::paintEvent(QPaintEvent *)
     painter.setClipRect(QRect(left, 0, width() - left, height()));
     const QColor text = palette().color(QPalette::WindowText);
     const QColor number(0x1f, 0x3f, 0x75);
+    bool cut = false;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int section = header->logicalIndex(visual);
         if (header->isSectionHidden(section))
@@ -65,7 +107,7 @@ void GridFooter::paintEvent(QPaintEvent *)
             const QString value = m_grid->footerText(row, column);
             if (value.isEmpty())
                 continue;
-            const QRect cell(x + 4, 1 + row * rowHeight, w - 8, rowHeight);
+            const QRect cell(x + Padding, 1 + row * rowHeight, w - 2 * Padding, rowHeight);
             Qt::Alignment align = Qt::AlignVCenter;
             switch (footers.at(row).kind) {
             case DataGrid::FooterKind::Sum:
@@ -83,11 +125,29 @@ void GridFooter::paintEvent(QPaintEvent *)
                 painter.setPen(text);
                 break;
             }
-            painter.drawText(cell, int(align),
-                             painter.fontMetrics().elidedText(value, Qt::ElideRight, cell.width()));
+            const int advance = painter.fontMetrics().horizontalAdvance(value);
+            if (advance <= cell.width()) {
+                painter.drawText(cell, int(align), value);
+            } else if (GridFooterCache::showsNumber(footers.at(row), m_grid->column(column).field,
+                                                    m_grid->dataSet())) {
+                // A cut number reads as another number. The column widens to it; until then
+                // the number shrinks to the cell.
+                cut = true;
+                painter.save();
+                painter.setFont(scaled(painter.font(), qreal(qMax(1, cell.width())) / advance));
+                painter.drawText(cell, int(align), value);
+                painter.restore();
+            } else {
+                painter.drawText(
+                    cell, int(align),
+                    painter.fontMetrics().elidedText(value, Qt::ElideRight, cell.width()));
+            }
         }
     }
     painter.setPen(Inner);
     for (int row = 1; row < rows; ++row)
         painter.drawLine(left, row * rowHeight, width(), row * rowHeight);
+    if (cut)
+        QMetaObject::invokeMethod(
+            this, [this] { fitColumns(); }, Qt::QueuedConnection);
 }

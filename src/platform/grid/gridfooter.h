@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class DataGrid;
@@ -10,6 +11,12 @@ class GridFooter : public QWidget {
     Q_OBJECT
 public:
     explicit GridFooter(DataGrid *grid);
+
+    // The width of a column whose footer shows `text` whole.
+    int cellWidthFor(const QString &text) const;
+    // A footer never cuts a number: a shown column too narrow for one of its footer numbers
+    // widens to it.
+    void fitColumns();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,6 +1,8 @@
 #include "gridview.h"
 
+#include <QEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "datagrid.h"
@@ -39,6 +41,39 @@ void GridView::updateGeometries()
         }
     }
     Q_EMIT geometriesUpdated();
+}
+
+void GridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (!current.isValid()) {
+        QTableView::currentChanged(current, previous);
+        return;
+    }
+    const bool rowOnly = current.column() == m_currentColumn;
+    m_currentColumn = current.column();
+    if (!isVisible())
+        m_keepSidewaysOnShow = rowOnly;
+    if (!rowOnly) {
+        QTableView::currentChanged(current, previous);
+        return;
+    }
+    // Scrolled to the cell, then put back sideways: the row shows, the user's columns stay.
+    QScrollBar *sideways = horizontalScrollBar();
+    const int position = sideways->value();
+    QTableView::currentChanged(current, previous);
+    sideways->setValue(position);
+}
+
+bool GridView::event(QEvent *event)
+{
+    if (event->type() != QEvent::Show || !m_keepSidewaysOnShow)
+        return QTableView::event(event);
+    m_keepSidewaysOnShow = false;
+    QScrollBar *sideways = horizontalScrollBar();
+    const int position = sideways->value();
+    const bool done = QTableView::event(event);
+    sideways->setValue(position);
+    return done;
 }
 
 void GridView::keyPressEvent(QKeyEvent *event)

@@ -7,7 +7,8 @@ class DataGrid;
 
 // The table of a DataGrid. Keeps the indicator button on the top-left cell, remembers which
 // cell was current before a click (the ellipsis button only answers in the current cell) and
-// takes Ctrl+Enter as a press of that button.
+// takes Ctrl+Enter as a press of that button. A current cell that only changes its row (moved
+// by the data set, a requery, the arrow keys) leaves the sideways position alone.
 class GridView : public QTableView {
     Q_OBJECT
 public:
@@ -25,12 +26,17 @@ Q_SIGNALS:
 
 protected:
     void updateGeometries() override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     DataGrid *m_grid;
     QPersistentModelIndex m_currentBeforePress;
+    int m_currentColumn = -1; // of the last valid current cell
+    // A hidden view scrolls to its current cell when shown; for a new row only, not sideways.
+    bool m_keepSidewaysOnShow = false;
     int m_geometriesHeld = 0;
     bool m_geometriesPending = false;
 };
