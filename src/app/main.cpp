@@ -13,6 +13,7 @@
 #include "paths.h"
 #include "recordscommands.h"
 #include "singleinstance.h"
+#include "waybillprinting.h"
 
 int main(int argc, char *argv[])
 {
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
     CapturePage::install(formmain, global, dbhouse);
     RecordsCommands::install(formmain);
     MaintenanceCommands::install(formmain);
+    WaybillPrinting::install(formmain);
     OrderListController orderList(formmain, dbhouse);
     // The product records window picks products for the list.
     auto *formcpxx = new TFormcpxx(dbhouse, &formmain);

@@ -158,6 +158,8 @@ constexpr CommandRow commands[] = {
     COMMAND(N69, "当前选中订单发货"),
     HIDDEN(N70, "已发货状态,钩选中的发货"),
     COMMAND(N71, "全部订单发货"),
+    HIDDEN(BitBtn16, "打印快递单后打印发货单"),
+    HIDDEN(BitBtn17, "批量打印快递单后打印发货单"),
 
     COMMAND(TFormdddy, "淘宝订单导入"),
     COMMAND(TFormtbdy, "拍拍订单导入"),

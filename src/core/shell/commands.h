@@ -155,6 +155,9 @@ enum class Command {
     N69,
     N70,
     N71,
+    // Hidden buttons a waybill job presses when it has ended: the delivery note after it.
+    BitBtn16,
+    BitBtn17,
 
     // Windows opened from a menu item and a toolbar button alike.
     TFormdddy,   // 淘宝订单导入

@@ -247,8 +247,11 @@ void TFormmain::buildToolbar()
     m_toolbar->addWidget(shopBox);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
 
-    connect(m_cbmcdp, &QComboBox::currentTextChanged, this,
-            [this](const QString &text) { m_settings.str_dcdp = text; });
+    connect(m_cbmcdp, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        // An emptied box keeps the last shop chosen.
+        if (!text.isEmpty())
+            m_settings.str_dcdp = text;
+    });
     connectGuarded(m_cbdpxz, &QCheckBox::clicked, this, &TFormmain::cbdpxzClick);
 }
 

@@ -17,6 +17,7 @@
 #include "recordscommands.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
+#include "waybillprinting.h"
 
 MainWindowFixture::MainWindowFixture(const QDate &today, const QByteArray &settingsText)
 {
@@ -65,6 +66,7 @@ bool MainWindowFixture::makeWindow(const std::function<void(TFormmain &)> &befor
     m_orderList = new OrderListController(*m_window, *m_dbhouse);
     RecordsCommands::install(*m_window);
     MaintenanceCommands::install(*m_window);
+    WaybillPrinting::install(*m_window);
     if (beforeCreate)
         beforeCreate(*m_window);
     return m_window->FormCreate();

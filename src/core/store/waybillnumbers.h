@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Continuous waybill numbering, shared by the waybill write-back and the scan lists: the first
+// waybill takes the number as typed, each later one the number before it advanced by the
+// increment. The trailing run of digits advances as one decimal number of its own width, so
+// "AB120009" gives "AB120010" and "AB129999" gives "AB130000"; a run of nines grows by a digit.
+// Digits are added as text, so numbers of any length work.
+namespace WaybillNumbers {
+
+// Whether a start number can be advanced: its last four characters are digits.
+bool canAdvance(const QString &number);
+// The number after `number`; `number` must pass canAdvance(). Increment 0 repeats it.
+QString advance(const QString &number, quint32 increment);
+// `count` numbers from `start` on; only the first when `start` cannot be advanced.
+QStringList sequence(const QString &start, quint32 increment, int count);
+
+} // namespace WaybillNumbers

@@ -1,0 +1,133 @@
+#include "printwriteback.h"
+
+#include "clock.h"
+#include "dataset.h"
+#include "global.h"
+#include "handlerguard.h"
+#include "transaction.h"
+#include "waybillnumberdialogs.h"
+#include "waybillnumbers.h"
+#include "waybillstore.h"
+
+const QString PrintWriteBack::afterNotes = QStringLiteral("打印发货单之后");
+const QString PrintWriteBack::afterWaybills = QStringLiteral("打印快递单之后");
+
+namespace {
+
+// Runs one step; its failure is reported and the next step and the pages go on.
+void runStep(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const SilentAbort &) {
+    } catch (...) {
+        reportFailure(std::current_exception());
+    }
+}
+
+} // namespace
+
+PrintWriteBack::PrintWriteBack(const QSqlDatabase &db, TGlobal &settings, TFormdgts *single,
+                               TFormlxts *run)
+    : m_db(db), m_settings(settings), m_single(single), m_run(run)
+{
+}
+
+std::function<void()> PrintWriteBack::waybillHook(DataSet *staging, const QString &courier)
+{
+    return [this, staging, courier] {
+        QList<qint64> numbers;
+        runStep([&] { numbers = WaybillStore::stagedNumbers(staging); });
+        runStep([&] { stepB(numbers); });
+        runStep([&] { stepC(numbers, courier); });
+    };
+}
+
+std::function<void()> PrintWriteBack::noteHook(DataSet *headers)
+{
+    return [this, headers] {
+        runStep([&] { stepA(headers); });
+    };
+}
+
+void PrintWriteBack::stepA(DataSet *headers)
+{
+    if (m_settings.str_updy != afterNotes || !headers)
+        return;
+    if (!headers->isOpen())
+        headers->open();
+    QList<qint64> numbers;
+    const int field = headers->fieldIndex(QStringLiteral("hbxh"));
+    for (int row = 0; row < headers->rowCount(); ++row) {
+        // A header without a merge number in its note number marks nothing.
+        const qint64 number = noteMergeNumber(headers->value(row, field).toString());
+        if (number != 0)
+            numbers << number;
+    }
+    markPrinted(numbers);
+    headers->first();
+}
+
+void PrintWriteBack::stepB(const QList<qint64> &mergeNumbers)
+{
+    if (m_settings.str_updy != afterWaybills)
+        return;
+    markPrinted(mergeNumbers);
+}
+
+void PrintWriteBack::markPrinted(const QList<qint64> &mergeNumbers)
+{
+    if (mergeNumbers.isEmpty())
+        return;
+    const QDateTime now = Clock::now();
+    const QString printedAt = printedAtText(now);
+    WaybillStore store(m_db);
+    Transaction transaction(m_db);
+    for (const qint64 hbxh : mergeNumbers) {
+        if (hbxh != 0)
+            store.markPrinted(hbxh, now.date(), printedAt);
+    }
+    transaction.commit();
+}
+
+void PrintWriteBack::stepC(const QList<qint64> &mergeNumbers, const QString &courier)
+{
+    if (mergeNumbers.isEmpty())
+        return;
+    QStringList numbers;
+    if (mergeNumbers.size() == 1) {
+        m_single->exec();
+        if (m_single->numberEntered())
+            numbers << m_single->number();
+    } else {
+        m_run->exec();
+        if (m_run->continuous()) {
+            numbers = WaybillNumbers::sequence(m_run->startNumber(), m_run->increment(),
+                                               int(mergeNumbers.size()));
+        }
+    }
+    WaybillStore store(m_db);
+    Transaction transaction(m_db);
+    for (qsizetype i = 0; i < mergeNumbers.size(); ++i) {
+        const qint64 hbxh = mergeNumbers.at(i);
+        if (hbxh == 0)
+            continue;
+        if (i < numbers.size())
+            store.writeWaybill(hbxh, numbers.at(i), courier);
+        else
+            store.writeCourier(hbxh, courier);
+    }
+    transaction.commit();
+}
+
+QString PrintWriteBack::printedAtText(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
+}
+
+qint64 PrintWriteBack::noteMergeNumber(const QString &noteNumber)
+{
+    bool isNumber = false;
+    const qint64 number = noteNumber.mid(7).trimmed().toLongLong(&isNumber);
+    return isNumber && number > 0 ? number : 0;
+}

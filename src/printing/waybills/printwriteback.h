@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+class DataSet;
+class TFormdgts;
+class TFormlxts;
+class TGlobal;
+
+// What printing from a job's preview writes to the orders, after the print dialog was
+// confirmed and before any page is painted. Each step writes in one transaction, opened only
+// once its dialog has closed; a failure rolls the step back and is reported, and the pages
+// print all the same. Everything goes by merge number, so it reaches every row of a group;
+// merge number 0 (not yet numbered) is never written.
+//   A  a delivery-note job marks its groups printed, when str_updy is "打印发货单之后";
+//   B  a waybill job marks its groups printed, when str_updy is "打印快递单之后";
+//   C  a waybill job asks for its waybill numbers and writes them with the courier.
+class PrintWriteBack {
+public:
+    static const QString afterNotes;    // "打印发货单之后"
+    static const QString afterWaybills; // "打印快递单之后"
+
+    PrintWriteBack(const QSqlDatabase &db, TGlobal &settings, TFormdgts *single, TFormlxts *run);
+
+    // The hook of a waybill job's preview: B and C over the staging rows the preview shows.
+    std::function<void()> waybillHook(DataSet *staging, const QString &courier);
+    // The hook of a delivery-note job's preview: A over the note headers.
+    std::function<void()> noteHook(DataSet *headers);
+
+    void stepA(DataSet *headers);
+    void stepB(const QList<qint64> &mergeNumbers);
+    void stepC(const QList<qint64> &mergeNumbers, const QString &courier);
+
+    // The print time as dysj holds it: "yyyy-MM-dd H:mm:ss".
+    static QString printedAtText(const QDateTime &moment);
+    // The merge number of a note number ("YYMMDD-" and the number); 0 when there is none.
+    static qint64 noteMergeNumber(const QString &noteNumber);
+
+private:
+    void markPrinted(const QList<qint64> &mergeNumbers);
+
+    QSqlDatabase m_db;
+    TGlobal &m_settings;
+    TFormdgts *m_single;
+    TFormlxts *m_run;
+};

@@ -1,0 +1,222 @@
+#include "waybillprinting.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include "clock.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "formmain.h"
+#include "formsjbb.h"
+#include "global.h"
+#include "handlerguard.h"
+#include "paths.h"
+#include "printwriteback.h"
+#include "prompter.h"
+#include "report.h"
+#include "reportdataregistry.h"
+#include "reportdesigner.h"
+#include "reportpreview.h"
+#include "transaction.h"
+#include "waybillnumberdialogs.h"
+#include "waybillstore.h"
+#include "waybilltemplates.h"
+
+namespace {
+
+const QString boxTitle = QStringLiteral("nvprint");
+const QString templateMissing = QStringLiteral("报表模板没有找到！");
+
+void tell(const QString &text)
+{
+    Prompter::instance().notice(boxTitle, text);
+}
+
+} // namespace
+
+WaybillPrinting::WaybillPrinting(TFormmain &frame)
+    : QObject(&frame), m_frame(frame), m_registry(std::make_unique<ReportDataRegistry>()),
+      m_report(std::make_unique<Report>(m_registry.get()))
+{
+    setObjectName(QStringLiteral("WaybillPrinting"));
+    Tdbhouse &dbhouse = frame.dbhouse();
+    m_registry->add(QStringLiteral("qkdst_s"), dbhouse.qkdst_s());
+    // Made at start-up and kept for the whole run.
+    m_formdgts = new TFormdgts(&frame);
+    m_formlxts = new TFormlxts(&frame);
+    m_formsjbb = new TFormsjbb(&frame);
+    m_writeBack = std::make_unique<PrintWriteBack>(dbhouse.database(), frame.settings(), m_formdgts,
+                                                   m_formlxts);
+}
+
+WaybillPrinting::~WaybillPrinting() = default;
+
+WaybillPrinting *WaybillPrinting::install(TFormmain &frame)
+{
+    auto *printing = new WaybillPrinting(frame);
+    for (const WaybillTemplate &waybill : WaybillTemplates::all()) {
+        const WaybillTemplate *t = &waybill;
+        frame.setCommand(waybill.print, [printing, t] { printing->printSingle(*t); });
+        frame.setCommand(waybill.batch, [printing, t] { printing->printBatch(*t); });
+        frame.setCommand(waybill.edit, [printing, t] { printing->editTemplate(*t); });
+        // The batch menu's edit item presses the single menu's (set by the menus).
+    }
+    frame.setCommand(Command::BitBtn16, [printing] { printing->reopenOrderList(); });
+    frame.setCommand(Command::BitBtn17, [printing] { printing->reopenOrderList(); });
+    return printing;
+}
+
+QString WaybillPrinting::templatePath(const WaybillTemplate &waybill)
+{
+    return Report::findFile(Paths::programFile(QStringLiteral("report/") + waybill.fileName));
+}
+
+void WaybillPrinting::cbkdChange(TGlobal &settings, const QString &text)
+{
+    if (!text.isEmpty())
+        settings.str_dcwl = text;
+}
+
+bool WaybillPrinting::loadTemplate(const WaybillTemplate &waybill)
+{
+    // A missing or foreign file never lets another courier's layout print under this name.
+    if (m_report->load(templatePath(waybill)))
+        return true;
+    const TemplateError error = m_report->lastError();
+    tell(error.code == TemplateError::Code::Missing ? templateMissing : error.text());
+    return false;
+}
+
+QString WaybillPrinting::senderShop(const QString &orderShop) const
+{
+    return m_frame.settings().senderByOrderShop() ? orderShop : m_frame.cbmcdp()->currentText();
+}
+
+void WaybillPrinting::showPreview(const WaybillTemplate &waybill)
+{
+    DataSet *staging = m_frame.dbhouse().qkdst();
+    WaybillStore::setStagingView(staging);
+    if (!ReportPreview::showReport(m_report.get(),
+                                   m_writeBack->waybillHook(staging, waybill.courier), &m_frame))
+        throw SilentAbort(); // the preview said why
+}
+
+void WaybillPrinting::printSingle(const WaybillTemplate &waybill)
+{
+    {
+        WaybillJobScope scope(m_state, waybill.courier);
+        if (!loadTemplate(waybill))
+            throw SilentAbort();
+        DataSet *orders = m_frame.dbhouse().qalldd();
+        // Without a current row, or on a row not yet numbered, there is no group to print:
+        // merge number 0 would reach every unnumbered row.
+        if (!orders->isOpen() || orders->isEmpty())
+            throw SilentAbort();
+        const WaybillReceiver order = WaybillStore::receiverOf(*orders);
+        if (order.hbxh == 0)
+            throw SilentAbort();
+
+        WaybillStore store(m_frame.dbhouse().database());
+        store.clearStaging();
+        if (store.printableRows(order.hbxh) == 0) {
+            tell(QStringLiteral("当前订单已标注为屯货或已经发货了，不能打印和发货！"));
+            throw SilentAbort();
+        }
+        if (store.unprintedRows(order.hbxh) == 0 &&
+            !Prompter::instance().ask(QStringLiteral("询问"),
+                                      QStringLiteral("当前订单已标注为打印，您确定还要打印吗？")))
+            throw SilentAbort();
+
+        // The refill lands whole or not at all; no box waits while it holds the write lock.
+        {
+            Transaction transaction(store.database());
+            WaybillStore::StagingWriter writer(store.database(), waybill.extraColumns());
+            writer.insert(order, store.sender(senderShop(order.mcdp)), Clock::today());
+            const WaybillContent content =
+                WaybillText::build(store.goodsByOrderNumber(order.hbxh, waybill.singleReadsRemark),
+                                   waybill.singleReadsRemark);
+            writer.update(order.hbxh, content, store.totalQuantity(order.hbxh));
+            transaction.commit();
+        }
+        showPreview(waybill);
+    }
+    m_frame.runCommand(Command::BitBtn16);
+}
+
+void WaybillPrinting::printBatch(const WaybillTemplate &waybill)
+{
+    {
+        WaybillJobScope scope(m_state, waybill.courier);
+        if (!loadTemplate(waybill))
+            throw SilentAbort();
+        WaybillStore store(m_frame.dbhouse().database());
+        store.clearStaging();
+        store.clearBatch();
+        DataSet *orders = m_frame.dbhouse().qalldd();
+        if (!orders->isOpen() || orders->isEmpty())
+            throw SilentAbort();
+
+        // The groups of the ticked rows in the order the list shows them, each once; rows
+        // not yet numbered have no group.
+        orders->first();
+        const int tick = orders->fieldIndex(QStringLiteral("sfxz"));
+        const int group = orders->fieldIndex(QStringLiteral("hbxh"));
+        QList<qint64> numbers;
+        QSet<qint64> seen;
+        for (int row = 0; row < orders->rowCount(); ++row) {
+            if (!orders->value(row, tick).toBool())
+                continue;
+            const qint64 hbxh = orders->value(row, group).toLongLong();
+            if (hbxh != 0 && !seen.contains(hbxh)) {
+                seen.insert(hbxh);
+                numbers << hbxh;
+            }
+        }
+        if (numbers.isEmpty()) {
+            tell(QStringLiteral("请您先选择记录！"));
+            throw SilentAbort();
+        }
+
+        {
+            Transaction transaction(store.database());
+            store.addBatchNumbers(numbers);
+            WaybillStore::StagingWriter writer(store.database(), waybill.extraColumns());
+            QHash<QString, WaybillSender> senders;
+            const QDate today = Clock::today();
+            for (const WaybillGroup &g : store.batchGroups()) {
+                const QString shop = senderShop(g.order.mcdp);
+                auto found = senders.constFind(shop);
+                if (found == senders.constEnd())
+                    found = senders.insert(shop, store.sender(shop));
+                writer.insert(g.order, *found, today);
+                writer.update(g.order.hbxh, WaybillText::build(g.goods, true), g.total);
+            }
+            // Groups with nothing left to ship drop out.
+            store.dropEmptyStaging();
+            transaction.commit();
+        }
+        showPreview(waybill);
+    }
+    m_frame.runCommand(Command::BitBtn17);
+}
+
+void WaybillPrinting::editTemplate(const WaybillTemplate &waybill)
+{
+    if (!QFile::exists(templatePath(waybill))) {
+        tell(templateMissing);
+        throw SilentAbort();
+    }
+    if (!loadTemplate(waybill))
+        throw SilentAbort();
+    ReportDesigner designer(m_report.get(), &m_frame);
+    designer.exec();
+}
+
+void WaybillPrinting::reopenOrderList()
+{
+    DataSet *orders = m_frame.dbhouse().qalldd();
+    if (orders->isOpen())
+        orders->reopen();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+#include "printstate.h"
+
+class PrintWriteBack;
+class Report;
+class ReportDataRegistry;
+class TFormdgts;
+class TFormlxts;
+class TFormmain;
+class TFormsjbb;
+class TGlobal;
+struct WaybillTemplate;
+
+// Courier waybill printing on the main window: the single and batch print jobs and template
+// editing of the nineteen courier templates, the waybill-number dialogs and the print
+// write-back. A job fills the staging table tb_fhzb from the order list, shows its template
+// in the preview and, once the preview has closed after a normal end, presses BitBtn16
+// (single) or BitBtn17 (batch) for the delivery note after it.
+class WaybillPrinting : public QObject {
+    Q_OBJECT
+public:
+    // Makes the module, owned by the frame, and sets the commands it owns; BitBtn16 and
+    // BitBtn17 reopen the order list until the delivery notes take them over.
+    static WaybillPrinting *install(TFormmain &frame);
+    ~WaybillPrinting() override;
+
+    // The jobs of a template.
+    void printSingle(const WaybillTemplate &waybill);
+    void printBatch(const WaybillTemplate &waybill);
+    void editTemplate(const WaybillTemplate &waybill);
+
+    // The template file of a courier: report/<name> in the program folder.
+    static QString templatePath(const WaybillTemplate &waybill);
+    // The default-courier box cbkd of the single-order page: a non-empty text becomes the
+    // setting (the shop box cbmcdp does the same in the frame).
+    static void cbkdChange(TGlobal &settings, const QString &text);
+
+    Report *rmkdst() const { return m_report.get(); }
+    PrintState &printState() { return m_state; }
+    PrintWriteBack *writeBack() const { return m_writeBack.get(); }
+    TFormdgts *formdgts() const { return m_formdgts; }
+    TFormlxts *formlxts() const { return m_formlxts; }
+
+private:
+    explicit WaybillPrinting(TFormmain &frame);
+    // Loads a template into rmkdst; false after telling the user why it cannot.
+    bool loadTemplate(const WaybillTemplate &waybill);
+    // The shop whose sender record prints for an order of the given selling shop.
+    QString senderShop(const QString &orderShop) const;
+    void showPreview(const WaybillTemplate &waybill);
+    void reopenOrderList();
+
+    TFormmain &m_frame;
+    PrintState m_state;
+    std::unique_ptr<ReportDataRegistry> m_registry;
+    std::unique_ptr<Report> m_report;
+    TFormdgts *m_formdgts;
+    TFormlxts *m_formlxts;
+    TFormsjbb *m_formsjbb;
+    std::unique_ptr<PrintWriteBack> m_writeBack;
+};
