@@ -53,6 +53,11 @@ void setKeyBeep(std::function<void()> beep)
     };
 }
 
+void KeyBeep()
+{
+    keyBeep()();
+}
+
 void NumericKeyFilter::install(QLineEdit *edit)
 {
     edit->installEventFilter(new NumericKeyFilter(edit));

@@ -21,6 +21,8 @@ QChar FilterNumericKey(QChar key);
 
 // The beep of refused keys; tests replace it.
 void setKeyBeep(std::function<void()> beep);
+// Sounds that beep.
+void KeyBeep();
 
 // Installs the number-box key rule on a line edit. Keys that carry no text (arrows, Delete,
 // Tab, shortcuts) pass untouched.

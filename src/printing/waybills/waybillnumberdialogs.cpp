@@ -1,6 +1,5 @@
 #include "waybillnumberdialogs.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "gbkcodec.h"
+#include "helpers.h"
 #include "prompter.h"
 #include "waybillnumbers.h"
 
@@ -185,7 +185,7 @@ bool TFormlxts::eventFilter(QObject *watched, QEvent *event)
         const bool typesCharacter = !text.isEmpty() && text.at(0).isPrint() &&
                                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (typesCharacter && !isDigitKey(text)) {
-            QApplication::beep();
+            KeyBeep();
             return true;
         }
     }
