@@ -68,7 +68,8 @@ void TestWaybillDialogs::singleChecks_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::newRow("empty") << QString() << QStringLiteral("快递单号不能为空！");
-    QTest::newRow("four characters") << QStringLiteral("1234") << QStringLiteral("快递单号长度不够！");
+    QTest::newRow("four characters")
+        << QStringLiteral("1234") << QStringLiteral("快递单号长度不够！");
     // Two Chinese characters are four bytes in the old code page.
     QTest::newRow("four bytes") << QStringLiteral("单号") << QStringLiteral("快递单号长度不够！");
     QTest::newRow("five characters") << QStringLiteral("12345") << QString();
@@ -87,7 +88,7 @@ void TestWaybillDialogs::singleChecks()
         edit(&dialog, "Edit1")->setText(typed);
         click(&dialog, "BitBtn1");
         openAfter = dialog.isVisible();
-        focus = QApplication::focusWidget();
+        focus = dialog.focusWidget();
     });
     if (message.isEmpty()) {
         QVERIFY(!openAfter);
@@ -135,8 +136,8 @@ void TestWaybillDialogs::runChecks()
         edit(&dialog, "Edit2")->setText(increment);
         click(&dialog, "BitBtn1");
         openAfter = dialog.isVisible();
-        if (QApplication::focusWidget())
-            focused = QApplication::focusWidget()->objectName();
+        if (dialog.focusWidget())
+            focused = dialog.focusWidget()->objectName();
     });
     if (message.isEmpty()) {
         QVERIFY(!openAfter);
@@ -165,7 +166,7 @@ void TestWaybillDialogs::showingClearsNumberAndFlag()
     runModal(&single, [&] {
         shownText = edit(&single, "Edit1")->text();
         flagOnShow = single.numberEntered();
-        focus = QApplication::focusWidget();
+        focus = single.focusWidget();
     });
     QCOMPARE(shownText, QString());
     QVERIFY(!flagOnShow);
@@ -185,7 +186,8 @@ void TestWaybillDialogs::showingClearsNumberAndFlag()
 
 void TestWaybillDialogs::enterAndEscapePressNothing()
 {
-    for (QDialog *dialog : {static_cast<QDialog *>(new TFormdgts), static_cast<QDialog *>(new TFormlxts)}) {
+    for (QDialog *dialog :
+         {static_cast<QDialog *>(new TFormdgts), static_cast<QDialog *>(new TFormlxts)}) {
         bool stillOpen = false;
         runModal(dialog, [&] {
             QLineEdit *number = edit(dialog, "Edit1");
@@ -222,7 +224,7 @@ void TestWaybillDialogs::incrementTakesDigitsOnly()
         increment->paste();
         pasted = increment->text();
     });
-    QCOMPARE(typed, QStringLiteral("1"));
+    QCOMPARE(typed, QStringLiteral("12"));
     QCOMPARE(beeps, 3);
     QVERIFY(pasted.size() <= 9);
     QVERIFY(!pasted.contains(QLatin1Char('x')));

@@ -24,12 +24,19 @@ void TestWaybillText::goodsAndAttributes_data()
     QTest::addColumn<QString>("cmyshh");
     QTest::addColumn<QString>("kdfy");
 
-    const WaybillGoodsRow dress{QStringLiteral("连衣裙"), QStringLiteral("T1"), 2, QStringLiteral("8"),
-                                QStringLiteral("L"), QStringLiteral("红色"), {}, {}};
-    const WaybillGoodsRow shirt{QStringLiteral("T恤"), QStringLiteral("T1_2"), 1, QStringLiteral("0"),
-                                {}, {}, {}, QStringLiteral("送礼")};
-    const WaybillGoodsRow everything{QStringLiteral("裤"), QStringLiteral("T3"), 1.5, {},
-                                     QStringLiteral("XL"), QStringLiteral("黑"), QStringLiteral("K9"),
+    const WaybillGoodsRow dress{
+        QStringLiteral("连衣裙"), QStringLiteral("T1"),   2,  QStringLiteral("8"),
+        QStringLiteral("L"),      QStringLiteral("红色"), {}, {}};
+    const WaybillGoodsRow shirt{
+        QStringLiteral("T恤"), QStringLiteral("T1_2"), 1, QStringLiteral("0"), {}, {}, {},
+        QStringLiteral("送礼")};
+    const WaybillGoodsRow everything{QStringLiteral("裤"),
+                                     QStringLiteral("T3"),
+                                     1.5,
+                                     {},
+                                     QStringLiteral("XL"),
+                                     QStringLiteral("黑"),
+                                     QStringLiteral("K9"),
                                      QStringLiteral("加急")};
     QTest::newRow("two rows, no remark")
         << QList<WaybillGoodsRow>{dress, shirt} << false
@@ -39,8 +46,7 @@ void TestWaybillText::goodsAndAttributes_data()
         << QList<WaybillGoodsRow>{shirt} << true << QStringLiteral("1:T恤数量:1订单号:T1_2\r\n")
         << QStringLiteral("订单T1_2->备注:送礼\r") << QStringLiteral("0");
     QTest::newRow("all four attributes in order")
-        << QList<WaybillGoodsRow>{everything} << true
-        << QStringLiteral("1:裤数量:1.5订单号:T3\r\n")
+        << QList<WaybillGoodsRow>{everything} << true << QStringLiteral("1:裤数量:1.5订单号:T3\r\n")
         << QStringLiteral("订单T3->货号:K9颜色:黑尺码:XL备注:加急\r") << QString();
     QTest::newRow("no rows") << QList<WaybillGoodsRow>{} << true << QString() << QString()
                              << QString();
@@ -60,8 +66,14 @@ void TestWaybillText::atMostSixtyRows()
 {
     QList<WaybillGoodsRow> rows;
     for (int i = 1; i <= 61; ++i)
-        rows << WaybillGoodsRow{QStringLiteral("品%1").arg(i), QStringLiteral("D%1").arg(i), 1, {},
-                                QStringLiteral("M"), {}, {}, {}};
+        rows << WaybillGoodsRow{QStringLiteral("品%1").arg(i),
+                                QStringLiteral("D%1").arg(i),
+                                1,
+                                {},
+                                QStringLiteral("M"),
+                                {},
+                                {},
+                                {}};
     const WaybillContent content = WaybillText::build(rows, false);
     QCOMPARE(content.fhnr.count(QStringLiteral("\r\n")), 60);
     QCOMPARE(content.cmyshh.count(QLatin1Char('\r')), 60);
@@ -78,18 +90,18 @@ void TestWaybillText::numbering_data()
     QTest::newRow("step 2") << QStringLiteral("KD002345") << 2u
                             << QStringList{"KD002345", "KD002347", "KD002349"};
     QTest::newRow("0999") << QStringLiteral("YT0999") << 1u << QStringList{"YT0999", "YT1000"};
-    QTest::newRow("carry into the rest") << QStringLiteral("AB129999") << 1u
-                                         << QStringList{"AB129999", "AB130000", "AB130001"};
-    QTest::newRow("nines grow a digit") << QStringLiteral("ZX9999") << 1u
-                                        << QStringList{"ZX9999", "ZX10000"};
-    QTest::newRow("thirteen digits") << QStringLiteral("1234567899999") << 3u
-                                     << QStringList{"1234567899999", "1234567900002"};
-    QTest::newRow("letters before four digits") << QStringLiteral("A-B 7") << 1u
-                                               << QStringList{"A-B 7"};
-    QTest::newRow("increment 0 repeats") << QStringLiteral("EMS00001") << 0u
-                                         << QStringList{"EMS00001", "EMS00001"};
-    QTest::newRow("large increment") << QStringLiteral("XY00000001") << 999999999u
-                                     << QStringList{"XY00000001", "XY1000000000"};
+    QTest::newRow("carry into the rest")
+        << QStringLiteral("AB129999") << 1u << QStringList{"AB129999", "AB130000", "AB130001"};
+    QTest::newRow("nines grow a digit")
+        << QStringLiteral("ZX9999") << 1u << QStringList{"ZX9999", "ZX10000"};
+    QTest::newRow("thirteen digits")
+        << QStringLiteral("1234567899999") << 3u << QStringList{"1234567899999", "1234567900002"};
+    QTest::newRow("letters before four digits")
+        << QStringLiteral("A-B 7") << 1u << QStringList{"A-B 7"};
+    QTest::newRow("increment 0 repeats")
+        << QStringLiteral("EMS00001") << 0u << QStringList{"EMS00001", "EMS00001"};
+    QTest::newRow("large increment")
+        << QStringLiteral("XY00000001") << 999999999u << QStringList{"XY00000001", "XY1000000000"};
 }
 
 void TestWaybillText::numbering()

@@ -30,8 +30,8 @@ const QDate WaybillFixture::today(2026, 12, 13);
 WaybillFixture::WaybillFixture(const QByteArray &settingsText)
 {
     m_main = std::make_unique<MainWindowFixture>(
-        today, settingsText.isEmpty() ? QByteArray("[judge]\ncbdpxz=1\nstr_dylx=1\n")
-                                      : settingsText);
+        today,
+        settingsText.isEmpty() ? QByteArray("[judge]\ncbdpxz=1\nstr_dylx=1\n") : settingsText);
     // An hour of one digit shows that dysj does not pad it.
     Clock::setFixed(QDateTime(today, QTime(9, 5, 7)));
     m_pdf = m_dir.filePath(QStringLiteral("printed.pdf"));

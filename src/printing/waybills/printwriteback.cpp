@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "dataset.h"
+#include "dbhouse.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "transaction.h"
@@ -27,9 +28,9 @@ void runStep(const std::function<void()> &step)
 
 } // namespace
 
-PrintWriteBack::PrintWriteBack(const QSqlDatabase &db, TGlobal &settings, TFormdgts *single,
+PrintWriteBack::PrintWriteBack(Tdbhouse &dbhouse, TGlobal &settings, TFormdgts *single,
                                TFormlxts *run)
-    : m_db(db), m_settings(settings), m_single(single), m_run(run)
+    : m_dbhouse(dbhouse), m_settings(settings), m_single(single), m_run(run)
 {
 }
 
@@ -81,8 +82,8 @@ void PrintWriteBack::markPrinted(const QList<qint64> &mergeNumbers)
         return;
     const QDateTime now = Clock::now();
     const QString printedAt = printedAtText(now);
-    WaybillStore store(m_db);
-    Transaction transaction(m_db);
+    WaybillStore store(m_dbhouse.database());
+    Transaction transaction(store.database());
     for (const qint64 hbxh : mergeNumbers) {
         if (hbxh != 0)
             store.markPrinted(hbxh, now.date(), printedAt);
@@ -106,8 +107,8 @@ void PrintWriteBack::stepC(const QList<qint64> &mergeNumbers, const QString &cou
                                                int(mergeNumbers.size()));
         }
     }
-    WaybillStore store(m_db);
-    Transaction transaction(m_db);
+    WaybillStore store(m_dbhouse.database());
+    Transaction transaction(store.database());
     for (qsizetype i = 0; i < mergeNumbers.size(); ++i) {
         const qint64 hbxh = mergeNumbers.at(i);
         if (hbxh == 0)

@@ -4,13 +4,13 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 
 class DataSet;
 class TFormdgts;
 class TFormlxts;
 class TGlobal;
+class Tdbhouse;
 
 // What printing from a job's preview writes to the orders, after the print dialog was
 // confirmed and before any page is painted. Each step writes in one transaction, opened only
@@ -25,7 +25,7 @@ public:
     static const QString afterNotes;    // "打印发货单之后"
     static const QString afterWaybills; // "打印快递单之后"
 
-    PrintWriteBack(const QSqlDatabase &db, TGlobal &settings, TFormdgts *single, TFormlxts *run);
+    PrintWriteBack(Tdbhouse &dbhouse, TGlobal &settings, TFormdgts *single, TFormlxts *run);
 
     // The hook of a waybill job's preview: B and C over the staging rows the preview shows.
     std::function<void()> waybillHook(DataSet *staging, const QString &courier);
@@ -44,7 +44,7 @@ public:
 private:
     void markPrinted(const QList<qint64> &mergeNumbers);
 
-    QSqlDatabase m_db;
+    Tdbhouse &m_dbhouse;
     TGlobal &m_settings;
     TFormdgts *m_single;
     TFormlxts *m_run;

@@ -47,8 +47,8 @@ WaybillPrinting::WaybillPrinting(TFormmain &frame)
     m_formdgts = new TFormdgts(&frame);
     m_formlxts = new TFormlxts(&frame);
     m_formsjbb = new TFormsjbb(&frame);
-    m_writeBack = std::make_unique<PrintWriteBack>(dbhouse.database(), frame.settings(), m_formdgts,
-                                                   m_formlxts);
+    m_writeBack =
+        std::make_unique<PrintWriteBack>(dbhouse, frame.settings(), m_formdgts, m_formlxts);
 }
 
 WaybillPrinting::~WaybillPrinting() = default;
