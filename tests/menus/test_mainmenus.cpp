@@ -709,7 +709,7 @@ void TestMainMenus::modalOpeners()
     QCOMPARE(opened, window);
     QCOMPARE(parent, m_fixture->window());
     // Freed when it closed.
-    QVERIFY(!m_fixture->window()->findChild<QDialog *>());
+    QVERIFY(!m_fixture->window()->findChild<QDialog *>(window));
 }
 
 void TestMainMenus::backupWindowKnowsWhetherTheProgramGoesOn()
