@@ -109,40 +109,42 @@ void WaybillPrinting::printSingle(const WaybillTemplate &waybill)
         WaybillJobScope scope(m_state, waybill.courier);
         if (!loadTemplate(waybill))
             throw SilentAbort();
-        DataSet *orders = m_frame.dbhouse().qalldd();
-        // Without a current row, or on a row not yet numbered, there is no group to print:
-        // merge number 0 would reach every unnumbered row.
-        if (!orders->isOpen() || orders->isEmpty())
-            throw SilentAbort();
-        const WaybillReceiver order = WaybillStore::receiverOf(*orders);
-        if (order.hbxh == 0)
-            throw SilentAbort();
-
-        WaybillStore store(m_frame.dbhouse().database());
-        store.clearStaging();
-        if (store.printableRows(order.hbxh) == 0) {
-            tell(QStringLiteral("当前订单已标注为屯货或已经发货了，不能打印和发货！"));
-            throw SilentAbort();
-        }
-        if (store.unprintedRows(order.hbxh) == 0 &&
-            !Prompter::instance().ask(QStringLiteral("询问"),
-                                      QStringLiteral("当前订单已标注为打印，您确定还要打印吗？")))
-            throw SilentAbort();
-
-        // The refill lands whole or not at all; no box waits while it holds the write lock.
-        {
-            Transaction transaction(store.database());
-            WaybillStore::StagingWriter writer(store.database(), waybill.extraColumns());
-            writer.insert(order, store.sender(senderShop(order.mcdp)), Clock::today());
-            const WaybillContent content =
-                WaybillText::build(store.goodsByOrderNumber(order.hbxh, waybill.singleReadsRemark),
-                                   waybill.singleReadsRemark);
-            writer.update(order.hbxh, content, store.totalQuantity(order.hbxh));
-            transaction.commit();
-        }
+        stageSingle(waybill);
         showPreview(waybill);
     }
     m_frame.runCommand(Command::BitBtn16);
+}
+
+void WaybillPrinting::stageSingle(const WaybillTemplate &waybill)
+{
+    DataSet *orders = m_frame.dbhouse().qalldd();
+    // Without a current row, or on a row not yet numbered, there is no group to print: merge
+    // number 0 would reach every unnumbered row.
+    if (!orders->isOpen() || orders->isEmpty())
+        throw SilentAbort();
+    const WaybillReceiver order = WaybillStore::receiverOf(*orders);
+    if (order.hbxh == 0)
+        throw SilentAbort();
+
+    WaybillStore store(m_frame.dbhouse().database());
+    store.clearStaging();
+    if (store.printableRows(order.hbxh) == 0) {
+        tell(QStringLiteral("当前订单已标注为屯货或已经发货了，不能打印和发货！"));
+        throw SilentAbort();
+    }
+    if (store.unprintedRows(order.hbxh) == 0 &&
+        !Prompter::instance().ask(QStringLiteral("询问"),
+                                  QStringLiteral("当前订单已标注为打印，您确定还要打印吗？")))
+        throw SilentAbort();
+
+    // The refill lands whole or not at all; no box waits while it holds the write lock.
+    Transaction transaction(store.database());
+    WaybillStore::StagingWriter writer(store.database(), waybill.extraColumns());
+    writer.insert(order, store.sender(senderShop(order.mcdp)), Clock::today());
+    const WaybillContent content = WaybillText::build(
+        store.goodsByOrderNumber(order.hbxh, waybill.singleReadsRemark), waybill.singleReadsRemark);
+    writer.update(order.hbxh, content, store.totalQuantity(order.hbxh));
+    transaction.commit();
 }
 
 void WaybillPrinting::printBatch(const WaybillTemplate &waybill)
@@ -151,55 +153,59 @@ void WaybillPrinting::printBatch(const WaybillTemplate &waybill)
         WaybillJobScope scope(m_state, waybill.courier);
         if (!loadTemplate(waybill))
             throw SilentAbort();
-        WaybillStore store(m_frame.dbhouse().database());
-        store.clearStaging();
-        store.clearBatch();
-        DataSet *orders = m_frame.dbhouse().qalldd();
-        if (!orders->isOpen() || orders->isEmpty())
-            throw SilentAbort();
-
-        // The groups of the ticked rows in the order the list shows them, each once; rows
-        // not yet numbered have no group.
-        orders->first();
-        const int tick = orders->fieldIndex(QStringLiteral("sfxz"));
-        const int group = orders->fieldIndex(QStringLiteral("hbxh"));
-        QList<qint64> numbers;
-        QSet<qint64> seen;
-        for (int row = 0; row < orders->rowCount(); ++row) {
-            if (!orders->value(row, tick).toBool())
-                continue;
-            const qint64 hbxh = orders->value(row, group).toLongLong();
-            if (hbxh != 0 && !seen.contains(hbxh)) {
-                seen.insert(hbxh);
-                numbers << hbxh;
-            }
-        }
-        if (numbers.isEmpty()) {
-            tell(QStringLiteral("请您先选择记录！"));
-            throw SilentAbort();
-        }
-
-        {
-            Transaction transaction(store.database());
-            store.addBatchNumbers(numbers);
-            WaybillStore::StagingWriter writer(store.database(), waybill.extraColumns());
-            QHash<QString, WaybillSender> senders;
-            const QDate today = Clock::today();
-            for (const WaybillGroup &g : store.batchGroups()) {
-                const QString shop = senderShop(g.order.mcdp);
-                auto found = senders.constFind(shop);
-                if (found == senders.constEnd())
-                    found = senders.insert(shop, store.sender(shop));
-                writer.insert(g.order, *found, today);
-                writer.update(g.order.hbxh, WaybillText::build(g.goods, true), g.total);
-            }
-            // Groups with nothing left to ship drop out.
-            store.dropEmptyStaging();
-            transaction.commit();
-        }
+        stageBatch(waybill);
         showPreview(waybill);
     }
     m_frame.runCommand(Command::BitBtn17);
+}
+
+void WaybillPrinting::stageBatch(const WaybillTemplate &waybill)
+{
+    WaybillStore store(m_frame.dbhouse().database());
+    store.clearStaging();
+    store.clearBatch();
+    DataSet *orders = m_frame.dbhouse().qalldd();
+    if (!orders->isOpen() || orders->isEmpty())
+        throw SilentAbort();
+
+    // The groups of the ticked rows in the order the list shows them, each once; rows not yet
+    // numbered have no group.
+    orders->first();
+    const int tick = orders->fieldIndex(QStringLiteral("sfxz"));
+    const int group = orders->fieldIndex(QStringLiteral("hbxh"));
+    QList<qint64> numbers;
+    QSet<qint64> seen;
+    for (int row = 0; row < orders->rowCount(); ++row) {
+        if (!orders->value(row, tick).toBool())
+            continue;
+        const qint64 hbxh = orders->value(row, group).toLongLong();
+        if (hbxh != 0 && !seen.contains(hbxh)) {
+            seen.insert(hbxh);
+            numbers << hbxh;
+        }
+    }
+    if (numbers.isEmpty()) {
+        tell(QStringLiteral("请您先选择记录！"));
+        throw SilentAbort();
+    }
+
+    // The refill lands whole or not at all.
+    Transaction transaction(store.database());
+    store.addBatchNumbers(numbers);
+    WaybillStore::StagingWriter writer(store.database(), waybill.extraColumns());
+    QHash<QString, WaybillSender> senders;
+    const QDate today = Clock::today();
+    for (const WaybillGroup &g : store.batchGroups()) {
+        const QString shop = senderShop(g.order.mcdp);
+        auto found = senders.constFind(shop);
+        if (found == senders.constEnd())
+            found = senders.insert(shop, store.sender(shop));
+        writer.insert(g.order, *found, today);
+        writer.update(g.order.hbxh, WaybillText::build(g.goods, true), g.total);
+    }
+    // Groups with nothing left to ship drop out.
+    store.dropEmptyStaging();
+    transaction.commit();
 }
 
 void WaybillPrinting::editTemplate(const WaybillTemplate &waybill)

@@ -34,6 +34,10 @@ public:
     void printSingle(const WaybillTemplate &waybill);
     void printBatch(const WaybillTemplate &waybill);
     void editTemplate(const WaybillTemplate &waybill);
+    // The staging steps of the jobs: tb_fhzb emptied and filled for the current row's group or
+    // for the ticked groups, in one transaction. A refusal is told and ends in SilentAbort.
+    void stageSingle(const WaybillTemplate &waybill);
+    void stageBatch(const WaybillTemplate &waybill);
 
     // The template file of a courier: report/<name> in the program folder.
     static QString templatePath(const WaybillTemplate &waybill);
