@@ -162,11 +162,15 @@ void WaybillPrinting::printBatch(const WaybillTemplate &waybill)
 void WaybillPrinting::stageBatch(const WaybillTemplate &waybill)
 {
     WaybillStore store(m_frame.dbhouse().database());
-    store.clearStaging();
-    store.clearBatch();
+    // A job that ends early leaves both tables empty too.
+    const auto endEmpty = [&store] {
+        store.clearStaging();
+        store.clearBatch();
+        throw SilentAbort();
+    };
     DataSet *orders = m_frame.dbhouse().qalldd();
     if (!orders->isOpen() || orders->isEmpty())
-        throw SilentAbort();
+        endEmpty();
 
     // The groups of the ticked rows in the order the list shows them, each once; rows not yet
     // numbered have no group.
@@ -186,11 +190,13 @@ void WaybillPrinting::stageBatch(const WaybillTemplate &waybill)
     }
     if (numbers.isEmpty()) {
         tell(QStringLiteral("请您先选择记录！"));
-        throw SilentAbort();
+        endEmpty();
     }
 
-    // The refill lands whole or not at all.
+    // Emptying and refilling land whole or not at all.
     Transaction transaction(store.database());
+    store.clearStaging();
+    store.clearBatch();
     store.addBatchNumbers(numbers);
     WaybillStore::StagingWriter writer(store.database(), waybill.extraColumns());
     QHash<QString, WaybillSender> senders;

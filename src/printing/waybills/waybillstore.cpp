@@ -233,8 +233,9 @@ WaybillStore::StagingWriter::StagingWriter(const QSqlDatabase &db, const QString
         SqlStatement::Use::Reused);
     m_update = std::make_unique<SqlStatement>(
         db,
+        // The row the insert before it added, found by its key rather than by a scan.
         QStringLiteral("update tb_fhzb set fhnr= :fhnr,kdfy= :kdfy,cmyshh= :cmyshh,zsl= :zsl "
-                       "where hbxh= :hbxh"),
+                       "where iid = last_insert_rowid() and hbxh= :hbxh"),
         SqlStatement::Use::Reused);
 }
 

@@ -66,7 +66,8 @@ public:
     void dropEmptyStaging();
 
     // Writes staging rows naming the common columns and the extra ones given, then their
-    // goods and attribute texts, fee and total. Statements are prepared once per writer.
+    // goods and attribute texts, fee and total. Statements are prepared once per writer;
+    // update() completes the row that the insert just before it added.
     class StagingWriter {
     public:
         StagingWriter(const QSqlDatabase &db, const QStringList &extraColumns);

@@ -1,0 +1,194 @@
+// A batch waybill job of 1,000 ticked merge groups of three rows each in an order database of
+// 100,000 rows: the job's collect and refill of the staging tables (ticks walked in the list,
+// batch numbers, one staging row per group with its goods and attribute texts), timed from
+// the command until tb_fhzb holds its rows, beside the floor: the 1,000 staging rows inserted
+// bare in one transaction plus one read of their groups' goods rows. The preview that follows
+// is the report engine's and is left out.
+//
+// Usage: bench_waybills [rows] [groups]   (offscreen unless QT_QPA_PLATFORM is set)
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "clock.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "formmain.h"
+#include "global.h"
+#include "intervals.h"
+#include "orderdatabase.h"
+#include "orderlistcontroller.h"
+#include "query.h"
+#include "sqlstatement.h"
+#include "sqlvalue.h"
+#include "transaction.h"
+#include "waybillprinting.h"
+#include "waybilltemplates.h"
+
+namespace {
+
+// Best of five runs, in milliseconds.
+double best(const std::function<void()> &work)
+{
+    double fastest = 1e12;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
+    }
+    return fastest;
+}
+
+void exec(const QSqlDatabase &db, const QString &sql)
+{
+    Query query(db);
+    query.setSql(sql);
+    query.exec();
+}
+
+// Merge groups of three rows; every groupStep-th group, up to `groups` of them, is ticked on
+// all its rows.
+void fillOrders(const QSqlDatabase &db, int rows, int groupStep, int groups)
+{
+    Transaction transaction(db);
+    SqlStatement insert(
+        db,
+        QStringLiteral(
+            "insert into tb_ddb (ddh,tbyhm,sjcjrq,hbxh,sfrxm,sfrdz,sfsf,sfsq,sfdq,sjh,dhhm,yzbm,"
+            "mcdp,cpmc,gmsl,kdfy,ys,cm,hh,bz,sffh,sfth,sfxz) values (:ddh,:tbyhm,:sjcjrq,:hbxh,"
+            ":sfrxm,:sfrdz,:sfsf,:sfsq,:sfdq,:sjh,:dhhm,:yzbm,:mcdp,:cpmc,:gmsl,:kdfy,:ys,:cm,:hh,"
+            ":bz,:sffh,:sfth,:sfxz)"),
+        SqlStatement::Use::Reused);
+    const QDate today = Clock::today();
+    for (int row = 0; row < rows; ++row) {
+        const int group = row / 3 + 1;
+        insert.reset();
+        const auto text = [&insert](const char *name, const QString &value) {
+            insert.bind(QLatin1String(name), SqlValue::text(value));
+        };
+        text("ddh", QString::number(20000000000000LL + row));
+        text("tbyhm", QStringLiteral("买家%1").arg(group));
+        insert.bind(QStringLiteral("sjcjrq"), SqlValue::date(today));
+        insert.bind(QStringLiteral("hbxh"), SqlValue::integer(group));
+        text("sfrxm", QStringLiteral("收货人%1").arg(group));
+        text("sfrdz", QStringLiteral("浙江省杭州市西湖区文三路%1号").arg(group));
+        text("sfsf", QStringLiteral("浙江省"));
+        text("sfsq", QStringLiteral("杭州市"));
+        text("sfdq", QStringLiteral("西湖区"));
+        text("sjh", QStringLiteral("138%1").arg(group, 8, 10, QLatin1Char('0')));
+        text("dhhm", QStringLiteral("0571-8888%1").arg(group % 10000));
+        text("yzbm", QStringLiteral("310000"));
+        text("mcdp", group % 2 ? QStringLiteral("店A") : QStringLiteral("店B"));
+        text("cpmc", QStringLiteral("商品%1").arg(row % 500));
+        insert.bind(QStringLiteral("gmsl"), SqlValue::number(1 + row % 3));
+        insert.bind(QStringLiteral("kdfy"), SqlValue::currency(8));
+        text("ys", QStringLiteral("红色"));
+        text("cm", QStringLiteral("L"));
+        text("hh", QStringLiteral("HH%1").arg(row % 500));
+        text("bz", row % 7 ? QString() : QStringLiteral("加急"));
+        text("sffh", QStringLiteral("否"));
+        insert.bind(QStringLiteral("sfth"), SqlValue::boolean(false));
+        insert.bind(QStringLiteral("sfxz"),
+                    SqlValue::boolean(group % groupStep == 0 && group / groupStep <= groups));
+        insert.step();
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir folder;
+    qputenv("KESTROW_HOME", folder.path().toUtf8());
+    qputenv("KESTROW_PROGRAM_FILES", folder.path().toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("nvprint"));
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int groups = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
+    const int groupStep = std::max(1, rows / 3 / groups);
+
+    createOrderDatabase(orderDatabasePath(folder.path()));
+    Intervals::current().startupOneShot = 3600000;
+    TGlobal global(TGlobal::Program::Main);
+    TGlobal::setInstance(&global);
+    Tdbhouse dbhouse;
+    TFormmain window(dbhouse, global);
+    OrderListController controller(window, dbhouse);
+    WaybillPrinting *printing = WaybillPrinting::install(window);
+    if (!window.FormCreate())
+        return 1;
+    const QSqlDatabase db = dbhouse.database();
+    fillOrders(db, rows, groupStep, groups);
+    exec(db, QStringLiteral("insert into tb_fhrxxb (tbyhm,jjr,jjrdz,dh,sjhm,jbr,dwmc,yzbm,brqm,"
+                            "fhrsq) values ('店A','张寄件','杭州市文三路1号','0571-88880000',"
+                            "'13900000001','李经办','杭州衣衣','310000','易碎','杭州'),('店B',"
+                            "'赵寄件','宁波市中山路2号','0574-1','13900000002','钱经办','宁波',"
+                            "'315000','轻放','宁波')"));
+    exec(db, QStringLiteral("analyze"));
+
+    // The order list holds every row, as after a query over the whole range.
+    DataSet *list = dbhouse.qalldd();
+    list->close();
+    list->setSql(QStringLiteral("select * from tb_ddb order by hbxh, iid"));
+    list->open();
+
+    const WaybillTemplate &ems = *WaybillTemplates::forCommand(Command::EMS2);
+    const double job = best([&] { printing->stageBatch(ems); });
+    Query count(db);
+    count.setSql(QStringLiteral("select count(*) from tb_fhzb"));
+    count.exec();
+    const int staged = count.next() ? count.value(0).toInt() : 0;
+
+    // The floor: the same rows written bare and the goods of their groups read once.
+    const QString goods = QStringLiteral(
+        "select d.cpmc,d.ddh,d.gmsl,d.kdfy,d.cm,d.ys,d.hh,d.bz from tb_hbxhb h join tb_ddb d on "
+        "d.hbxh = h.hbxh order by h.iid, d.iid");
+    const double floor = best([&] {
+        exec(db, QStringLiteral("delete from tb_fhzb"));
+        Transaction transaction(db);
+        SqlStatement insert(db,
+                            QStringLiteral("insert into tb_fhzb (tbyhm,sjcjrq,hbxh,sfrxm,sfrdz,"
+                                           "fhrxm,fhnr,cmyshh,zsl) values (:tbyhm,:sjcjrq,:hbxh,"
+                                           ":sfrxm,:sfrdz,:fhrxm,:fhnr,:cmyshh,:zsl)"),
+                            SqlStatement::Use::Reused);
+        for (int g = 1; g <= staged; ++g) {
+            insert.reset();
+            insert.bind(QStringLiteral("tbyhm"), SqlValue::text(QStringLiteral("买家%1").arg(g)));
+            insert.bind(QStringLiteral("sjcjrq"), SqlValue::date(Clock::today()));
+            insert.bind(QStringLiteral("hbxh"), SqlValue::integer(g * groupStep));
+            insert.bind(QStringLiteral("sfrxm"), SqlValue::text(QStringLiteral("收货人%1").arg(g)));
+            insert.bind(QStringLiteral("sfrdz"), SqlValue::text(QStringLiteral("浙江省杭州市")));
+            insert.bind(QStringLiteral("fhrxm"), SqlValue::text(QStringLiteral("张寄件")));
+            insert.bind(QStringLiteral("fhnr"),
+                        SqlValue::text(QStringLiteral("1:商品数量:1订单号:1\r\n").repeated(3)));
+            insert.bind(QStringLiteral("cmyshh"),
+                        SqlValue::text(QStringLiteral("订单1->颜色:红色尺码:L\r").repeated(3)));
+            insert.bind(QStringLiteral("zsl"), SqlValue::number(6));
+            insert.step();
+        }
+        transaction.commit();
+        SqlStatement read(db, goods);
+        int count = 0;
+        while (read.step())
+            count += read.columnValue(0).toString().size() > 0;
+        if (count != staged * 3)
+            std::fprintf(stderr, "floor read %d goods rows\n", count);
+    });
+
+    std::printf("rows %d, ticked groups %d (of three rows), staging rows %d\n", rows, groups,
+                staged);
+    std::printf("batch collect + refill   %8.1f ms\n", job);
+    std::printf("floor (insert + read)    %8.1f ms\n", floor);
+    std::printf("ratio                    %8.2f x\n", job / floor);
+    TGlobal::setInstance(nullptr);
+    return 0;
+}
