@@ -10,6 +10,7 @@
 #include "global.h"
 #include "orderrows.h"
 #include "printstate.h"
+#include "printwriteback.h"
 #include "query.h"
 #include "report.h"
 #include "reportdesigner.h"
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void printedMarkFollowsSetting();
     void skippingTheNumberWritesTheCourierOnly();
     void sameCourierFromEitherSfTemplate();
+    void noteHookMarksTheNotesGroups_data();
+    void noteHookMarksTheNotesGroups();
 
     void missingTemplateEndsTheJob();
     void foreignTemplateIsRefused();
@@ -629,6 +632,46 @@ void TestWaybillPrint::sameCourierFromEitherSfTemplate()
         f->press(c);
         QCOMPARE(f->orderValue(a, QStringLiteral("kdmc")).toString(), courierOfSf);
     }
+}
+
+void TestWaybillPrint::noteHookMarksTheNotesGroups_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("after notes") << QStringLiteral("打印发货单之后") << true;
+    QTest::newRow("after waybills") << QStringLiteral("打印快递单之后") << false;
+}
+
+void TestWaybillPrint::noteHookMarksTheNotesGroups()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, marked);
+    f->main().settings()->str_updy = setting;
+    const qint64 a = f->addOrder(40, QStringLiteral("NT1"));
+    const qint64 b = f->addOrder(41, QStringLiteral("NT2"));
+    const qint64 unnumbered = f->addOrder(0, QStringLiteral("NT3"));
+    // Note numbers: two good ones, one without a merge number, one empty, one not a number.
+    OrderRows::exec(f->db(),
+                    QStringLiteral("insert into tb_khb (tbyhm,hbxh) values ('x','261213-40'),"
+                                   "('x','261213-'),('x',''),('x','261213-4a'),"
+                                   "('x','261213- 41 ')"));
+    DataSet *headers = f->main().dbhouse()->qkh();
+    headers->close();
+    headers->setSql(QStringLiteral("select * from tb_khb"));
+    f->printing()->printState().beginNoteJob();
+    f->printing()->writeBack()->noteHook(headers)();
+    for (const qint64 iid : {a, b}) {
+        QCOMPARE(f->orderValue(iid, QStringLiteral("sfdy")).toLongLong(), marked ? 1 : 0);
+        QCOMPARE(f->orderValue(iid, QStringLiteral("dysj")).toString(),
+                 marked ? QStringLiteral("2026-12-13 9:05:07") : QString());
+        // A note job writes no courier.
+        QCOMPARE(f->orderValue(iid, QStringLiteral("kdmc")).toString(), QString());
+    }
+    QCOMPARE(f->orderValue(unnumbered, QStringLiteral("sfdy")).toLongLong(), 0);
+    QVERIFY(f->main().prompter()->shown.isEmpty());
+    // The walk leaves the headers on their first row.
+    if (marked)
+        QCOMPARE(headers->currentRow(), 0);
 }
 
 void TestWaybillPrint::missingTemplateEndsTheJob()
