@@ -84,6 +84,9 @@ private Q_SLOTS:
     void printedMarkFollowsSetting();
     void skippingTheNumberWritesTheCourierOnly();
     void sameCourierFromEitherSfTemplate();
+    void writeBackFailureRollsTheStepBack();
+    void handOverReopensTheOrderList();
+    void emptiedBoxesKeepTheirSettings();
     void noteHookMarksTheNotesGroups_data();
     void noteHookMarksTheNotesGroups();
 
@@ -632,6 +635,62 @@ void TestWaybillPrint::sameCourierFromEitherSfTemplate()
         f->press(c);
         QCOMPARE(f->orderValue(a, QStringLiteral("kdmc")).toString(), courierOfSf);
     }
+}
+
+void TestWaybillPrint::writeBackFailureRollsTheStepBack()
+{
+    const qint64 a = f->addOrder(42, QStringLiteral("WF1"));
+    const qint64 b = f->addOrder(43, QStringLiteral("WF2"));
+    f->tick(a);
+    f->tick(b);
+    f->showList();
+    // The second group's write fails: the first group's is undone with it.
+    OrderRows::exec(f->db(),
+                    QStringLiteral("create trigger wb_fail before update of kdmc on tb_ddb "
+                                   "when old.hbxh = 43 begin select raise(abort, "
+                                   "'write refused'); end"));
+    int pages = 0;
+    f->onPreview([&pages](ReportPreview &p) {
+        QObject::connect(&p, &ReportPreview::pagePrinted, &p, [&pages] { ++pages; });
+        p.printReport();
+    });
+    f->answerRun(QStringLiteral("AB120009"), QStringLiteral("1"));
+    f->press(Command::N18);
+    QCOMPARE(f->main().prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QVERIFY(f->main().prompter()->shown.first().text.contains(QStringLiteral("write refused")));
+    for (const qint64 iid : {a, b}) {
+        QCOMPARE(f->orderValue(iid, QStringLiteral("kddh")).toString(), QString());
+        QCOMPARE(f->orderValue(iid, QStringLiteral("kdmc")).toString(), QString());
+    }
+    QCOMPARE(pages, 2);
+    QCOMPARE(m_handedOver, QList<Command>{Command::BitBtn17});
+}
+
+void TestWaybillPrint::handOverReopensTheOrderList()
+{
+    // Until the delivery notes take the buttons over, they only reopen the list, so that it
+    // shows the numbers just written.
+    WaybillPrinting::install(*f->main().window());
+    const qint64 a = f->addOrder(44, QStringLiteral("HO1"));
+    f->showList();
+    f->onPreview([](ReportPreview &p) { p.printReport(); });
+    f->answerSingle(QStringLiteral("SF55555"));
+    f->press(Command::N21);
+    QVERIFY(f->orders()->locate(QStringLiteral("iid"), a));
+    QCOMPARE(f->orders()->text(QStringLiteral("kddh")), QStringLiteral("SF55555"));
+    QCOMPARE(f->orders()->text(QStringLiteral("kdmc")), courierOfSf);
+}
+
+void TestWaybillPrint::emptiedBoxesKeepTheirSettings()
+{
+    QComboBox *shop = f->main().window()->cbmcdp();
+    shop->setCurrentText(QStringLiteral("店X"));
+    shop->setCurrentText(QString());
+    QCOMPARE(f->main().settings()->str_dcdp, QStringLiteral("店X"));
+    TGlobal &settings = *f->main().settings();
+    WaybillPrinting::cbkdChange(settings, QStringLiteral("顺丰"));
+    WaybillPrinting::cbkdChange(settings, QString());
+    QCOMPARE(settings.str_dcwl, QStringLiteral("顺丰"));
 }
 
 void TestWaybillPrint::noteHookMarksTheNotesGroups_data()
