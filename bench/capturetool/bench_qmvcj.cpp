@@ -50,7 +50,10 @@ struct Figures {
         std::sort(sorted.begin(), sorted.end());
         return sorted.value(sorted.size() / 2);
     }
-    double worst() const { return times.isEmpty() ? 0 : *std::max_element(times.begin(), times.end()); }
+    double worst() const
+    {
+        return times.isEmpty() ? 0 : *std::max_element(times.begin(), times.end());
+    }
 };
 
 class Bench {
@@ -83,7 +86,8 @@ public:
     double runCapture(const QByteArray &dump)
     {
         QFile file(captureFolder() + QStringLiteral("/1122.txt"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(dump) != dump.size())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(dump) != dump.size())
             qFatal("the dump cannot be written");
         file.close();
 
@@ -93,12 +97,12 @@ public:
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("KESTROW_HOME"), captureFolder());
         env.insert(QStringLiteral("KESTROW_PROGRAM_FILES"), programFiles());
-        env.insert(QStringLiteral("KESTROW_REGISTRY_FILE"), m_root + QStringLiteral("/registry.ini"));
+        env.insert(QStringLiteral("KESTROW_REGISTRY_FILE"),
+                   m_root + QStringLiteral("/registry.ini"));
         env.insert(QStringLiteral("KESTROW_PROMPT_LOG"), m_root + QStringLiteral("/prompts.txt"));
         env.remove(QStringLiteral("KESTROW_MARKETPLACE_BASE"));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(captureFolder());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 
         QElapsedTimer timer;
         timer.start();
@@ -106,8 +110,10 @@ public:
         if (!process.waitForFinished(120000))
             qFatal("qmvcj did not end");
         const double elapsed = timer.nsecsElapsed() / 1e6;
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            qFatal("qmvcj failed (exit code %d)", process.exitCode());
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            qFatal("qmvcj failed (exit code %d): %s", process.exitCode(),
+                   process.readAllStandardError().constData());
+        }
         if (QFile::exists(m_root + QStringLiteral("/prompts.txt")))
             qFatal("qmvcj asked or told something; see %s/prompts.txt", qPrintable(m_root));
         return elapsed;
