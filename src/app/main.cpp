@@ -13,12 +13,14 @@
 #include "core/singleinstance.h"
 #include "orders/orderlistcontroller.h"
 #include "platform/paths.h"
+#include "platform/widgets/messageboxprompter.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
 
     QApplication::setApplicationName(QStringLiteral("nvprint"));
+    MessageBoxPrompter::installAsDefault();
 
     // A second start brings the running copy to the front and ends at once, before it
     // reads the settings (it would write stale ones back over the running copy's saves),

@@ -9,8 +9,8 @@
 
 #include "capture/gbktext.h"
 #include "capture/taobaorules.h"
-#include "core/helpers.h"
 #include "platform/clock.h"
+#include "platform/rounding.h"
 
 namespace {
 

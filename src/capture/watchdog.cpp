@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/prompter.h"
-#include "platform/shell.h"
+#include "platform/widgets/sendkey.h"
 
 QString Watchdog::applicationTitle()
 {

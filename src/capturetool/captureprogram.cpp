@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/shell.h"
+#include "platform/widgets/messageboxprompter.h"
 
 CaptureProgram::CaptureProgram(TGlobal &settings, QObject *parent)
     : QObject(parent), m_settings(settings)
@@ -139,6 +140,7 @@ int RunCaptureProgram(int &argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nvzzcj"));
     QApplication::setQuitOnLastWindowClosed(false);
+    MessageBoxPrompter::installAsDefault();
 
     const std::unique_ptr<UnattendedPrompter> unattended = UnattendedPrompter::fromEnvironment();
     if (unattended)

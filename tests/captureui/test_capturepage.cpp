@@ -29,6 +29,7 @@
 #include "platform/data/query.h"
 #include "platform/intervals.h"
 #include "platform/qmvsys.h"
+#include "platform/widgets/messageboxprompter.h"
 #include "scriptedprompter.h"
 
 using ColumnValues = QMap<QString, QString>;
@@ -302,7 +303,9 @@ void TestCapturePage::manualLogin()
     if (opened.isEmpty()) {
         QCOMPARE(m_fixture->prompter()->texts(),
                  QStringList{QStringLiteral("请先选择您要登录的网址！")});
-        QVERIFY(m_server.requests().isEmpty());
+        // Only the icon of the page before may still be asked for, late.
+        for (const FixtureServer::Request &request : m_server.requests())
+            QCOMPARE(request.path, QStringLiteral("/favicon.ico"));
         QVERIFY(control<QLineEdit>("Edit3")->text().isEmpty());
         return;
     }
@@ -747,6 +750,8 @@ void TestCapturePage::scriptErrorWindowIsAnswered()
 void TestCapturePage::watchdogRunsOnTheMainWindowTimer()
 {
     QVERIFY(m_fixture->window()->Timer2()->isActive());
+    // The failure box of the running program.
+    MessageBoxPrompter::installAsDefault();
     Prompter::install(nullptr);
     bool returned = false;
     QTimer::singleShot(0, this, [&returned] {

@@ -8,6 +8,7 @@
 #include "capture/scripterrordialog.h"
 #include "capture/watchdog.h"
 #include "platform/prompter.h"
+#include "platform/widgets/messageboxprompter.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ private:
 void TestWatchdog::init()
 {
     QApplication::setApplicationName(QStringLiteral("nvprint"));
+    MessageBoxPrompter::installAsDefault();
     Prompter::install(nullptr); // the real message boxes
     m_timer2 = new QTimer;
     m_timer2->setInterval(60);
