@@ -603,6 +603,10 @@ void TestQmvcj::missingDatabaseIsDataError()
     QCOMPARE(finished.prompts, QStringList(QStringLiteral("notice\tnvzzcj\tdata error")));
     QVERIFY(!QFile::exists(nowhere + QStringLiteral("dat/kvtrd.mdb")));
     QCOMPARE(kestrowStarts(0), 0);
+    // The settings are written at this end too: the keys it writes, and what it never writes.
+    QCOMPARE(setting(QStringLiteral("str_mykd")), QStringLiteral("申通批量打印"));
+    QCOMPARE(setting(QStringLiteral("str_dcdp")), QStringLiteral("旧店"));
+    QCOMPARE(setting(QStringLiteral("str_exepath")), nowhere);
 }
 
 void TestQmvcj::errorDuringShowingEndsTheProgram()
