@@ -186,7 +186,7 @@ CaptureStore::PageResult CaptureStore::storePage(const QByteArray &pageText,
         try {
             Transaction page(m_db);
             for (; written < toWrite; ++written)
-                multiItem = writeBlock(blocks.at(written), options, shop, zeroRows, result);
+                writeBlock(blocks.at(written), options, shop, zeroRows, result, multiItem);
             // A multi-item order that failed still takes the zero rows of the orders before it.
             if (failure && failedInMultiItemOrder && zeroRows == ZeroRows::WithEachMultiItemOrder)
                 deleteZeroRowsOfRun();
@@ -210,12 +210,14 @@ CaptureStore::PageResult CaptureStore::storePage(const QByteArray &pageText,
     }
 }
 
-bool CaptureStore::writeBlock(const QByteArray &block, const ParseOptions &options,
-                              const QString &shop, ZeroRows zeroRows, PageResult &result)
+void CaptureStore::writeBlock(const QByteArray &block, const ParseOptions &options,
+                              const QString &shop, ZeroRows zeroRows, PageResult &result,
+                              bool &multiItem)
 {
     ++result.orders;
+    multiItem = false;
     const OrderBlock parsed = ParseOrderBlock(block, options);
-    const bool multiItem = parsed.handOver != MultiItemParser::None;
+    multiItem = parsed.handOver != MultiItemParser::None;
     QString orderNumber = parsed.order.orderNumber;
     int rows = 0;
     int pieces = 1;
@@ -239,7 +241,6 @@ bool CaptureStore::writeBlock(const QByteArray &block, const ParseOptions &optio
     }
     result.rowsStored += rows;
     result.duplicates += pieces - rows;
-    return multiItem;
 }
 
 int CaptureStore::writeOrder(const ParsedOrder &order, const QString &shop)

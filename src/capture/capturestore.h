@@ -95,9 +95,9 @@ private:
     class StatementScope;
 
     // The rows of one order block, its log rows and product name, without a unit of their own.
-    // Returns whether the block was a multi-item order.
-    bool writeBlock(const QByteArray &block, const ParseOptions &options, const QString &shop,
-                    ZeroRows zeroRows, PageResult &result);
+    // multiItem tells, also when the block fails, whether it is a multi-item order.
+    void writeBlock(const QByteArray &block, const ParseOptions &options, const QString &shop,
+                    ZeroRows zeroRows, PageResult &result, bool &multiItem);
     int writeOrder(const ParsedOrder &order, const QString &shop);
     int writeMultiItemOrder(const MultiItemOrder &order, const QString &shop);
     bool isStored(const QString &ddh);

@@ -40,6 +40,7 @@ QString CaptureProgram::connectionName()
 
 void CaptureProgram::start()
 {
+    // No window is shown first, so the run has nothing to wait for.
     QTimer::singleShot(0, this, [this] { tzzcjTimer(); });
 }
 
