@@ -7,18 +7,22 @@
 #include "form2.h"
 #include "formcpxx.h"
 #include "formmain.h"
+#include "formxtbf.h"
 #include "global.h"
 #include "maintenancecommands.h"
+#include "messageboxprompter.h"
 #include "orderlistcontroller.h"
 #include "paths.h"
 #include "recordscommands.h"
 #include "singleinstance.h"
+#include "watchdog.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
 
     QApplication::setApplicationName(QStringLiteral("nvprint"));
+    MessageBoxPrompter::installAsDefault();
 
     // A second start brings the running copy to the front and ends at once, before it
     // reads the settings (it would write stale ones back over the running copy's saves),

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void failedInsertIsReportedAndTakesTheWholeOrder_data();
     void failedInsertIsReportedAndTakesTheWholeOrder();
     void orderAfterDuplicatesFailsWithEachDuplicateLoggedOnce();
+    void emptyPieceNeverOutlivesItsOrder_data();
+    void emptyPieceNeverOutlivesItsOrder();
 
 private:
     QSqlDatabase db() const { return QSqlDatabase::database(connection); }
@@ -366,6 +368,75 @@ void TestCaptureStore::orderAfterDuplicatesFailsWithEachDuplicateLoggedOnce()
     QCOMPARE(column(QStringLiteral("select count(*) from tb_lsddb")), QStringList{"0"});
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"3"});
     run(QStringLiteral("drop trigger refuse"));
+}
+
+void TestCaptureStore::emptyPieceNeverOutlivesItsOrder_data()
+{
+    QTest::addColumn<bool>("captureProgram"); // else the main program's capture run
+    QTest::addColumn<QString>("fault");       // "row": after the order's last row is written;
+                                              // "delete": the removal of its empty piece fails
+    QTest::addColumn<QStringList>("kept");
+
+    const QStringList firstTwo{"12345678901234", "22222222222222", "22222222222222_2"};
+    QTest::newRow("capture program, after the last row") << true << "row" << firstTwo;
+    QTest::newRow("capture program, removal fails") << true << "delete" << firstTwo;
+    QTest::newRow("main program, after the last row") << false << "row" << firstTwo;
+    // The main program removes the empty pieces once, for the whole run.
+    QTest::newRow("main program, removal fails") << false << "delete" << QStringList();
+}
+
+void TestCaptureStore::emptyPieceNeverOutlivesItsOrder()
+{
+    QFETCH(bool, captureProgram);
+    QFETCH(QString, fault);
+    QFETCH(QStringList, kept);
+    // The third order gets an empty piece between its second and third item: its row _3 has
+    // quantity 0 and price 0 and must go with the order.
+    QByteArray page = fixturePage(QStringLiteral("logistics_new.txt"));
+    page.replace(gbkText(QStringLiteral("20.00×2\n\n")), gbkText(QStringLiteral("20.00×2\n\n\n")));
+    const QString lastRow = QStringLiteral("33333333333333_4");
+
+    if (fault == QLatin1String("row")) {
+        CaptureStore::setRowWrittenHook([lastRow](const QString &ddh) {
+            if (ddh == lastRow)
+                throw DatabaseError(QStringLiteral("database is locked"));
+        });
+    } else {
+        run(QStringLiteral("create trigger refuse before delete on tb_ddb "
+                           "when old.ddh = '33333333333333_3' "
+                           "begin select raise(abort, 'database is locked'); end"));
+    }
+    CaptureStore store(db());
+    ParseOptions options = newLayout();
+    options.shortStatusWords = captureProgram;
+    const auto capture = [&] {
+        if (!captureProgram)
+            return store.capturePage(page, options, QStringLiteral("店"));
+        store.clearRunTables();
+        return store.storePage(page, options, QStringLiteral("店"),
+                               CaptureStore::ZeroRows::WithEachMultiItemOrder);
+    };
+
+    bool failed = false;
+    try {
+        capture();
+    } catch (const DatabaseError &) {
+        failed = true;
+    }
+    CaptureStore::setRowWrittenHook({});
+    QVERIFY(failed);
+    // Nothing of the failed order, its empty piece included, is left.
+    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by iid")), kept);
+    QCOMPARE(column(QStringLiteral("select ddh from tb_lsddb order by iid")), kept);
+
+    // Once the fault is gone the next capture stores the order whole, without its empty piece.
+    run(QStringLiteral("drop trigger if exists refuse"));
+    const CaptureStore::PageResult result = capture();
+    QCOMPARE(result.rowsStored, 7 - int(kept.size()));
+    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb where ddh like '3333%' order by ddh")),
+             (QStringList{"33333333333333", "33333333333333_2", "33333333333333_4"}));
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where gmsl = 0 and xsdj = 0")),
+             QStringList{"0"});
 }
 
 QTEST_GUILESS_MAIN(TestCaptureStore)

@@ -27,6 +27,7 @@
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
+#include "messageboxprompter.h"
 #include "qmvsys.h"
 #include "query.h"
 #include "scriptedprompter.h"
@@ -775,6 +776,8 @@ void TestCapturePage::scriptErrorWindowIsAnswered()
 void TestCapturePage::watchdogRunsOnTheMainWindowTimer()
 {
     QVERIFY(m_fixture->window()->Timer2()->isActive());
+    // The failure box of the running program.
+    MessageBoxPrompter::installAsDefault();
     Prompter::install(nullptr);
     bool returned = false;
     QTimer::singleShot(0, this, [&returned] {

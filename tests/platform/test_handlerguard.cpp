@@ -9,8 +9,10 @@
 #include <QVBoxLayout>
 
 #include "handlerguard.h"
+#include "messageboxprompter.h"
 #include "prompter.h"
 #include "scriptedprompter.h"
+#include "sendkey.h"
 #include "shell.h"
 
 namespace {
@@ -217,12 +219,20 @@ void TestHandlerGuard::questionAnswered()
     whenBoxShows(&seen, [](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
     QVERIFY(!prompter.ask(QStringLiteral("询问"), QStringLiteral("您确定要删除当前记录吗？")));
 
-    // The installed prompter is the one in use until it goes.
+    // Without the program's prompter no box shows: questions are answered No.
+    Prompter::setDefault(nullptr);
+    QVERIFY(dynamic_cast<ConsolePrompter *>(&Prompter::instance()));
+    QVERIFY(!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("继续吗？")));
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // The installed prompter is the one in use until it goes; then the program's own again.
+    MessageBoxPrompter::installAsDefault();
     {
         ScriptedPrompter scripted;
         QCOMPARE(&Prompter::instance(), &scripted);
     }
     QVERIFY(dynamic_cast<MessageBoxPrompter *>(&Prompter::instance()));
+    Prompter::setDefault(nullptr);
 }
 
 void TestHandlerGuard::keyGoesToFocusWidget()

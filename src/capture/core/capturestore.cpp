@@ -31,11 +31,19 @@ struct CaptureStore::Statements {
                         QStringLiteral("insert or ignore into tb_cpmcb(cpmc,xhgg) select :cpmc,"
                                        ":xhgg where not exists (select 1 from tb_cpmcb where "
                                        "cpmc= :cpmc)"),
-                        SqlStatement::Use::Reused)
+                        SqlStatement::Use::Reused),
+          zeroRows(db, zeroRowsStatement(), SqlStatement::Use::Reused)
     {
     }
 
-    SqlStatement isStored, runList, row, log, productInsert;
+    // The rows of this run (their numbers are in tb_lsddb) with quantity 0 and price 0.
+    static QString zeroRowsStatement()
+    {
+        return QStringLiteral("delete from tb_ddb where gmsl= :gmsl and xsdj= :xsdj "
+                              "and ddh in (select ddh from tb_lsddb)");
+    }
+
+    SqlStatement isStored, runList, row, log, productInsert, zeroRows;
 };
 
 // Makes the statements and fixes the capture day for the outermost call that needs them.
@@ -64,6 +72,12 @@ private:
 
 namespace {
 
+CaptureStore::RowWrittenHook &rowWrittenHook()
+{
+    static CaptureStore::RowWrittenHook hook;
+    return hook;
+}
+
 // Runs a statement, bound beforehand, that returns nothing.
 void run(SqlStatement &statement)
 {
@@ -84,6 +98,11 @@ qint64 count(SqlStatement &statement, const QString &parameter, const QString &v
 }
 
 } // namespace
+
+OrderStoreError::OrderStoreError(const QString &orderNumber, const DatabaseError &cause)
+    : DatabaseError(cause.message(), cause.statement()), m_orderNumber(orderNumber)
+{
+}
 
 QString CaptureStore::duplicateReason()
 {
@@ -149,7 +168,8 @@ CaptureStore::PageResult CaptureStore::capturePage(const QByteArray &pageText,
 }
 
 CaptureStore::PageResult CaptureStore::storePage(const QByteArray &pageText,
-                                                 const ParseOptions &options, const QString &shop)
+                                                 const ParseOptions &options, const QString &shop,
+                                                 ZeroRows zeroRows)
 {
     const QList<QByteArray> blocks = CutOrderBlocks(pageText);
     StatementScope statements(*this);
@@ -160,17 +180,24 @@ CaptureStore::PageResult CaptureStore::storePage(const QByteArray &pageText,
     const bool nested = !sqlite3_get_autocommit(sqliteHandle(m_db));
     qsizetype toWrite = blocks.size();
     std::exception_ptr failure;
+    bool failedInMultiItemOrder = false;
     for (;;) {
         PageResult result;
         qsizetype written = 0;
+        bool multiItem = false;
         try {
             Transaction page(m_db);
             for (; written < toWrite; ++written)
-                writeBlock(blocks.at(written), options, shop, result);
+                writeBlock(blocks.at(written), options, shop, zeroRows, result, multiItem);
+            // A multi-item order that failed still takes the zero rows of the orders before it.
+            if (failure && failedInMultiItemOrder && zeroRows == ZeroRows::WithEachMultiItemOrder)
+                deleteZeroRowsOfRun();
             page.commit();
         } catch (...) {
-            if (!failure)
+            if (!failure) {
                 failure = std::current_exception();
+                failedInMultiItemOrder = multiItem;
+            }
             // Nothing before the failing order, a failing commit, or the enclosing transaction
             // gone (SQLite ends it on some errors): nothing more can be kept.
             const bool enclosingGone = nested && sqlite3_get_autocommit(sqliteHandle(m_db));
@@ -186,40 +213,36 @@ CaptureStore::PageResult CaptureStore::storePage(const QByteArray &pageText,
 }
 
 void CaptureStore::writeBlock(const QByteArray &block, const ParseOptions &options,
-                              const QString &shop, PageResult &result)
+                              const QString &shop, ZeroRows zeroRows, PageResult &result,
+                              bool &multiItem)
 {
     ++result.orders;
+    multiItem = false;
     const OrderBlock parsed = ParseOrderBlock(block, options);
+    multiItem = parsed.handOver != MultiItemParser::None;
+    QString orderNumber = parsed.order.orderNumber;
     int rows = 0;
     int pieces = 1;
-    if (parsed.handOver == MultiItemParser::None) {
-        rows = writeOrder(parsed.order, shop);
-    } else {
-        const MultiItemOrder order =
-            ParseMultiItemOrder(block, parsed.handOver, options.shortStatusWords);
-        pieces = int(order.rows.size());
-        rows = writeMultiItemOrder(order, shop);
+    try {
+        if (!multiItem) {
+            rows = writeOrder(parsed.order, shop);
+        } else {
+            const MultiItemOrder order =
+                ParseMultiItemOrder(block, parsed.handOver, options.shortStatusWords);
+            orderNumber = order.fields.orderNumber;
+            pieces = int(order.rows.size());
+            rows = writeMultiItemOrder(order, shop);
+            // Its empty pieces go with it, never in a write of their own.
+            if (zeroRows == ZeroRows::WithEachMultiItemOrder)
+                deleteZeroRowsOfRun();
+        }
+    } catch (const OrderStoreError &) {
+        throw;
+    } catch (const DatabaseError &error) {
+        throw OrderStoreError(orderNumber, error);
     }
     result.rowsStored += rows;
     result.duplicates += pieces - rows;
-}
-
-int CaptureStore::storeOrder(const ParsedOrder &order, const QString &shop)
-{
-    Transaction transaction(m_db);
-    StatementScope statements(*this);
-    const int stored = writeOrder(order, shop);
-    transaction.commit();
-    return stored;
-}
-
-int CaptureStore::storeMultiItemOrder(const MultiItemOrder &order, const QString &shop)
-{
-    Transaction transaction(m_db);
-    StatementScope statements(*this);
-    const int stored = writeMultiItemOrder(order, shop);
-    transaction.commit();
-    return stored;
 }
 
 int CaptureStore::writeOrder(const ParsedOrder &order, const QString &shop)
@@ -252,8 +275,7 @@ int CaptureStore::writeMultiItemOrder(const MultiItemOrder &order, const QString
 int CaptureStore::deleteZeroRows()
 {
     Query q(m_db);
-    q.add(QStringLiteral("delete from tb_ddb where gmsl= :gmsl and xsdj= :xsdj "))
-        .add(QStringLiteral("and ddh in (select ddh from tb_lsddb)"));
+    q.setSql(Statements::zeroRowsStatement());
     q.bindNumber(QStringLiteral("gmsl"), 0);
     q.bindCurrency(QStringLiteral("xsdj"), 0);
     q.exec();
@@ -307,6 +329,22 @@ void CaptureStore::storeNewRow(const ParsedOrder &row, const QString &shop)
     run(runList);
     CapturedRow::fromTaobao(row, shop, m_captureDay).bindTo(m_statements->row);
     run(m_statements->row);
+    if (const RowWrittenHook &hook = rowWrittenHook())
+        hook(row.orderNumber);
+}
+
+void CaptureStore::deleteZeroRowsOfRun()
+{
+    SqlStatement &zeroRows = m_statements->zeroRows;
+    zeroRows.reset();
+    zeroRows.bind(QStringLiteral("gmsl"), SqlValue::number(0));
+    zeroRows.bind(QStringLiteral("xsdj"), SqlValue::currency(0));
+    run(zeroRows);
+}
+
+void CaptureStore::setRowWrittenHook(RowWrittenHook hook)
+{
+    rowWrittenHook() = std::move(hook);
 }
 
 void CaptureStore::addProductName(const QString &cpmc, const QString &xhgg)

@@ -9,6 +9,7 @@
 #include "formmain.h"
 #include "handlerguard.h"
 #include "prompter.h"
+#include "sendkey.h"
 #include "shell.h"
 
 QString Watchdog::applicationTitle()
