@@ -22,7 +22,7 @@
 #include <QStringList>
 
 #include "core/orderdatabase.h"
-#include "platform/data/database.h"
+#include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/sqlstatement.h"
 #include "platform/data/sqlvalue.h"
@@ -87,7 +87,7 @@ struct Place {
 };
 
 // A shop's orders over two years, ending today: 1 to 5 items each, about 30,000 buyers.
-void fillOrders(const QSqlDatabase &db, int rows)
+void fillOrders(const Connection &db, int rows)
 {
     std::mt19937 random(20110528);
     const std::vector<QString> surnames = {
@@ -323,16 +323,15 @@ int main(int argc, char **argv)
             timer.start();
             createOrderDatabase(path);
             {
-                QSqlDatabase db = Database::open(path, QStringLiteral("fill"));
+                Connection db = Connection::open(path);
                 fillOrders(db, rows);
             }
-            Database::close(QStringLiteral("fill"));
             std::printf("  made in %.1f s\n", seconds(timer));
         }
 
         const QDate to = QDate::currentDate();
         const QDate from = to.addDays(-730);
-        QSqlDatabase db = Database::open(path, QStringLiteral("bench"));
+        Connection db = Connection::open(path);
 
         // Warm the page cache so that both readers start alike.
         qint64 floorRows = 0;
@@ -413,9 +412,7 @@ int main(int argc, char **argv)
         std::printf("reopen (sorted, by iid): %8.1f ms\n", seconds(timer) * 1000);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
-        Database::close(QStringLiteral("bench"));
         return 1;
     }
-    Database::close(QStringLiteral("bench"));
     return 0;
 }

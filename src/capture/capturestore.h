@@ -4,12 +4,12 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include "capture/multiitemparser.h"
 #include "capture/taobaoparser.h"
+#include "platform/data/connection.h"
 
 // The database side of a capture run on the Taobao logistics list, without any window.
 // Each order (all its rows, its run-list entries and its log rows) is written as one unit:
@@ -20,7 +20,7 @@ public:
     // Why an order was not stored, as the capture log says it.
     static QString duplicateReason(); // "采集到相同订单忽略了"
 
-    explicit CaptureStore(const QSqlDatabase &db = QSqlDatabase::database());
+    explicit CaptureStore(const Connection &db);
 
     // Run start: removes the rows that the last capture run stored without buyer or address
     // (their numbers are still in tb_lsddb). Rows entered or imported by hand are not touched.
@@ -85,7 +85,7 @@ private:
     void storeNewRow(const ParsedOrder &row, const QString &shop);
     void addProductName(const QString &cpmc, const QString &xhgg);
 
-    QSqlDatabase m_db;
+    Connection m_db;
     // Prepared once for a page (or one order stored on its own), then run for every row.
     std::unique_ptr<Statements> m_statements;
     QDate m_captureDay;

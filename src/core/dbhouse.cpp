@@ -4,7 +4,7 @@
 
 #include "core/orderdatabase.h"
 #include "core/schema.h"
-#include "platform/data/database.h"
+#include "platform/data/connection.h"
 
 Tdbhouse *Tdbhouse::s_instance = nullptr;
 
@@ -61,11 +61,6 @@ Tdbhouse *Tdbhouse::instance()
     return s_instance;
 }
 
-QString Tdbhouse::connectionName()
-{
-    return QLatin1String(QSqlDatabase::defaultConnection);
-}
-
 DataSet *Tdbhouse::makeDataSet(const QString &name, const QString &sql)
 {
     auto *dataSet = new DataSet(name, this);
@@ -85,24 +80,24 @@ DataSetModel *Tdbhouse::makeModel(DataSet *dataSet, const QString &name)
 void Tdbhouse::open(const QString &programFolder)
 {
     close();
-    const QSqlDatabase db = openOrderDatabase(programFolder, connectionName());
+    m_connection = openOrderDatabase(programFolder);
     m_programFolder = programFolder;
-    m_open = true;
     for (DataSet *dataSet : findChildren<DataSet *>(Qt::FindDirectChildrenOnly))
-        dataSet->setDatabase(db);
+        dataSet->setDatabase(m_connection);
 }
 
 void Tdbhouse::close()
 {
-    if (!m_open)
+    if (!m_connection.isOpen())
         return;
     // Every handle on the connection goes before the connection itself.
     for (DataSet *dataSet : findChildren<DataSet *>(Qt::FindDirectChildrenOnly)) {
         dataSet->close();
-        dataSet->setDatabase(QSqlDatabase());
+        dataSet->setDatabase(Connection());
     }
-    Database::close(connectionName());
-    m_open = false;
+    // Copies held elsewhere (stores, windows) are closed with it.
+    m_connection.close();
+    m_connection = Connection();
 }
 
 void Tdbhouse::reopen()
@@ -114,10 +109,5 @@ void Tdbhouse::reopen()
 
 bool Tdbhouse::isOpen() const
 {
-    return m_open && QSqlDatabase::database(connectionName(), false).isOpen();
-}
-
-QSqlDatabase Tdbhouse::database() const
-{
-    return QSqlDatabase::database(connectionName(), false);
+    return m_connection.isOpen();
 }

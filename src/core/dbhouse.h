@@ -1,16 +1,16 @@
 #pragma once
 
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 
+#include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 
 // The data module: owns the order database connection and the datasets that windows and
 // subsystems share. One instance, created first at start-up and alive for the whole run,
-// in the main program and the capture program alike. The connection is Qt's default
-// connection, so a Query made without a database runs on it.
+// in the main program and the capture program alike. Stores and statements get the
+// connection from database().
 //
 // Scratch statements are not kept here: each subsystem runs its own through Query.
 class Tdbhouse : public QObject {
@@ -33,8 +33,8 @@ public:
     void reopen();
     bool isOpen() const;
     QString programFolder() const { return m_programFolder; }
-    QSqlDatabase database() const;
-    static QString connectionName();
+    // The open connection; a closed one (whose use throws) while the module is closed.
+    Connection database() const { return m_connection; }
 
     // Datasets, named as their users know them.
     DataSet *qalldd() const { return m_qalldd; }       // the order list
@@ -80,7 +80,7 @@ private:
     DataSetModel *makeModel(DataSet *dataSet, const QString &name);
 
     QString m_programFolder;
-    bool m_open = false;
+    Connection m_connection;
 
     DataSet *m_qalldd;
     DataSet *m_qalldd2;

@@ -3,7 +3,7 @@
 #include "platform/data/query.h"
 #include "platform/data/sqlvalue.h"
 
-MainWindowStore::MainWindowStore(const QSqlDatabase &db) : m_db(db) {}
+MainWindowStore::MainWindowStore(const Connection &db) : m_db(db) {}
 
 QStringList MainWindowStore::sellerShops() const
 {

@@ -21,7 +21,7 @@ void OrderListStore::loadGroupItems(DataSet &items, qint64 mergeNumber, qint64 i
     items.open();
 }
 
-void OrderListStore::tickListed(DataSet &orders, const QSqlDatabase &db, bool ticked)
+void OrderListStore::tickListed(DataSet &orders, const Connection &db, bool ticked)
 {
     if (!orders.isOpen() || orders.isEmpty())
         return;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QtGlobal>
+
+#include "platform/data/connection.h"
 
 class DataSet;
 
@@ -16,5 +17,5 @@ public:
     // Ticks or unticks every listed row of the order list (sfxz), and only those, in one
     // transaction, then returns to the first row. The rows change in place, without a requery.
     // On failure nothing is written, the list is read again and the error is thrown.
-    static void tickListed(DataSet &orders, const QSqlDatabase &db, bool ticked);
+    static void tickListed(DataSet &orders, const Connection &db, bool ticked);
 };

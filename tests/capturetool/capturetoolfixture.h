@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -11,6 +10,7 @@
 #include "../capture/capturefixtures.h"
 #include "core/marketplace.h"
 #include "orderrows.h"
+#include "platform/data/connection.h"
 #include "platform/data/sqlvalue.h"
 
 // Page dumps and order rows for the capture program's tests.
@@ -45,7 +45,7 @@ using OrderRows::orderRow;
 using OrderRows::scalar;
 
 // An order row with a buyer, an address, a capture day and a merge number. Returns its iid.
-inline qint64 insertOrder(const QSqlDatabase &db, const QString &ddh, const QString &buyer,
+inline qint64 insertOrder(const Connection &db, const QString &ddh, const QString &buyer,
                           const QString &address, const QDate &captured, qint64 mergeNumber)
 {
     return OrderRows::insertOrder(db, buyer, captured, mergeNumber,

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QTest>
 
 #include "capture/dumpfile.h"
@@ -10,7 +9,7 @@
 #include "capturetoolfixture.h"
 #include "core/orderdatabase.h"
 #include "platform/clock.h"
-#include "platform/data/database.h"
+#include "platform/data/connection.h"
 #include "testfolders.h"
 
 using namespace CaptureToolFixture;
@@ -47,7 +46,7 @@ private:
     DumpCapture::Outcome store(const QString &text, double ieVersion = 8.0);
 
     TestFolders *m_folders = nullptr;
-    QSqlDatabase m_db;
+    Connection m_db;
 };
 
 void TestDumpCapture::init()
@@ -55,13 +54,12 @@ void TestDumpCapture::init()
     Clock::setFixed(QDateTime(today, QTime(9, 0)));
     m_folders = new TestFolders;
     createOrderDatabase(orderDatabasePath(m_folders->home()));
-    m_db = openOrderDatabase(m_folders->home(), connection);
+    m_db = openOrderDatabase(m_folders->home());
 }
 
 void TestDumpCapture::cleanup()
 {
-    m_db = QSqlDatabase();
-    Database::close(connection);
+    m_db.close();
     delete m_folders;
     Clock::setFixed({});
 }

@@ -3,13 +3,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
 #include <QTest>
 
 #include "capturetoolfixture.h"
 #include "core/orderdatabase.h"
 #include "platform/clock.h"
-#include "platform/data/database.h"
+#include "platform/data/connection.h"
 #include "platform/data/transaction.h"
 #include "platform/inifile.h"
 #include "platform/registry.h"
@@ -112,7 +111,7 @@ private:
     void compareRow(const Row &expected);
 
     TestFolders *m_folders = nullptr;
-    QSqlDatabase m_db;
+    Connection m_db;
     QList<QProcess *> m_processes;
 };
 
@@ -120,7 +119,7 @@ void TestQmvcj::init()
 {
     m_folders = new TestFolders;
     createOrderDatabase(orderDatabasePath(m_folders->home()));
-    m_db = openOrderDatabase(m_folders->home(), connection);
+    m_db = openOrderDatabase(m_folders->home());
     QVERIFY(QDir().mkpath(captureFolder()));
     writeSettings(m_folders->home() + QLatin1Char('/'));
 
@@ -140,8 +139,7 @@ void TestQmvcj::cleanup()
         delete process;
     }
     m_processes.clear();
-    m_db = QSqlDatabase();
-    Database::close(connection);
+    m_db.close();
     delete m_folders;
 }
 

@@ -4,9 +4,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +26,7 @@
 #include "platform/data/query.h"
 #include "platform/intervals.h"
 #include "platform/qmvsys.h"
+#include "rawsql.h"
 #include "scriptedprompter.h"
 
 using ColumnValues = QMap<QString, QString>;
@@ -90,7 +88,7 @@ private Q_SLOTS:
     void watchdogRunsOnTheMainWindowTimer();
 
 private:
-    QSqlDatabase db() const { return m_fixture->db(); }
+    Connection db() const { return m_fixture->db(); }
     // PaiPai pages come from the same server under another host name.
     QString paipaiBase() const
     {
@@ -167,12 +165,12 @@ void TestCapturePage::cleanup()
 
 QStringList TestCapturePage::column(const QString &sql) const
 {
-    QSqlQuery q(db());
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    const RawSql::Result q = RawSql::run(db(), sql);
+    if (!q.ok)
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
     QStringList values;
-    while (q.next())
-        values << q.value(0).toString();
+    for (const QVariantList &row : q.rows)
+        values << row.value(0).toString();
     return values;
 }
 
@@ -183,15 +181,13 @@ void TestCapturePage::exec(const QString &sql) const
 
 ColumnValues TestCapturePage::row(const QString &ddh) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("select * from tb_ddb where ddh = ?"));
-    q.addBindValue(ddh);
+    const RawSql::Result q =
+        RawSql::run(db(), QStringLiteral("select * from tb_ddb where ddh = ?"), {ddh});
     ColumnValues values;
-    if (!q.exec() || !q.next())
+    if (!q.ok || q.rows.isEmpty())
         return values;
-    const QSqlRecord record = q.record();
-    for (int i = 0; i < record.count(); ++i)
-        values.insert(record.fieldName(i), record.value(i).toString());
+    for (qsizetype i = 0; i < q.columns.size(); ++i)
+        values.insert(q.columns.at(i), q.rows.first().at(i).toString());
     return values;
 }
 

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include "core/orderdatabase.h"
 #include "orderrows.h"
 #include "platform/clock.h"
+#include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "testfolders.h"
 
@@ -138,7 +138,7 @@ void TestDatePicker::statusListReadOnce()
     TestFolders folders;
     createOrderDatabase(orderDatabasePath(folders.home()));
     {
-        QSqlDatabase db = openOrderDatabase(folders.home(), QStringLiteral("statuslist"));
+        Connection db = openOrderDatabase(folders.home());
         OrderRows::exec(db, QStringLiteral("delete from tb_ddztb"));
         OrderRows::exec(db, QStringLiteral("insert into tb_ddztb (ddzt) values ('交易成功')"));
         TForm2 form(db);
@@ -155,7 +155,6 @@ void TestDatePicker::statusListReadOnce()
         form.show();
         QCOMPARE(form.query()->rowCount(), 1);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("statuslist"));
 }
 
 QTEST_MAIN(TestDatePicker)

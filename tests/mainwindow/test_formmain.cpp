@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -21,6 +20,7 @@
 #include "core/orderlistpage.h"
 #include "mainwindowfixture.h"
 #include "orderrows.h"
+#include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/query.h"
 #include "platform/handlerguard.h"
@@ -57,7 +57,7 @@ private Q_SLOTS:
     void statusListComesToFront();
 
 private:
-    QSqlDatabase db() const { return m_fixture->db(); }
+    Connection db() const { return m_fixture->db(); }
     void makeWindow(); // after the database and settings are in place
     QStringList treeEntries(int tree) const;
     template <typename T> T *control(const char *name) const

@@ -1,9 +1,9 @@
-#include <QSqlDatabase>
 #include <QTest>
 
 #include "core/orderdatabase.h"
 #include "core/orderlistquery.h"
 #include "orderrows.h"
+#include "platform/data/connection.h"
 #include "platform/data/databaseerror.h"
 #include "platform/data/dataset.h"
 #include "testfolders.h"
@@ -37,7 +37,7 @@ private:
     QList<qint64> listed(const OrderListFilter &filter);
 
     TestFolders *m_folders = nullptr;
-    QSqlDatabase m_db;
+    Connection m_db;
     QList<qint64> m_iid; // m_iid[n] is the iid of fixture row n (1-based)
 };
 
@@ -67,8 +67,7 @@ void TestOrderListQuery::initTestCase()
 
 void TestOrderListQuery::cleanupTestCase()
 {
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    m_db.close();
     delete m_folders;
 }
 

@@ -2,11 +2,11 @@
 
 #include <QDate>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
 
 #include "orderrows.h"
+#include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 
 // Fourteen order rows over three capture days, written in this order so that row n gets iid n:
@@ -42,7 +42,7 @@ inline QString day(const QDate &date)
 }
 
 // Writes the rows; returns their iids (1 to 14 in a new database).
-inline QList<qint64> write(const QSqlDatabase &db)
+inline QList<qint64> write(const Connection &db)
 {
     struct Row {
         const char *buyer;

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlDatabase>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -29,6 +28,7 @@
 #include "orders/orderlistcontroller.h"
 #include "orders/orderquerytab.h"
 #include "orders/orderrowcolours.h"
+#include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/query.h"
@@ -73,7 +73,7 @@ private Q_SLOTS:
     void amountKeys();
 
 private:
-    QSqlDatabase db() const { return m_fixture->db(); }
+    Connection db() const { return m_fixture->db(); }
     OrderListPage *page() const { return m_fixture->window()->orderListPage(); }
     DataSet *orders() const { return m_fixture->dbhouse()->qalldd(); }
     DataSet *items() const { return m_fixture->dbhouse()->qmxdd(); }

@@ -453,8 +453,7 @@ struct DataSet::Private {
     explicit Private(DataSet *owner) : q(owner) {}
 
     DataSet *q;
-    QSqlDatabase db;
-    bool databaseSet = false;
+    Connection db;
     QStringList lines;
     QVariantMap params; // by parameterKey()
     QString explicitUpdateTable;
@@ -488,7 +487,6 @@ struct DataSet::Private {
     bool modified = false;
     int rowBeforeAppend = -1;
 
-    QSqlDatabase database() const { return databaseSet ? db : QSqlDatabase::database(); }
     bool quiet() const { return suspended > 0; }
 
     int field(const QString &name) const
@@ -777,7 +775,7 @@ void DataSet::Private::load()
 {
     const int expectedRows = rawCount; // a reopen reads about as many rows again
     clearRows();
-    const QSqlDatabase connection = database();
+    const Connection connection = db;
     const QString text = q->sql();
     SqlStatement statement(connection, text);
     statement.bindAll(params);
@@ -954,10 +952,9 @@ DataSet::~DataSet()
     delete d;
 }
 
-void DataSet::setDatabase(const QSqlDatabase &db)
+void DataSet::setDatabase(const Connection &db)
 {
     d->db = db;
-    d->databaseSet = true;
 }
 
 void DataSet::clearSql()
@@ -1348,7 +1345,7 @@ void DataSet::post()
         return;
     d->requireWritable();
     const int raw = d->editRaw;
-    const QSqlDatabase connection = d->database();
+    const Connection connection = d->db;
 
     // One value per table column; the last field wins when two fields read the same column.
     QStringList names;
@@ -1553,7 +1550,7 @@ void DataSet::deleteCurrent()
     const QString text =
         QStringLiteral("delete from %1 where %2 = :iid")
             .arg(quoteIdentifier(d->table), quoteIdentifier(d->columns[d->idField].origin));
-    SqlStatement statement(d->database(), text);
+    SqlStatement statement(d->db, text);
     statement.bindAll({{QStringLiteral("iid"), id}});
     statement.step();
     // A row another program deleted first is gone all the same.

@@ -5,7 +5,7 @@
 #include "platform/data/databaseerror.h"
 #include "platform/data/sqlstatement.h"
 
-Query::Query(const QSqlDatabase &db) : m_db(db) {}
+Query::Query(const Connection &db) : m_db(db) {}
 
 void Query::clear()
 {

@@ -4,8 +4,9 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QSqlDatabase>
 #include <QString>
+
+#include "platform/data/connection.h"
 
 class ScriptedPrompter;
 class TFormmain;
@@ -36,7 +37,7 @@ public:
     TGlobal *settings() const { return m_settings; }
     Tdbhouse *dbhouse() const { return m_dbhouse; }
     TFormmain *window() const { return m_window; }
-    QSqlDatabase db() const;
+    Connection db() const;
     QString settingsPath() const;
 
 private:
