@@ -232,6 +232,10 @@ void fillOrders(const Connection &db, int rows)
             ++written;
         }
     }
+    // The counter holds the last merge number, as in a shop's database.
+    SqlStatement counter(db, QStringLiteral("update tb_qsxhb set qsxh = :qsxh"));
+    counter.bindAll({{QStringLiteral("qsxh"), SqlValue::integer(merge)}});
+    counter.step();
     transaction.commit();
 }
 
@@ -255,11 +259,16 @@ struct Timing {
     double cpu = 1e9;
 };
 
-// The floor: the same statement stepped on a connection of its own, touching every value.
+// The floor: the same statement stepped on a connection of its own, touching every value. The
+// connection is set up as the data set's is (Connection::open): a sort that does not fit the
+// cache stays in memory there too, so the floor never pays for temporary files that the data
+// set does not.
 Timing bareLoop(const QString &path, const QDate &from, const QDate &to, qint64 *rows)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db,
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE, nullptr);
+    sqlite3_exec(db, "pragma temp_store=memory", nullptr, nullptr, nullptr);
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuSeconds();
@@ -374,6 +383,9 @@ int main(int argc, char **argv)
                     open.cpu * 1000, qPrintable(openMemory));
         std::printf("ratio open / floor:      %8.2f  %8.2f   (target: within 3)\n",
                     open.wall / floor.wall, open.cpu / floor.cpu);
+        if (floor.wall > open.wall || floor.cpu > open.cpu)
+            std::printf("WARNING: the floor is slower than the path it bounds; the ratio is "
+                        "not to be trusted\n");
 
         DataSet ds(QStringLiteral("qalldd"));
         ds.setDatabase(db);
