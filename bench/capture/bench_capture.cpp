@@ -11,43 +11,43 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
 #include "capturebench.h"
 #include "capturestore.h"
 #include "orderdatabase.h"
+#include "sqlstatement.h"
+#include "transaction.h"
 
 using namespace CaptureBench;
 
 namespace {
 
-const QString connection = QStringLiteral("bench");
-
-void fillOrders(const QSqlDatabase &db, int rows)
+void fillOrders(const Connection &db, int rows)
 {
-    QSqlDatabase handle = db;
-    handle.transaction();
-    QSqlQuery insert(handle);
-    insert.prepare(QStringLiteral("insert into tb_ddb(ddh, tbyhm, sfrdz, cpmc, xsdj, gmsl, hjje, "
-                                  "sjcjrq, hbxh) values(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Transaction transaction(db);
+    SqlStatement insert(db,
+                        QStringLiteral("insert into tb_ddb(ddh, tbyhm, sfrdz, cpmc, xsdj, gmsl, "
+                                       "hjje, sjcjrq, hbxh) values(:ddh, :tbyhm, :sfrdz, :cpmc, "
+                                       ":xsdj, :gmsl, :hjje, :sjcjrq, :hbxh)"),
+                        SqlStatement::Use::Reused);
     for (int i = 0; i < rows; ++i) {
-        insert.addBindValue(QString::number(10000000000000LL + i));
-        insert.addBindValue(QStringLiteral("buyer%1").arg(i % 20000));
-        insert.addBindValue(QStringLiteral("浙江省 杭州市 西湖区 文三路%1号").arg(i));
-        insert.addBindValue(QStringLiteral("商品%1").arg(i % 500));
-        insert.addBindValue(12.0);
-        insert.addBindValue(2.0);
-        insert.addBindValue(24.0);
-        insert.addBindValue(
-            QStringLiteral("2019-%1-01 00:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')));
-        insert.addBindValue(1 + i / 3);
-        if (!insert.exec())
-            qFatal("filling the database failed");
+        insert.reset();
+        insert.bind(QStringLiteral("ddh"), QString::number(10000000000000LL + i));
+        insert.bind(QStringLiteral("tbyhm"), QStringLiteral("buyer%1").arg(i % 20000));
+        insert.bind(QStringLiteral("sfrdz"),
+                    QStringLiteral("浙江省 杭州市 西湖区 文三路%1号").arg(i));
+        insert.bind(QStringLiteral("cpmc"), QStringLiteral("商品%1").arg(i % 500));
+        insert.bind(QStringLiteral("xsdj"), 12.0);
+        insert.bind(QStringLiteral("gmsl"), 2.0);
+        insert.bind(QStringLiteral("hjje"), 24.0);
+        insert.bind(QStringLiteral("sjcjrq"),
+                    QStringLiteral("2019-%1-01 00:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')));
+        insert.bind(QStringLiteral("hbxh"), 1 + i / 3);
+        insert.step();
     }
-    handle.commit();
+    transaction.commit();
 }
 
 double median(QList<double> values)
@@ -66,11 +66,10 @@ struct Settings {
 void measure(const QString &folder, const Settings &settings)
 {
     createOrderDatabase(orderDatabasePath(folder));
-    QSqlDatabase db = openOrderDatabase(folder, connection);
+    Connection db = openOrderDatabase(folder);
     fillOrders(db, settings.existing);
     if (settings.tempStoreInMemory) {
-        QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("pragma temp_store=memory"));
+        execSql(db.handle(), QStringLiteral("pragma temp_store=memory"));
     }
 
     CaptureStore store(db);
@@ -128,6 +127,5 @@ int main(int argc, char *argv[])
 
     QTemporaryDir folder;
     measure(folder.path(), settings);
-    QSqlDatabase::removeDatabase(connection);
     return 0;
 }

@@ -5,11 +5,11 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <sqlite3.h>
 
 #include "capturedrow.h"
+#include "connection.h"
 #include "gbktext.h"
 #include "multiitemparser.h"
 #include "sqlstatement.h"
@@ -133,9 +133,9 @@ inline void bareInsert(sqlite3 *handle, const QList<CapturedRow> &rows)
     sqlite3_exec(handle, "commit", nullptr, nullptr, nullptr);
 }
 
-inline void bareInsert(const QSqlDatabase &db, const QList<CapturedRow> &rows)
+inline void bareInsert(const Connection &db, const QList<CapturedRow> &rows)
 {
-    bareInsert(sqliteHandle(db), rows);
+    bareInsert(db.handle(), rows);
 }
 
 } // namespace CaptureBench

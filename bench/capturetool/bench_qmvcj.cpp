@@ -17,12 +17,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include "../capture/capturebench.h"
 #include "../mainwindow/benchorders.h"
-#include "database.h"
+#include "connection.h"
 #include "dumpfile.h"
 #include "marketplace.h"
 #include "orderdatabase.h"
@@ -65,7 +64,7 @@ public:
         QDir().mkpath(home());
         QDir().mkpath(captureFolder());
         createOrderDatabase(orderDatabasePath(home()));
-        m_db = openOrderDatabase(home(), connection);
+        m_db = openOrderDatabase(home());
         fillOrders(m_db, settings.existing, QDate::currentDate());
 
         // The main program: a stand-in that only ends.
@@ -127,7 +126,7 @@ public:
         return q.next() ? q.value(0).toLongLong() : -1;
     }
 
-    const QSqlDatabase &db() const { return m_db; }
+    const Connection &db() const { return m_db; }
 
 private:
     QString home() const { return m_root + QStringLiteral("/home"); }
@@ -135,7 +134,7 @@ private:
     QString captureFolder() const { return programFiles() + QStringLiteral("/brevlin7"); }
 
     QString m_root;
-    QSqlDatabase m_db;
+    Connection m_db;
 };
 
 void printFigures(const char *what, const Figures &figures)
@@ -199,6 +198,5 @@ int main(int argc, char *argv[])
     if (!folder.isValid())
         qFatal("no temporary folder");
     measure(folder.path(), settings);
-    Database::close(connection);
     return 0;
 }

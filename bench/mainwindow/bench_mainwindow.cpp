@@ -71,12 +71,11 @@ int buildAndRun(int argc, char *argv[])
     {
         const QString name = QStringLiteral("fill");
         {
-            QSqlDatabase db = openOrderDatabase(folder.path(), name);
+            Connection db = openOrderDatabase(folder.path());
             const double fillMs = timed([&] { fillOrders(db, rows, Clock::today()); });
             std::printf("database: %d rows written in %.0f ms\n", rows, fillMs);
             std::fflush(stdout);
         }
-        QSqlDatabase::removeDatabase(name);
     }
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedOutputChannel);

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "browserversion.h"
-#include "database.h"
+#include "connection.h"
 #include "databaseerror.h"
 #include "dumpcapture.h"
 #include "dumpfile.h"
@@ -62,7 +62,7 @@ void CaptureProgram::tzzcjTimer()
 bool CaptureProgram::connectToDatabase()
 {
     try {
-        m_db = openOrderDatabase(m_settings.str_exepath, connectionName());
+        m_db = openOrderDatabase(m_settings.str_exepath);
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         Prompter::instance().notice(QCoreApplication::applicationName(),
@@ -123,10 +123,9 @@ void CaptureProgram::runCapture()
 
 void CaptureProgram::closeDatabase()
 {
-    if (!m_db.isValid())
+    if (!m_db.isOpen())
         return;
-    m_db = QSqlDatabase();
-    Database::close(connectionName());
+    m_db.close();
 }
 
 void CaptureProgram::endProgram(int exitCode)

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QSqlDatabase>
+
+#include "connection.h"
 
 class TGlobal;
 
@@ -33,7 +34,7 @@ private:
     void endProgram(int exitCode);
 
     TGlobal &m_settings;
-    QSqlDatabase m_db;
+    Connection m_db;
     double m_ieVersion = 8.0;
     bool m_started = false;
 };

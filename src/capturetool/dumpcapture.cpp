@@ -25,7 +25,7 @@ namespace {
 
 // The rows of the last capture run that came without an address: a page that a run could not
 // read. Rows entered or imported by hand stay, and so do rows whose address is null.
-void deleteRowsWithoutAddress(const QSqlDatabase &db)
+void deleteRowsWithoutAddress(const Connection &db)
 {
     Query q(db);
     q.add(QStringLiteral("delete from  tb_ddb where sfrdz= :sfrdz "))
@@ -62,8 +62,7 @@ QString DumpCapture::shopNick() const
     return ReadShopName(m_parts.value(1));
 }
 
-DumpCapture::Outcome DumpCapture::store(const QSqlDatabase &db, const QString &shop,
-                                        double ieVersion)
+DumpCapture::Outcome DumpCapture::store(const Connection &db, const QString &shop, double ieVersion)
 {
     m_orders = m_rowsStored = m_duplicates = 0;
     const QByteArray page = m_parts.value(1);

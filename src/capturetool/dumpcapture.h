@@ -2,8 +2,9 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
+
+#include "connection.h"
 
 // The capture program's run on a page dump, without windows: the dump must be the marketplace's
 // logistics list; its orders are stored as the main program's capture of that list stores
@@ -38,7 +39,7 @@ public:
     // their selling shop. ieVersion chooses the page layout. The statements are prepared once
     // for the page. Orders stored before a failure stay; the failure is thrown (DatabaseError,
     // or std::runtime_error naming the order).
-    Outcome store(const QSqlDatabase &db, const QString &shop, double ieVersion);
+    Outcome store(const Connection &db, const QString &shop, double ieVersion);
 
     int ordersSeen() const { return m_orders; }
     int rowsStored() const { return m_rowsStored; }

@@ -1,7 +1,10 @@
 #include "orderliststore.h"
 
+#include <exception>
+
 #include <QString>
 
+#include "databaseerror.h"
 #include "dataset.h"
 #include "sqlvalue.h"
 #include "transaction.h"
@@ -21,7 +24,7 @@ void OrderListStore::loadGroupItems(DataSet &items, qint64 mergeNumber, qint64 i
     items.open();
 }
 
-void OrderListStore::tickListed(DataSet &orders, const QSqlDatabase &db, bool ticked)
+void OrderListStore::tickListed(DataSet &orders, const Connection &db, bool ticked)
 {
     if (!orders.isOpen() || orders.isEmpty())
         return;
@@ -38,16 +41,36 @@ void OrderListStore::tickListed(DataSet &orders, const QSqlDatabase &db, bool ti
         }
         transaction.commit();
     } catch (...) {
-        // The rows in memory went ahead of the rolled-back table: read them again.
+        // The rows in memory went ahead of the rolled-back table: read them again. When that
+        // fails too the list no longer shows the table, and the user is told so.
         if (orders.state() != DataSet::State::Browse && orders.isOpen())
             orders.cancel();
+        QString rereadFailure;
         try {
             orders.reopen();
             orders.first();
+        } catch (const DatabaseError &e) {
+            rereadFailure = e.message();
+        } catch (const std::exception &e) {
+            rereadFailure = QString::fromUtf8(e.what());
         } catch (...) {
+            rereadFailure = QStringLiteral("unknown error");
         }
         orders.resumeViews();
-        throw;
+        if (rereadFailure.isEmpty())
+            throw;
+        const QString notReread =
+            QStringLiteral("The order list could not be read again after the rollback: ") +
+            rereadFailure;
+        try {
+            throw;
+        } catch (const DatabaseError &e) {
+            throw DatabaseError(e.message() + QStringLiteral("\n") + notReread, e.statement());
+        } catch (const std::exception &e) {
+            throw DatabaseError(QString::fromUtf8(e.what()) + QStringLiteral("\n") + notReread);
+        } catch (...) {
+            throw DatabaseError(notReread);
+        }
     }
     orders.first();
     orders.resumeViews();

@@ -1,17 +1,15 @@
 #include <memory>
 
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 #include "capturefixtures.h"
 #include "capturestore.h"
 #include "clock.h"
+#include "connection.h"
 #include "databaseerror.h"
 #include "orderdatabase.h"
+#include "rawsql.h"
 #include "testfolders.h"
 
 using ColumnValues = QMap<QString, QString>;
@@ -19,24 +17,25 @@ using ColumnValues = QMap<QString, QString>;
 namespace {
 
 const QDate today(2020, 1, 2);
-const QString connection = QStringLiteral("capture-under-test");
+// The order database of the case under test.
+Connection database;
 
 QStringList column(const QString &sql)
 {
-    QSqlQuery q(QSqlDatabase::database(connection));
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    const RawSql::Result q = RawSql::run(database, sql);
+    if (!q.ok)
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
     QStringList values;
-    while (q.next())
-        values << q.value(0).toString();
+    for (const QVariantList &row : q.rows)
+        values << row.value(0).toString();
     return values;
 }
 
 void run(const QString &sql)
 {
-    QSqlQuery q(QSqlDatabase::database(connection));
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    const RawSql::Result q = RawSql::run(database, sql);
+    if (!q.ok)
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
 }
 
 ParseOptions newLayout()
@@ -67,7 +66,7 @@ private Q_SLOTS:
     void emptyPieceNeverOutlivesItsOrder();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database(connection); }
+    Connection db() const { return database; }
     std::unique_ptr<TestFolders> m_folders;
 };
 
@@ -76,13 +75,13 @@ void TestCaptureStore::init()
     Clock::setFixed(QDateTime(today, QTime(9, 30)));
     m_folders = std::make_unique<TestFolders>();
     createOrderDatabase(orderDatabasePath(m_folders->home()));
-    openOrderDatabase(m_folders->home(), connection);
+    database = openOrderDatabase(m_folders->home());
 }
 
 void TestCaptureStore::cleanup()
 {
-    QSqlDatabase::database(connection, false).close();
-    QSqlDatabase::removeDatabase(connection);
+    database.close();
+    database = Connection();
     m_folders.reset();
     Clock::setFixed({});
 }
@@ -185,20 +184,18 @@ void TestCaptureStore::storedRows()
     store.capturePage(fixturePage(QStringLiteral("logistics_new.txt")), newLayout(),
                       QStringLiteral("测试店铺"));
 
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("select * from tb_ddb where ddh = ?"));
-    q.addBindValue(ddh);
-    QVERIFY(q.exec());
-    QVERIFY2(q.next(), qPrintable(ddh));
-    const QSqlRecord record = q.record();
+    const RawSql::Result q =
+        RawSql::run(db(), QStringLiteral("select * from tb_ddb where ddh = ?"), {ddh});
+    QVERIFY(q.ok);
+    QVERIFY2(!q.rows.isEmpty(), qPrintable(ddh));
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        QVERIFY2(record.indexOf(it.key()) >= 0, qPrintable(it.key()));
-        const QString got = record.value(it.key()).toString();
+        QVERIFY2(q.columns.contains(it.key(), Qt::CaseInsensitive), qPrintable(it.key()));
+        const QString got = q.value(0, it.key()).toString();
         if (got != it.value())
             QFAIL(qPrintable(
                 QStringLiteral("%1: got \"%2\", expected \"%3\"").arg(it.key(), got, it.value())));
     }
-    QVERIFY(!q.next());
+    QCOMPARE(q.rows.size(), 1);
 }
 
 void TestCaptureStore::runTables()

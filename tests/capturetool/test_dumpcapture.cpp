@@ -2,13 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QTest>
 
 #include "capturestore.h"
 #include "capturetoolfixture.h"
 #include "clock.h"
-#include "database.h"
+#include "connection.h"
 #include "dumpcapture.h"
 #include "dumpfile.h"
 #include "orderdatabase.h"
@@ -48,7 +47,7 @@ private:
     DumpCapture::Outcome store(const QString &text, double ieVersion = 8.0);
 
     TestFolders *m_folders = nullptr;
-    QSqlDatabase m_db;
+    Connection m_db;
 };
 
 void TestDumpCapture::init()
@@ -56,13 +55,12 @@ void TestDumpCapture::init()
     Clock::setFixed(QDateTime(today, QTime(9, 0)));
     m_folders = new TestFolders;
     createOrderDatabase(orderDatabasePath(m_folders->home()));
-    m_db = openOrderDatabase(m_folders->home(), connection);
+    m_db = openOrderDatabase(m_folders->home());
 }
 
 void TestDumpCapture::cleanup()
 {
-    m_db = QSqlDatabase();
-    Database::close(connection);
+    m_db.close();
     delete m_folders;
     Clock::setFixed({});
 }

@@ -5,13 +5,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
 #include <QTest>
 
 #include "boundedfile.h"
 #include "capturetoolfixture.h"
 #include "clock.h"
-#include "database.h"
+#include "connection.h"
 #include "inifile.h"
 #include "orderdatabase.h"
 #include "registry.h"
@@ -121,7 +120,7 @@ private:
     void compareRow(const Row &expected);
 
     TestFolders *m_folders = nullptr;
-    QSqlDatabase m_db;
+    Connection m_db;
     QList<QProcess *> m_processes;
 };
 
@@ -129,7 +128,7 @@ void TestQmvcj::init()
 {
     m_folders = new TestFolders;
     createOrderDatabase(orderDatabasePath(m_folders->home()));
-    m_db = openOrderDatabase(m_folders->home(), connection);
+    m_db = openOrderDatabase(m_folders->home());
     QVERIFY(QDir().mkpath(captureFolder()));
     writeSettings(m_folders->home() + QLatin1Char('/'));
 
@@ -149,8 +148,7 @@ void TestQmvcj::cleanup()
         delete process;
     }
     m_processes.clear();
-    m_db = QSqlDatabase();
-    Database::close(connection);
+    m_db.close();
     delete m_folders;
 }
 

@@ -5,9 +5,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -30,6 +27,7 @@
 #include "messageboxprompter.h"
 #include "qmvsys.h"
 #include "query.h"
+#include "rawsql.h"
 #include "scriptedprompter.h"
 #include "scripterrordialog.h"
 #include "testfolders.h"
@@ -102,7 +100,7 @@ private Q_SLOTS:
     void browserVersionFromTheRegistry();
 
 private:
-    QSqlDatabase db() const { return m_fixture->db(); }
+    Connection db() const { return m_fixture->db(); }
     // PaiPai pages come from the same server under another host name.
     QString paipaiBase() const
     {
@@ -190,12 +188,12 @@ void TestCapturePage::cleanup()
 
 QStringList TestCapturePage::column(const QString &sql) const
 {
-    QSqlQuery q(db());
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    const RawSql::Result q = RawSql::run(db(), sql);
+    if (!q.ok)
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
     QStringList values;
-    while (q.next())
-        values << q.value(0).toString();
+    for (const QVariantList &row : q.rows)
+        values << row.value(0).toString();
     return values;
 }
 
@@ -206,15 +204,13 @@ void TestCapturePage::exec(const QString &sql) const
 
 ColumnValues TestCapturePage::row(const QString &ddh) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("select * from tb_ddb where ddh = ?"));
-    q.addBindValue(ddh);
+    const RawSql::Result q =
+        RawSql::run(db(), QStringLiteral("select * from tb_ddb where ddh = ?"), {ddh});
     ColumnValues values;
-    if (!q.exec() || !q.next())
+    if (!q.ok || q.rows.isEmpty())
         return values;
-    const QSqlRecord record = q.record();
-    for (int i = 0; i < record.count(); ++i)
-        values.insert(record.fieldName(i), record.value(i).toString());
+    for (qsizetype i = 0; i < q.columns.size(); ++i)
+        values.insert(q.columns.at(i), q.rows.first().at(i).toString());
     return values;
 }
 

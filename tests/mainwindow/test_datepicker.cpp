@@ -3,13 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include "brdateform.h"
 #include "clock.h"
+#include "connection.h"
 #include "dataset.h"
 #include "form2.h"
 #include "orderdatabase.h"
@@ -138,7 +138,7 @@ void TestDatePicker::statusListReadOnce()
     TestFolders folders;
     createOrderDatabase(orderDatabasePath(folders.home()));
     {
-        QSqlDatabase db = openOrderDatabase(folders.home(), QStringLiteral("statuslist"));
+        Connection db = openOrderDatabase(folders.home());
         OrderRows::exec(db, QStringLiteral("delete from tb_ddztb"));
         OrderRows::exec(db, QStringLiteral("insert into tb_ddztb (ddzt) values ('交易成功')"));
         TForm2 form(db);
@@ -155,7 +155,6 @@ void TestDatePicker::statusListReadOnce()
         form.show();
         QCOMPARE(form.query()->rowCount(), 1);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("statuslist"));
 }
 
 QTEST_MAIN(TestDatePicker)

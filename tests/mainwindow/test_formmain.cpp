@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -12,6 +11,7 @@
 #include <QToolBox>
 #include <QTreeWidget>
 
+#include "connection.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "dbware.h"
@@ -58,7 +58,7 @@ private Q_SLOTS:
     void statusListComesToFront();
 
 private:
-    QSqlDatabase db() const { return m_fixture->db(); }
+    Connection db() const { return m_fixture->db(); }
     void makeWindow(); // after the database and settings are in place
     QStringList treeEntries(int tree) const;
     template <typename T> T *control(const char *name) const

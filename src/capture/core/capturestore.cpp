@@ -15,7 +15,7 @@
 // The statements run for every row. Parsing a statement costs more than running it, so they
 // are prepared once per page.
 struct CaptureStore::Statements {
-    explicit Statements(const QSqlDatabase &db)
+    explicit Statements(const Connection &db)
         : isStored(db, QStringLiteral("select count(*) as expr1001 from tb_ddb where ddh= :ddh "),
                    SqlStatement::Use::Reused),
           runList(db, QStringLiteral("insert into tb_lsddb(ddh) values(:ddh)"),
@@ -109,7 +109,7 @@ QString CaptureStore::duplicateReason()
     return QStringLiteral("采集到相同订单忽略了");
 }
 
-CaptureStore::CaptureStore(const QSqlDatabase &db) : m_db(db) {}
+CaptureStore::CaptureStore(const Connection &db) : m_db(db) {}
 
 CaptureStore::~CaptureStore() = default;
 
@@ -177,7 +177,7 @@ CaptureStore::PageResult CaptureStore::storePage(const QByteArray &pageText,
     // savepoint each: that would cost more than the rows. When an order fails part-way, the
     // page is taken back and the orders before it are written again, so each order still lands
     // whole or not at all, the completed ones are kept and the first failure is reported.
-    const bool nested = !sqlite3_get_autocommit(sqliteHandle(m_db));
+    const bool nested = !sqlite3_get_autocommit(m_db.handle());
     qsizetype toWrite = blocks.size();
     std::exception_ptr failure;
     bool failedInMultiItemOrder = false;
@@ -200,7 +200,7 @@ CaptureStore::PageResult CaptureStore::storePage(const QByteArray &pageText,
             }
             // Nothing before the failing order, a failing commit, or the enclosing transaction
             // gone (SQLite ends it on some errors): nothing more can be kept.
-            const bool enclosingGone = nested && sqlite3_get_autocommit(sqliteHandle(m_db));
+            const bool enclosingGone = nested && sqlite3_get_autocommit(m_db.handle());
             if (written == 0 || written >= toWrite || enclosingGone)
                 std::rethrow_exception(failure);
             toWrite = written;

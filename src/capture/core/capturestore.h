@@ -5,10 +5,10 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
+#include "connection.h"
 #include "databaseerror.h"
 #include "multiitemparser.h"
 #include "taobaoparser.h"
@@ -32,7 +32,7 @@ public:
     // Why an order was not stored, as the capture log says it.
     static QString duplicateReason(); // "采集到相同订单忽略了"
 
-    explicit CaptureStore(const QSqlDatabase &db = QSqlDatabase::database());
+    explicit CaptureStore(const Connection &db);
 
     // Run start: removes the rows that the last capture run stored without buyer or address
     // (their numbers are still in tb_lsddb). Rows entered or imported by hand are not touched.
@@ -106,7 +106,7 @@ private:
     void addProductName(const QString &cpmc, const QString &xhgg);
     void deleteZeroRowsOfRun();
 
-    QSqlDatabase m_db;
+    Connection m_db;
     // Prepared once for a page, then run for every row.
     std::unique_ptr<Statements> m_statements;
     QDate m_captureDay;

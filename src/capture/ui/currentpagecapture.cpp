@@ -46,7 +46,7 @@ private:
 
 } // namespace
 
-CurrentPageCapture::CurrentPageCapture(CapturePage &page, TGlobal &settings, const QSqlDatabase &db)
+CurrentPageCapture::CurrentPageCapture(CapturePage &page, TGlobal &settings, const Connection &db)
     : m_page(page), m_settings(settings), m_db(db)
 {
 }

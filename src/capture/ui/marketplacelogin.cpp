@@ -66,7 +66,7 @@ const char fillFormsScript[] = R"JS(function (shop, password, loginOrigin) {
 
 } // namespace
 
-MarketplaceLogin::MarketplaceLogin(CapturePage &page, TGlobal &settings, const QSqlDatabase &db)
+MarketplaceLogin::MarketplaceLogin(CapturePage &page, TGlobal &settings, const Connection &db)
     : m_page(page), m_settings(settings), m_db(db)
 {
 }
@@ -91,7 +91,7 @@ QString MarketplaceLogin::manualLoginAddress(StartPage start)
     return {};
 }
 
-QString MarketplaceLogin::storedPassword(const QSqlDatabase &db, const QString &shop)
+QString MarketplaceLogin::storedPassword(const Connection &db, const QString &shop)
 {
     Query q(db);
     q.setSql(QStringLiteral("select mm from tb_fhrxxb where tbyhm= :tbyhm "));

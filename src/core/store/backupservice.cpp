@@ -10,7 +10,7 @@
 #include <QTemporaryFile>
 
 #include "clock.h"
-#include "database.h"
+#include "connection.h"
 #include "databaseerror.h"
 #include "dataset.h"
 #include "dbhouse.h"
@@ -20,20 +20,14 @@
 
 namespace {
 
-const QString connectionName = QStringLiteral("kestrow_backup");
-
 // Another program's write lock shows within this time.
 constexpr int inUseWaitMs = 1000;
 
 // Closes the backup's own connection on every way out.
 struct BackupConnection {
-    QSqlDatabase db;
-    explicit BackupConnection(const QString &path) : db(Database::open(path, connectionName)) {}
-    ~BackupConnection()
-    {
-        db = QSqlDatabase();
-        Database::close(connectionName);
-    }
+    Connection db;
+    explicit BackupConnection(const QString &path) : db(Connection::open(path)) {}
+    ~BackupConnection() { db.close(); }
 };
 
 QString fileIn(const QString &folder)
@@ -41,7 +35,7 @@ QString fileIn(const QString &folder)
     return QDir(folder).filePath(QLatin1String(BackupService::fileName));
 }
 
-bool holdsWriteLock(const QSqlDatabase &db)
+bool holdsWriteLock(const Connection &db)
 {
     try {
         Query wait(db);

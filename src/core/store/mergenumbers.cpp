@@ -5,7 +5,7 @@
 
 namespace {
 
-QStringList distinctValues(const QSqlDatabase &db, const QString &sql, const QString &param)
+QStringList distinctValues(const Connection &db, const QString &sql, const QString &param)
 {
     Query query(db);
     query.setSql(sql);
@@ -19,7 +19,7 @@ QStringList distinctValues(const QSqlDatabase &db, const QString &sql, const QSt
 
 } // namespace
 
-MergeNumbers::MergeNumbers(const QSqlDatabase &db) : m_db(db) {}
+MergeNumbers::MergeNumbers(const Connection &db) : m_db(db) {}
 
 int MergeNumbers::assign()
 {
