@@ -13,6 +13,7 @@
 #include "paths.h"
 #include "recordscommands.h"
 #include "singleinstance.h"
+#include "translations.h"
 #include "watchdog.h"
 
 int main(int argc, char *argv[])
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
 
     QApplication::setApplicationName(QStringLiteral("nvprint"));
+    Translations::loadChinese(app);
 
     // A second start brings the running copy to the front and ends at once, before it
     // reads the settings (it would write stale ones back over the running copy's saves),

@@ -10,6 +10,7 @@
 #include "paths.h"
 #include "prompter.h"
 #include "singleinstance.h"
+#include "translations.h"
 #include "unattendedprompter.h"
 
 namespace {
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nvzzcj"));
+    Translations::loadChinese(app);
     // The program ends by asking the application to end; its window is never closed.
     QApplication::setQuitOnLastWindowClosed(false);
 
