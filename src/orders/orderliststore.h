@@ -17,4 +17,8 @@ public:
     // transaction, then returns to the first row. The rows change in place, without a requery.
     // On failure nothing is written, the list is read again and the error is thrown.
     static void tickListed(DataSet &orders, const QSqlDatabase &db, bool ticked);
+
+private:
+    static void openGroupItems(DataSet &items, qint64 mergeNumber, qint64 iid);
+    static void tickRows(DataSet &orders, const QSqlDatabase &db, bool ticked);
 };

@@ -75,13 +75,19 @@ void MessageBoxPrompter::notice(const QString &title, const QString &text)
 
 void MessageBoxPrompter::failure(const QString &text)
 {
+    failureWithDetail(text, {});
+}
+
+void MessageBoxPrompter::failureWithDetail(const QString &text, const QString &detail)
+{
     const QString title = QCoreApplication::applicationName();
     if (!haveWidgets()) {
-        printBox(title, text);
+        printBox(title, detail.isEmpty() ? text : text + QLatin1Char('\n') + detail);
         return;
     }
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, boxParent());
     box.setObjectName(QLatin1String(failureBoxName));
+    box.setDetailedText(detail);
     box.exec();
 }
 

@@ -23,6 +23,13 @@ public:
     virtual void notice(const QString &title, const QString &text) = 0;
     // The failure box, titled with the application title.
     virtual void failure(const QString &text) = 0;
+    // The failure box with a technical detail the user can unfold. A prompter that cannot
+    // show one shows the text alone.
+    virtual void failureWithDetail(const QString &text, const QString &detail)
+    {
+        (void)detail;
+        failure(text);
+    }
 
     // File and folder dialogs; an empty result means cancelled.
     virtual QString openFileName(const QString &caption, const QString &folder,
@@ -41,13 +48,15 @@ public:
 
 // The prompter of the running program: Qt message boxes and file dialogs. Questions have the
 // question icon and Yes/No (Yes is the default button), notices an OK button, and the failure
-// box the critical icon and QCoreApplication::applicationName() as its title. Without a
+// box the critical icon and QCoreApplication::applicationName() as its title, with a detail
+// as the box's detailed text. Without a
 // QApplication (console use) texts go to standard error and questions are answered No.
 class MessageBoxPrompter : public Prompter {
 public:
     bool ask(const QString &title, const QString &text) override;
     void notice(const QString &title, const QString &text) override;
     void failure(const QString &text) override;
+    void failureWithDetail(const QString &text, const QString &detail) override;
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &fileName, const QString &filter,

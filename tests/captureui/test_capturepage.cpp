@@ -557,11 +557,14 @@ void TestCapturePage::failedInsertIsTold()
     control<QTabWidget>("PageControl1")->setCurrentWidget(m_page->parentWidget());
     capture();
 
-    // The order before stays; nothing of the refused order is kept, and the user is told.
-    const QStringList texts = m_fixture->prompter()->texts(ScriptedPrompter::Shown::Notice);
-    QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts.first().startsWith(QStringLiteral("订单没有全部保存，采集已停止：")),
-             qPrintable(texts.first()));
+    // The order before stays; nothing of the refused order is kept, and the user is told in
+    // Chinese which order it was, with the database's message as the detail and no statement.
+    const QList<ScriptedPrompter::Shown> &shown = m_fixture->prompter()->shown;
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, ScriptedPrompter::Shown::Failure);
+    QCOMPARE(shown.first().text,
+             QStringLiteral("订单没有全部保存，采集已停止。订单 22222222222222 没有保存。"));
+    QCOMPARE(shown.first().detail, QStringLiteral("refused"));
     QCOMPARE(column(QStringLiteral("select ddh from tb_ddb")), QStringList{"12345678901234"});
     QCOMPARE(column(QStringLiteral("select ddh from tb_lsddb")), QStringList{"12345678901234"});
     QVERIFY(!m_page->EmbeddedWB1()->isHidden());

@@ -7,6 +7,7 @@
 #include "capturedrow.h"
 #include "clock.h"
 #include "databaseerror.h"
+#include "explainederror.h"
 #include "query.h"
 #include "sqlstatement.h"
 #include "sqlvalue.h"
@@ -61,6 +62,15 @@ private:
 };
 
 namespace {
+
+// What the user is told when an order of the page could not be written.
+QString orderNotStored(const QString &orderNumber)
+{
+    // An item row carries the order's number and its position; the user knows the order.
+    const QString order = orderNumber.section(QLatin1Char('_'), 0, 0);
+    return order.isEmpty() ? QStringLiteral("一个订单没有保存。")
+                           : QStringLiteral("订单 %1 没有保存。").arg(order);
+}
 
 // Runs a statement, bound beforehand, that returns nothing.
 void run(SqlStatement &statement)
@@ -191,12 +201,15 @@ void CaptureStore::writeBlock(const QByteArray &block, const ParseOptions &optio
     int rows = 0;
     int pieces = 1;
     if (parsed.handOver == MultiItemParser::None) {
-        rows = writeOrder(parsed.order, shop);
+        rows = explainFailure(orderNotStored(parsed.order.orderNumber),
+                              [&] { return writeOrder(parsed.order, shop); });
     } else {
         const MultiItemOrder order =
             ParseMultiItemOrder(block, parsed.handOver, options.shortStatusWords);
         pieces = int(order.rows.size());
-        rows = writeMultiItemOrder(order, shop);
+        const QString number = order.rows.isEmpty() ? QString() : order.rows.first().orderNumber;
+        rows = explainFailure(orderNotStored(number),
+                              [&] { return writeMultiItemOrder(order, shop); });
     }
     result.rowsStored += rows;
     result.duplicates += pieces - rows;

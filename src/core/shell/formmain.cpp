@@ -35,6 +35,7 @@
 #include "datasetmodel.h"
 #include "dbhouse.h"
 #include "dbware.h"
+#include "explainederror.h"
 #include "form2.h"
 #include "global.h"
 #include "gridsetup.h"
@@ -447,7 +448,8 @@ void TFormmain::BitBtn12Click()
 
 void TFormmain::AssignMergeNumbers()
 {
-    MergeNumbers(m_dbhouse.database()).assign();
+    explainFailure(QStringLiteral("新订单的智能序号没有编排，订单没有改动。"),
+                   [this] { MergeNumbers(m_dbhouse.database()).assign(); });
     fillTrees();
 }
 
