@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
+#include <QTableView>
 
 #include "capturepage.h"
+#include "datagrid.h"
 #include "dbhouse.h"
 #include "form2.h"
 #include "formcpxx.h"
@@ -10,9 +12,11 @@
 #include "global.h"
 #include "maintenancecommands.h"
 #include "orderlistcontroller.h"
+#include "orderlistpage.h"
 #include "paths.h"
 #include "recordscommands.h"
 #include "singleinstance.h"
+#include "startupreport.h"
 #include "translations.h"
 #include "watchdog.h"
 
@@ -51,6 +55,7 @@ int main(int argc, char *argv[])
     RecordsCommands::install(formmain);
     MaintenanceCommands::install(formmain);
     OrderListController orderList(formmain, dbhouse);
+    StartupReport::watchIfAsked(orderList.page()->grid(StatusTab::All)->view()->viewport());
     // The product records window lives for the whole run and picks products for the list.
     TFormcpxx formcpxx(dbhouse, &formmain);
     orderList.setProductPicker([&formcpxx]() -> std::optional<PickedProduct> {
