@@ -44,6 +44,10 @@ int main(int argc, char *argv[])
 
     Tdbhouse dbhouse;
     TFormmain formmain(dbhouse, global);
+    // The list page is part of the window: made while the order list is still closed, its
+    // ten grids take the start-up list once instead of each laying out its rows on creation.
+    OrderListController orderList(formmain, dbhouse);
+    StartupReport::watchIfAsked(orderList.page()->grid(StatusTab::All)->view()->viewport());
     if (!formmain.FormCreate())
         return 1;
     TForm2 form2(dbhouse.database(), &formmain);
@@ -54,8 +58,6 @@ int main(int argc, char *argv[])
     };
     RecordsCommands::install(formmain);
     MaintenanceCommands::install(formmain);
-    OrderListController orderList(formmain, dbhouse);
-    StartupReport::watchIfAsked(orderList.page()->grid(StatusTab::All)->view()->viewport());
     // The product records window lives for the whole run and picks products for the list.
     TFormcpxx formcpxx(dbhouse, &formmain);
     orderList.setProductPicker([&formcpxx]() -> std::optional<PickedProduct> {

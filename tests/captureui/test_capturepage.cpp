@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "capturemenuentry.h"
 #include "capturepage.h"
 #include "currentpagecapture.h"
 #include "dbhouse.h"
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void browsersWaitForThePage();
     void startPageSetsTheButtons_data();
     void startPageSetsTheButtons();
     void manualLogin_data();
@@ -205,6 +207,34 @@ void TestCapturePage::compareRow(const QString &ddh, const ColumnValues &expecte
             QFAIL(qPrintable(QStringLiteral("%1 %2: got \"%3\", expected \"%4\"")
                                  .arg(ddh, it.key(), stored.value(it.key()), it.value())));
     }
+}
+
+void TestCapturePage::browsersWaitForThePage()
+{
+    // The program starts on the order list without the browser engine.
+    TFormmain *window = m_fixture->window();
+    QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
+             QStringLiteral("tabs1"));
+    QVERIFY(!m_page->browsersMade());
+    QVERIFY(window->findChildren<WebBrowser *>().isEmpty());
+
+    // Opening the capture page makes both browsers, wired as before.
+    control<QTabWidget>("PageControl1")->setCurrentWidget(m_page->parentWidget());
+    QVERIFY(m_page->browsersMade());
+    QCOMPARE(window->findChildren<WebBrowser *>().size(), 2);
+    WebBrowser *main = window->findChild<WebBrowser *>(QStringLiteral("EmbeddedWB1"));
+    WebBrowser *other = window->findChild<WebBrowser *>(QStringLiteral("EmbeddedWB2"));
+    QCOMPARE(m_page->EmbeddedWB1(), main);
+    QCOMPARE(m_page->EmbeddedWB2(), other);
+    QCOMPARE(main->parentWidget()->objectName(), QStringLiteral("tabzx"));
+    QCOMPARE(other->parentWidget()->objectName(), QStringLiteral("tabqt"));
+    QTRY_VERIFY(main->isVisible());
+    QCOMPARE(main->contextMenuEntries(), QStringList{CaptureMenuEntry::name()});
+    QVERIFY(other->contextMenuEntries().isEmpty());
+    // The address of a loaded page reaches Edit3.
+    main->navigate(m_server.url(QStringLiteral("/other.html")));
+    QVERIFY(main->waitUntilComplete(2000));
+    QTRY_COMPARE(m_page->Edit3()->text(), m_server.url(QStringLiteral("/other.html")).toString());
 }
 
 void TestCapturePage::chooseStartPage(const QString &address)
