@@ -86,8 +86,10 @@ QWidget *emptyPage(const char *name, QWidget *parent)
 // lands in a toolbar's overflow.
 class ToolbarRows : public QObject {
 public:
-    ToolbarRows(QMainWindow *window, QToolBar *first, QToolBar *second)
-        : QObject(window), m_window(window), m_first(first), m_second(second)
+    // leadingSeparator, an action of the second bar, shows only while both share a row.
+    ToolbarRows(QMainWindow *window, QToolBar *first, QToolBar *second, QAction *leadingSeparator)
+        : QObject(window), m_window(window), m_first(first), m_second(second),
+          m_separator(leadingSeparator)
     {
         window->installEventFilter(this);
     }
@@ -108,6 +110,7 @@ private:
         constexpr int slack = 16;
         const int needed = m_first->sizeHint().width() + m_second->sizeHint().width() + slack;
         const bool ownRow = needed > m_window->width();
+        m_separator->setVisible(!ownRow);
         if (ownRow == m_window->toolBarBreak(m_second))
             return;
         if (ownRow)
@@ -119,6 +122,7 @@ private:
     QMainWindow *m_window;
     QToolBar *m_first;
     QToolBar *m_second;
+    QAction *m_separator;
 };
 
 } // namespace
@@ -255,9 +259,10 @@ void TFormmain::buildToolbar()
     m_cbdpxz = new QCheckBox(QStringLiteral("自动选店铺"), shopBox);
     m_cbdpxz->setObjectName(QStringLiteral("cbdpxz"));
     shopLayout->addWidget(m_cbdpxz);
+    QAction *separator = shopBar->addSeparator();
     shopBar->addWidget(shopBox);
     addToolBar(Qt::TopToolBarArea, shopBar);
-    new ToolbarRows(this, m_toolbar, shopBar);
+    new ToolbarRows(this, m_toolbar, shopBar, separator);
 
     connect(m_cbmcdp, &QComboBox::currentTextChanged, this,
             [this](const QString &text) { m_settings.str_dcdp = text; });
