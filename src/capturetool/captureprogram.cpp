@@ -21,6 +21,7 @@
 #include "prompter.h"
 #include "shell.h"
 #include "singleinstance.h"
+#include "translations.h"
 #include "unattendedprompter.h"
 
 CaptureProgram::CaptureProgram(TGlobal &settings, QObject *parent)
@@ -139,6 +140,7 @@ int RunCaptureProgram(int &argc, char **argv)
     // Only for its boxes: the program opens no window of its own.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nvzzcj"));
+    Translations::loadChinese(app);
     QApplication::setQuitOnLastWindowClosed(false);
     MessageBoxPrompter::installAsDefault();
 

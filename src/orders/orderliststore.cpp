@@ -6,10 +6,17 @@
 
 #include "databaseerror.h"
 #include "dataset.h"
+#include "explainederror.h"
 #include "sqlvalue.h"
 #include "transaction.h"
 
 void OrderListStore::loadGroupItems(DataSet &items, qint64 mergeNumber, qint64 iid)
+{
+    explainFailure(QStringLiteral("智能序号 %1 的订单明细没有读出。").arg(mergeNumber),
+                   [&] { openGroupItems(items, mergeNumber, iid); });
+}
+
+void OrderListStore::openGroupItems(DataSet &items, qint64 mergeNumber, qint64 iid)
 {
     items.close();
     items.clearSql();
@@ -25,6 +32,13 @@ void OrderListStore::loadGroupItems(DataSet &items, qint64 mergeNumber, qint64 i
 }
 
 void OrderListStore::tickListed(DataSet &orders, const Connection &db, bool ticked)
+{
+    explainFailure(ticked ? QStringLiteral("列表中的订单没有选中，选中标记没有改动。")
+                          : QStringLiteral("列表中的订单没有取消选中，选中标记没有改动。"),
+                   [&] { tickRows(orders, db, ticked); });
+}
+
+void OrderListStore::tickRows(DataSet &orders, const Connection &db, bool ticked)
 {
     if (!orders.isOpen() || orders.isEmpty())
         return;

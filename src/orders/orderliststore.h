@@ -19,4 +19,8 @@ public:
     // On failure nothing is written, the list is read again and the error is thrown; when the
     // list cannot be read again either, the error says so as well.
     static void tickListed(DataSet &orders, const Connection &db, bool ticked);
+
+private:
+    static void openGroupItems(DataSet &items, qint64 mergeNumber, qint64 iid);
+    static void tickRows(DataSet &orders, const Connection &db, bool ticked);
 };

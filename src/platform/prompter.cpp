@@ -47,7 +47,13 @@ void ConsolePrompter::notice(const QString &title, const QString &text)
 
 void ConsolePrompter::failure(const QString &text)
 {
-    printBox(QCoreApplication::applicationName(), text);
+    failureWithDetail(text, {});
+}
+
+void ConsolePrompter::failureWithDetail(const QString &text, const QString &detail)
+{
+    printBox(QCoreApplication::applicationName(),
+             detail.isEmpty() ? text : text + QLatin1Char('\n') + detail);
 }
 
 QString ConsolePrompter::openFileName(const QString &, const QString &, const QString &)

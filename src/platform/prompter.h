@@ -21,6 +21,13 @@ public:
     virtual void notice(const QString &title, const QString &text) = 0;
     // The failure box, titled with the application title.
     virtual void failure(const QString &text) = 0;
+    // The failure box with a technical detail the user can unfold. A prompter that cannot
+    // show one shows the text alone.
+    virtual void failureWithDetail(const QString &text, const QString &detail)
+    {
+        (void)detail;
+        failure(text);
+    }
 
     // File and folder dialogs; an empty result means cancelled.
     virtual QString openFileName(const QString &caption, const QString &folder,
@@ -45,6 +52,7 @@ public:
     bool ask(const QString &title, const QString &text) override;
     void notice(const QString &title, const QString &text) override;
     void failure(const QString &text) override;
+    void failureWithDetail(const QString &text, const QString &detail) override;
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &fileName, const QString &filter,

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "browserversion.h"
+#include "capturemenuentry.h"
 #include "capturepage.h"
 #include "currentpagecapture.h"
 #include "dbhouse.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void browsersWaitForThePage();
     void startPageSetsTheButtons_data();
     void startPageSetsTheButtons();
     void manualLogin_data();
@@ -224,6 +226,34 @@ void TestCapturePage::compareRow(const QString &ddh, const ColumnValues &expecte
             QFAIL(qPrintable(QStringLiteral("%1 %2: got \"%3\", expected \"%4\"")
                                  .arg(ddh, it.key(), stored.value(it.key()), it.value())));
     }
+}
+
+void TestCapturePage::browsersWaitForThePage()
+{
+    // The program starts on the order list without the browser engine.
+    TFormmain *window = m_fixture->window();
+    QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
+             QStringLiteral("tabs1"));
+    QVERIFY(!m_page->browsersMade());
+    QVERIFY(window->findChildren<WebBrowser *>().isEmpty());
+
+    // Opening the capture page makes both browsers, wired as before.
+    control<QTabWidget>("PageControl1")->setCurrentWidget(m_page->parentWidget());
+    QVERIFY(m_page->browsersMade());
+    QCOMPARE(window->findChildren<WebBrowser *>().size(), 2);
+    WebBrowser *main = window->findChild<WebBrowser *>(QStringLiteral("EmbeddedWB1"));
+    WebBrowser *other = window->findChild<WebBrowser *>(QStringLiteral("EmbeddedWB2"));
+    QCOMPARE(m_page->EmbeddedWB1(), main);
+    QCOMPARE(m_page->EmbeddedWB2(), other);
+    QCOMPARE(main->parentWidget()->objectName(), QStringLiteral("tabzx"));
+    QCOMPARE(other->parentWidget()->objectName(), QStringLiteral("tabqt"));
+    QTRY_VERIFY(main->isVisible());
+    QCOMPARE(main->contextMenuEntries(), QStringList{CaptureMenuEntry::name()});
+    QVERIFY(other->contextMenuEntries().isEmpty());
+    // The address of a loaded page reaches Edit3.
+    main->navigate(m_server.url(QStringLiteral("/other.html")));
+    QVERIFY(main->waitUntilComplete(2000));
+    QTRY_COMPARE(m_page->Edit3()->text(), m_server.url(QStringLiteral("/other.html")).toString());
 }
 
 void TestCapturePage::chooseStartPage(const QString &address)
@@ -587,11 +617,14 @@ void TestCapturePage::failedInsertIsTold()
     control<QTabWidget>("PageControl1")->setCurrentWidget(m_page->parentWidget());
     capture();
 
-    // The order before stays; nothing of the refused order is kept, and the user is told.
-    const QStringList texts = m_fixture->prompter()->texts(ScriptedPrompter::Shown::Notice);
-    QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts.first().startsWith(QStringLiteral("订单没有全部保存，采集已停止：")),
-             qPrintable(texts.first()));
+    // The order before stays; nothing of the refused order is kept, and the user is told in
+    // Chinese which order it was, with the database's message as the detail and no statement.
+    const QList<ScriptedPrompter::Shown> &shown = m_fixture->prompter()->shown;
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, ScriptedPrompter::Shown::Failure);
+    QCOMPARE(shown.first().text,
+             QStringLiteral("订单没有全部保存，采集已停止。订单 22222222222222 没有保存。"));
+    QCOMPARE(shown.first().detail, QStringLiteral("refused"));
     QCOMPARE(column(QStringLiteral("select ddh from tb_ddb")), QStringList{"12345678901234"});
     QCOMPARE(column(QStringLiteral("select ddh from tb_lsddb")), QStringList{"12345678901234"});
     QVERIFY(!m_page->EmbeddedWB1()->isHidden());

@@ -7,6 +7,7 @@
 #include "capturedrow.h"
 #include "clock.h"
 #include "databaseerror.h"
+#include "explainederror.h"
 #include "query.h"
 #include "sqlstatement.h"
 #include "sqlvalue.h"
@@ -78,6 +79,15 @@ CaptureStore::RowWrittenHook &rowWrittenHook()
     return hook;
 }
 
+// What the user is told when an order of the page could not be written.
+QString orderNotStored(const QString &orderNumber)
+{
+    // An item row carries the order's number and its position; the user knows the order.
+    const QString order = orderNumber.section(QLatin1Char('_'), 0, 0);
+    return order.isEmpty() ? QStringLiteral("一个订单没有保存。")
+                           : QStringLiteral("订单 %1 没有保存。").arg(order);
+}
+
 // Runs a statement, bound beforehand, that returns nothing.
 void run(SqlStatement &statement)
 {
@@ -100,7 +110,9 @@ qint64 count(SqlStatement &statement, const QString &parameter, const QString &v
 } // namespace
 
 OrderStoreError::OrderStoreError(const QString &orderNumber, const DatabaseError &cause)
-    : DatabaseError(cause.message(), cause.statement()), m_orderNumber(orderNumber)
+    : DatabaseError(cause.message(), cause.statement(),
+                    cause.userText().isEmpty() ? orderNotStored(orderNumber) : cause.userText()),
+      m_orderNumber(orderNumber)
 {
 }
 

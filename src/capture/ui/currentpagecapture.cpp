@@ -132,11 +132,10 @@ void CurrentPageCapture::captureTaobao()
     CaptureStore::PageResult result;
     try {
         result = CaptureStore(m_db).capturePage(*pageText, options, rowShop);
-    } catch (const DatabaseError &error) {
+    } catch (DatabaseError &error) {
         // The orders stored before the failure stay; the user must know the rest did not.
-        std::fprintf(stderr, "%s\n", error.what());
-        tell(QStringLiteral("订单没有全部保存，采集已停止：") + error.message());
-        throw SilentAbort();
+        error.setUserText(QStringLiteral("订单没有全部保存，采集已停止。") + error.userText());
+        throw;
     }
     if (!result.log.isEmpty())
         TFormrzb::showLog(&m_page.frame(), result.log);

@@ -9,6 +9,7 @@
 
 #include "dataset.h"
 #include "dbhouse.h"
+#include "explainederror.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "initialisation.h"
@@ -72,9 +73,13 @@ void TFormxtcsh::spSkinButton12Click()
     m_pg1->setValue(1);
     m_pg1->show();
     try {
-        Initialisation(m_dbhouse.database()).run(TGlobal::defaultShopName(), [this](int position) {
-            m_pg1->setValue(position);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The run changes nothing unless it completes.
+        explainFailure(QStringLiteral("系统初始化没有完成，数据没有改动。"), [this] {
+            Initialisation(m_dbhouse.database())
+                .run(TGlobal::defaultShopName(), [this](int position) {
+                    m_pg1->setValue(position);
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                });
         });
     } catch (...) {
         m_pg1->hide();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "explainederror.h"
 #include "handlerguard.h"
 #include "prompter.h"
 
@@ -82,7 +83,11 @@ void TFormmmxg::clearPasswords()
 
 void TFormmmxg::BitBtn1Click()
 {
-    switch (m_store.setPassword(m_iid, m_password->text(), m_confirmation->text())) {
+    const SenderStore::PasswordResult result =
+        explainFailure(QStringLiteral("密码没有保存。"), [this] {
+            return m_store.setPassword(m_iid, m_password->text(), m_confirmation->text());
+        });
+    switch (result) {
     case SenderStore::PasswordResult::Empty:
         Prompter::instance().notice(messageTitle, QStringLiteral("密码不能为空！"));
         m_password->setFocus();

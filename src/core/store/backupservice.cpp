@@ -14,6 +14,7 @@
 #include "databaseerror.h"
 #include "dataset.h"
 #include "dbhouse.h"
+#include "explainederror.h"
 #include "orderdatabase.h"
 #include "paths.h"
 #include "query.h"
@@ -125,9 +126,11 @@ BackupService::Result BackupService::backup(const QString &targetFolder, bool re
     }
 
     if (reconnect && wasOpen) {
-        m_dbhouse->reopen();
-        if (listWasOpen)
-            m_dbhouse->qalldd()->open();
+        explainFailure(QStringLiteral("订单数据库在备份后没有重新打开。"), [&] {
+            m_dbhouse->reopen();
+            if (listWasOpen)
+                m_dbhouse->qalldd()->open();
+        });
     }
     if (error)
         std::rethrow_exception(error);
@@ -176,9 +179,13 @@ BackupService::Result BackupService::takeBackup(const QString &targetFolder)
         !replaceFile(snapshot, fileIn(targetFolder)))
         return backupFailed;
 
-    Query day(connection->db);
-    day.setSql(QStringLiteral("update tb_rqb set rq= :rq "));
-    day.bindDate(QStringLiteral("rq"), Clock::today());
-    day.exec();
+    explainFailure(QStringLiteral("数据库已备份到 %1，但备份日期没有记下。")
+                       .arg(QDir::toNativeSeparators(fileIn(targetFolder))),
+                   [&] {
+                       Query day(connection->db);
+                       day.setSql(QStringLiteral("update tb_rqb set rq= :rq "));
+                       day.bindDate(QStringLiteral("rq"), Clock::today());
+                       day.exec();
+                   });
     return {Outcome::Done, QStringLiteral("备份成功！")};
 }

@@ -60,13 +60,19 @@ void MessageBoxPrompter::notice(const QString &title, const QString &text)
 
 void MessageBoxPrompter::failure(const QString &text)
 {
+    failureWithDetail(text, {});
+}
+
+void MessageBoxPrompter::failureWithDetail(const QString &text, const QString &detail)
+{
     if (!haveWidgets()) {
-        m_console.failure(text);
+        m_console.failureWithDetail(text, detail);
         return;
     }
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text,
                     QMessageBox::Ok, boxParent());
     box.setObjectName(QLatin1String(failureBoxName));
+    box.setDetailedText(detail);
     box.exec();
 }
 

@@ -6,7 +6,8 @@ class QWidget;
 
 // The prompter of the running programs: Qt message boxes and file dialogs. Questions have the
 // question icon and Yes/No (Yes is the default button), notices an OK button, and the failure
-// box the critical icon and QCoreApplication::applicationName() as its title. Without a
+// box the critical icon and QCoreApplication::applicationName() as its title, with a detail
+// as the box's detailed text. Without a
 // QApplication (console use) it answers as the console prompter does.
 class MessageBoxPrompter : public Prompter {
 public:
@@ -18,6 +19,7 @@ public:
     bool ask(const QString &title, const QString &text) override;
     void notice(const QString &title, const QString &text) override;
     void failure(const QString &text) override;
+    void failureWithDetail(const QString &text, const QString &detail) override;
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &fileName, const QString &filter,
