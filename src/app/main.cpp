@@ -16,6 +16,7 @@
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "paths.h"
+#include "programtitles.h"
 #include "recordscommands.h"
 #include "singleinstance.h"
 #include "startupreport.h"
@@ -26,7 +27,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
 
-    QApplication::setApplicationName(QStringLiteral("nvprint"));
+    QApplication::setApplicationName(ProgramTitle::mainProgram());
     MessageBoxPrompter::installAsDefault();
     Translations::loadChinese(app);
 

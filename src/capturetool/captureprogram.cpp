@@ -18,6 +18,7 @@
 #include "messageboxprompter.h"
 #include "orderdatabase.h"
 #include "paths.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "shell.h"
 #include "singleinstance.h"
@@ -139,7 +140,7 @@ int RunCaptureProgram(int &argc, char **argv)
 {
     // Only for its boxes: the program opens no window of its own.
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("nvzzcj"));
+    QApplication::setApplicationName(ProgramTitle::captureProgram());
     Translations::loadChinese(app);
     QApplication::setQuitOnLastWindowClosed(false);
     MessageBoxPrompter::installAsDefault();

@@ -18,6 +18,7 @@
 #include "handlerguard.h"
 #include "intervals.h"
 #include "marketplace.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "startpage.h"
 #include "taobaoparser.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString messageTitle = QStringLiteral("nvprint");
+const QString messageTitle = ProgramTitle::mainProgram();
 
 void tell(const QString &text)
 {

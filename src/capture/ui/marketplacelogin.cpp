@@ -8,6 +8,7 @@
 #include "capturepage.h"
 #include "global.h"
 #include "marketplace.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "qmvsys.h"
 #include "query.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString messageTitle = QStringLiteral("nvprint");
+const QString messageTitle = ProgramTitle::mainProgram();
 
 // "scheme://host[:port]" as a page's location.origin gives it: no default port.
 QString originOf(const QUrl &url)

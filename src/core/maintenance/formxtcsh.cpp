@@ -13,6 +13,7 @@
 #include "global.h"
 #include "handlerguard.h"
 #include "initialisation.h"
+#include "programtitles.h"
 #include "prompter.h"
 
 TFormxtcsh::TFormxtcsh(Tdbhouse &dbhouse, QWidget *parent)
@@ -86,7 +87,7 @@ void TFormxtcsh::spSkinButton12Click()
         throw;
     }
     m_pg1->hide();
-    Prompter::instance().notice(QStringLiteral("nvprint"), QStringLiteral("初始化成功！"));
+    Prompter::instance().notice(ProgramTitle::mainProgram(), QStringLiteral("初始化成功！"));
     DataSet *orders = m_dbhouse.qalldd();
     if (orders->isOpen())
         orders->reopen();

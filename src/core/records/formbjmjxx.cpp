@@ -10,11 +10,12 @@
 #include "dbware.h"
 #include "explainederror.h"
 #include "handlerguard.h"
+#include "programtitles.h"
 #include "prompter.h"
 
 namespace {
 
-const QString messageTitle = QStringLiteral("nvprint");
+const QString messageTitle = ProgramTitle::mainProgram();
 
 } // namespace
 

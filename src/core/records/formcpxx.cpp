@@ -17,11 +17,12 @@
 #include "dbware.h"
 #include "explainederror.h"
 #include "handlerguard.h"
+#include "programtitles.h"
 #include "prompter.h"
 
 namespace {
 
-const QString messageTitle = QStringLiteral("nvprint");
+const QString messageTitle = ProgramTitle::mainProgram();
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
 {

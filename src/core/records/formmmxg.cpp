@@ -8,11 +8,12 @@
 
 #include "explainederror.h"
 #include "handlerguard.h"
+#include "programtitles.h"
 #include "prompter.h"
 
 namespace {
 
-const QString messageTitle = QStringLiteral("nvprint");
+const QString messageTitle = ProgramTitle::mainProgram();
 
 QLineEdit *passwordBox(QWidget *parent, const char *name)
 {

@@ -49,6 +49,7 @@
 #include "orderlistpanel.h"
 #include "orderliststate.h"
 #include "paths.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "settingspage.h"
 #include "usertabwidget.h"
@@ -372,7 +373,7 @@ bool TFormmain::FormCreate()
         m_dbhouse.open(Paths::programFolder());
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.what());
-        Prompter::instance().notice(QStringLiteral("nvprint"), QStringLiteral("data error"));
+        Prompter::instance().notice(ProgramTitle::mainProgram(), QStringLiteral("data error"));
         return false;
     }
     // The first list; the common query replaces it three seconds after the first showing.
