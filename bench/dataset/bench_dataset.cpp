@@ -21,7 +21,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "database.h"
+#include "connection.h"
 #include "dataset.h"
 #include "orderdatabase.h"
 #include "sqlstatement.h"
@@ -87,7 +87,7 @@ struct Place {
 };
 
 // A shop's orders over two years, ending today: 1 to 5 items each, about 30,000 buyers.
-void fillOrders(const QSqlDatabase &db, int rows)
+void fillOrders(const Connection &db, int rows)
 {
     std::mt19937 random(20110528);
     const std::vector<QString> surnames = {
@@ -232,6 +232,10 @@ void fillOrders(const QSqlDatabase &db, int rows)
             ++written;
         }
     }
+    // The counter holds the last merge number, as in a shop's database.
+    SqlStatement counter(db, QStringLiteral("update tb_qsxhb set qsxh = :qsxh"));
+    counter.bindAll({{QStringLiteral("qsxh"), SqlValue::integer(merge)}});
+    counter.step();
     transaction.commit();
 }
 
@@ -255,11 +259,16 @@ struct Timing {
     double cpu = 1e9;
 };
 
-// The floor: the same statement stepped on a connection of its own, touching every value.
+// The floor: the same statement stepped on a connection of its own, touching every value. The
+// connection is set up as the data set's is (Connection::open): a sort that does not fit the
+// cache stays in memory there too, so the floor never pays for temporary files that the data
+// set does not.
 Timing bareLoop(const QString &path, const QDate &from, const QDate &to, qint64 *rows)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db,
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE, nullptr);
+    sqlite3_exec(db, "pragma temp_store=memory", nullptr, nullptr, nullptr);
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuSeconds();
@@ -323,16 +332,15 @@ int main(int argc, char **argv)
             timer.start();
             createOrderDatabase(path);
             {
-                QSqlDatabase db = Database::open(path, QStringLiteral("fill"));
+                Connection db = Connection::open(path);
                 fillOrders(db, rows);
             }
-            Database::close(QStringLiteral("fill"));
             std::printf("  made in %.1f s\n", seconds(timer));
         }
 
         const QDate to = QDate::currentDate();
         const QDate from = to.addDays(-730);
-        QSqlDatabase db = Database::open(path, QStringLiteral("bench"));
+        Connection db = Connection::open(path);
 
         // Warm the page cache so that both readers start alike.
         qint64 floorRows = 0;
@@ -375,6 +383,9 @@ int main(int argc, char **argv)
                     open.cpu * 1000, qPrintable(openMemory));
         std::printf("ratio open / floor:      %8.2f  %8.2f   (target: within 3)\n",
                     open.wall / floor.wall, open.cpu / floor.cpu);
+        if (floor.wall > open.wall || floor.cpu > open.cpu)
+            std::printf("WARNING: the floor is slower than the path it bounds; the ratio is "
+                        "not to be trusted\n");
 
         DataSet ds(QStringLiteral("qalldd"));
         ds.setDatabase(db);
@@ -413,9 +424,7 @@ int main(int argc, char **argv)
         std::printf("reopen (sorted, by iid): %8.1f ms\n", seconds(timer) * 1000);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
-        Database::close(QStringLiteral("bench"));
         return 1;
     }
-    Database::close(QStringLiteral("bench"));
     return 0;
 }

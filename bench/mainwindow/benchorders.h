@@ -4,14 +4,14 @@
 
 #include <QDate>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
 #include <QString>
 
+#include "connection.h"
 #include "query.h"
 #include "transaction.h"
 
 // Orders of 20,000 buyers over 400 capture days, two to three rows per merge group.
-inline void fillOrders(const QSqlDatabase &db, int rows, const QDate &lastDay)
+inline void fillOrders(const Connection &db, int rows, const QDate &lastDay)
 {
     static const char *const couriers[] = {"申通E物流", "圆通速递", "中通速递", "韵达快运", "EMS"};
     static const char *const provinces[] = {"浙江省", "广东省", "江苏省", "上海", "北京"};

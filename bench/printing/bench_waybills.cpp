@@ -45,7 +45,7 @@ double best(const std::function<void()> &work)
     return fastest;
 }
 
-void exec(const QSqlDatabase &db, const QString &sql)
+void exec(const Connection &db, const QString &sql)
 {
     Query query(db);
     query.setSql(sql);
@@ -54,7 +54,7 @@ void exec(const QSqlDatabase &db, const QString &sql)
 
 // Merge groups of three rows; every groupStep-th group, up to `groups` of them, is ticked on
 // all its rows.
-void fillOrders(const QSqlDatabase &db, int rows, int groupStep, int groups)
+void fillOrders(const Connection &db, int rows, int groupStep, int groups)
 {
     Transaction transaction(db);
     SqlStatement insert(
@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
     WaybillPrinting *printing = WaybillPrinting::install(window);
     if (!window.FormCreate())
         return 1;
-    const QSqlDatabase db = dbhouse.database();
+    const Connection db = dbhouse.database();
     fillOrders(db, rows, groupStep, groups);
     exec(db, QStringLiteral("insert into tb_fhrxxb (tbyhm,jjr,jjrdz,dh,sjhm,jbr,dwmc,yzbm,brqm,"
                             "fhrsq) values ('店A','张寄件','杭州市文三路1号','0571-88880000',"

@@ -6,19 +6,21 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
+#include <sqlite3.h>
+
+#include "connection.h"
 #include "dataset.h"
 #include "report.h"
 #include "reportdataregistry.h"
 #include "reportpreparer.h"
 #include "reportpreview.h"
 #include "reportrenderer.h"
+#include "sqlstatement.h"
+#include "transaction.h"
 
 namespace {
 
@@ -29,28 +31,25 @@ long peakMemoryKb()
     return usage.ru_maxrss;
 }
 
-void run(QSqlQuery &query, const QString &sql)
+void fillStaging(const Connection &db, int count)
 {
-    if (!query.exec(sql))
-        qFatal("%s", qPrintable(query.lastError().text()));
-}
-
-void fillStaging(QSqlDatabase db, int count)
-{
-    QSqlQuery query(db);
-    run(query, QStringLiteral(
-                   "create table tb_fhzb (iid INTEGER PRIMARY KEY AUTOINCREMENT, tbyhm TEXT, "
-                   "sjcjrq DATETIME TEXT, kddh TEXT, kdmc TEXT, sfrdz TEXT, sfsf TEXT, sfsq TEXT, "
-                   "sfdq TEXT, sfrxm TEXT, sjh TEXT, dhhm TEXT, hbxh INTEGER, fhrxm TEXT, fhrdz "
-                   "TEXT, fhrsjhm TEXT, fhrdhhm TEXT, fhrq DATETIME TEXT, fhrdw TEXT, ddh TEXT, "
-                   "fhjbr TEXT, fhnr TEXT, fhrsq TEXT, brqm TEXT, yzbm TEXT, fhryzbm TEXT, kdfy "
-                   "TEXT, cmyshh TEXT, zsl DOUBLE)"));
-    db.transaction();
-    query.prepare(QStringLiteral(
+    execSql(db.handle(),
+            QStringLiteral(
+                "create table tb_fhzb (iid INTEGER PRIMARY KEY AUTOINCREMENT, tbyhm TEXT, "
+                "sjcjrq DATETIME TEXT, kddh TEXT, kdmc TEXT, sfrdz TEXT, sfsf TEXT, sfsq TEXT, "
+                "sfdq TEXT, sfrxm TEXT, sjh TEXT, dhhm TEXT, hbxh INTEGER, fhrxm TEXT, fhrdz "
+                "TEXT, fhrsjhm TEXT, fhrdhhm TEXT, fhrq DATETIME TEXT, fhrdw TEXT, ddh TEXT, "
+                "fhjbr TEXT, fhnr TEXT, fhrsq TEXT, brqm TEXT, yzbm TEXT, fhryzbm TEXT, kdfy "
+                "TEXT, cmyshh TEXT, zsl DOUBLE)"));
+    Transaction transaction(db);
+    sqlite3_stmt *insert = nullptr;
+    const QByteArray insertSql = QByteArrayLiteral(
         "insert into tb_fhzb (tbyhm, sjcjrq, sfrdz, sfsf, sfsq, sfdq, sfrxm, sjh, dhhm, hbxh, "
         "fhrxm, fhrdz, fhrsjhm, fhrdhhm, fhrq, fhrdw, fhjbr, fhnr, fhrsq, yzbm, fhryzbm, kdfy, "
         "cmyshh, zsl) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?)"));
+        "?, ?)");
+    if (sqlite3_prepare_v2(db.handle(), insertSql.constData(), -1, &insert, nullptr) != SQLITE_OK)
+        qFatal("%s", sqlite3_errmsg(db.handle()));
     for (int i = 1; i <= count; ++i) {
         const QVariantList values = {
             QStringLiteral("buyer%1").arg(i),
@@ -81,12 +80,14 @@ void fillStaging(QSqlDatabase db, int count)
                 .arg(i),
             4.0,
         };
+        sqlite3_reset(insert);
         for (int v = 0; v < values.size(); ++v)
-            query.bindValue(v, values.at(v));
-        if (!query.exec())
-            qFatal("%s", qPrintable(query.lastError().text()));
+            bindValue(insert, v + 1, values.at(v));
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            qFatal("%s", sqlite3_errmsg(db.handle()));
     }
-    db.commit();
+    sqlite3_finalize(insert);
+    transaction.commit();
 }
 
 ReportItem field(const QString &name, const QString &column, const QRectF &rect, double size,
@@ -173,10 +174,7 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
 
     QTemporaryDir dir;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-    db.setDatabaseName(dir.filePath(QStringLiteral("bench.db")));
-    if (!db.open())
-        qFatal("cannot open the benchmark database");
+    Connection db = Connection::openOrCreate(dir.filePath(QStringLiteral("bench.db")));
     fillStaging(db, count);
     const long baseline = peakMemoryKb();
 

@@ -1,25 +1,36 @@
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
+#include <QTableView>
 
 #include "capturepage.h"
+#include "datagrid.h"
 #include "dbhouse.h"
 #include "form2.h"
 #include "formcpxx.h"
 #include "formmain.h"
+#include "formxtbf.h"
 #include "global.h"
 #include "maintenancecommands.h"
+#include "messageboxprompter.h"
 #include "orderlistcontroller.h"
+#include "orderlistpage.h"
 #include "paths.h"
+#include "programtitles.h"
 #include "recordscommands.h"
 #include "singleinstance.h"
+#include "startupreport.h"
+#include "translations.h"
+#include "watchdog.h"
 #include "waybillprinting.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
 
-    QApplication::setApplicationName(QStringLiteral("nvprint"));
+    QApplication::setApplicationName(ProgramTitle::mainProgram());
+    MessageBoxPrompter::installAsDefault();
+    Translations::loadChinese(app);
 
     // A second start brings the running copy to the front and ends at once, before it
     // reads the settings (it would write stale ones back over the running copy's saves),
@@ -38,6 +49,10 @@ int main(int argc, char *argv[])
 
     Tdbhouse dbhouse;
     TFormmain formmain(dbhouse, global);
+    // The list page is part of the window: made while the order list is still closed, its
+    // ten grids take the start-up list once instead of each laying out its rows on creation.
+    OrderListController orderList(formmain, dbhouse);
+    StartupReport::watchIfAsked(orderList.page()->grid(StatusTab::All)->view()->viewport());
     if (!formmain.FormCreate())
         return 1;
     // The windows that live for the whole run belong to the main window.
@@ -46,7 +61,6 @@ int main(int argc, char *argv[])
     RecordsCommands::install(formmain);
     MaintenanceCommands::install(formmain);
     WaybillPrinting::install(formmain);
-    OrderListController orderList(formmain, dbhouse);
     // The product records window picks products for the list.
     auto *formcpxx = new TFormcpxx(dbhouse, &formmain);
     orderList.setProductPicker([formcpxx]() -> std::optional<PickedProduct> {

@@ -2,45 +2,43 @@
 
 #include <QObject>
 
-class QTimer;
-class TFormmain;
-class TGlobal;
-class Tdbhouse;
+#include "connection.h"
 
-// The capture program: its main window is the main program's window, kept off the screen, with
-// the capture program's first showing (which connects to the order database of the main
-// program's folder, str_exepath) and its one-shot capture timer tzzcj, whose tick runs the
-// capture of the page dump (BitBtn18Click). Every way the program ends asks the application to
-// end with an exit code: 0 after the run or one of its early stops, 1 after an error, which is
-// shown in the failure box first.
+class TGlobal;
+
+// The capture program. It has no window: it connects to the order database of the main
+// program's folder (str_exepath of its settings), reads the browser version, captures the
+// page dump once the event loop runs (BitBtn18Click), numbers the new merge groups, starts the
+// main program and ends. Its boxes carry the application title "nvzzcj". Every way it ends
+// asks the application to end with an exit code: 0 after the run or one of its early stops,
+// 1 after "data error" or an error, which is shown in the failure box first.
 class CaptureProgram : public QObject {
     Q_OBJECT
 public:
-    CaptureProgram(TFormmain &window, Tdbhouse &dbhouse, TGlobal &settings,
-                   QObject *parent = nullptr);
+    explicit CaptureProgram(TGlobal &settings, QObject *parent = nullptr);
+    ~CaptureProgram() override;
 
-    // Keeps the window off the screen: it is shown (so its first showing runs) but never drawn,
-    // and placed above the screen.
-    void FormCreate();
-    // Shows the window once the message loop runs.
+    // Starts the program's work once the event loop runs; it runs once only.
     void start();
 
-    QTimer *tzzcj() const { return m_tzzcj; }
-    // The capture timer's tick: runs the capture once.
-    void tzzcjTimer();
-    // The capture of the page dump; ends the program.
-    void BitBtn18Click();
-
-    static QString caption(); // "淘宝订单自动采集", set by the first showing
+    // The connection to the order database while the program holds it.
+    static QString connectionName();
 
 private:
-    void FormShow();
-    void showSettingsAndLists();
+    void tzzcjTimer();
+    bool connectToDatabase();
+    // The capture of the page dump; ends the program.
+    void BitBtn18Click();
     void runCapture();
+    void closeDatabase();
     void endProgram(int exitCode);
 
-    TFormmain &m_window;
-    Tdbhouse &m_dbhouse;
     TGlobal &m_settings;
-    QTimer *m_tzzcj;
+    Connection m_db;
+    double m_ieVersion = 8.0;
+    bool m_started = false;
 };
+
+// The program's entry: the application titled "nvzzcj", the single-instance test, the
+// settings (written back when the program ends) and the run. Returns the exit code.
+int RunCaptureProgram(int &argc, char **argv);

@@ -25,7 +25,7 @@ namespace {
 
 // The rows of the last capture run that came without an address: a page that a run could not
 // read. Rows entered or imported by hand stay, and so do rows whose address is null.
-void deleteRowsWithoutAddress(const QSqlDatabase &db)
+void deleteRowsWithoutAddress(const Connection &db)
 {
     Query q(db);
     q.add(QStringLiteral("delete from  tb_ddb where sfrdz= :sfrdz "))
@@ -62,8 +62,7 @@ QString DumpCapture::shopNick() const
     return ReadShopName(m_parts.value(1));
 }
 
-DumpCapture::Outcome DumpCapture::store(const QSqlDatabase &db, const QString &shop,
-                                        double ieVersion)
+DumpCapture::Outcome DumpCapture::store(const Connection &db, const QString &shop, double ieVersion)
 {
     m_orders = m_rowsStored = m_duplicates = 0;
     const QByteArray page = m_parts.value(1);
@@ -81,35 +80,14 @@ DumpCapture::Outcome DumpCapture::store(const QSqlDatabase &db, const QString &s
     ParseOptions options;
     options.layout = LayoutForBrowserVersion(ieVersion);
     options.shortStatusWords = true;
-    for (const QByteArray &block : CutOrderBlocks(page)) {
-        ++m_orders;
-        const OrderBlock parsed = ParseOrderBlock(block, options);
-        if (parsed.handOver == MultiItemParser::None) {
-            try {
-                const int stored = store.storeOrder(parsed.order, shop);
-                m_rowsStored += stored;
-                m_duplicates += 1 - stored;
-            } catch (const DatabaseError &error) {
-                failOrder(parsed.order.orderNumber, error);
-            }
-            continue;
-        }
-        const MultiItemOrder order =
-            ParseMultiItemOrder(block, parsed.handOver, options.shortStatusWords);
-        int stored = 0;
-        try {
-            stored = store.storeMultiItemOrder(order, shop);
-        } catch (const DatabaseError &error) {
-            // The zero rows of the orders before this one still go.
-            try {
-                store.deleteZeroRows();
-            } catch (const DatabaseError &) {
-            }
-            failOrder(order.fields.orderNumber, error);
-        }
-        m_rowsStored += stored;
-        m_duplicates += int(order.rows.size()) - stored;
-        store.deleteZeroRows();
+    try {
+        const CaptureStore::PageResult result =
+            store.storePage(page, options, shop, CaptureStore::ZeroRows::WithEachMultiItemOrder);
+        m_orders = result.orders;
+        m_rowsStored = result.rowsStored;
+        m_duplicates = result.duplicates;
+    } catch (const OrderStoreError &error) {
+        failOrder(error.orderNumber(), error);
     }
     return Outcome::Stored;
 }

@@ -2,14 +2,16 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
+
+#include "connection.h"
 
 // The capture program's run on a page dump, without windows: the dump must be the marketplace's
 // logistics list; its orders are stored as the main program's capture of that list stores
 // them, with the capture program's differences: only the rows of the last run without an
 // address are removed first, the old page layout also knows a buyer by "旺旺" or "手机" alone,
-// and each multi-item order removes the run's rows without quantity and price when it is done.
+// and each multi-item order removes the run's rows without quantity and price as part of its
+// own unit.
 class DumpCapture {
 public:
     enum class Outcome {
@@ -34,9 +36,10 @@ public:
     QString shopNick() const;
 
     // Empties the run tables and stores the page's orders, each as one unit, taking shop as
-    // their selling shop. ieVersion chooses the page layout. Orders stored before a failure
-    // stay; the failure is thrown (DatabaseError, or std::runtime_error naming the order).
-    Outcome store(const QSqlDatabase &db, const QString &shop, double ieVersion);
+    // their selling shop. ieVersion chooses the page layout. The statements are prepared once
+    // for the page. Orders stored before a failure stay; the failure is thrown (DatabaseError,
+    // or std::runtime_error naming the order).
+    Outcome store(const Connection &db, const QString &shop, double ieVersion);
 
     int ordersSeen() const { return m_orders; }
     int rowsStored() const { return m_rowsStored; }

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "dbhouse.h"
+#include "explainederror.h"
 #include "formmain.h"
 #include "handlerguard.h"
 #include "orderlistpage.h"
@@ -87,5 +88,7 @@ void NavigatorFilter::TreeViewClick(NavigatorTree tree)
     if (!node || !node->isSelected())
         return;
     // The buyer and product filters take no part in a tree's statement.
-    TreeFilterQuery::run(tree, node->text(0), m_page.filter(), *m_dbhouse.qalldd());
+    explainFailure(QStringLiteral("“%1”的订单列表没有读出。").arg(node->text(0)), [&] {
+        TreeFilterQuery::run(tree, node->text(0), m_page.filter(), *m_dbhouse.qalldd());
+    });
 }

@@ -14,6 +14,7 @@
 #include "datagrid.h"
 #include "datasetmodel.h"
 #include "dbhouse.h"
+#include "explainederror.h"
 #include "formmain.h"
 #include "global.h"
 #include "gridsetup.h"
@@ -109,7 +110,8 @@ void OrderListController::prepareFirstShowing(const QDate &today)
 
 void OrderListController::requery()
 {
-    OrderListQuery::run(m_page->filter(), *m_dbhouse.qalldd());
+    explainFailure(QStringLiteral("订单列表没有读出。"),
+                   [this] { OrderListQuery::run(m_page->filter(), *m_dbhouse.qalldd()); });
 }
 
 void OrderListController::loadCouriers(const QStringList &couriers, const QString &current)

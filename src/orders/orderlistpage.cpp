@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizePolicy>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -98,11 +99,14 @@ QPushButton *makeButton(const char *name, const QString &caption, QWidget *paren
     return button;
 }
 
-// A ">>>" picker button beside a box; hidden until the box has the focus.
+// A ">>>" picker button beside a box; hidden until the box has the focus. Its place stays
+// reserved while it is hidden, so nothing beside it moves when it shows.
 QPushButton *makePickerButton(const char *name, QWidget *parent)
 {
     QPushButton *button = makeButton(name, QStringLiteral(">>>"), parent);
-    button->setFixedWidth(34);
+    QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
     button->setVisible(false);
     return button;
 }

@@ -1,12 +1,22 @@
 #include "orderliststore.h"
 
+#include <exception>
+
 #include <QString>
 
+#include "databaseerror.h"
 #include "dataset.h"
+#include "explainederror.h"
 #include "sqlvalue.h"
 #include "transaction.h"
 
 void OrderListStore::loadGroupItems(DataSet &items, qint64 mergeNumber, qint64 iid)
+{
+    explainFailure(QStringLiteral("智能序号 %1 的订单明细没有读出。").arg(mergeNumber),
+                   [&] { openGroupItems(items, mergeNumber, iid); });
+}
+
+void OrderListStore::openGroupItems(DataSet &items, qint64 mergeNumber, qint64 iid)
 {
     items.close();
     items.clearSql();
@@ -21,7 +31,14 @@ void OrderListStore::loadGroupItems(DataSet &items, qint64 mergeNumber, qint64 i
     items.open();
 }
 
-void OrderListStore::tickListed(DataSet &orders, const QSqlDatabase &db, bool ticked)
+void OrderListStore::tickListed(DataSet &orders, const Connection &db, bool ticked)
+{
+    explainFailure(ticked ? QStringLiteral("列表中的订单没有选中，选中标记没有改动。")
+                          : QStringLiteral("列表中的订单没有取消选中，选中标记没有改动。"),
+                   [&] { tickRows(orders, db, ticked); });
+}
+
+void OrderListStore::tickRows(DataSet &orders, const Connection &db, bool ticked)
 {
     if (!orders.isOpen() || orders.isEmpty())
         return;
@@ -38,16 +55,36 @@ void OrderListStore::tickListed(DataSet &orders, const QSqlDatabase &db, bool ti
         }
         transaction.commit();
     } catch (...) {
-        // The rows in memory went ahead of the rolled-back table: read them again.
+        // The rows in memory went ahead of the rolled-back table: read them again. When that
+        // fails too the list no longer shows the table, and the user is told so.
         if (orders.state() != DataSet::State::Browse && orders.isOpen())
             orders.cancel();
+        QString rereadFailure;
         try {
             orders.reopen();
             orders.first();
+        } catch (const DatabaseError &e) {
+            rereadFailure = e.message();
+        } catch (const std::exception &e) {
+            rereadFailure = QString::fromUtf8(e.what());
         } catch (...) {
+            rereadFailure = QStringLiteral("unknown error");
         }
         orders.resumeViews();
-        throw;
+        if (rereadFailure.isEmpty())
+            throw;
+        const QString notReread =
+            QStringLiteral("The order list could not be read again after the rollback: ") +
+            rereadFailure;
+        try {
+            throw;
+        } catch (const DatabaseError &e) {
+            throw DatabaseError(e.message() + QStringLiteral("\n") + notReread, e.statement());
+        } catch (const std::exception &e) {
+            throw DatabaseError(QString::fromUtf8(e.what()) + QStringLiteral("\n") + notReread);
+        } catch (...) {
+            throw DatabaseError(notReread);
+        }
     }
     orders.first();
     orders.resumeViews();

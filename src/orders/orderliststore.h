@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QtGlobal>
+
+#include "connection.h"
 
 class DataSet;
 
@@ -15,6 +16,11 @@ public:
 
     // Ticks or unticks every listed row of the order list (sfxz), and only those, in one
     // transaction, then returns to the first row. The rows change in place, without a requery.
-    // On failure nothing is written, the list is read again and the error is thrown.
-    static void tickListed(DataSet &orders, const QSqlDatabase &db, bool ticked);
+    // On failure nothing is written, the list is read again and the error is thrown; when the
+    // list cannot be read again either, the error says so as well.
+    static void tickListed(DataSet &orders, const Connection &db, bool ticked);
+
+private:
+    static void openGroupItems(DataSet &items, qint64 mergeNumber, qint64 iid);
+    static void tickRows(DataSet &orders, const Connection &db, bool ticked);
 };

@@ -15,6 +15,7 @@
 #include "handlerguard.h"
 #include "orderlistpage.h"
 #include "orderliststore.h"
+#include "programtitles.h"
 #include "prompter.h"
 
 OrderQueryTab::OrderQueryTab(TFormmain &window, OrderListPage &listPage, Tdbhouse &dbhouse,
@@ -111,7 +112,7 @@ void OrderQueryTab::spSkinButton16Click()
 {
     OrderListPage *page = &m_page;
     if (page->editrq1()->text().isEmpty() || page->editrq2()->text().isEmpty()) {
-        Prompter::instance().notice(QStringLiteral("nvprint"), QStringLiteral("日期不能为空！"));
+        Prompter::instance().notice(ProgramTitle::mainProgram(), QStringLiteral("日期不能为空！"));
         return;
     }
     m_window.BitBtn12Click();

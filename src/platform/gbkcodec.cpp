@@ -12,38 +12,36 @@ namespace {
 struct ConverterCloser {
     void operator()(UConverter *converter) const { ucnv_close(converter); }
 };
-using ConverterPointer = std::unique_ptr<UConverter, ConverterCloser>;
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-ConverterPointer openConverter()
+Converter openGbk()
 {
     UErrorCode status = U_ZERO_ERROR;
-    ConverterPointer converter(ucnv_open("windows-936", &status));
+    Converter gbk(ucnv_open("windows-936", &status));
     if (U_FAILURE(status))
         throw std::runtime_error("the GBK converter of ICU is not available");
-    // As Windows does, a character the code page lacks is written as "?".
-    ucnv_setSubstChars(converter.get(), "?", 1, &status);
-    return converter;
+    // The Windows conversion writes "?" for a character that the code page lacks.
+    ucnv_setSubstChars(gbk.get(), "?", 1, &status);
+    return gbk;
 }
 
-// One converter per thread and use: ICU converters keep state and are not shared between
-// threads, and the strict one stops at the first bad sequence instead of substituting.
+// Converters keep state and are not shared between threads: one of each kind per thread, the
+// second stopping at the first byte that is not GBK.
 UConverter *converter(bool strict)
 {
-    thread_local ConverterPointer lenient;
-    thread_local ConverterPointer stopping;
-    ConverterPointer &slot = strict ? stopping : lenient;
-    if (!slot) {
-        slot = openConverter();
+    thread_local Converter lenient;
+    thread_local Converter stopping;
+    Converter &gbk = strict ? stopping : lenient;
+    if (!gbk) {
+        gbk = openGbk();
         if (strict) {
             UErrorCode status = U_ZERO_ERROR;
-            ucnv_setToUCallBack(slot.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+            ucnv_setToUCallBack(gbk.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                                 &status);
-            if (U_FAILURE(status))
-                throw std::runtime_error("the GBK converter of ICU cannot be set up");
         }
     }
-    ucnv_reset(slot.get());
-    return slot.get();
+    ucnv_reset(gbk.get());
+    return gbk.get();
 }
 
 bool isAscii(const QByteArray &bytes)
@@ -51,63 +49,64 @@ bool isAscii(const QByteArray &bytes)
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
 }
 
-// Decodes with the converter; false when ICU reports an error (only the strict one does for
-// bad input).
-bool toUnicode(const QByteArray &bytes, bool strict, QString *out)
+// Decodes with the given converter; false when it stopped at a byte that is not GBK.
+bool toUnicode(UConverter *gbk, const QByteArray &bytes, QString &out)
 {
-    if (isAscii(bytes)) {
-        *out = QString::fromLatin1(bytes);
-        return true;
-    }
-    UConverter *gbk = converter(strict);
-    // A GBK byte never gives more than one UTF-16 unit.
-    QString text(bytes.size() + 1, Qt::Uninitialized);
+    // GBK never gives more UTF-16 units than bytes.
+    out.resize(bytes.size() + 1);
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length =
-        ucnv_toUChars(gbk, reinterpret_cast<UChar *>(text.data()), int32_t(text.size()),
+        ucnv_toUChars(gbk, reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
                       bytes.constData(), int32_t(bytes.size()), &status);
-    if (U_FAILURE(status))
+    if (status == U_ILLEGAL_CHAR_FOUND || status == U_INVALID_CHAR_FOUND ||
+        status == U_TRUNCATED_CHAR_FOUND)
         return false;
-    text.truncate(length);
-    *out = text;
+    if (U_FAILURE(status))
+        throw std::runtime_error("text could not be converted from GBK");
+    out.truncate(length);
     return true;
 }
 
 } // namespace
 
-namespace GbkCodec {
+namespace Gbk {
 
 QByteArray encode(const QString &text)
 {
     if (text.isEmpty())
         return {};
     UConverter *gbk = converter(false);
-    // Two bytes at most for each UTF-16 unit; a surrogate pair becomes one "?".
+    const auto *source = reinterpret_cast<const UChar *>(text.utf16());
+    const auto length = int32_t(text.size());
+    // At most two bytes for a UTF-16 unit.
     QByteArray out(text.size() * 2 + 8, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = ucnv_fromUChars(gbk, out.data(), int32_t(out.size()),
-                                           reinterpret_cast<const UChar *>(text.utf16()),
-                                           int32_t(text.size()), &status);
+    const int32_t written =
+        ucnv_fromUChars(gbk, out.data(), int32_t(out.size()), source, length, &status);
     if (U_FAILURE(status))
         throw std::runtime_error("text could not be converted to GBK");
-    out.truncate(length);
+    out.truncate(written);
     return out;
 }
 
-QString decode(const QByteArray &bytes)
+QString decode(const QByteArray &bytes, bool *ok)
 {
-    QString text;
-    if (!toUnicode(bytes, false, &text))
+    if (ok)
+        *ok = true;
+    if (bytes.isEmpty())
+        return QString(QLatin1String(""));
+    // ASCII is the same in GBK; numbers and order numbers mostly are.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    QString out;
+    if (ok) {
+        if (toUnicode(converter(true), bytes, out))
+            return out;
+        *ok = false;
+    }
+    if (!toUnicode(converter(false), bytes, out))
         throw std::runtime_error("text could not be converted from GBK");
-    return text;
+    return out;
 }
 
-std::optional<QString> decodeStrict(const QByteArray &bytes)
-{
-    QString text;
-    if (!toUnicode(bytes, true, &text))
-        return std::nullopt;
-    return text;
-}
-
-} // namespace GbkCodec
+} // namespace Gbk

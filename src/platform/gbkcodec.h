@@ -1,21 +1,19 @@
 #pragma once
 
-#include <optional>
-
 #include <QByteArray>
 #include <QString>
 
-// Text in GBK, the Chinese Windows code page 936: what the marketplace pages are searched in
-// and what files written by Windows programs hold. ICU's "windows-936" table does the work,
-// so the mapping is that of Windows (0x80 is the euro sign).
-namespace GbkCodec {
+// Conversion between Unicode and GBK (Windows code page 936), the encoding of marketplace page
+// text, page dumps and files written by the old Windows programs.
+namespace Gbk {
 
-// Unicode to GBK; a character that GBK lacks becomes "?".
+// Unicode to GBK; a character that GBK lacks becomes "?", as the Windows conversion writes it.
+// Throws std::runtime_error when ICU's converter is missing.
 QByteArray encode(const QString &text);
-// GBK to Unicode; a byte sequence that is not GBK becomes the replacement character.
-QString decode(const QByteArray &bytes);
-// GBK to Unicode, or nothing when any byte sequence is not GBK (a cut character at the end
-// included), so a caller can tell text it read from bytes it could not.
-std::optional<QString> decodeStrict(const QByteArray &bytes);
 
-} // namespace GbkCodec
+// GBK to Unicode; a byte sequence that is not GBK becomes the replacement character. When ok
+// is given it tells whether every byte was GBK. Throws std::runtime_error when ICU's converter
+// is missing.
+QString decode(const QByteArray &bytes, bool *ok = nullptr);
+
+} // namespace Gbk

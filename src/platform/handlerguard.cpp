@@ -4,25 +4,42 @@
 
 #include <QString>
 
+#include "explainederror.h"
 #include "prompter.h"
 
 namespace {
 
-// The text shown for an error; empty for a silent abort.
-QString failureText(const std::exception_ptr &error, bool *silent)
+// What the box shows and what standard error gets for an error.
+struct Failure {
+    bool silent = false;
+    QString text;   // in the user's words
+    QString detail; // behind the box's details button
+    QString log;    // everything, for standard error
+};
+
+Failure failureOf(const std::exception_ptr &error)
 {
-    *silent = false;
+    Failure failure;
     try {
         std::rethrow_exception(error);
     } catch (const SilentAbort &) {
-        *silent = true;
+        failure.silent = true;
+    } catch (const ExplainedError &e) {
+        // The statement and the database's English stay out of the box's text.
+        failure.text =
+            e.userText().isEmpty() ? QStringLiteral("数据读写出错，操作没有完成。") : e.userText();
+        failure.detail = e.detail();
+        failure.log = failure.text + QLatin1Char('\n') + QString::fromUtf8(e.what());
     } catch (const std::exception &e) {
-        const QString text = QString::fromUtf8(e.what());
-        return text.isEmpty() ? QStringLiteral("未知错误") : text;
+        failure.text = QString::fromUtf8(e.what());
+        if (failure.text.isEmpty())
+            failure.text = QStringLiteral("未知错误");
     } catch (...) {
-        return QStringLiteral("未知错误");
+        failure.text = QStringLiteral("未知错误");
     }
-    return {};
+    if (failure.log.isEmpty())
+        failure.log = failure.text;
+    return failure;
 }
 
 } // namespace
@@ -44,15 +61,17 @@ void reportFailure(const std::exception_ptr &error)
 {
     if (!error)
         return;
-    bool silent = false;
-    const QString text = failureText(error, &silent);
-    if (silent)
+    const Failure failure = failureOf(error);
+    if (failure.silent)
         return;
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    std::fprintf(stderr, "%s\n", failure.log.toUtf8().constData());
     std::fflush(stderr);
     // The guard is the outermost frame of a handler: nothing may escape it.
     try {
-        Prompter::instance().failure(text);
+        if (failure.detail.isEmpty())
+            Prompter::instance().failure(failure.text);
+        else
+            Prompter::instance().failureWithDetail(failure.text, failure.detail);
     } catch (...) {
         std::fprintf(stderr, "The failure box could not be shown.\n");
     }

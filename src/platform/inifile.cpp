@@ -94,15 +94,15 @@ bool IniFile::load()
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
         // A byte order mark says UTF-8, so such a file is not tried as GBK.
-        const std::optional<QString> gbk =
-            m_byteOrderMark ? std::nullopt : GbkCodec::decodeStrict(bytes);
-        if (!gbk) {
+        bool gbkRead = false;
+        const QString gbk = m_byteOrderMark ? QString() : Gbk::decode(bytes, &gbkRead);
+        if (!gbkRead) {
             m_textUnread = true;
             m_errorString = QStringLiteral("文件“%1”既不是 UTF-8 也不是 GBK 编码的文本，无法读取。")
                                 .arg(m_path);
             return false;
         }
-        text = *gbk;
+        text = gbk;
         m_gbk = true;
     }
 

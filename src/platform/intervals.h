@@ -8,7 +8,6 @@ struct Intervals {
     int pagePoll = 5;             // ready-state polls while a page loads
     int pagePollLimit = 3001;     // polls of a deal page in stable mode
     int browserStop = 1000;       // one-shot stop after a skipped page
-    int captureStart = 1000;      // the capture program's one-shot start
     int pageWaitPolls = 12000;    // polls of a marketplace page before its wait gives up
     int captureStartPause = 4500; // a capture start button stays off after a start
     int instanceLock = 10000;     // wait for another start's single-instance check

@@ -2,29 +2,12 @@
 
 #include <cstdio>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPointer>
-#include <QWidget>
 
 namespace {
 
 Prompter *installedPrompter = nullptr;
-QPointer<QWidget> parentWindow;
-
-QWidget *boxParent()
-{
-    if (parentWindow)
-        return parentWindow;
-    return QApplication::activeWindow();
-}
-
-bool haveWidgets()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
+Prompter *defaultPrompter = nullptr;
 
 void printBox(const QString &title, const QString &text)
 {
@@ -35,8 +18,10 @@ void printBox(const QString &title, const QString &text)
 
 Prompter &Prompter::instance()
 {
-    static MessageBoxPrompter messageBoxes;
-    return installedPrompter ? *installedPrompter : messageBoxes;
+    static ConsolePrompter console;
+    if (installedPrompter)
+        return *installedPrompter;
+    return defaultPrompter ? *defaultPrompter : console;
 }
 
 void Prompter::install(Prompter *prompter)
@@ -44,66 +29,44 @@ void Prompter::install(Prompter *prompter)
     installedPrompter = prompter;
 }
 
-void Prompter::setParentWindow(QWidget *parent)
+void Prompter::setDefault(Prompter *prompter)
 {
-    parentWindow = parent;
+    defaultPrompter = prompter;
 }
 
-bool MessageBoxPrompter::ask(const QString &title, const QString &text)
+bool ConsolePrompter::ask(const QString &title, const QString &text)
 {
-    if (!haveWidgets()) {
-        printBox(title, text);
-        return false;
-    }
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                    boxParent());
-    box.setObjectName(QLatin1String(questionBoxName));
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    printBox(title, text);
+    return false;
 }
 
-void MessageBoxPrompter::notice(const QString &title, const QString &text)
+void ConsolePrompter::notice(const QString &title, const QString &text)
 {
-    if (!haveWidgets()) {
-        printBox(title, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, boxParent());
-    box.setObjectName(QLatin1String(noticeBoxName));
-    box.exec();
+    printBox(title, text);
 }
 
-void MessageBoxPrompter::failure(const QString &text)
+void ConsolePrompter::failure(const QString &text)
 {
-    const QString title = QCoreApplication::applicationName();
-    if (!haveWidgets()) {
-        printBox(title, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, boxParent());
-    box.setObjectName(QLatin1String(failureBoxName));
-    box.exec();
+    failureWithDetail(text, {});
 }
 
-QString MessageBoxPrompter::openFileName(const QString &caption, const QString &folder,
-                                         const QString &filter)
+void ConsolePrompter::failureWithDetail(const QString &text, const QString &detail)
 {
-    if (!haveWidgets())
-        return {};
-    return QFileDialog::getOpenFileName(boxParent(), caption, folder, filter);
+    printBox(QCoreApplication::applicationName(),
+             detail.isEmpty() ? text : text + QLatin1Char('\n') + detail);
 }
 
-QString MessageBoxPrompter::saveFileName(const QString &caption, const QString &fileName,
-                                         const QString &filter, QString *chosenFilter)
+QString ConsolePrompter::openFileName(const QString &, const QString &, const QString &)
 {
-    if (!haveWidgets())
-        return {};
-    return QFileDialog::getSaveFileName(boxParent(), caption, fileName, filter, chosenFilter);
+    return {};
 }
 
-QString MessageBoxPrompter::folderName(const QString &caption, const QString &folder)
+QString ConsolePrompter::saveFileName(const QString &, const QString &, const QString &, QString *)
 {
-    if (!haveWidgets())
-        return {};
-    return QFileDialog::getExistingDirectory(boxParent(), caption, folder);
+    return {};
+}
+
+QString ConsolePrompter::folderName(const QString &, const QString &)
+{
+    return {};
 }

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 // Every question, notice, failure box and file or folder dialog goes through the prompter,
 // so that tests can answer them without a modal box.
 class Prompter {
@@ -23,6 +21,13 @@ public:
     virtual void notice(const QString &title, const QString &text) = 0;
     // The failure box, titled with the application title.
     virtual void failure(const QString &text) = 0;
+    // The failure box with a technical detail the user can unfold. A prompter that cannot
+    // show one shows the text alone.
+    virtual void failureWithDetail(const QString &text, const QString &detail)
+    {
+        (void)detail;
+        failure(text);
+    }
 
     // File and folder dialogs; an empty result means cancelled.
     virtual QString openFileName(const QString &caption, const QString &folder,
@@ -31,23 +36,23 @@ public:
                                  const QString &filter, QString *chosenFilter = nullptr) = 0;
     virtual QString folderName(const QString &caption, const QString &folder) = 0;
 
-    // The prompter in use: the message-box prompter unless one was installed.
+    // The prompter in use: the installed one, else the program's default.
     static Prompter &instance();
-    // Installs a prompter (tests); nullptr restores the message-box prompter. Not owned.
+    // Installs a prompter (tests); nullptr restores the default. Not owned.
     static void install(Prompter *prompter);
-    // Parent for boxes; the active window when not set.
-    static void setParentWindow(QWidget *parent);
+    // The program's own prompter, set at start (the running programs make their message boxes
+    // the default, see MessageBoxPrompter); nullptr restores the console prompter. Not owned.
+    static void setDefault(Prompter *prompter);
 };
 
-// The prompter of the running program: Qt message boxes and file dialogs. Questions have the
-// question icon and Yes/No (Yes is the default button), notices an OK button, and the failure
-// box the critical icon and QCoreApplication::applicationName() as its title. Without a
-// QApplication (console use) texts go to standard error and questions are answered No.
-class MessageBoxPrompter : public Prompter {
+// The prompter without any window: texts go to standard error, questions are answered No and
+// file dialogs cancelled. The default until the program makes its own prompter the default.
+class ConsolePrompter : public Prompter {
 public:
     bool ask(const QString &title, const QString &text) override;
     void notice(const QString &title, const QString &text) override;
     void failure(const QString &text) override;
+    void failureWithDetail(const QString &text, const QString &detail) override;
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &fileName, const QString &filter,

@@ -1,10 +1,14 @@
+#include <sys/stat.h>
+
 #include <stdexcept>
 
 #include <unicode/ucnv.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +91,7 @@ private Q_SLOTS:
     void savePageTextWritesGbk();
     void savePageTextWithoutDocumentIsEmpty();
     void savePageTextReportsUnwritableFile();
+    void savePageTextWaitsBoundedAndNeverOpensAFifo();
 
     void contextMenuEntryGetsPageDump();
 
@@ -636,6 +641,42 @@ void TestWebBrowser::savePageTextReportsUnwritableFile()
     file.close();
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              m_browser->savePageTextTo(blocker + QStringLiteral("/nv.txt")));
+}
+
+void TestWebBrowser::savePageTextWaitsBoundedAndNeverOpensAFifo()
+{
+    const QString path = m_folders->root() + QStringLiteral("/scratch/nv.txt");
+    QVERIFY(QDir().mkpath(m_folders->root() + QStringLiteral("/scratch")));
+
+    // Nothing reads the FIFO that stands at the path: the page text replaces it.
+    m_server.route(QStringLiteral("/plain.html"),
+                   FixtureServer::Response::html(page("<div>订单</div>")));
+    QVERIFY(load(QStringLiteral("/plain.html")));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    m_browser->savePageTextTo(path);
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(readFile(path), gbk(QStringLiteral("订单\r\n")));
+
+    // A page that never finishes: the save gives up after its polls and leaves the file alone.
+    FixtureServer::Response held;
+    held.hold = true;
+    m_server.route(QStringLiteral("/held.html"), held);
+    m_browser->navigate(m_server.url(QStringLiteral("/held.html")));
+    QVERIFY(m_server.waitForRequest(QStringLiteral("/held.html")));
+    Intervals::current().pageWaitPolls = 20;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        m_browser->savePageTextTo(path);
+        QFAIL("the text of a page still loading was saved");
+    } catch (const std::runtime_error &error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("did not finish loading")),
+                 error.what());
+    }
+    QVERIFY(timer.elapsed() < 5000);
+    QCOMPARE(readFile(path), gbk(QStringLiteral("订单\r\n")));
+    m_browser->stop();
+    QVERIFY(m_browser->waitUntilComplete(400));
 }
 
 void TestWebBrowser::contextMenuEntryGetsPageDump()

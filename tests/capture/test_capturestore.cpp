@@ -1,17 +1,15 @@
 #include <memory>
 
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 #include "capturefixtures.h"
 #include "capturestore.h"
 #include "clock.h"
+#include "connection.h"
 #include "databaseerror.h"
 #include "orderdatabase.h"
+#include "rawsql.h"
 #include "testfolders.h"
 
 using ColumnValues = QMap<QString, QString>;
@@ -19,24 +17,25 @@ using ColumnValues = QMap<QString, QString>;
 namespace {
 
 const QDate today(2020, 1, 2);
-const QString connection = QStringLiteral("capture-under-test");
+// The order database of the case under test.
+Connection database;
 
 QStringList column(const QString &sql)
 {
-    QSqlQuery q(QSqlDatabase::database(connection));
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    const RawSql::Result q = RawSql::run(database, sql);
+    if (!q.ok)
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
     QStringList values;
-    while (q.next())
-        values << q.value(0).toString();
+    for (const QVariantList &row : q.rows)
+        values << row.value(0).toString();
     return values;
 }
 
 void run(const QString &sql)
 {
-    QSqlQuery q(QSqlDatabase::database(connection));
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    const RawSql::Result q = RawSql::run(database, sql);
+    if (!q.ok)
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
 }
 
 ParseOptions newLayout()
@@ -63,9 +62,11 @@ private Q_SLOTS:
     void failedInsertIsReportedAndTakesTheWholeOrder_data();
     void failedInsertIsReportedAndTakesTheWholeOrder();
     void orderAfterDuplicatesFailsWithEachDuplicateLoggedOnce();
+    void emptyPieceNeverOutlivesItsOrder_data();
+    void emptyPieceNeverOutlivesItsOrder();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database(connection); }
+    Connection db() const { return database; }
     std::unique_ptr<TestFolders> m_folders;
 };
 
@@ -74,13 +75,13 @@ void TestCaptureStore::init()
     Clock::setFixed(QDateTime(today, QTime(9, 30)));
     m_folders = std::make_unique<TestFolders>();
     createOrderDatabase(orderDatabasePath(m_folders->home()));
-    openOrderDatabase(m_folders->home(), connection);
+    database = openOrderDatabase(m_folders->home());
 }
 
 void TestCaptureStore::cleanup()
 {
-    QSqlDatabase::database(connection, false).close();
-    QSqlDatabase::removeDatabase(connection);
+    database.close();
+    database = Connection();
     m_folders.reset();
     Clock::setFixed({});
 }
@@ -183,20 +184,18 @@ void TestCaptureStore::storedRows()
     store.capturePage(fixturePage(QStringLiteral("logistics_new.txt")), newLayout(),
                       QStringLiteral("测试店铺"));
 
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("select * from tb_ddb where ddh = ?"));
-    q.addBindValue(ddh);
-    QVERIFY(q.exec());
-    QVERIFY2(q.next(), qPrintable(ddh));
-    const QSqlRecord record = q.record();
+    const RawSql::Result q =
+        RawSql::run(db(), QStringLiteral("select * from tb_ddb where ddh = ?"), {ddh});
+    QVERIFY(q.ok);
+    QVERIFY2(!q.rows.isEmpty(), qPrintable(ddh));
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        QVERIFY2(record.indexOf(it.key()) >= 0, qPrintable(it.key()));
-        const QString got = record.value(it.key()).toString();
+        QVERIFY2(q.columns.contains(it.key(), Qt::CaseInsensitive), qPrintable(it.key()));
+        const QString got = q.value(0, it.key()).toString();
         if (got != it.value())
             QFAIL(qPrintable(
                 QStringLiteral("%1: got \"%2\", expected \"%3\"").arg(it.key(), got, it.value())));
     }
-    QVERIFY(!q.next());
+    QCOMPARE(q.rows.size(), 1);
 }
 
 void TestCaptureStore::runTables()
@@ -366,6 +365,75 @@ void TestCaptureStore::orderAfterDuplicatesFailsWithEachDuplicateLoggedOnce()
     QCOMPARE(column(QStringLiteral("select count(*) from tb_lsddb")), QStringList{"0"});
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"3"});
     run(QStringLiteral("drop trigger refuse"));
+}
+
+void TestCaptureStore::emptyPieceNeverOutlivesItsOrder_data()
+{
+    QTest::addColumn<bool>("captureProgram"); // else the main program's capture run
+    QTest::addColumn<QString>("fault");       // "row": after the order's last row is written;
+                                              // "delete": the removal of its empty piece fails
+    QTest::addColumn<QStringList>("kept");
+
+    const QStringList firstTwo{"12345678901234", "22222222222222", "22222222222222_2"};
+    QTest::newRow("capture program, after the last row") << true << "row" << firstTwo;
+    QTest::newRow("capture program, removal fails") << true << "delete" << firstTwo;
+    QTest::newRow("main program, after the last row") << false << "row" << firstTwo;
+    // The main program removes the empty pieces once, for the whole run.
+    QTest::newRow("main program, removal fails") << false << "delete" << QStringList();
+}
+
+void TestCaptureStore::emptyPieceNeverOutlivesItsOrder()
+{
+    QFETCH(bool, captureProgram);
+    QFETCH(QString, fault);
+    QFETCH(QStringList, kept);
+    // The third order gets an empty piece between its second and third item: its row _3 has
+    // quantity 0 and price 0 and must go with the order.
+    QByteArray page = fixturePage(QStringLiteral("logistics_new.txt"));
+    page.replace(gbkText(QStringLiteral("20.00×2\n\n")), gbkText(QStringLiteral("20.00×2\n\n\n")));
+    const QString lastRow = QStringLiteral("33333333333333_4");
+
+    if (fault == QLatin1String("row")) {
+        CaptureStore::setRowWrittenHook([lastRow](const QString &ddh) {
+            if (ddh == lastRow)
+                throw DatabaseError(QStringLiteral("database is locked"));
+        });
+    } else {
+        run(QStringLiteral("create trigger refuse before delete on tb_ddb "
+                           "when old.ddh = '33333333333333_3' "
+                           "begin select raise(abort, 'database is locked'); end"));
+    }
+    CaptureStore store(db());
+    ParseOptions options = newLayout();
+    options.shortStatusWords = captureProgram;
+    const auto capture = [&] {
+        if (!captureProgram)
+            return store.capturePage(page, options, QStringLiteral("店"));
+        store.clearRunTables();
+        return store.storePage(page, options, QStringLiteral("店"),
+                               CaptureStore::ZeroRows::WithEachMultiItemOrder);
+    };
+
+    bool failed = false;
+    try {
+        capture();
+    } catch (const DatabaseError &) {
+        failed = true;
+    }
+    CaptureStore::setRowWrittenHook({});
+    QVERIFY(failed);
+    // Nothing of the failed order, its empty piece included, is left.
+    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by iid")), kept);
+    QCOMPARE(column(QStringLiteral("select ddh from tb_lsddb order by iid")), kept);
+
+    // Once the fault is gone the next capture stores the order whole, without its empty piece.
+    run(QStringLiteral("drop trigger if exists refuse"));
+    const CaptureStore::PageResult result = capture();
+    QCOMPARE(result.rowsStored, 7 - int(kept.size()));
+    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb where ddh like '3333%' order by ddh")),
+             (QStringList{"33333333333333", "33333333333333_2", "33333333333333_4"}));
+    QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where gmsl = 0 and xsdj = 0")),
+             QStringList{"0"});
 }
 
 QTEST_GUILESS_MAIN(TestCaptureStore)

@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
 #include "../capture/capturefixtures.h"
+#include "connection.h"
 #include "marketplace.h"
 #include "orderrows.h"
 #include "sqlvalue.h"
@@ -45,7 +45,7 @@ using OrderRows::orderRow;
 using OrderRows::scalar;
 
 // An order row with a buyer, an address, a capture day and a merge number. Returns its iid.
-inline qint64 insertOrder(const QSqlDatabase &db, const QString &ddh, const QString &buyer,
+inline qint64 insertOrder(const Connection &db, const QString &ddh, const QString &buyer,
                           const QString &address, const QDate &captured, qint64 mergeNumber)
 {
     return OrderRows::insertOrder(db, buyer, captured, mergeNumber,

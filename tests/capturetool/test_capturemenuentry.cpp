@@ -4,13 +4,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QTest>
 
 #include "capturemenuentry.h"
 #include "capturetoolfixture.h"
+#include "connection.h"
 #include "contextmenu.h"
-#include "database.h"
 #include "dumpfile.h"
 #include "fixtureserver.h"
 #include "orderdatabase.h"
@@ -92,7 +91,6 @@ void TestCaptureMenuEntry::initTestCase()
 void TestCaptureMenuEntry::cleanupTestCase()
 {
     delete m_browser;
-    Database::close(connection);
     delete m_prompter;
     delete m_folders;
     qunsetenv("KESTROW_PROMPT_LOG");
@@ -131,7 +129,7 @@ void TestCaptureMenuEntry::entryHandsTheListToTheCaptureProgram()
              "the capture program did not finish");
     QFile prompts(m_folders->root() + QStringLiteral("/prompts.txt"));
     QVERIFY(!prompts.exists());
-    const QSqlDatabase db = openOrderDatabase(m_folders->home(), connection);
+    const Connection db = openOrderDatabase(m_folders->home());
     QCOMPARE(scalar(db, QStringLiteral("select group_concat(ddh) from "
                                        "(select ddh from tb_ddb order by ddh)"))
                  .toString(),

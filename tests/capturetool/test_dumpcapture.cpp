@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QTest>
 
+#include "capturestore.h"
 #include "capturetoolfixture.h"
 #include "clock.h"
-#include "database.h"
+#include "connection.h"
 #include "dumpcapture.h"
 #include "dumpfile.h"
 #include "orderdatabase.h"
@@ -47,7 +47,7 @@ private:
     DumpCapture::Outcome store(const QString &text, double ieVersion = 8.0);
 
     TestFolders *m_folders = nullptr;
-    QSqlDatabase m_db;
+    Connection m_db;
 };
 
 void TestDumpCapture::init()
@@ -55,13 +55,12 @@ void TestDumpCapture::init()
     Clock::setFixed(QDateTime(today, QTime(9, 0)));
     m_folders = new TestFolders;
     createOrderDatabase(orderDatabasePath(m_folders->home()));
-    m_db = openOrderDatabase(m_folders->home(), connection);
+    m_db = openOrderDatabase(m_folders->home());
 }
 
 void TestDumpCapture::cleanup()
 {
-    m_db = QSqlDatabase();
-    Database::close(connection);
+    m_db.close();
     delete m_folders;
     Clock::setFixed({});
 }
@@ -212,6 +211,7 @@ void TestDumpCapture::atInsidePageTextEndsIt()
 void TestDumpCapture::zeroRowsGoWithTheNextMultiItemOrder_data()
 {
     QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("failingRow"); // a write after this row fails; empty: none
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("zeroRowKept");
 
@@ -222,13 +222,24 @@ void TestDumpCapture::zeroRowsGoWithTheNextMultiItemOrder_data()
     const QString full = pageText(QStringLiteral("list_new.txt"));
     const QString head = full.left(full.indexOf(QStringLiteral("订单编号：1")));
     const QString multi = full.mid(full.indexOf(QStringLiteral("订单编号：2")));
-    QTest::newRow("alone") << head + zeroOrder << 1 << true;
-    QTest::newRow("before a multi-item order") << head + zeroOrder + multi << 5 << false;
+    const qsizetype singleStart = full.indexOf(QStringLiteral("订单编号：1"));
+    const QString single =
+        full.mid(singleStart, full.indexOf(QStringLiteral("订单编号：2")) - singleStart);
+    QTest::newRow("alone") << head + zeroOrder << QString() << 1 << true;
+    QTest::newRow("before a multi-item order")
+        << head + zeroOrder + multi << QString() << 5 << false;
+    // The multi-item order that fails is not stored, but it still takes the zero row along.
+    QTest::newRow("before a multi-item order that fails")
+        << head + zeroOrder + multi << QStringLiteral("22222222222222_2") << 0 << false;
+    // A single-item order that fails takes nothing along.
+    QTest::newRow("before a single-item order that fails")
+        << head + zeroOrder + single << QStringLiteral("12345678901234") << 1 << true;
 }
 
 void TestDumpCapture::zeroRowsGoWithTheNextMultiItemOrder()
 {
     QFETCH(QString, page);
+    QFETCH(QString, failingRow);
     QFETCH(int, rows);
     QFETCH(bool, zeroRowKept);
     // A row of an earlier run with quantity and price 0 is not this run's to remove.
@@ -236,7 +247,16 @@ void TestDumpCapture::zeroRowsGoWithTheNextMultiItemOrder()
                 today.addDays(-3), 1);
     exec(m_db, QStringLiteral("update tb_ddb set gmsl = 0, xsdj = 0"));
 
-    QCOMPARE(store(page), DumpCapture::Outcome::Stored);
+    if (failingRow.isEmpty()) {
+        QCOMPARE(store(page), DumpCapture::Outcome::Stored);
+    } else {
+        CaptureStore::setRowWrittenHook([failingRow](const QString &ddh) {
+            if (ddh == failingRow)
+                throw DatabaseError(QStringLiteral("database is locked"));
+        });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, store(page));
+        CaptureStore::setRowWrittenHook({});
+    }
     QCOMPARE(count(m_db, QStringLiteral("tb_ddb")), rows + 1);
     QCOMPARE(orderRow(m_db, QStringLiteral("99999999999999")).isEmpty(), !zeroRowKept);
     QVERIFY(!orderRow(m_db, QStringLiteral("OLD")).isEmpty());

@@ -1,14 +1,16 @@
 // The capture program run as a process, as the context-menu entry starts it.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
 #include <QTest>
 
+#include "boundedfile.h"
 #include "capturetoolfixture.h"
 #include "clock.h"
-#include "database.h"
+#include "connection.h"
 #include "inifile.h"
 #include "orderdatabase.h"
 #include "registry.h"
@@ -90,6 +92,9 @@ private Q_SLOTS:
     void mergeNumbersJoinEarlierGroupsOfBuyerAndDay();
     void earlyEnds_data();
     void earlyEnds();
+    void noWindowWhileCapturing();
+    void interruptedOrderLeavesNoRowAndIsStoredWholeNextTime_data();
+    void interruptedOrderLeavesNoRowAndIsStoredWholeNextTime();
     void missingDatabaseIsDataError();
     void errorDuringShowingEndsTheProgram();
     void gbkDumpWithStrayBytes();
@@ -103,7 +108,10 @@ private:
     QString startedMarker() const { return m_folders->homeFile(QStringLiteral("started.txt")); }
     void writeSettings(const QString &exePath);
     void writeDump(const QByteArray &bytes);
-    QProcess *start();
+    QString dumpPath() const { return captureFolder() + QStringLiteral("/1122.txt"); }
+    // Starts qmvcj, or the capture program with test faults (QMVCJ_FAULTS) when faults are
+    // given: the QMVCJ_* variables it reads.
+    QProcess *start(const QProcessEnvironment &faults = {});
     Finished finish(QProcess *process);
     Finished run(const QByteArray &dumpBytes);
     // How often the main program was started; waits a moment for a start that is on its way.
@@ -112,7 +120,7 @@ private:
     void compareRow(const Row &expected);
 
     TestFolders *m_folders = nullptr;
-    QSqlDatabase m_db;
+    Connection m_db;
     QList<QProcess *> m_processes;
 };
 
@@ -120,7 +128,7 @@ void TestQmvcj::init()
 {
     m_folders = new TestFolders;
     createOrderDatabase(orderDatabasePath(m_folders->home()));
-    m_db = openOrderDatabase(m_folders->home(), connection);
+    m_db = openOrderDatabase(m_folders->home());
     QVERIFY(QDir().mkpath(captureFolder()));
     writeSettings(m_folders->home() + QLatin1Char('/'));
 
@@ -140,8 +148,7 @@ void TestQmvcj::cleanup()
         delete process;
     }
     m_processes.clear();
-    m_db = QSqlDatabase();
-    Database::close(connection);
+    m_db.close();
     delete m_folders;
 }
 
@@ -156,12 +163,12 @@ void TestQmvcj::writeSettings(const QString &exePath)
 
 void TestQmvcj::writeDump(const QByteArray &bytes)
 {
-    QFile file(captureFolder() + QStringLiteral("/1122.txt"));
+    QFile file(dumpPath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
 
-QProcess *TestQmvcj::start()
+QProcess *TestQmvcj::start(const QProcessEnvironment &faults)
 {
     auto *process = new QProcess;
     m_processes << process;
@@ -174,9 +181,14 @@ QProcess *TestQmvcj::start()
     env.insert(QStringLiteral("KESTROW_PROMPT_LOG"),
                m_folders->root() + QStringLiteral("/prompts.txt"));
     env.remove(QStringLiteral("KESTROW_MARKETPLACE_BASE"));
+    for (const QString &name : faults.keys())
+        env.insert(name, faults.value(name));
     process->setProcessEnvironment(env);
     process->setWorkingDirectory(captureFolder());
-    process->start(qEnvironmentVariable("KESTROW_DIST_DIR") + QStringLiteral("/qmvcj"), {});
+    process->start(faults.isEmpty()
+                       ? qEnvironmentVariable("KESTROW_DIST_DIR") + QStringLiteral("/qmvcj")
+                       : QStringLiteral(QMVCJ_FAULTS),
+                   {});
     if (!process->waitForStarted(5000))
         qFatal("qmvcj cannot be started");
     return process;
@@ -411,28 +423,45 @@ void TestQmvcj::mergeNumbersJoinEarlierGroupsOfBuyerAndDay()
 void TestQmvcj::earlyEnds_data()
 {
     QTest::addColumn<QByteArray>("dumpBytes"); // null: no dump file
+    QTest::addColumn<QString>("dumpKind");     // what stands at the dump's path
     QTest::addColumn<QString>("prompt");       // start of the one prompt line, or empty
+    QTest::addColumn<QString>("errorText");    // on standard error, or empty
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("runTablesEmptied");
 
     const QString page = pageText(QStringLiteral("list_new.txt"));
-    QTest::newRow("two parts") << gbkText(listAddress() + QLatin1Char('@') + page) << QString() << 0
-                               << false;
+    const QString file = QStringLiteral("file");
+    const QString failure = QStringLiteral("failure\tnvzzcj\t");
+    QTest::newRow("two parts") << gbkText(listAddress() + QLatin1Char('@') + page) << file
+                               << QString() << QString() << 0 << false;
     QTest::newRow("not the list") << dump(Marketplace::taobaoLogisticsHost() +
                                               QStringLiteral("/user/order_detail_new.htm"),
                                           page)
-                                  << QStringLiteral("notice\tnvzzcj\t") + wrongPage << 0 << false;
+                                  << file << QStringLiteral("notice\tnvzzcj\t") + wrongPage
+                                  << QString() << 0 << false;
     QTest::newRow("no order label")
-        << dump(listAddress(), QStringLiteral("您好，小店！退出\n请先登录"))
-        << QStringLiteral("notice\tnvzzcj\t") + wrongPage << 0 << true;
-    QTest::newRow("no dump file") << QByteArray() << QStringLiteral("failure\tnvzzcj\t") << 1
-                                  << false;
+        << dump(listAddress(), QStringLiteral("您好，小店！退出\n请先登录")) << file
+        << QStringLiteral("notice\tnvzzcj\t") + wrongPage << QString() << 0 << true;
+    QTest::newRow("no dump file") << QByteArray() << QStringLiteral("none") << failure << QString()
+                                  << 1 << false;
+    // Nothing writes into a FIFO: reading it would wait for ever.
+    QTest::newRow("FIFO") << QByteArray() << QStringLiteral("fifo") << failure
+                          << QStringLiteral("is not a regular file") << 1 << false;
+    QTest::newRow("folder") << QByteArray() << QStringLiteral("folder") << failure
+                            << QStringLiteral("is not a regular file") << 1 << false;
+    // A whole list page followed by a hole up to one byte over the limit: ends as a dump that
+    // is no page dump does, with a line on standard error.
+    QTest::newRow("over 64 MB") << dump(listAddress(), page) << QStringLiteral("oversize")
+                                << QString() << QStringLiteral("is larger than 67108864 bytes") << 0
+                                << false;
 }
 
 void TestQmvcj::earlyEnds()
 {
     QFETCH(QByteArray, dumpBytes);
+    QFETCH(QString, dumpKind);
     QFETCH(QString, prompt);
+    QFETCH(QString, errorText);
     QFETCH(int, exitCode);
     QFETCH(bool, runTablesEmptied);
     // What the last run left: its number list, its log and a row of it without an address.
@@ -442,7 +471,18 @@ void TestQmvcj::earlyEnds()
     insertOrder(m_db, QStringLiteral("H1"), QStringLiteral("b2"), QStringLiteral("地址"),
                 Clock::today(), 0);
 
-    const Finished finished = run(dumpBytes);
+    if (dumpKind == QLatin1String("file")) {
+        writeDump(dumpBytes);
+    } else if (dumpKind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(dumpPath()).constData(), 0600), 0);
+    } else if (dumpKind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(dumpPath()));
+    } else if (dumpKind == QLatin1String("oversize")) {
+        writeDump(dumpBytes);
+        QFile file(dumpPath());
+        QVERIFY(file.resize(BoundedFile::handOverLimit + 1));
+    }
+    const Finished finished = finish(start());
     QCOMPARE(finished.exitCode, exitCode);
     if (prompt.isEmpty()) {
         QCOMPARE(finished.prompts, QStringList());
@@ -450,6 +490,8 @@ void TestQmvcj::earlyEnds()
         QCOMPARE(finished.prompts.size(), 1);
         QVERIFY2(finished.prompts.first().startsWith(prompt), qPrintable(finished.prompts.first()));
     }
+    if (!errorText.isEmpty())
+        QVERIFY2(finished.errors.contains(errorText.toUtf8()), finished.errors.constData());
     QCOMPARE(kestrowStarts(0), 0);
     const int left = runTablesEmptied ? 0 : 1;
     QCOMPARE(count(m_db, QStringLiteral("tb_lsddb")), left);
@@ -457,6 +499,97 @@ void TestQmvcj::earlyEnds()
     QCOMPARE(count(m_db, QStringLiteral("tb_ddb")), 1 + left);
     // Nothing was numbered.
     QCOMPARE(scalar(m_db, QStringLiteral("select max(hbxh) from tb_ddb")).toLongLong(), qint64(0));
+}
+
+void TestQmvcj::noWindowWhileCapturing()
+{
+    // The capture program with no fault, noting its widgets and windows at each row it writes.
+    const QString windowLog = m_folders->root() + QStringLiteral("/windows.txt");
+    QProcessEnvironment faults;
+    faults.insert(QStringLiteral("QMVCJ_WINDOW_LOG"), windowLog);
+    writeDump(dump(listAddress(), pageText(QStringLiteral("list_new.txt"))));
+    const Finished finished = finish(start(faults));
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(finished.prompts, QStringList());
+    QCOMPARE(count(m_db, QStringLiteral("tb_ddb")), 6);
+
+    QFile log(windowLog);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             QStringList(6, QStringLiteral("0 0")));
+    QCOMPARE(kestrowStarts(1), 1);
+}
+
+void TestQmvcj::interruptedOrderLeavesNoRowAndIsStoredWholeNextTime_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("kept"); // rows that the interrupted run leaves
+
+    const QStringList firstTwo{"12345678901234", "22222222222222", "22222222222222_2"};
+    // The write after the order's last row fails, as under a lock held too long.
+    QTest::newRow("write fails") << "fail" << firstTwo;
+    // The database refuses to remove the order's empty piece.
+    QTest::newRow("removal refused") << "refuse" << firstTwo;
+    // Killed between the order's writes: nothing of the page had been committed.
+    QTest::newRow("killed") << "kill" << QStringList();
+}
+
+void TestQmvcj::interruptedOrderLeavesNoRowAndIsStoredWholeNextTime()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, kept);
+    // The third order gets an empty piece between its second and third item: its row _3 has
+    // quantity 0 and price 0 and goes with the order, its third item becomes _4.
+    QString page = pageText(QStringLiteral("list_new.txt"));
+    page.replace(QStringLiteral("20.00×2\n\n"), QStringLiteral("20.00×2\n\n\n"));
+    writeDump(dump(listAddress(), page));
+
+    QProcessEnvironment faults;
+    if (fault == QLatin1String("refuse")) {
+        exec(m_db, QStringLiteral("create trigger refuse before delete on tb_ddb "
+                                  "when old.ddh = '33333333333333_3' "
+                                  "begin select raise(abort, 'database is locked'); end"));
+    } else {
+        faults.insert(QStringLiteral("QMVCJ_FAULT_ROW"), QStringLiteral("33333333333333_4"));
+        faults.insert(QStringLiteral("QMVCJ_FAULT"), fault);
+    }
+    const Finished interrupted = finish(start(faults));
+    if (fault == QLatin1String("kill")) {
+        QCOMPARE(interrupted.exitCode, -2);
+        QCOMPARE(interrupted.prompts, QStringList());
+    } else {
+        QCOMPARE(interrupted.exitCode, 1);
+        QCOMPARE(interrupted.prompts.size(), 1);
+        QVERIFY2(interrupted.prompts.first().startsWith(QStringLiteral("failure\tnvzzcj\t")) &&
+                     interrupted.prompts.first().contains(QStringLiteral("33333333333333")),
+                 qPrintable(interrupted.prompts.first()));
+    }
+    QCOMPARE(kestrowStarts(0), 0);
+    const QString rows = QStringLiteral("select group_concat(ddh) from (select ddh from %1 "
+                                        "order by iid)");
+    QCOMPARE(scalar(m_db, rows.arg(QStringLiteral("tb_ddb"))).toString(),
+             kept.join(QLatin1Char(',')));
+    QCOMPARE(scalar(m_db, rows.arg(QStringLiteral("tb_lsddb"))).toString(),
+             kept.join(QLatin1Char(',')));
+    // Nothing was numbered.
+    QCOMPARE(scalar(m_db, QStringLiteral("select max(hbxh) from tb_ddb")).toLongLong(), qint64(0));
+
+    // The next run, without the fault, stores the order whole and without its empty piece.
+    exec(m_db, QStringLiteral("drop trigger if exists refuse"));
+    const Finished next = finish(start());
+    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(next.prompts, QStringList());
+    QCOMPARE(scalar(m_db, QStringLiteral("select group_concat(ddh) from (select ddh from tb_ddb "
+                                         "where ddh like '3333%' order by ddh)"))
+                 .toString(),
+             QStringLiteral("33333333333333,33333333333333_2,33333333333333_4"));
+    QCOMPARE(count(m_db, QStringLiteral("tb_ddb")), 6);
+    QCOMPARE(scalar(m_db, QStringLiteral("select count(*) from tb_ddb "
+                                         "where gmsl = 0 and xsdj = 0 or hbxh = 0"))
+                 .toInt(),
+             0);
+    QCOMPARE(count(m_db, QStringLiteral("tb_rzb")), int(kept.size()));
+    QCOMPARE(kestrowStarts(1), 1);
 }
 
 void TestQmvcj::missingDatabaseIsDataError()
@@ -468,6 +601,10 @@ void TestQmvcj::missingDatabaseIsDataError()
     QCOMPARE(finished.prompts, QStringList(QStringLiteral("notice\tnvzzcj\tdata error")));
     QVERIFY(!QFile::exists(nowhere + QStringLiteral("dat/kvtrd.mdb")));
     QCOMPARE(kestrowStarts(0), 0);
+    // The settings are written at this end too: the keys it writes, and what it never writes.
+    QCOMPARE(setting(QStringLiteral("str_mykd")), QStringLiteral("申通批量打印"));
+    QCOMPARE(setting(QStringLiteral("str_dcdp")), QStringLiteral("旧店"));
+    QCOMPARE(setting(QStringLiteral("str_exepath")), nowhere);
 }
 
 void TestQmvcj::errorDuringShowingEndsTheProgram()

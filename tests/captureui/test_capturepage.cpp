@@ -5,15 +5,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include "browserversion.h"
+#include "capturemenuentry.h"
 #include "capturepage.h"
 #include "currentpagecapture.h"
 #include "dbhouse.h"
@@ -27,8 +25,10 @@
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
+#include "messageboxprompter.h"
 #include "qmvsys.h"
 #include "query.h"
+#include "rawsql.h"
 #include "scriptedprompter.h"
 #include "scripterrordialog.h"
 #include "testfolders.h"
@@ -73,6 +73,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void browsersWaitForThePage();
     void startPageSetsTheButtons_data();
     void startPageSetsTheButtons();
     void manualLogin_data();
@@ -101,7 +102,7 @@ private Q_SLOTS:
     void browserVersionFromTheRegistry();
 
 private:
-    QSqlDatabase db() const { return m_fixture->db(); }
+    Connection db() const { return m_fixture->db(); }
     // PaiPai pages come from the same server under another host name.
     QString paipaiBase() const
     {
@@ -189,12 +190,12 @@ void TestCapturePage::cleanup()
 
 QStringList TestCapturePage::column(const QString &sql) const
 {
-    QSqlQuery q(db());
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    const RawSql::Result q = RawSql::run(db(), sql);
+    if (!q.ok)
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
     QStringList values;
-    while (q.next())
-        values << q.value(0).toString();
+    for (const QVariantList &row : q.rows)
+        values << row.value(0).toString();
     return values;
 }
 
@@ -205,15 +206,13 @@ void TestCapturePage::exec(const QString &sql) const
 
 ColumnValues TestCapturePage::row(const QString &ddh) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("select * from tb_ddb where ddh = ?"));
-    q.addBindValue(ddh);
+    const RawSql::Result q =
+        RawSql::run(db(), QStringLiteral("select * from tb_ddb where ddh = ?"), {ddh});
     ColumnValues values;
-    if (!q.exec() || !q.next())
+    if (!q.ok || q.rows.isEmpty())
         return values;
-    const QSqlRecord record = q.record();
-    for (int i = 0; i < record.count(); ++i)
-        values.insert(record.fieldName(i), record.value(i).toString());
+    for (qsizetype i = 0; i < q.columns.size(); ++i)
+        values.insert(q.columns.at(i), q.rows.first().at(i).toString());
     return values;
 }
 
@@ -227,6 +226,34 @@ void TestCapturePage::compareRow(const QString &ddh, const ColumnValues &expecte
             QFAIL(qPrintable(QStringLiteral("%1 %2: got \"%3\", expected \"%4\"")
                                  .arg(ddh, it.key(), stored.value(it.key()), it.value())));
     }
+}
+
+void TestCapturePage::browsersWaitForThePage()
+{
+    // The program starts on the order list without the browser engine.
+    TFormmain *window = m_fixture->window();
+    QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
+             QStringLiteral("tabs1"));
+    QVERIFY(!m_page->browsersMade());
+    QVERIFY(window->findChildren<WebBrowser *>().isEmpty());
+
+    // Opening the capture page makes both browsers, wired as before.
+    control<QTabWidget>("PageControl1")->setCurrentWidget(m_page->parentWidget());
+    QVERIFY(m_page->browsersMade());
+    QCOMPARE(window->findChildren<WebBrowser *>().size(), 2);
+    WebBrowser *main = window->findChild<WebBrowser *>(QStringLiteral("EmbeddedWB1"));
+    WebBrowser *other = window->findChild<WebBrowser *>(QStringLiteral("EmbeddedWB2"));
+    QCOMPARE(m_page->EmbeddedWB1(), main);
+    QCOMPARE(m_page->EmbeddedWB2(), other);
+    QCOMPARE(main->parentWidget()->objectName(), QStringLiteral("tabzx"));
+    QCOMPARE(other->parentWidget()->objectName(), QStringLiteral("tabqt"));
+    QTRY_VERIFY(main->isVisible());
+    QCOMPARE(main->contextMenuEntries(), QStringList{CaptureMenuEntry::name()});
+    QVERIFY(other->contextMenuEntries().isEmpty());
+    // The address of a loaded page reaches Edit3.
+    main->navigate(m_server.url(QStringLiteral("/other.html")));
+    QVERIFY(main->waitUntilComplete(2000));
+    QTRY_COMPARE(m_page->Edit3()->text(), m_server.url(QStringLiteral("/other.html")).toString());
 }
 
 void TestCapturePage::chooseStartPage(const QString &address)
@@ -590,11 +617,14 @@ void TestCapturePage::failedInsertIsTold()
     control<QTabWidget>("PageControl1")->setCurrentWidget(m_page->parentWidget());
     capture();
 
-    // The order before stays; nothing of the refused order is kept, and the user is told.
-    const QStringList texts = m_fixture->prompter()->texts(ScriptedPrompter::Shown::Notice);
-    QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts.first().startsWith(QStringLiteral("订单没有全部保存，采集已停止：")),
-             qPrintable(texts.first()));
+    // The order before stays; nothing of the refused order is kept, and the user is told in
+    // Chinese which order it was, with the database's message as the detail and no statement.
+    const QList<ScriptedPrompter::Shown> &shown = m_fixture->prompter()->shown;
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, ScriptedPrompter::Shown::Failure);
+    QCOMPARE(shown.first().text,
+             QStringLiteral("订单没有全部保存，采集已停止。订单 22222222222222 没有保存。"));
+    QCOMPARE(shown.first().detail, QStringLiteral("refused"));
     QCOMPARE(column(QStringLiteral("select ddh from tb_ddb")), QStringList{"12345678901234"});
     QCOMPARE(column(QStringLiteral("select ddh from tb_lsddb")), QStringList{"12345678901234"});
     QVERIFY(!m_page->EmbeddedWB1()->isHidden());
@@ -775,6 +805,8 @@ void TestCapturePage::scriptErrorWindowIsAnswered()
 void TestCapturePage::watchdogRunsOnTheMainWindowTimer()
 {
     QVERIFY(m_fixture->window()->Timer2()->isActive());
+    // The failure box of the running program.
+    MessageBoxPrompter::installAsDefault();
     Prompter::install(nullptr);
     bool returned = false;
     QTimer::singleShot(0, this, [&returned] {

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "messageboxprompter.h"
 #include "prompter.h"
 #include "scripterrordialog.h"
 #include "watchdog.h"
@@ -42,6 +43,7 @@ private:
 void TestWatchdog::init()
 {
     QApplication::setApplicationName(QStringLiteral("nvprint"));
+    MessageBoxPrompter::installAsDefault();
     Prompter::install(nullptr); // the real message boxes
     m_timer2 = new QTimer;
     m_timer2->setInterval(60);

@@ -2,13 +2,12 @@
 
 #include <sqlite3.h>
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "database.h"
+#include "connection.h"
 
 // Writes an SQLite file from statements, outside the code under test.
 inline void writeDatabaseFile(const QString &path, const QStringList &statements)

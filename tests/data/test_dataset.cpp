@@ -15,8 +15,7 @@ class TestDataSet : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    QSqlDatabase m_db;
-    const QString m_name = QStringLiteral("dataset");
+    Connection m_db;
 
     // Five orders; A5 has no capture date. Names mix case, Latin and Chinese.
     QStringList fixture()
@@ -89,13 +88,9 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("dataset.mdb"));
         QFile::remove(path);
         writeDatabaseFile(path, fixture());
-        m_db = Database::open(path, m_name);
+        m_db = Connection::open(path);
     }
-    void cleanup()
-    {
-        m_db = QSqlDatabase();
-        Database::close(m_name);
-    }
+    void cleanup() { m_db.close(); }
 
     void fieldKinds_data()
     {

@@ -16,8 +16,7 @@ class TestDataSetModel : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    QSqlDatabase m_db;
-    const QString m_name = QStringLiteral("model");
+    Connection m_db;
     DataSet *m_ds = nullptr;
     DataSetModel *m_model = nullptr;
 
@@ -57,7 +56,7 @@ private Q_SLOTS:
                           " ('A2', 1, '李四', 20, 2.25, '2011-05-28 00:00:00', 1),"
                           " ('A3', 0, '王五', 0.1, 1.5, '2011-05-29 00:00:00', 2),"
                           " ('A4', 0, 'abc', 7.125, 3, '2011-05-27 10:05:00', 1)")});
-        m_db = Database::open(path, m_name);
+        m_db = Connection::open(path);
         m_ds = new DataSet(QStringLiteral("qalldd"));
         m_ds->setDatabase(m_db);
         m_ds->setSql(QStringLiteral("select * from tb_ddb order by iid"));
@@ -68,8 +67,7 @@ private Q_SLOTS:
     {
         delete m_model;
         delete m_ds;
-        m_db = QSqlDatabase();
-        Database::close(m_name);
+        m_db.close();
     }
 
     void display_data()

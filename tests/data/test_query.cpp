@@ -11,7 +11,7 @@ class TestQuery : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    QSqlDatabase m_db;
+    Connection m_db;
 
     qint64 count(const QString &sql, const QVariantMap &bindings = {})
     {
@@ -32,13 +32,9 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("query.mdb"));
         QFile::remove(path);
         writeDatabaseFile(path, orderTable());
-        m_db = Database::open(path, QStringLiteral("query"));
+        m_db = Connection::open(path);
     }
-    void cleanup()
-    {
-        m_db = QSqlDatabase();
-        Database::close(QStringLiteral("query"));
-    }
+    void cleanup() { m_db.close(); }
 
     // A day written once as a date and once as a date-time is one value: equal, one group,
     // and inside a range that ends on that day.

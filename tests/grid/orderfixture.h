@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
 #include <QTest>
 #include <QVariantList>
 
-#include "database.h"
+#include "connection.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
+#include "rawsql.h"
 
 // A few order rows in a SQLite file, read through a DataSet and shared by a DataSetModel.
 class OrderFixture {
@@ -25,33 +23,27 @@ public:
     };
 
     OrderFixture(const QString &folder, const QList<Row> &rows)
-        : m_connection(QStringLiteral("grid%1").arg(++counter()))
     {
         const QString path = folder + QStringLiteral("/orders.mdb");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-            db.setDatabaseName(path);
-            if (!db.open())
-                qFatal("cannot create the order file");
-            QSqlQuery q(db);
-            exec(q, "create table tb_ddb (iid INTEGER PRIMARY KEY AUTOINCREMENT, "
-                    "tbyhm TEXT COLLATE NOCASE default '', kdfy CURRENCY REAL default 0, "
-                    "gmsl INTEGER default 0, hjje CURRENCY REAL default 0, "
-                    "sfdy BOOLEAN INTEGER default 0, ddzt TEXT COLLATE NOCASE default '', "
-                    "kdmc TEXT COLLATE NOCASE default '')");
+            Connection db = Connection::openOrCreate(path);
+            exec(db, "create table tb_ddb (iid INTEGER PRIMARY KEY AUTOINCREMENT, "
+                     "tbyhm TEXT COLLATE NOCASE default '', kdfy CURRENCY REAL default 0, "
+                     "gmsl INTEGER default 0, hjje CURRENCY REAL default 0, "
+                     "sfdy BOOLEAN INTEGER default 0, ddzt TEXT COLLATE NOCASE default '', "
+                     "kdmc TEXT COLLATE NOCASE default '')");
             for (const Row &row : rows) {
-                q.prepare(QStringLiteral("insert into tb_ddb (tbyhm, kdfy, gmsl, hjje, sfdy, "
-                                         "ddzt) values (?, ?, ?, ?, ?, ?)"));
-                for (const QVariant &v :
-                     QVariantList{row.tbyhm, row.kdfy, row.gmsl, row.hjje, int(row.sfdy), row.ddzt})
-                    q.addBindValue(v);
-                if (!q.exec())
-                    qFatal("insert failed: %s", qPrintable(q.lastError().text()));
+                const RawSql::Result insert = RawSql::run(
+                    db,
+                    QStringLiteral("insert into tb_ddb (tbyhm, kdfy, gmsl, hjje, sfdy, ddzt) "
+                                   "values (?, ?, ?, ?, ?, ?)"),
+                    {row.tbyhm, row.kdfy, row.gmsl, row.hjje, int(row.sfdy), row.ddzt});
+                if (!insert.ok)
+                    qFatal("insert failed: %s", qPrintable(insert.error));
             }
             db.close();
         }
-        QSqlDatabase::removeDatabase(m_connection);
-        m_db = Database::open(path, m_connection);
+        m_db = Connection::open(path);
         dataSet = new DataSet(QStringLiteral("qalldd"));
         dataSet->setDatabase(m_db);
         dataSet->setSql(QStringLiteral("select * from tb_ddb order by iid"));
@@ -63,8 +55,7 @@ public:
     {
         delete model;
         delete dataSet;
-        m_db = QSqlDatabase();
-        Database::close(m_connection);
+        m_db.close();
     }
 
     OrderFixture(const OrderFixture &) = delete;
@@ -98,17 +89,12 @@ public:
     DataSetModel *model = nullptr;
 
 private:
-    static int &counter()
+    static void exec(const Connection &db, const char *sql)
     {
-        static int n = 0;
-        return n;
-    }
-    static void exec(QSqlQuery &q, const char *sql)
-    {
-        if (!q.exec(QString::fromUtf8(sql)))
-            qFatal("%s", qPrintable(q.lastError().text()));
+        const RawSql::Result result = RawSql::run(db, QString::fromUtf8(sql));
+        if (!result.ok)
+            qFatal("%s", qPrintable(result.error));
     }
 
-    QString m_connection;
-    QSqlDatabase m_db;
+    Connection m_db;
 };

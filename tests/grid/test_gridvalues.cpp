@@ -66,7 +66,8 @@ void TestGridValues::filterTexts_data()
         << QVariant("2024-03-05 00:00:00") << int(FieldKind::Date) << "2024-03-05";
     QTest::newRow("yes") << QVariant(true) << int(FieldKind::Bool) << "是";
     QTest::newRow("no") << QVariant(false) << int(FieldKind::Bool) << "否";
-    QTest::newRow("amount") << QVariant(35.5) << int(FieldKind::Currency) << "35.5";
+    // Amounts read as their cells show them; a typed "35.5" still finds them.
+    QTest::newRow("amount") << QVariant(35.5) << int(FieldKind::Currency) << "35.50";
     QTest::newRow("text") << QVariant("张三") << int(FieldKind::Text) << "张三";
     QTest::newRow("null") << QVariant() << int(FieldKind::Currency) << "";
 }

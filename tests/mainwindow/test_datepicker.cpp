@@ -3,13 +3,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "brdateform.h"
 #include "clock.h"
+#include "connection.h"
 #include "dataset.h"
 #include "form2.h"
 #include "orderdatabase.h"
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void init() { Clock::setFixed(QDateTime(QDate(2011, 5, 28), QTime(9, 30))); }
     void cleanup() { Clock::setFixed({}); }
     void opensOnTodayWithLabels();
+    void calendarSpeaksChinese();
     void steps_data();
     void steps();
     void pickIntoBox_data();
@@ -60,6 +62,25 @@ void TestDatePicker::opensOnTodayWithLabels()
     calendar->setSelectedDate(QDate(2012, 12, 1));
     QCOMPARE(picker.findChild<QLabel *>(QStringLiteral("yf"))->text(), QStringLiteral("12"));
     QCOMPARE(picker.GetDate(), QDate(2012, 12, 1));
+}
+
+void TestDatePicker::calendarSpeaksChinese()
+{
+    // Whatever the system's language, the calendar names months and days in Chinese.
+    const QLocale system;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TBrDateForm picker;
+    picker.setDate(QDate(2011, 5, 8));
+    auto *calendar = picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"));
+    auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(month);
+    const QString monthText = month->text();
+    // The first column is Sunday, its heading the day name.
+    const QAbstractItemModel *days = calendar->findChild<QTableView *>()->model();
+    const QString sunday = days->data(days->index(0, 1)).toString();
+    QLocale::setDefault(system);
+    QCOMPARE(monthText, QStringLiteral("五月"));
+    QCOMPARE(sunday, QStringLiteral("周日"));
 }
 
 void TestDatePicker::steps_data()
@@ -138,7 +159,7 @@ void TestDatePicker::statusListReadOnce()
     TestFolders folders;
     createOrderDatabase(orderDatabasePath(folders.home()));
     {
-        QSqlDatabase db = openOrderDatabase(folders.home(), QStringLiteral("statuslist"));
+        Connection db = openOrderDatabase(folders.home());
         OrderRows::exec(db, QStringLiteral("delete from tb_ddztb"));
         OrderRows::exec(db, QStringLiteral("insert into tb_ddztb (ddzt) values ('交易成功')"));
         TForm2 form(db);
@@ -155,7 +176,6 @@ void TestDatePicker::statusListReadOnce()
         form.show();
         QCOMPARE(form.query()->rowCount(), 1);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("statuslist"));
 }
 
 QTEST_MAIN(TestDatePicker)

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -12,6 +11,7 @@
 #include <QToolBox>
 #include <QTreeWidget>
 
+#include "connection.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "dbware.h"
@@ -53,12 +53,13 @@ private Q_SLOTS:
     void emptyCourierListKeepsSavedCourier();
     void assignMergeNumbersRebuildsTrees();
     void refreshWithBadDateClosesList();
+    void databaseFailuresSpeakChinese();
     void gridColumns();
     void gridsShareCurrentRow();
     void statusListComesToFront();
 
 private:
-    QSqlDatabase db() const { return m_fixture->db(); }
+    Connection db() const { return m_fixture->db(); }
     void makeWindow(); // after the database and settings are in place
     QStringList treeEntries(int tree) const;
     template <typename T> T *control(const char *name) const
@@ -337,6 +338,39 @@ void TestFormmain::refreshWithBadDateClosesList()
     QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Failure),
              QStringList{QStringLiteral("'2013-13-01' 不是有效的日期")});
     QVERIFY(!m_fixture->dbhouse()->qalldd()->isOpen());
+}
+
+void TestFormmain::databaseFailuresSpeakChinese()
+{
+    makeWindow();
+    m_fixture->window()->show();
+    m_fixture->window()->BitBtn12Click();
+    ScriptedPrompter *prompter = m_fixture->prompter();
+    const auto failureShown = [prompter](const QString &text, const QString &detail) {
+        QCOMPARE(prompter->shown.size(), 1);
+        const ScriptedPrompter::Shown box = prompter->shown.first();
+        QCOMPARE(box.kind, ScriptedPrompter::Shown::Failure);
+        QCOMPARE(box.text, text);
+        QVERIFY2(box.detail.contains(detail), qPrintable(box.detail));
+        for (const char *sql : {"select", "update", "where"}) {
+            QVERIFY(!box.text.contains(QLatin1String(sql), Qt::CaseInsensitive));
+            QVERIFY(!box.detail.contains(QLatin1String(sql), Qt::CaseInsensitive));
+        }
+        prompter->forget();
+    };
+
+    // "全选/取消" refused by the database.
+    OrderRows::exec(db(), QStringLiteral("create trigger refuse before update of sfxz on tb_ddb "
+                                         "begin select raise(abort, 'refused'); end"));
+    auto *tickAll = m_fixture->window()->findChild<QCheckBox *>(QStringLiteral("cbxz2"));
+    tickAll->click();
+    failureShown(QStringLiteral("列表中的订单没有选中，选中标记没有改动。"),
+                 QStringLiteral("refused"));
+
+    // The list cannot be read.
+    OrderRows::exec(db(), QStringLiteral("alter table tb_ddb rename to tb_ddb_gone"));
+    QVERIFY(!guarded([this] { m_fixture->window()->BitBtn12Click(); }));
+    failureShown(QStringLiteral("订单列表没有读出。"), QStringLiteral("no such table"));
 }
 
 void TestFormmain::gridColumns()

@@ -1,9 +1,9 @@
 #include <atomic>
 
-#include <QSqlDatabase>
 #include <QTest>
 #include <QThread>
 
+#include "connection.h"
 #include "mergenumbers.h"
 #include "orderdatabase.h"
 #include "orderrows.h"
@@ -44,7 +44,7 @@ private:
     QList<qint64> mergeNumbers() const;
 
     TestFolders *m_folders = nullptr;
-    QSqlDatabase m_db;
+    Connection m_db;
 };
 
 void TestMergeNumbers::init()
@@ -56,8 +56,7 @@ void TestMergeNumbers::init()
 
 void TestMergeNumbers::cleanup()
 {
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    m_db.close();
     delete m_folders;
 }
 
@@ -168,7 +167,7 @@ void TestMergeNumbers::twoConnectionsNeverShareANumber()
     auto worker = [&](const QString &name) {
         const QString connection = QStringLiteral("numbering-") + name;
         {
-            QSqlDatabase db = openOrderDatabase(m_folders->home(), connection);
+            Connection db = openOrderDatabase(m_folders->home());
             for (int round = 0; round < rounds; ++round) {
                 try {
                     // Each round adds a new group and one row to an earlier group.
@@ -181,7 +180,6 @@ void TestMergeNumbers::twoConnectionsNeverShareANumber()
                 }
             }
         }
-        QSqlDatabase::removeDatabase(connection);
     };
     QThread *first = QThread::create(worker, QStringLiteral("a"));
     QThread *second = QThread::create(worker, QStringLiteral("b"));

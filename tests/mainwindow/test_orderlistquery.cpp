@@ -1,6 +1,6 @@
-#include <QSqlDatabase>
 #include <QTest>
 
+#include "connection.h"
 #include "databaseerror.h"
 #include "dataset.h"
 #include "orderdatabase.h"
@@ -37,7 +37,7 @@ private:
     QList<qint64> listed(const OrderListFilter &filter);
 
     TestFolders *m_folders = nullptr;
-    QSqlDatabase m_db;
+    Connection m_db;
     QList<qint64> m_iid; // m_iid[n] is the iid of fixture row n (1-based)
 };
 
@@ -67,8 +67,7 @@ void TestOrderListQuery::initTestCase()
 
 void TestOrderListQuery::cleanupTestCase()
 {
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    m_db.close();
     delete m_folders;
 }
 

@@ -2,10 +2,10 @@
 
 #include <QDate>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
 
+#include "connection.h"
 #include "dataset.h"
 #include "orderrows.h"
 
@@ -42,7 +42,7 @@ inline QString day(const QDate &date)
 }
 
 // Writes the rows; returns their iids (1 to 14 in a new database).
-inline QList<qint64> write(const QSqlDatabase &db)
+inline QList<qint64> write(const Connection &db)
 {
     struct Row {
         const char *buyer;

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QSqlDatabase>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -16,6 +15,7 @@
 
 #include "amountkeys.h"
 #include "brdateform.h"
+#include "connection.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
@@ -77,7 +77,7 @@ private Q_SLOTS:
     void amountKeys();
 
 private:
-    QSqlDatabase db() const { return m_fixture->db(); }
+    Connection db() const { return m_fixture->db(); }
     OrderListPage *page() const { return m_fixture->orderList()->page(); }
     DataSet *orders() const { return m_fixture->dbhouse()->qalldd(); }
     DataSet *items() const { return m_fixture->dbhouse()->qmxdd(); }

@@ -1,6 +1,6 @@
-#include <QSqlDatabase>
 #include <QTest>
 
+#include "connection.h"
 #include "dataset.h"
 #include "orderdatabase.h"
 #include "orderlistrows.h"
@@ -30,7 +30,7 @@ private:
     Iids listed(NavigatorTree tree, const QString &node, const OrderListFilter &filter);
 
     TestFolders *m_folders = nullptr;
-    QSqlDatabase m_db;
+    Connection m_db;
 };
 
 void TestTreeFilterQuery::initTestCase()
@@ -45,7 +45,6 @@ void TestTreeFilterQuery::cleanupTestCase()
 {
     m_db.close();
     m_db = {};
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     delete m_folders;
 }
 

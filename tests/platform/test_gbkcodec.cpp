@@ -1,68 +1,77 @@
 #include <QTest>
 
-#include "gbkbytes.h"
 #include "gbkcodec.h"
 
 class TestGbkCodec : public QObject {
     Q_OBJECT
+
 private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
-    void badBytes_data();
-    void badBytes();
-    void characterGbkLacksIsEncodedAsQuestionMark();
+    void unmappableBecomesQuestionMark();
+    void bytesThatAreNotGbk_data();
+    void bytesThatAreNotGbk();
 };
 
 void TestGbkCodec::roundTrip_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("ASCII") << QStringLiteral("str_dcwl=ST09");
-    QTest::newRow("Chinese and full-width marks") << QStringLiteral("我的老店，申通09！");
-    QTest::newRow("euro sign of code page 936") << QStringLiteral("价格€5");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("ascii") << QStringLiteral("A1 x") << QByteArray("A1 x");
+    QTest::newRow("times sign") << QStringLiteral("×") << QByteArray("\xA1\xC1");
+    QTest::newRow("city") << QStringLiteral("市") << QByteArray("\xCA\xD0");
+    QTest::newRow("full-width colon") << QStringLiteral("：") << QByteArray("\xA3\xBA");
+    QTest::newRow("mixed") << QStringLiteral("甘新a")
+                           << QByteArray("\xB8\xCA\xD0\xC2"
+                                         "a");
+    QTest::newRow("order label") << QStringLiteral("订单编号：")
+                                 << QByteArray("\xB6\xA9\xB5\xA5\xB1\xE0\xBA\xC5\xA3\xBA");
 }
 
 void TestGbkCodec::roundTrip()
 {
     QFETCH(QString, text);
-    const QByteArray bytes = gbkBytes(text);
-    QCOMPARE(GbkCodec::encode(text), bytes);
-    QCOMPARE(GbkCodec::decode(bytes), text);
-    const std::optional<QString> strict = GbkCodec::decodeStrict(bytes);
-    QVERIFY(strict.has_value());
-    QCOMPARE(*strict, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(Gbk::encode(text), bytes);
+    bool ok = false;
+    QCOMPARE(Gbk::decode(bytes, &ok), text);
+    QVERIFY(ok);
+    QCOMPARE(Gbk::decode(bytes), text);
 }
 
-void TestGbkCodec::badBytes_data()
+void TestGbkCodec::unmappableBecomesQuestionMark()
+{
+    QCOMPARE(Gbk::encode(QStringLiteral("a😀b")), QByteArray("a?b"));
+    QCOMPARE(Gbk::encode(QStringLiteral("店ü")), QByteArray("\xB5\xEA\xA8\xB9"));
+    QCOMPARE(Gbk::encode(QStringLiteral("한")), QByteArray("?"));
+}
+
+void TestGbkCodec::bytesThatAreNotGbk_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("lenient"); // what decode() gives
+    QTest::addColumn<QString>("text");
     const QString bad(QChar::ReplacementCharacter);
-    QTest::newRow("lead byte before a blank")
-        << QByteArray("\xCE\xD2\x81 x")
-        << QString(QStringLiteral("我") + bad + QStringLiteral(" x"));
-    QTest::newRow("lead byte before DEL")
-        << QByteArray("a\x81\x7F") << QString(QStringLiteral("a") + bad + QChar(0x7F));
-    QTest::newRow("lead byte at the end")
-        << QByteArray("\xCE\xD2\xCE") << QString(QStringLiteral("我") + bad);
+    QTest::newRow("lead byte at the end") << QByteArray("ab\xB5") << QStringLiteral("ab") + bad;
+    QTest::newRow("lead byte before a control character")
+        << QByteArray("\xB5\x01x") << bad + QStringLiteral("\x01x");
+    QTest::newRow("between good characters")
+        << QByteArray("\xB5\xEA\xB5\x7F\xB5\xEA")
+        << QStringLiteral("店") + bad + QStringLiteral("\x7F店");
 }
 
-void TestGbkCodec::badBytes()
+void TestGbkCodec::bytesThatAreNotGbk()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, lenient);
-    QVERIFY(!GbkCodec::decodeStrict(bytes).has_value());
-    QCOMPARE(GbkCodec::decode(bytes), lenient);
-    // The strict converter is left ready for good text.
-    QCOMPARE(GbkCodec::decodeStrict(gbkBytes(QStringLiteral("店"))).value_or(QString()),
-             QStringLiteral("店"));
+    QFETCH(QString, text);
+    bool ok = true;
+    QCOMPARE(Gbk::decode(bytes, &ok), text);
+    QVERIFY(!ok);
+    // The same text without asking, and the next good text is good again.
+    QCOMPARE(Gbk::decode(bytes), text);
+    QCOMPARE(Gbk::decode(QByteArray("\xB5\xEA"), &ok), QStringLiteral("店"));
+    QVERIFY(ok);
 }
 
-void TestGbkCodec::characterGbkLacksIsEncodedAsQuestionMark()
-{
-    // A character outside the BMP is one "?", not two.
-    QCOMPARE(GbkCodec::encode(QStringLiteral("店😀ก")), gbkBytes(QStringLiteral("店")) + "??");
-}
-
-QTEST_APPLESS_MAIN(TestGbkCodec)
+QTEST_GUILESS_MAIN(TestGbkCodec)
 #include "test_gbkcodec.moc"

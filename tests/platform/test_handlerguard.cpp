@@ -1,16 +1,24 @@
+#include <cstdio>
 #include <stdexcept>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "databaseerror.h"
+#include "explainederror.h"
 #include "handlerguard.h"
+#include "messageboxprompter.h"
 #include "prompter.h"
 #include "scriptedprompter.h"
+#include "sendkey.h"
 #include "shell.h"
 
 namespace {
@@ -28,6 +36,24 @@ struct BoxSeen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
 };
+
+// Runs work with standard error going to a file; returns what was written.
+QString standardErrorOf(const std::function<void()> &work)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    std::fflush(stderr);
+    const int kept = dup(STDERR_FILENO);
+    dup2(file.handle(), STDERR_FILENO);
+    work();
+    std::fflush(stderr);
+    dup2(kept, STDERR_FILENO);
+    close(kept);
+    QFile written(file.fileName());
+    written.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(written.readAll());
+}
 
 // Reads the modal box once it shows, then answers it with the given action.
 void whenBoxShows(BoxSeen *seen, const std::function<void(QMessageBox *)> &answer)
@@ -67,6 +93,9 @@ private Q_SLOTS:
     void guard();
     void failureBoxThatFailsStaysInside();
     void connectedHandlersRunGuarded();
+    void failureSpeaksTheUsersWords_data();
+    void failureSpeaksTheUsersWords();
+    void failureBoxKeepsTheDetailBehindItsButton();
     void messageBoxes_data();
     void messageBoxes();
     void questionAnswered();
@@ -162,6 +191,79 @@ void TestHandlerGuard::connectedHandlersRunGuarded()
     QCOMPARE(lambdaCalls.size(), 5);
 }
 
+void TestHandlerGuard::failureSpeaksTheUsersWords_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("detail");
+
+    const QString locked = QStringLiteral("database is locked");
+    QTest::newRow("database error nobody explained")
+        << 0 << QStringLiteral("数据读写出错，操作没有完成。") << locked;
+    QTest::newRow("explained by the caller")
+        << 1 << QStringLiteral("订单 20130528100001 没有保存。") << locked;
+    QTest::newRow("the closest caller's words win")
+        << 2 << QStringLiteral("订单 20130528100001 没有保存。") << locked;
+    QTest::newRow("plain error") << 3 << QStringLiteral("磁盘已满") << QString();
+}
+
+void TestHandlerGuard::failureSpeaksTheUsersWords()
+{
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    QFETCH(QString, detail);
+
+    const QString statement = QStringLiteral("update tb_ddb set sfxz= :sfxz where iid= :iid");
+    const auto fail = [&] {
+        throw DatabaseError(QStringLiteral("database is locked"), statement);
+    };
+    const QString order = QStringLiteral("订单 20130528100001 没有保存。");
+    ScriptedPrompter prompter;
+    const QString logged = standardErrorOf([&] {
+        QVERIFY(!guarded([&] {
+            if (error == 0)
+                fail();
+            if (error == 1)
+                explainFailure(order, fail);
+            if (error == 2)
+                explainFailure(QStringLiteral("采集没有完成。"),
+                               [&] { explainFailure(order, fail); });
+            throw std::runtime_error("磁盘已满");
+        }));
+    });
+    QCOMPARE(prompter.shown.size(), 1);
+    const ScriptedPrompter::Shown box = prompter.shown.first();
+    QCOMPARE(box.kind, ScriptedPrompter::Shown::Failure);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.detail, detail);
+    // The statement never reaches the box; standard error gets everything.
+    QVERIFY(!box.text.contains(QStringLiteral("tb_ddb")));
+    QVERIFY(!box.detail.contains(QStringLiteral("tb_ddb")));
+    QVERIFY2(logged.contains(text), qPrintable(logged));
+    QVERIFY2(logged.contains(detail), qPrintable(logged));
+    if (error < 3)
+        QVERIFY2(logged.contains(statement), qPrintable(logged));
+}
+
+void TestHandlerGuard::failureBoxKeepsTheDetailBehindItsButton()
+{
+    MessageBoxPrompter prompter;
+    QString text;
+    QString detailed;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        text = box->text();
+        detailed = box->detailedText();
+        box->done(QMessageBox::Ok);
+    });
+    prompter.failureWithDetail(QStringLiteral("订单列表没有读出。"),
+                               QStringLiteral("database is locked"));
+    QCOMPARE(text, QStringLiteral("订单列表没有读出。"));
+    QCOMPARE(detailed, QStringLiteral("database is locked"));
+}
+
 void TestHandlerGuard::messageBoxes_data()
 {
     QTest::addColumn<int>("kind");
@@ -217,12 +319,20 @@ void TestHandlerGuard::questionAnswered()
     whenBoxShows(&seen, [](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
     QVERIFY(!prompter.ask(QStringLiteral("询问"), QStringLiteral("您确定要删除当前记录吗？")));
 
-    // The installed prompter is the one in use until it goes.
+    // Without the program's prompter no box shows: questions are answered No.
+    Prompter::setDefault(nullptr);
+    QVERIFY(dynamic_cast<ConsolePrompter *>(&Prompter::instance()));
+    QVERIFY(!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("继续吗？")));
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // The installed prompter is the one in use until it goes; then the program's own again.
+    MessageBoxPrompter::installAsDefault();
     {
         ScriptedPrompter scripted;
         QCOMPARE(&Prompter::instance(), &scripted);
     }
     QVERIFY(dynamic_cast<MessageBoxPrompter *>(&Prompter::instance()));
+    Prompter::setDefault(nullptr);
 }
 
 void TestHandlerGuard::keyGoesToFocusWidget()

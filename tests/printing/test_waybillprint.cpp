@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "clock.h"
+#include "connection.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "formmain.h"
@@ -657,7 +658,7 @@ void TestWaybillPrint::writeBackFailureRollsTheStepBack()
     f->answerRun(QStringLiteral("AB120009"), QStringLiteral("1"));
     f->press(Command::N18);
     QCOMPARE(f->main().prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
-    QVERIFY(f->main().prompter()->shown.first().text.contains(QStringLiteral("write refused")));
+    QVERIFY(f->main().prompter()->shown.first().detail.contains(QStringLiteral("write refused")));
     for (const qint64 iid : {a, b}) {
         QCOMPARE(f->orderValue(iid, QStringLiteral("kddh")).toString(), QString());
         QCOMPARE(f->orderValue(iid, QStringLiteral("kdmc")).toString(), QString());
@@ -812,11 +813,9 @@ void TestWaybillPrint::busyDatabaseLeavesStagingAndOrdersWhole()
     QCOMPARE(f->stagingRows().size(), 1);
 
     // Another program holds the write lock through the whole wait.
-    const QString other = QStringLiteral("busy");
     {
-        QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
-        second.setDatabaseName(f->main().folders()->homeFile(QStringLiteral("dat/kvtrd.mdb")));
-        QVERIFY(second.open());
+        const Connection second =
+            Connection::open(f->main().folders()->homeFile(QStringLiteral("dat/kvtrd.mdb")));
         Query lock(second);
         lock.setSql(QStringLiteral("begin immediate"));
         lock.exec();
@@ -827,9 +826,7 @@ void TestWaybillPrint::busyDatabaseLeavesStagingAndOrdersWhole()
         Query end(second);
         end.setSql(QStringLiteral("rollback"));
         end.exec();
-        second.close();
     }
-    QSqlDatabase::removeDatabase(other);
     QCOMPARE(f->stagingRows().size(), 1);
     QCOMPARE(f->orderValue(a, QStringLiteral("kdmc")).toString(), QString());
     QVERIFY(!f->printing()->printState().waybillJobRunning());

@@ -3,11 +3,11 @@
 #include <functional>
 #include <memory>
 
+#include "connection.h"
 #include <QDate>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,7 +36,7 @@ public:
     ~WaybillFixture() override;
 
     MainWindowFixture &main() { return *m_main; }
-    QSqlDatabase db() const { return m_main->db(); }
+    Connection db() const { return m_main->db(); }
     WaybillPrinting *printing() const { return m_printing; }
     ScriptedPrintDialog &printDialog() { return *m_printDialog; }
     QString pdf() const { return m_pdf; }

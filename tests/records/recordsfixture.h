@@ -3,18 +3,17 @@
 #include <functional>
 
 #include <QApplication>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
 #include <QTest>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
+#include "connection.h"
 #include "dbhouse.h"
 #include "dbware.h"
 #include "orderdatabase.h"
+#include "rawsql.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
 
@@ -33,15 +32,12 @@ struct RecordsFixture {
     }
     ~RecordsFixture() { dbware().reset(); }
 
-    QSqlDatabase db() const { return dbhouse.database(); }
+    Connection db() const { return dbhouse.database(); }
 
     void exec(const QString &sql, const QVariantList &values = {}) const
     {
-        QSqlQuery query(db());
-        QVERIFY2(query.prepare(sql), qPrintable(query.lastError().text()));
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        const RawSql::Result result = RawSql::run(db(), sql, values);
+        QVERIFY2(result.ok, qPrintable(result.error));
     }
 
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const
@@ -49,19 +45,13 @@ struct RecordsFixture {
         return scalarIn(db(), sql, values);
     }
 
-    static QVariant scalarIn(const QSqlDatabase &db, const QString &sql,
+    static QVariant scalarIn(const Connection &db, const QString &sql,
                              const QVariantList &values = {})
     {
-        QSqlQuery query(db);
-        if (!query.prepare(sql)) {
-            qWarning() << query.lastError().text();
-            return {};
-        }
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        if (!query.exec() || !query.next())
-            return {};
-        return query.value(0);
+        const RawSql::Result result = RawSql::run(db, sql, values);
+        if (!result.ok)
+            qWarning() << result.error;
+        return result.first();
     }
 
     int count(const QString &table) const

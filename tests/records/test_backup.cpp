@@ -9,6 +9,7 @@
 
 #include "backupservice.h"
 #include "clock.h"
+#include "databaseerror.h"
 #include "dataset.h"
 #include "formxtbf.h"
 #include "handlerguard.h"
@@ -38,34 +39,24 @@ void writeAll(const QString &path, const QByteArray &bytes)
 QList<int> rowCounts(const QString &path)
 {
     QList<int> counts;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("counts"));
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            for (const QString &table : countedTables)
-                counts << RecordsFixture::scalarIn(db,
-                                                   QStringLiteral("select count(*) from ") + table)
-                              .toInt();
-        }
+    try {
+        const Connection db = Connection::openReadOnly(path);
+        for (const QString &table : countedTables)
+            counts << RecordsFixture::scalarIn(db, QStringLiteral("select count(*) from ") + table)
+                          .toInt();
+    } catch (const DatabaseError &) {
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("counts"));
     return counts;
 }
 
 QString recordedDay(const QString &home)
 {
-    QString day;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("day"));
-        db.setDatabaseName(orderDatabasePath(home));
-        if (db.open())
-            day = RecordsFixture::scalarIn(db, QStringLiteral("select rq from tb_rqb")).toString();
+    try {
+        const Connection db = Connection::openReadOnly(orderDatabasePath(home));
+        return RecordsFixture::scalarIn(db, QStringLiteral("select rq from tb_rqb")).toString();
+    } catch (const DatabaseError &) {
+        return {};
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("day"));
-    return day;
 }
 
 } // namespace
@@ -234,19 +225,14 @@ void TestBackup::failedBackupKeepsPreviousOne()
 void TestBackup::databaseInUse()
 {
     // Another program is writing.
-    QSqlDatabase other =
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-    other.setDatabaseName(orderDatabasePath(m_fixture->folders.home()));
-    QVERIFY(other.open());
-    QSqlQuery(other).exec(QStringLiteral("begin immediate"));
+    Connection other = Connection::open(orderDatabasePath(m_fixture->folders.home()));
+    QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
 
     // At exit: reconnecting would wait for the other program's lock as well.
     openWindow(false);
     QVERIFY(guarded([this] { m_window->spSkinButton12Click(); }));
-    QSqlQuery(other).exec(QStringLiteral("rollback"));
+    QVERIFY(RawSql::run(other, QStringLiteral("rollback")).ok);
     other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
 
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("其他程序可能正在使用文件 ") +
                                                       orderDatabasePath(m_fixture->folders.home()) +

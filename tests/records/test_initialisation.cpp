@@ -1,6 +1,5 @@
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QTest>
 
 #include "dataset.h"
@@ -68,14 +67,15 @@ QStringList TestInitialisation::digest() const
 {
     QStringList result;
     for (const QString &table : tables) {
-        QSqlQuery query(m_fixture->db());
-        if (!query.exec(QStringLiteral("select * from ") + table))
+        const RawSql::Result query =
+            RawSql::run(m_fixture->db(), QStringLiteral("select * from ") + table);
+        if (!query.ok)
             return {QStringLiteral("cannot read ") + table};
         QStringList rows;
-        while (query.next()) {
+        for (const QVariantList &row : query.rows) {
             QStringList values;
-            for (int i = 0; i < query.record().count(); ++i)
-                values << query.value(i).toString();
+            for (const QVariant &value : row)
+                values << value.toString();
             rows << values.join(QLatin1Char('|'));
         }
         result << table + QLatin1Char(':') + rows.join(QLatin1Char(';'));

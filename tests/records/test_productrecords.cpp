@@ -6,6 +6,7 @@
 #include "dataset.h"
 #include "formcpxx.h"
 #include "productstore.h"
+#include "rawsql.h"
 #include "recordsfixture.h"
 
 class TestProductRecords : public QObject {
@@ -164,9 +165,10 @@ void TestProductRecords::saveUpdatesByNameOrInserts()
 void TestProductRecords::nameIsListedOnce()
 {
     addProducts();
-    QSqlQuery insert(m_fixture->db());
-    QVERIFY(!insert.exec(QStringLiteral("insert into tb_cpmcb(cpmc) values('t恤')")));
-    QVERIFY(insert.lastError().text().contains(QLatin1String("UNIQUE")));
+    const RawSql::Result insert =
+        RawSql::run(m_fixture->db(), QStringLiteral("insert into tb_cpmcb(cpmc) values('t恤')"));
+    QVERIFY(!insert.ok);
+    QVERIFY(insert.error.contains(QLatin1String("UNIQUE")));
     QCOMPARE(m_fixture->count(QStringLiteral("tb_cpmcb")), 4);
 }
 

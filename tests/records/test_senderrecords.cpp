@@ -112,11 +112,14 @@ void TestSenderRecords::twoAddsInOneOpenEditWindow()
              QStringList({QStringLiteral("数据保存成功！"), QStringLiteral("数据保存成功！")}));
     QCOMPARE(m_fixture->count(QStringLiteral("tb_fhrxxb")), 3);
     for (const QString &prefix : {QStringLiteral("a"), QStringLiteral("b")}) {
-        QSqlQuery row(m_fixture->db());
-        QVERIFY(row.exec(QStringLiteral("select jjr,jjrdz,dh,sjhm,jbr,yzbm,dwmc,csmc,strwz,tbyhm,"
-                                        "bzsm,fhrsq,brqm,mm from tb_fhrxxb where tbyhm='") +
-                         prefix + QStringLiteral("10'")));
-        QVERIFY(row.next());
+        const RawSql::Result result =
+            RawSql::run(m_fixture->db(),
+                        QStringLiteral("select jjr,jjrdz,dh,sjhm,jbr,yzbm,dwmc,csmc,strwz,"
+                                       "tbyhm,bzsm,fhrsq,brqm,mm from tb_fhrxxb where tbyhm='") +
+                            prefix + QStringLiteral("10'"));
+        QVERIFY(result.ok);
+        QCOMPARE(result.rows.size(), 1);
+        const QVariantList row = result.rows.first();
         for (int i = 0; i < 11; ++i)
             QCOMPARE(row.value(i).toString(), prefix + QString::number(i + 1));
         QCOMPARE(row.value(11).toString(), prefix + QStringLiteral("8"));  // fhrsq = city

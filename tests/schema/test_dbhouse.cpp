@@ -1,6 +1,6 @@
-#include <QSqlDatabase>
 #include <QTest>
 
+#include "connection.h"
 #include "databaseerror.h"
 #include "dbhouse.h"
 #include "dbware.h"
@@ -12,7 +12,7 @@ class TestDbhouse : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void opensOnTheDefaultConnection()
+    void opensItsConnection()
     {
         TestFolders folders;
         createOrderDatabase(orderDatabasePath(folders.home()));
@@ -23,9 +23,10 @@ private Q_SLOTS:
         dbhouse.open(folders.home());
         QVERIFY(dbhouse.isOpen());
         QCOMPARE(dbhouse.programFolder(), folders.home());
+        const Connection first = dbhouse.database();
+        QVERIFY(first.isOpen());
         {
-            // A Query made without a database runs on the module's connection.
-            Query query;
+            Query query(first);
             query.setSql(QStringLiteral("select qsxh from tb_qsxhb"));
             query.exec();
             QVERIFY(query.next());
@@ -37,12 +38,22 @@ private Q_SLOTS:
         dbhouse.reopen();
         QVERIFY(dbhouse.isOpen());
         QVERIFY(!dbhouse.qkdst()->isOpen());
+        // A copy of the old connection that a store kept is closed with it, never left
+        // holding the file the backup replaced.
+        QVERIFY(!first.isOpen());
+        QVERIFY(dbhouse.database().isOpen());
+        QVERIFY(!(dbhouse.database() == first));
         dbhouse.qkdst()->open();
         QVERIFY(dbhouse.qkdst()->isOpen());
 
+        const Connection second = dbhouse.database();
         dbhouse.close();
         QVERIFY(!dbhouse.isOpen());
-        QVERIFY(!QSqlDatabase::contains(Tdbhouse::connectionName()));
+        QVERIFY(!second.isOpen());
+        QVERIFY(!dbhouse.database().isOpen());
+        Query late(second);
+        late.setSql(QStringLiteral("select qsxh from tb_qsxhb"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, late.exec());
     }
 
     void failedOpenLeavesItClosed()
@@ -51,7 +62,7 @@ private Q_SLOTS:
         Tdbhouse dbhouse;
         QVERIFY_THROWS_EXCEPTION(DatabaseError, dbhouse.open(folders.home()));
         QVERIFY(!dbhouse.isOpen());
-        QVERIFY(!QSqlDatabase::contains(Tdbhouse::connectionName()));
+        QVERIFY(!dbhouse.database().isOpen());
 
         // The database appears later (the user restored it): opening works then.
         createOrderDatabase(orderDatabasePath(folders.home()));
@@ -97,15 +108,15 @@ private Q_SLOTS:
         dbhouse.open(folders.home());
         const QDate day1(2027, 3, 8);
         const QDate day2(2027, 3, 9);
-        const auto header = [](const QString &buyer, const QDate &day) {
-            Query q;
+        const auto header = [&dbhouse](const QString &buyer, const QDate &day) {
+            Query q(dbhouse.database());
             q.setSql(QStringLiteral("insert into tb_khb (tbyhm, rq) values (:tbyhm, :rq)"));
             q.bindText(QStringLiteral("tbyhm"), buyer);
             q.bindDate(QStringLiteral("rq"), day);
             q.exec();
         };
-        const auto line = [](const QString &buyer, const QDate &day, const QString &goods) {
-            Query q;
+        const auto line = [&dbhouse](const QString &buyer, const QDate &day, const QString &goods) {
+            Query q(dbhouse.database());
             q.setSql(QStringLiteral("insert into tb_mxb (tbyhm, rq, cpmc) values (:tbyhm, :rq, "
                                     ":cpmc)"));
             q.bindText(QStringLiteral("tbyhm"), buyer);

@@ -4,21 +4,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 #include "clock.h"
-#include "database.h"
+#include "connection.h"
 #include "databaseerror.h"
 #include "orderdatabase.h"
+#include "rawsql.h"
 #include "sqlvalue.h"
 #include "testfolders.h"
 
 namespace {
 
 const QDate today(2027, 3, 8);
-const QString connection = QStringLiteral("orders-under-test");
 
 QByteArray fingerprint(const QString &path)
 {
@@ -31,35 +29,17 @@ QByteArray fingerprint(const QString &path)
 // Runs statements on a database file through a connection of its own.
 void change(const QString &path, const QStringList &statements)
 {
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        for (const QString &sql : statements) {
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(sql), qPrintable(sql));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    const Connection db = Connection::openOrCreate(path);
+    for (const QString &sql : statements)
+        QVERIFY2(RawSql::run(db, sql).ok, qPrintable(sql));
 }
 
-QVariantList column(const QSqlDatabase &db, const QString &sql)
+QVariantList column(const Connection &db, const QString &sql)
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        return {};
     QVariantList values;
-    while (q.next())
-        values.append(q.value(0));
+    for (const QVariantList &row : RawSql::run(db, sql).rows)
+        values.append(row.value(0));
     return values;
-}
-
-void closeConnection()
-{
-    QSqlDatabase::database(connection, false).close();
-    QSqlDatabase::removeDatabase(connection);
 }
 
 } // namespace
@@ -69,11 +49,7 @@ class TestOrderDatabase : public QObject {
 
 private Q_SLOTS:
     void init() { Clock::setFixed(QDateTime(today, QTime(18, 5))); }
-    void cleanup()
-    {
-        closeConnection();
-        Clock::setFixed({});
-    }
+    void cleanup() { Clock::setFixed({}); }
 
     void createdDatabaseOpens()
     {
@@ -87,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(folders.homeFile(QStringLiteral("dat"))).entryList(QDir::Files),
                  QStringList{QStringLiteral("kvtrd.mdb")});
 
-        QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+        Connection db = openOrderDatabase(folders.home());
         QVERIFY(db.isOpen());
         QCOMPARE(column(db, QStringLiteral("select rq from tb_rqb")),
                  QVariantList{SqlValue::date(today)});
@@ -107,9 +83,8 @@ private Q_SLOTS:
     void missingFileIsNotCreated()
     {
         TestFolders folders;
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, openOrderDatabase(folders.home(), connection));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, openOrderDatabase(folders.home()));
         QVERIFY(!QFile::exists(orderDatabasePath(folders.home())));
-        QVERIFY(!QSqlDatabase::contains(connection));
     }
 
     void damagedFileFailsCleanly_data()
@@ -139,12 +114,11 @@ private Q_SLOTS:
         createOrderDatabase(path);
         change(path, statements);
         try {
-            openOrderDatabase(folders.home(), connection);
+            openOrderDatabase(folders.home());
             QFAIL("a damaged database opened");
         } catch (const DatabaseError &error) {
             QVERIFY2(error.message().contains(named), qPrintable(error.message()));
         }
-        QVERIFY(!QSqlDatabase::contains(connection));
     }
 
     void notADatabaseFails()
@@ -156,8 +130,49 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
         file.close();
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, openOrderDatabase(folders.home(), connection));
-        QVERIFY(!QSqlDatabase::contains(connection));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, openOrderDatabase(folders.home()));
+    }
+
+    // A file that is refused is left exactly as it was: an empty file does not become an
+    // SQLite file, and a foreign database keeps its journal mode.
+    void refusedFileIsLeftAsItWas_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("foreign database") << "foreign";
+        QTest::newRow("order database without a table") << "damaged";
+    }
+
+    void refusedFileIsLeftAsItWas()
+    {
+        QFETCH(QString, kind);
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        const QDir folder(QFileInfo(path).absolutePath());
+        QVERIFY(QDir().mkpath(folder.path()));
+        if (kind == QLatin1String("empty")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("foreign")) {
+            change(path, {QStringLiteral("create table foo (a text)"),
+                          QStringLiteral("insert into foo values ('x')")});
+        } else {
+            createOrderDatabase(path);
+            change(path, {QStringLiteral("drop table szb")});
+        }
+        const QByteArray before = fingerprint(path);
+        const qint64 size = QFileInfo(path).size();
+
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, openOrderDatabase(folders.home()));
+        QCOMPARE(QFileInfo(path).size(), size);
+        QCOMPARE(fingerprint(path), before);
+        // No journal or WAL file was made beside it either.
+        QCOMPARE(folder.entryList(QDir::Files), QStringList{QStringLiteral("kvtrd.mdb")});
+        if (kind != QLatin1String("empty")) {
+            const Connection look = Connection::openReadOnly(path);
+            QCOMPARE(column(look, QStringLiteral("pragma journal_mode")),
+                     QVariantList{QStringLiteral("delete")});
+        }
     }
 
     void lostRowsComeBack_data()
@@ -189,17 +204,16 @@ private Q_SLOTS:
                                           QStringLiteral("delete from szb"),
                                           QStringLiteral("delete from tb_rqb")});
 
-        QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+        Connection db = openOrderDatabase(folders.home());
         QCOMPARE(column(db, QStringLiteral("select qsxh from tb_qsxhb")), QVariantList{counter});
         QCOMPARE(column(db, QStringLiteral("select mm from szb")),
                  QVariantList{QStringLiteral("1")});
         QCOMPARE(column(db, QStringLiteral("select rq from tb_rqb")),
                  QVariantList{SqlValue::date(today)});
-        db = QSqlDatabase();
-        closeConnection();
+        db.close();
 
         // Opening again adds nothing.
-        db = openOrderDatabase(folders.home(), connection);
+        db = openOrderDatabase(folders.home());
         QCOMPARE(column(db, QStringLiteral("select count(*) from tb_qsxhb")), QVariantList{1});
         QCOMPARE(column(db, QStringLiteral("select count(*) from szb")), QVariantList{1});
         QCOMPARE(column(db, QStringLiteral("select count(*) from tb_rqb")), QVariantList{1});
@@ -215,7 +229,7 @@ private Q_SLOTS:
                       QStringLiteral("update tb_qsxhb set qsxh = 42"),
                       QStringLiteral("update szb set mm = '2'"),
                       QStringLiteral("update tb_rqb set rq = '2026-01-02 00:00:00'")});
-        QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+        Connection db = openOrderDatabase(folders.home());
         QCOMPARE(restoreOneRowTables(db), QStringList());
         QCOMPARE(column(db, QStringLiteral("select qsxh from tb_qsxhb")), QVariantList{42});
         QCOMPARE(column(db, QStringLiteral("select mm from szb")),
@@ -230,22 +244,14 @@ private Q_SLOTS:
         const QString path = orderDatabasePath(folders.home());
         createOrderDatabase(path);
         {
-            QSqlDatabase writer =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
-            writer.setDatabaseName(path);
-            QVERIFY(writer.open());
-            QSqlQuery wal(writer);
-            QVERIFY(wal.exec(QStringLiteral("pragma journal_mode=wal")));
-            wal.finish();
-            QSqlQuery hold(writer);
-            QVERIFY(hold.exec(QStringLiteral("begin immediate")));
+            Connection writer = Connection::open(path);
+            QVERIFY(RawSql::run(writer, QStringLiteral("begin immediate")).ok);
             // An ordinary open only reads, so the other program's write lock does not stop it.
-            QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+            Connection db = openOrderDatabase(folders.home());
             QCOMPARE(column(db, QStringLiteral("select count(*) from tb_qsxhb")), QVariantList{1});
-            QVERIFY(hold.exec(QStringLiteral("rollback")));
+            QVERIFY(RawSql::run(writer, QStringLiteral("rollback")).ok);
             writer.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
     }
 
     // The start-up list and the courier and province lists of the navigator trees are read in
@@ -265,15 +271,12 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         TestFolders folders;
         createOrderDatabase(orderDatabasePath(folders.home()));
-        QSqlDatabase db = openOrderDatabase(folders.home(), connection);
-        QSqlQuery plan(db);
-        QVERIFY(plan.prepare(QStringLiteral("explain query plan ") + sql));
-        if (sql.contains(QLatin1Char(':')))
-            plan.addBindValue(QString());
-        QVERIFY(plan.exec());
+        Connection db = openOrderDatabase(folders.home());
+        const RawSql::Result plan = RawSql::run(db, QStringLiteral("explain query plan ") + sql);
+        QVERIFY2(plan.ok, qPrintable(plan.error));
         QStringList steps;
-        while (plan.next())
-            steps << plan.value(3).toString();
+        for (const QVariantList &step : plan.rows)
+            steps << step.value(3).toString();
         QVERIFY2(!steps.join(QLatin1Char(';')).contains(QLatin1String("TEMP B-TREE")),
                  qPrintable(steps.join(QLatin1Char(';'))));
         QVERIFY2(steps.join(QLatin1Char(';')).contains(QLatin1String("INDEX")),
@@ -291,36 +294,25 @@ private Q_SLOTS:
         const QString present =
             QStringLiteral("select count(*) from sqlite_master where name = 'ix_ddb_tbyhm'");
         {
-            QSqlDatabase writer =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
-            writer.setDatabaseName(path);
-            QVERIFY(writer.open());
-            QSqlQuery wal(writer);
-            QVERIFY(wal.exec(QStringLiteral("pragma journal_mode=wal")));
-            wal.finish();
-            QSqlQuery hold(writer);
-            QVERIFY(hold.exec(QStringLiteral("begin immediate")));
+            Connection writer = Connection::open(path);
+            QVERIFY(RawSql::run(writer, QStringLiteral("begin immediate")).ok);
             QElapsedTimer timer;
             timer.start();
-            QSqlDatabase db = openOrderDatabase(folders.home(), connection);
-            QVERIFY2(timer.elapsed() < Database::BusyTimeoutMs, "the open waited for the lock");
+            Connection db = openOrderDatabase(folders.home());
+            QVERIFY2(timer.elapsed() < Connection::BusyTimeoutMs, "the open waited for the lock");
             QCOMPARE(column(db, present), QVariantList{0});
-            db = QSqlDatabase();
-            closeConnection();
-            QVERIFY(hold.exec(QStringLiteral("rollback")));
+            db.close();
+            QVERIFY(RawSql::run(writer, QStringLiteral("rollback")).ok);
             writer.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
 
-        QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+        Connection db = openOrderDatabase(folders.home());
         QCOMPARE(column(db, present), QVariantList{1});
-        db = QSqlDatabase();
-        closeConnection();
+        db.close();
         // Once there, an open leaves the file as it is.
         const QByteArray before = fingerprint(path);
-        db = openOrderDatabase(folders.home(), connection);
-        db = QSqlDatabase();
-        closeConnection();
+        db = openOrderDatabase(folders.home());
+        db.close();
         QCOMPARE(fingerprint(path), before);
     }
 
@@ -341,24 +333,21 @@ private Q_SLOTS:
             "select name from sqlite_master where name in ('ux_cpmcb_cpmc', 'ix_kddhb_kddh') "
             "order by name");
 
-        QSqlDatabase db = openOrderDatabase(folders.home(), connection);
+        Connection db = openOrderDatabase(folders.home());
         QCOMPARE(column(db, present), QVariantList{QStringLiteral("ix_kddhb_kddh")});
         QCOMPARE(column(db, QStringLiteral("select xhgg from tb_cpmcb order by iid")),
                  (QVariantList{QStringLiteral("S"), QStringLiteral("M")}));
-        db = QSqlDatabase();
-        closeConnection();
+        db = Connection();
         const QByteArray before = fingerprint(path);
-        db = openOrderDatabase(folders.home(), connection);
-        db = QSqlDatabase();
-        closeConnection();
+        db = openOrderDatabase(folders.home());
+        db = Connection();
         QCOMPARE(fingerprint(path), before);
 
         change(path, {QStringLiteral("delete from tb_cpmcb where xhgg = 'M'")});
-        db = openOrderDatabase(folders.home(), connection);
+        db = openOrderDatabase(folders.home());
         QCOMPARE(column(db, present),
                  (QVariantList{QStringLiteral("ix_kddhb_kddh"), QStringLiteral("ux_cpmcb_cpmc")}));
-        db = QSqlDatabase();
-        closeConnection();
+        db = Connection();
     }
 
     void buildToolMakesOnlyMissingFiles()
@@ -371,8 +360,7 @@ private Q_SLOTS:
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), 0);
         QVERIFY(QFile::exists(path));
-        openOrderDatabase(folders.home(), connection);
-        closeConnection();
+        openOrderDatabase(folders.home());
 
         // An existing file, even one that is no database, is left exactly as it is.
         const auto runKeeps = [&] {

@@ -1,14 +1,12 @@
 #include <algorithm>
 
 #include <QDate>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 #include "clock.h"
+#include "connection.h"
 #include "orderdatabase.h"
+#include "rawsql.h"
 #include "schema.h"
 #include "sqlvalue.h"
 #include "testfolders.h"
@@ -36,44 +34,50 @@ class TestSchema : public QObject {
 
 private:
     TestFolders m_folders;
-    QSqlDatabase m_db;
+    Connection m_db;
 
     QList<Column> columns(const QString &table)
     {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("select name, type, \"notnull\", dflt_value, pk "
-                                 "from pragma_table_info(:t) order by cid"));
-        q.bindValue(QStringLiteral(":t"), table);
-        if (!q.exec())
-            qWarning() << q.lastError().text();
+        const RawSql::Result q =
+            RawSql::run(m_db,
+                        QStringLiteral("select name, type, \"notnull\", dflt_value, pk "
+                                       "from pragma_table_info(:t) order by cid"),
+                        QVariantMap{{QStringLiteral("t"), table}});
+        if (!q.ok)
+            qWarning() << q.error;
         QList<Column> result;
-        while (q.next())
-            result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toBool(),
-                           q.value(3), q.value(4).toBool()});
+        for (const QVariantList &row : q.rows)
+            result.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toBool(),
+                           row.value(3), row.value(4).toBool()});
         return result;
     }
 
     QVariantList values(const QString &sql, const QVariantMap &bindings = {})
     {
-        QSqlQuery q(m_db);
-        q.prepare(sql);
-        for (auto it = bindings.begin(); it != bindings.end(); ++it)
-            q.bindValue(QLatin1Char(':') + it.key(), it.value());
-        if (!q.exec())
-            qWarning() << sql << q.lastError().text();
+        const RawSql::Result q = RawSql::run(m_db, sql, bindings);
+        if (!q.ok)
+            qWarning() << sql << q.error;
         QVariantList result;
-        while (q.next())
-            result.append(q.value(0));
+        for (const QVariantList &row : q.rows)
+            result.append(row.value(0));
         return result;
     }
 
     bool run(const QString &sql, const QVariantMap &bindings = {})
     {
-        QSqlQuery q(m_db);
-        q.prepare(sql);
-        for (auto it = bindings.begin(); it != bindings.end(); ++it)
-            q.bindValue(QLatin1Char(':') + it.key(), it.value());
-        return q.exec();
+        return RawSql::run(m_db, sql, bindings).ok;
+    }
+
+    // The first row of a statement by column name; empty without a row.
+    QVariantMap firstRow(const QString &sql)
+    {
+        const RawSql::Result q = RawSql::run(m_db, sql);
+        QVariantMap row;
+        if (q.ok && !q.rows.isEmpty()) {
+            for (qsizetype c = 0; c < q.columns.size(); ++c)
+                row.insert(q.columns.at(c), q.rows.first().at(c));
+        }
+        return row;
     }
 
 private Q_SLOTS:
@@ -82,24 +86,20 @@ private Q_SLOTS:
         Clock::setFixed(QDateTime(madeOn, QTime(9, 30)));
         const QString path = orderDatabasePath(m_folders.home());
         createOrderDatabase(path);
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("schema"));
-        m_db.setDatabaseName(path);
-        QVERIFY(m_db.open());
+        m_db = Connection::openOrCreate(path);
     }
 
     void init()
     {
         // Each case starts from the seeded database.
-        QVERIFY(m_db.transaction());
+        QVERIFY(RawSql::run(m_db, QStringLiteral("begin")).ok);
     }
 
-    void cleanup() { QVERIFY(m_db.rollback()); }
+    void cleanup() { QVERIFY(RawSql::run(m_db, QStringLiteral("rollback")).ok); }
 
     void cleanupTestCase()
     {
         m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("schema"));
         Clock::setFixed({});
     }
 
@@ -303,22 +303,20 @@ private Q_SLOTS:
         QVERIFY(run(QStringLiteral("insert into tb_ddb (ddh, sjcjrq) values (:ddh, :d)"),
                     {{QStringLiteral("ddh"), QStringLiteral("1001")},
                      {QStringLiteral("d"), SqlValue::date(madeOn)}}));
-        QSqlQuery q(m_db);
-        QVERIFY(q.exec(QStringLiteral("select * from tb_ddb")));
-        QVERIFY(q.next());
-        const QSqlRecord row = q.record();
+        const QVariantMap row = firstRow(QStringLiteral("select * from tb_ddb"));
+        QVERIFY(!row.isEmpty());
         for (const char *flag : {"sffk", "sffh", "sfthth", "sfhf", "sfgb", "sfck"})
             QCOMPARE(row.value(QLatin1String(flag)).toString(), QStringLiteral("否"));
         for (const char *zero : {"sfxz", "sfth", "sfdy", "hbxh"}) {
-            QVERIFY(!row.isNull(QLatin1String(zero)));
+            QVERIFY(!row.value(QLatin1String(zero)).isNull());
             QCOMPARE(row.value(QLatin1String(zero)).toInt(), 0);
         }
         QCOMPARE(row.value(QStringLiteral("xsdj")).toDouble(), 0.0);
-        QVERIFY(!row.isNull(QStringLiteral("kddh")));
+        QVERIFY(!row.value(QStringLiteral("kddh")).isNull());
         QCOMPARE(row.value(QStringLiteral("kddh")).toString(), QString());
         // No date until something gives one.
-        QVERIFY(row.isNull(QStringLiteral("ddysj")));
-        QVERIFY(row.isNull(QStringLiteral("dcjrq")));
+        QVERIFY(row.value(QStringLiteral("ddysj")).isNull());
+        QVERIFY(row.value(QStringLiteral("dcjrq")).isNull());
         QVERIFY(row.value(QStringLiteral("iid")).toLongLong() > 0);
 
         // The address repair counts on new scratch rows being unresolved.
@@ -417,10 +415,8 @@ private Q_SLOTS:
                     {{QStringLiteral("d"), SqlValue::date(madeOn)}}));
         QVERIFY(run(QStringLiteral("insert into tb_ddb select * from tb_ddexcelb where ddh not "
                                    "in (select ddh from tb_ddb )")));
-        QSqlQuery q(m_db);
-        QVERIFY(q.exec(QStringLiteral("select * from tb_ddb where ddh = 'T1'")));
-        QVERIFY(q.next());
-        const QSqlRecord row = q.record();
+        const QVariantMap row = firstRow(QStringLiteral("select * from tb_ddb where ddh = 'T1'"));
+        QVERIFY(!row.isEmpty());
         QCOMPARE(row.value(QStringLiteral("tbyhm")).toString(), QStringLiteral("bob"));
         QCOMPARE(row.value(QStringLiteral("sfxz")).toInt(), 1);
         QCOMPARE(row.value(QStringLiteral("xsdj")).toDouble(), 12.5);

@@ -7,7 +7,7 @@
 
 namespace OrderRows {
 
-qint64 insertOrder(const QSqlDatabase &db, const QString &buyer, const QDate &captured,
+qint64 insertOrder(const Connection &db, const QString &buyer, const QDate &captured,
                    qint64 mergeNumber, const QVariantMap &more)
 {
     QVariantMap fields = more;
@@ -29,7 +29,7 @@ qint64 insertOrder(const QSqlDatabase &db, const QString &buyer, const QDate &ca
     return insert.lastInsertId().toLongLong();
 }
 
-QVariantMap orderRow(const QSqlDatabase &db, const QString &ddh)
+QVariantMap orderRow(const Connection &db, const QString &ddh)
 {
     Query q(db);
     q.setSql(QStringLiteral("select * from tb_ddb where ddh= :ddh "));
@@ -43,14 +43,14 @@ QVariantMap orderRow(const QSqlDatabase &db, const QString &ddh)
     return row;
 }
 
-void exec(const QSqlDatabase &db, const QString &sql)
+void exec(const Connection &db, const QString &sql)
 {
     Query query(db);
     query.setSql(sql);
     query.exec();
 }
 
-QVariant scalar(const QSqlDatabase &db, const QString &sql)
+QVariant scalar(const Connection &db, const QString &sql)
 {
     Query query(db);
     query.setSql(sql);
@@ -58,7 +58,7 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql)
     return query.next() ? query.value(0) : QVariant();
 }
 
-int count(const QSqlDatabase &db, const QString &table)
+int count(const Connection &db, const QString &table)
 {
     return scalar(db, QStringLiteral("select count(*) from ") + table).toInt();
 }

@@ -1,19 +1,11 @@
 #include "reportdata.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 
-namespace {
-int connections = 0;
-}
+#include "rawsql.h"
 
-ReportData::ReportData() : m_connection(QStringLiteral("report-test-%1").arg(++connections))
+ReportData::ReportData() : m_db(Connection::openOrCreate(path()))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(path());
-    if (!db.open())
-        qFatal("cannot open the test database");
     exec(QStringLiteral(
         "create table tb_fhzb (iid INTEGER PRIMARY KEY AUTOINCREMENT, sfrxm TEXT COLLATE NOCASE "
         "default '', sfrdz TEXT COLLATE NOCASE default '', fhnr TEXT COLLATE NOCASE default '', "
@@ -38,7 +30,7 @@ ReportData::ReportData() : m_connection(QStringLiteral("report-test-%1").arg(++c
         {&statistics, "select * from tb_fhtjb", "qftjb_s"},
     };
     for (const auto &set : sets) {
-        set.dataSet->setDatabase(db);
+        set.dataSet->setDatabase(m_db);
         set.dataSet->setSql(QString::fromLatin1(set.sql));
         m_registry.add(QString::fromLatin1(set.name), set.dataSet);
     }
@@ -48,10 +40,9 @@ ReportData::~ReportData()
 {
     for (DataSet *set : {&waybills, &headers, &lines, &statistics}) {
         set->close();
-        set->setDatabase(QSqlDatabase());
+        set->setDatabase(Connection());
     }
-    QSqlDatabase::database(m_connection, false).close();
-    QSqlDatabase::removeDatabase(m_connection);
+    m_db.close();
 }
 
 QString ReportData::path() const
@@ -59,9 +50,9 @@ QString ReportData::path() const
     return m_dir.filePath(QStringLiteral("report.db"));
 }
 
-QSqlDatabase ReportData::database() const
+Connection ReportData::database() const
 {
-    return QSqlDatabase::database(m_connection);
+    return m_db;
 }
 
 QString ReportData::fixture(const QString &name)
@@ -72,13 +63,9 @@ QString ReportData::fixture(const QString &name)
 
 void ReportData::exec(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query(database());
-    if (!query.prepare(sql))
-        qFatal("%s", qPrintable(query.lastError().text()));
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        qFatal("%s", qPrintable(query.lastError().text()));
+    const RawSql::Result result = RawSql::run(m_db, sql, values);
+    if (!result.ok)
+        qFatal("%s", qPrintable(result.error));
 }
 
 void ReportData::addWaybill(const QString &receiver, const QString &address, const QString &goods,

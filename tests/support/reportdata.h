@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
 
+#include "connection.h"
 #include "dataset.h"
 #include "reportdataregistry.h"
 
@@ -31,7 +31,7 @@ public:
     void linkLinesToHeaders();
 
     QString path() const;
-    QSqlDatabase database() const;
+    Connection database() const;
     ReportDataRegistry *registry() { return &m_registry; }
 
     DataSet waybills{QStringLiteral("qkdst")};
@@ -46,6 +46,6 @@ private:
     void exec(const QString &sql, const QVariantList &values = {});
 
     QTemporaryDir m_dir;
-    QString m_connection;
+    Connection m_db; // after m_dir: the file lies in it
     ReportDataRegistry m_registry;
 };

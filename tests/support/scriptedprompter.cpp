@@ -57,6 +57,11 @@ void ScriptedPrompter::failure(const QString &text)
     shown.append({Shown::Failure, QCoreApplication::applicationName(), text});
 }
 
+void ScriptedPrompter::failureWithDetail(const QString &text, const QString &detail)
+{
+    shown.append({Shown::Failure, QCoreApplication::applicationName(), text, detail});
+}
+
 QString ScriptedPrompter::openFileName(const QString &caption, const QString &folder,
                                        const QString &)
 {

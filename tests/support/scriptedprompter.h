@@ -14,6 +14,7 @@ public:
         enum Kind { Question, Notice, Failure, OpenFile, SaveFile, Folder } kind;
         QString title;
         QString text;
+        QString detail = {}; // of a failure box
     };
 
     ScriptedPrompter();
@@ -33,6 +34,7 @@ public:
     bool ask(const QString &title, const QString &text) override;
     void notice(const QString &title, const QString &text) override;
     void failure(const QString &text) override;
+    void failureWithDetail(const QString &text, const QString &detail) override;
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &fileName, const QString &filter,

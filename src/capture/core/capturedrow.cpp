@@ -135,7 +135,7 @@ void CapturedRow::bindTo(SqlStatement &statement) const
     text(QStringLiteral("sfgb"), sfgb);
 }
 
-void CapturedRow::insert(const QSqlDatabase &db) const
+void CapturedRow::insert(const Connection &db) const
 {
     SqlStatement statement(db, insertStatement());
     bindTo(statement);

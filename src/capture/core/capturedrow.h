@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QDate>
-#include <QSqlDatabase>
 #include <QString>
+
+#include "connection.h"
 
 struct ParsedOrder;
 class SqlStatement;
@@ -48,5 +49,5 @@ struct CapturedRow {
     // statement prepared once and run for many rows.
     void bindTo(SqlStatement &statement) const;
     // Inserts the row; throws DatabaseError.
-    void insert(const QSqlDatabase &db) const;
+    void insert(const Connection &db) const;
 };

@@ -7,6 +7,7 @@
 #include "capturedrow.h"
 #include "clock.h"
 #include "databaseerror.h"
+#include "explainederror.h"
 #include "query.h"
 #include "sqlstatement.h"
 #include "sqlvalue.h"
@@ -15,7 +16,7 @@
 // The statements run for every row. Parsing a statement costs more than running it, so they
 // are prepared once per page.
 struct CaptureStore::Statements {
-    explicit Statements(const QSqlDatabase &db)
+    explicit Statements(const Connection &db)
         : isStored(db, QStringLiteral("select count(*) as expr1001 from tb_ddb where ddh= :ddh "),
                    SqlStatement::Use::Reused),
           runList(db, QStringLiteral("insert into tb_lsddb(ddh) values(:ddh)"),
@@ -31,11 +32,19 @@ struct CaptureStore::Statements {
                         QStringLiteral("insert or ignore into tb_cpmcb(cpmc,xhgg) select :cpmc,"
                                        ":xhgg where not exists (select 1 from tb_cpmcb where "
                                        "cpmc= :cpmc)"),
-                        SqlStatement::Use::Reused)
+                        SqlStatement::Use::Reused),
+          zeroRows(db, zeroRowsStatement(), SqlStatement::Use::Reused)
     {
     }
 
-    SqlStatement isStored, runList, row, log, productInsert;
+    // The rows of this run (their numbers are in tb_lsddb) with quantity 0 and price 0.
+    static QString zeroRowsStatement()
+    {
+        return QStringLiteral("delete from tb_ddb where gmsl= :gmsl and xsdj= :xsdj "
+                              "and ddh in (select ddh from tb_lsddb)");
+    }
+
+    SqlStatement isStored, runList, row, log, productInsert, zeroRows;
 };
 
 // Makes the statements and fixes the capture day for the outermost call that needs them.
@@ -64,6 +73,21 @@ private:
 
 namespace {
 
+CaptureStore::RowWrittenHook &rowWrittenHook()
+{
+    static CaptureStore::RowWrittenHook hook;
+    return hook;
+}
+
+// What the user is told when an order of the page could not be written.
+QString orderNotStored(const QString &orderNumber)
+{
+    // An item row carries the order's number and its position; the user knows the order.
+    const QString order = orderNumber.section(QLatin1Char('_'), 0, 0);
+    return order.isEmpty() ? QStringLiteral("一个订单没有保存。")
+                           : QStringLiteral("订单 %1 没有保存。").arg(order);
+}
+
 // Runs a statement, bound beforehand, that returns nothing.
 void run(SqlStatement &statement)
 {
@@ -85,12 +109,19 @@ qint64 count(SqlStatement &statement, const QString &parameter, const QString &v
 
 } // namespace
 
+OrderStoreError::OrderStoreError(const QString &orderNumber, const DatabaseError &cause)
+    : DatabaseError(cause.message(), cause.statement(),
+                    cause.userText().isEmpty() ? orderNotStored(orderNumber) : cause.userText()),
+      m_orderNumber(orderNumber)
+{
+}
+
 QString CaptureStore::duplicateReason()
 {
     return QStringLiteral("采集到相同订单忽略了");
 }
 
-CaptureStore::CaptureStore(const QSqlDatabase &db) : m_db(db) {}
+CaptureStore::CaptureStore(const Connection &db) : m_db(db) {}
 
 CaptureStore::~CaptureStore() = default;
 
@@ -149,7 +180,8 @@ CaptureStore::PageResult CaptureStore::capturePage(const QByteArray &pageText,
 }
 
 CaptureStore::PageResult CaptureStore::storePage(const QByteArray &pageText,
-                                                 const ParseOptions &options, const QString &shop)
+                                                 const ParseOptions &options, const QString &shop,
+                                                 ZeroRows zeroRows)
 {
     const QList<QByteArray> blocks = CutOrderBlocks(pageText);
     StatementScope statements(*this);
@@ -157,23 +189,30 @@ CaptureStore::PageResult CaptureStore::storePage(const QByteArray &pageText,
     // savepoint each: that would cost more than the rows. When an order fails part-way, the
     // page is taken back and the orders before it are written again, so each order still lands
     // whole or not at all, the completed ones are kept and the first failure is reported.
-    const bool nested = !sqlite3_get_autocommit(sqliteHandle(m_db));
+    const bool nested = !sqlite3_get_autocommit(m_db.handle());
     qsizetype toWrite = blocks.size();
     std::exception_ptr failure;
+    bool failedInMultiItemOrder = false;
     for (;;) {
         PageResult result;
         qsizetype written = 0;
+        bool multiItem = false;
         try {
             Transaction page(m_db);
             for (; written < toWrite; ++written)
-                writeBlock(blocks.at(written), options, shop, result);
+                writeBlock(blocks.at(written), options, shop, zeroRows, result, multiItem);
+            // A multi-item order that failed still takes the zero rows of the orders before it.
+            if (failure && failedInMultiItemOrder && zeroRows == ZeroRows::WithEachMultiItemOrder)
+                deleteZeroRowsOfRun();
             page.commit();
         } catch (...) {
-            if (!failure)
+            if (!failure) {
                 failure = std::current_exception();
+                failedInMultiItemOrder = multiItem;
+            }
             // Nothing before the failing order, a failing commit, or the enclosing transaction
             // gone (SQLite ends it on some errors): nothing more can be kept.
-            const bool enclosingGone = nested && sqlite3_get_autocommit(sqliteHandle(m_db));
+            const bool enclosingGone = nested && sqlite3_get_autocommit(m_db.handle());
             if (written == 0 || written >= toWrite || enclosingGone)
                 std::rethrow_exception(failure);
             toWrite = written;
@@ -186,40 +225,36 @@ CaptureStore::PageResult CaptureStore::storePage(const QByteArray &pageText,
 }
 
 void CaptureStore::writeBlock(const QByteArray &block, const ParseOptions &options,
-                              const QString &shop, PageResult &result)
+                              const QString &shop, ZeroRows zeroRows, PageResult &result,
+                              bool &multiItem)
 {
     ++result.orders;
+    multiItem = false;
     const OrderBlock parsed = ParseOrderBlock(block, options);
+    multiItem = parsed.handOver != MultiItemParser::None;
+    QString orderNumber = parsed.order.orderNumber;
     int rows = 0;
     int pieces = 1;
-    if (parsed.handOver == MultiItemParser::None) {
-        rows = writeOrder(parsed.order, shop);
-    } else {
-        const MultiItemOrder order =
-            ParseMultiItemOrder(block, parsed.handOver, options.shortStatusWords);
-        pieces = int(order.rows.size());
-        rows = writeMultiItemOrder(order, shop);
+    try {
+        if (!multiItem) {
+            rows = writeOrder(parsed.order, shop);
+        } else {
+            const MultiItemOrder order =
+                ParseMultiItemOrder(block, parsed.handOver, options.shortStatusWords);
+            orderNumber = order.fields.orderNumber;
+            pieces = int(order.rows.size());
+            rows = writeMultiItemOrder(order, shop);
+            // Its empty pieces go with it, never in a write of their own.
+            if (zeroRows == ZeroRows::WithEachMultiItemOrder)
+                deleteZeroRowsOfRun();
+        }
+    } catch (const OrderStoreError &) {
+        throw;
+    } catch (const DatabaseError &error) {
+        throw OrderStoreError(orderNumber, error);
     }
     result.rowsStored += rows;
     result.duplicates += pieces - rows;
-}
-
-int CaptureStore::storeOrder(const ParsedOrder &order, const QString &shop)
-{
-    Transaction transaction(m_db);
-    StatementScope statements(*this);
-    const int stored = writeOrder(order, shop);
-    transaction.commit();
-    return stored;
-}
-
-int CaptureStore::storeMultiItemOrder(const MultiItemOrder &order, const QString &shop)
-{
-    Transaction transaction(m_db);
-    StatementScope statements(*this);
-    const int stored = writeMultiItemOrder(order, shop);
-    transaction.commit();
-    return stored;
 }
 
 int CaptureStore::writeOrder(const ParsedOrder &order, const QString &shop)
@@ -252,8 +287,7 @@ int CaptureStore::writeMultiItemOrder(const MultiItemOrder &order, const QString
 int CaptureStore::deleteZeroRows()
 {
     Query q(m_db);
-    q.add(QStringLiteral("delete from tb_ddb where gmsl= :gmsl and xsdj= :xsdj "))
-        .add(QStringLiteral("and ddh in (select ddh from tb_lsddb)"));
+    q.setSql(Statements::zeroRowsStatement());
     q.bindNumber(QStringLiteral("gmsl"), 0);
     q.bindCurrency(QStringLiteral("xsdj"), 0);
     q.exec();
@@ -307,6 +341,22 @@ void CaptureStore::storeNewRow(const ParsedOrder &row, const QString &shop)
     run(runList);
     CapturedRow::fromTaobao(row, shop, m_captureDay).bindTo(m_statements->row);
     run(m_statements->row);
+    if (const RowWrittenHook &hook = rowWrittenHook())
+        hook(row.orderNumber);
+}
+
+void CaptureStore::deleteZeroRowsOfRun()
+{
+    SqlStatement &zeroRows = m_statements->zeroRows;
+    zeroRows.reset();
+    zeroRows.bind(QStringLiteral("gmsl"), SqlValue::number(0));
+    zeroRows.bind(QStringLiteral("xsdj"), SqlValue::currency(0));
+    run(zeroRows);
+}
+
+void CaptureStore::setRowWrittenHook(RowWrittenHook hook)
+{
+    rowWrittenHook() = std::move(hook);
 }
 
 void CaptureStore::addProductName(const QString &cpmc, const QString &xhgg)

@@ -1,15 +1,27 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
 #include <QDate>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
+#include "connection.h"
+#include "databaseerror.h"
 #include "multiitemparser.h"
 #include "taobaoparser.h"
+
+// An order of a page could not be written; nothing of it was kept.
+class OrderStoreError : public DatabaseError {
+public:
+    OrderStoreError(const QString &orderNumber, const DatabaseError &cause);
+    QString orderNumber() const { return m_orderNumber; }
+
+private:
+    QString m_orderNumber;
+};
 
 // The database side of a capture run on the Taobao logistics list, without any window.
 // Each order (all its rows, its run-list entries and its log rows) is written as one unit:
@@ -20,7 +32,7 @@ public:
     // Why an order was not stored, as the capture log says it.
     static QString duplicateReason(); // "采集到相同订单忽略了"
 
-    explicit CaptureStore(const QSqlDatabase &db = QSqlDatabase::database());
+    explicit CaptureStore(const Connection &db);
 
     // Run start: removes the rows that the last capture run stored without buyer or address
     // (their numbers are still in tb_lsddb). Rows entered or imported by hand are not touched.
@@ -45,22 +57,29 @@ public:
     PageResult capturePage(const QByteArray &pageText, const ParseOptions &options,
                            const QString &shop);
 
-    // Stores the orders of one page, each as one unit; the whole page is written under one
-    // lock. On a failure the orders before the failing one are kept and the failure is thrown.
-    // Returns rows stored and skipped.
-    PageResult storePage(const QByteArray &pageText, const ParseOptions &options,
-                         const QString &shop);
+    // When the rows without quantity and price go.
+    enum class ZeroRows {
+        LeftToCaller,          // the main program removes them once, at the end of its run
+        WithEachMultiItemOrder // the capture program: each multi-item order removes the run's
+                               // zero rows as part of its own unit, and so does one that fails
+    };
 
-    // One single-item order: its row, or a log row when its number is already stored; then
-    // its goods name into the product list when not listed. Returns the rows stored (0 or 1).
-    int storeOrder(const ParsedOrder &order, const QString &shop);
-    // The rows of a multi-item order; a row whose number is already stored is logged instead.
-    // Taobao multi-item orders add no product names. Returns the rows stored.
-    int storeMultiItemOrder(const MultiItemOrder &order, const QString &shop);
+    // Stores the orders of one page, each as one unit; the whole page is written under one
+    // lock, with its statements prepared once. On a failure the orders before the failing one
+    // are kept and the failure is thrown (an OrderStoreError naming the order when a write of
+    // it failed). Returns rows stored and skipped.
+    PageResult storePage(const QByteArray &pageText, const ParseOptions &options,
+                         const QString &shop, ZeroRows zeroRows = ZeroRows::LeftToCaller);
 
     // Removes the rows of this run with quantity 0 and unit price 0 (orders without an item
     // line, empty pieces of multi-item orders). Returns how many went.
     int deleteZeroRows();
+
+    // Tests only: called inside an order's unit after each of its rows went into tb_ddb, with
+    // the row's order number, before the rest of the order is written. What it throws fails
+    // the order as a write of it would. Never set in a normal run.
+    using RowWrittenHook = std::function<void(const QString &ddh)>;
+    static void setRowWrittenHook(RowWrittenHook hook);
 
     // The capture log in iid order, one line per row.
     QStringList logLines() const;
@@ -76,17 +95,19 @@ private:
     class StatementScope;
 
     // The rows of one order block, its log rows and product name, without a unit of their own.
+    // multiItem tells, also when the block fails, whether it is a multi-item order.
     void writeBlock(const QByteArray &block, const ParseOptions &options, const QString &shop,
-                    PageResult &result);
+                    ZeroRows zeroRows, PageResult &result, bool &multiItem);
     int writeOrder(const ParsedOrder &order, const QString &shop);
     int writeMultiItemOrder(const MultiItemOrder &order, const QString &shop);
     bool isStored(const QString &ddh);
     void logDuplicate(const ParsedOrder &row);
     void storeNewRow(const ParsedOrder &row, const QString &shop);
     void addProductName(const QString &cpmc, const QString &xhgg);
+    void deleteZeroRowsOfRun();
 
-    QSqlDatabase m_db;
-    // Prepared once for a page (or one order stored on its own), then run for every row.
+    Connection m_db;
+    // Prepared once for a page, then run for every row.
     std::unique_ptr<Statements> m_statements;
     QDate m_captureDay;
 };

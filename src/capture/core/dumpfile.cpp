@@ -1,10 +1,10 @@
 #include "dumpfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "boundedfile.h"
 #include "gbktext.h"
 #include "paths.h"
 
@@ -34,15 +34,14 @@ QString path()
 
 QByteArray read(const QString &filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw DumpFileError(utf8(QStringLiteral("The page dump \"%1\" cannot be read: %2")
-                                     .arg(QDir::toNativeSeparators(filePath), file.errorString())));
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw DumpFileError(utf8(QStringLiteral("The page dump \"%1\" cannot be read: %2")
-                                     .arg(QDir::toNativeSeparators(filePath), file.errorString())));
+    QByteArray bytes;
+    try {
+        bytes = BoundedFile::read(filePath, BoundedFile::handOverLimit);
+    } catch (const BoundedFile::ReadError &error) {
+        const std::string message = utf8(error.message());
+        if (error.reason() == BoundedFile::ReadError::Reason::TooLarge)
+            throw DumpFileTooLarge(message);
+        throw DumpFileError(message);
     }
     return normaliseLineBreaks(bytes);
 }
@@ -86,6 +85,13 @@ QByteArray compose(const QString &address, const QString &pageText)
 void write(const QString &filePath, const QString &address, const QString &pageText)
 {
     const QByteArray bytes = compose(address, pageText);
+    // The capture program would turn it away.
+    if (bytes.size() > BoundedFile::handOverLimit) {
+        throw DumpFileTooLarge(utf8(QStringLiteral("The page is larger than %1 bytes and cannot "
+                                                   "be handed over in \"%2\".")
+                                        .arg(BoundedFile::handOverLimit)
+                                        .arg(QDir::toNativeSeparators(filePath))));
+    }
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(folder)) {
         throw DumpFileError(utf8(QStringLiteral("The folder \"%1\" cannot be made.")

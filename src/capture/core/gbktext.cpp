@@ -2,32 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <stdexcept>
-
-#include <unicode/ucnv.h>
 
 namespace {
-
-struct ConverterCloser {
-    void operator()(UConverter *converter) const { ucnv_close(converter); }
-};
-
-// One converter per thread: ICU converters keep state and are not shared between threads.
-UConverter *converter()
-{
-    thread_local std::unique_ptr<UConverter, ConverterCloser> gbk;
-    if (!gbk) {
-        UErrorCode status = U_ZERO_ERROR;
-        gbk.reset(ucnv_open("windows-936", &status));
-        if (U_FAILURE(status))
-            throw std::runtime_error("the GBK converter of ICU is not available");
-        // The Windows conversion writes "?" for a character that the code page lacks.
-        ucnv_setSubstChars(gbk.get(), "?", 1, &status);
-    }
-    ucnv_reset(gbk.get());
-    return gbk.get();
-}
 
 bool isLeadByte(uchar byte)
 {
@@ -113,41 +89,6 @@ qsizetype findOnBoundary(const QByteArray &text, const QByteArray &needle, qsize
 } // namespace
 
 namespace Gbk {
-
-QByteArray encode(const QString &text)
-{
-    if (text.isEmpty())
-        return {};
-    UConverter *gbk = converter();
-    QByteArray out(text.size() * 2 + 8, Qt::Uninitialized);
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = ucnv_fromUChars(gbk, out.data(), int32_t(out.size()),
-                                           reinterpret_cast<const UChar *>(text.utf16()),
-                                           int32_t(text.size()), &status);
-    if (U_FAILURE(status))
-        throw std::runtime_error("text could not be converted to GBK");
-    out.truncate(length);
-    return out;
-}
-
-QString decode(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return QString(QLatin1String(""));
-    // ASCII is the same in GBK; numbers and order numbers mostly are.
-    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
-        return QString::fromLatin1(bytes);
-    UConverter *gbk = converter();
-    QString out(bytes.size() + 1, Qt::Uninitialized);
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length =
-        ucnv_toUChars(gbk, reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
-                      bytes.constData(), int32_t(bytes.size()), &status);
-    if (U_FAILURE(status))
-        throw std::runtime_error("text could not be converted from GBK");
-    out.truncate(length);
-    return out;
-}
 
 int charLength(const QByteArray &text, qsizetype index)
 {

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "gbkcodec.h"
+
 // Marketplace page text is handled as GBK bytes (code page 936): a Chinese character or a
 // full-width mark is two bytes, an ASCII character one. Positions are 1-based byte positions
 // and a failed search gives 0, so the cut rules of the parsers can be written in bytes.
@@ -15,12 +17,8 @@
 // inside one leaves it out, and the bytes dropped after a split marker end where a character
 // starts. Boundaries are found by walking from the start of the text, so every function
 // assumes its text starts on a boundary.
+// Gbk::encode and Gbk::decode convert to and from Unicode (platform/gbkcodec.h).
 namespace Gbk {
-
-// Unicode to GBK; a character that GBK lacks becomes "?".
-QByteArray encode(const QString &text);
-// GBK to Unicode; an invalid byte sequence becomes the replacement character.
-QString decode(const QByteArray &bytes);
 
 // Length in bytes of the character starting at the 0-based index (1 or 2).
 int charLength(const QByteArray &text, qsizetype index);

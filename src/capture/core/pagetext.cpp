@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "boundedfile.h"
 #include "gbktext.h"
 #include "paths.h"
 
@@ -15,12 +16,11 @@ QString path(const QString &name)
 
 QList<QByteArray> readLines(const QString &name)
 {
-    QFile in(path(name));
-    if (!in.open(QIODevice::ReadOnly))
-        throw ScratchFileError(QStringLiteral("The file %1 could not be read: %2")
-                                   .arg(QDir::toNativeSeparators(in.fileName()), in.errorString())
-                                   .toStdString());
-    return Gbk::lines(in.readAll());
+    try {
+        return Gbk::lines(BoundedFile::read(path(name), BoundedFile::handOverLimit));
+    } catch (const BoundedFile::ReadError &error) {
+        throw ScratchFileError(error.message().toUtf8().toStdString());
+    }
 }
 
 } // namespace ScratchFile

@@ -23,7 +23,8 @@ inline constexpr auto DealPage = "nv2.txt";
 
 QString path(const QString &name);
 
-// The lines of the file in GBK bytes. Throws ScratchFileError when it cannot be read.
+// The lines of the file in GBK bytes. Only a regular file of at most
+// BoundedFile::handOverLimit bytes is read. Throws ScratchFileError when it cannot be read.
 QList<QByteArray> readLines(const QString &name);
 
 } // namespace ScratchFile

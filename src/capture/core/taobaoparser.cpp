@@ -9,7 +9,7 @@
 
 #include "clock.h"
 #include "gbktext.h"
-#include "helpers.h"
+#include "rounding.h"
 #include "taobaorules.h"
 
 namespace {

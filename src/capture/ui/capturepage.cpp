@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -77,18 +79,11 @@ CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
     m_pagecontrol3->setObjectName(QStringLiteral("pagecontrol3"));
     m_tabzx = new QWidget(m_pagecontrol3);
     m_tabzx->setObjectName(QStringLiteral("tabzx"));
-    m_browser1 = new WebBrowser(m_tabzx);
-    m_browser1->setObjectName(QStringLiteral("EmbeddedWB1"));
-    // The registered context-menu entry that hands the page to the capture program.
-    CaptureMenuEntry::install(m_browser1);
     m_tabqt = new QWidget(m_pagecontrol3);
     m_tabqt->setObjectName(QStringLiteral("tabqt"));
-    m_browser2 = new WebBrowser(m_tabqt);
-    m_browser2->setObjectName(QStringLiteral("EmbeddedWB2"));
-    for (auto [tab, browser] : {std::pair{m_tabzx, m_browser1}, std::pair{m_tabqt, m_browser2}}) {
+    for (QWidget *tab : {m_tabzx, m_tabqt}) {
         auto *layout = new QVBoxLayout(tab);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(browser);
     }
     m_pagecontrol3->addTab(m_tabzx, QStringLiteral("浏览器主项"));
     m_pagecontrol3->addTab(m_tabqt, QStringLiteral("其它项"));
@@ -119,6 +114,44 @@ CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
     // The start page set from code (the stored one at the first showing) sets the buttons too.
     connectGuarded(m_comboBox4, &QComboBox::currentTextChanged, this,
                    &CapturePage::ComboBox4Change);
+}
+
+CapturePage::~CapturePage() = default;
+
+WebBrowser *CapturePage::EmbeddedWB1()
+{
+    makeBrowsers();
+    return m_browser1;
+}
+
+WebBrowser *CapturePage::EmbeddedWB2()
+{
+    makeBrowsers();
+    return m_browser2;
+}
+
+void CapturePage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    makeBrowsers();
+}
+
+void CapturePage::makeBrowsers()
+{
+    // The browser engine takes a good part of a second to start, so the views wait for the
+    // page's first showing (or the first run that needs them) instead of the program's start.
+    if (m_browser1)
+        return;
+    m_browser1 = new WebBrowser(m_tabzx);
+    m_browser1->setObjectName(QStringLiteral("EmbeddedWB1"));
+    // The registered context-menu entry that hands the page to the capture program.
+    CaptureMenuEntry::install(m_browser1);
+    m_browser2 = new WebBrowser(m_tabqt);
+    m_browser2->setObjectName(QStringLiteral("EmbeddedWB2"));
+    for (auto [tab, browser] : {std::pair{m_tabzx, m_browser1}, std::pair{m_tabqt, m_browser2}}) {
+        tab->layout()->addWidget(browser);
+        browser->show();
+    }
 
     // Pages that ask for a new window open in the second browser.
     m_browser1->setNewWindowBrowser(m_browser2);
@@ -132,8 +165,6 @@ CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
                 });
     }
 }
-
-CapturePage::~CapturePage() = default;
 
 CapturePage *CapturePage::install(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse)
 {

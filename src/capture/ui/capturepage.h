@@ -39,7 +39,8 @@ private:
 // The main window's capture page ("订单自动采集", tabs3): the start page ComboBox4, the login
 // and capture buttons, the hidden current address Edit3 and the two browsers, EmbeddedWB1 for
 // the marketplace pages and EmbeddedWB2 for the windows those pages open. The page turns
-// events into calls on the login and capture classes.
+// events into calls on the login and capture classes. The browsers are made only when the
+// page first shows, so that the program's start does not wait for the browser engine.
 class CapturePage : public QWidget {
     Q_OBJECT
 public:
@@ -80,14 +81,20 @@ public:
     QPushButton *spSkinButton1() const { return m_spSkinButton1; }
     QPushButton *ViodButtonstat() const { return m_viodButtonstat; }
     QTabWidget *pagecontrol3() const { return m_pagecontrol3; }
-    WebBrowser *EmbeddedWB1() const { return m_browser1; }
-    WebBrowser *EmbeddedWB2() const { return m_browser2; }
+    // The browsers are made when the page first shows or when one is first asked for.
+    WebBrowser *EmbeddedWB1();
+    WebBrowser *EmbeddedWB2();
+    bool browsersMade() const { return m_browser1 != nullptr; }
     QTimer *tcj() const { return m_tcj; }
     ScriptErrorDialog *scriptErrorDialog() const; // the open one, if any
     CurrentPageCapture &capture() const { return *m_capture; }
     MarketplaceLogin &login() const { return *m_login; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void makeBrowsers();
     QPushButton *addButton(const char *name, const QString &caption,
                            const std::function<void()> &handler);
 

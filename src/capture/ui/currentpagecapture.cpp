@@ -18,6 +18,7 @@
 #include "handlerguard.h"
 #include "intervals.h"
 #include "marketplace.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "startpage.h"
 #include "taobaoparser.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString messageTitle = QStringLiteral("nvprint");
+const QString messageTitle = ProgramTitle::mainProgram();
 
 void tell(const QString &text)
 {
@@ -46,7 +47,7 @@ private:
 
 } // namespace
 
-CurrentPageCapture::CurrentPageCapture(CapturePage &page, TGlobal &settings, const QSqlDatabase &db)
+CurrentPageCapture::CurrentPageCapture(CapturePage &page, TGlobal &settings, const Connection &db)
     : m_page(page), m_settings(settings), m_db(db)
 {
 }
@@ -132,11 +133,10 @@ void CurrentPageCapture::captureTaobao()
     CaptureStore::PageResult result;
     try {
         result = CaptureStore(m_db).capturePage(*pageText, options, rowShop);
-    } catch (const DatabaseError &error) {
+    } catch (DatabaseError &error) {
         // The orders stored before the failure stay; the user must know the rest did not.
-        std::fprintf(stderr, "%s\n", error.what());
-        tell(QStringLiteral("订单没有全部保存，采集已停止：") + error.message());
-        throw SilentAbort();
+        error.setUserText(QStringLiteral("订单没有全部保存，采集已停止。") + error.userText());
+        throw;
     }
     if (!result.log.isEmpty())
         TFormrzb::showLog(&m_page.frame(), result.log);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
+
+#include "connection.h"
 
 class CapturePage;
 class TGlobal;
@@ -12,7 +13,7 @@ class TGlobal;
 // button starts the timer-driven PaiPai capture instead.
 class CurrentPageCapture {
 public:
-    CurrentPageCapture(CapturePage &page, TGlobal &settings, const QSqlDatabase &db);
+    CurrentPageCapture(CapturePage &page, TGlobal &settings, const Connection &db);
 
     void btncjClick();
     // True while a run drives the browser; a click meanwhile is ignored.
@@ -25,6 +26,6 @@ private:
 
     CapturePage &m_page;
     TGlobal &m_settings;
-    QSqlDatabase m_db;
+    Connection m_db;
     bool m_running = false;
 };

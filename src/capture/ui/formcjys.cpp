@@ -10,11 +10,12 @@
 #include <QVBoxLayout>
 
 #include "handlerguard.h"
+#include "programtitles.h"
 #include "prompter.h"
 
 namespace {
 
-const QString messageTitle = QStringLiteral("nvprint");
+const QString messageTitle = ProgramTitle::mainProgram();
 
 QLabel *boldBlueLabel(const QString &text, const char *name, QWidget *parent)
 {

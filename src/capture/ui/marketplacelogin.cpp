@@ -8,6 +8,7 @@
 #include "capturepage.h"
 #include "global.h"
 #include "marketplace.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "qmvsys.h"
 #include "query.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString messageTitle = QStringLiteral("nvprint");
+const QString messageTitle = ProgramTitle::mainProgram();
 
 // "scheme://host[:port]" as a page's location.origin gives it: no default port.
 QString originOf(const QUrl &url)
@@ -66,7 +67,7 @@ const char fillFormsScript[] = R"JS(function (shop, password, loginOrigin) {
 
 } // namespace
 
-MarketplaceLogin::MarketplaceLogin(CapturePage &page, TGlobal &settings, const QSqlDatabase &db)
+MarketplaceLogin::MarketplaceLogin(CapturePage &page, TGlobal &settings, const Connection &db)
     : m_page(page), m_settings(settings), m_db(db)
 {
 }
@@ -91,7 +92,7 @@ QString MarketplaceLogin::manualLoginAddress(StartPage start)
     return {};
 }
 
-QString MarketplaceLogin::storedPassword(const QSqlDatabase &db, const QString &shop)
+QString MarketplaceLogin::storedPassword(const Connection &db, const QString &shop)
 {
     Query q(db);
     q.setSql(QStringLiteral("select mm from tb_fhrxxb where tbyhm= :tbyhm "));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 
+#include "connection.h"
 #include "startpage.h"
 
 class CapturePage;
@@ -23,7 +23,7 @@ public:
         int errors = 0;         // elements that failed; the walk went on
     };
 
-    MarketplaceLogin(CapturePage &page, TGlobal &settings, const QSqlDatabase &db);
+    MarketplaceLogin(CapturePage &page, TGlobal &settings, const Connection &db);
 
     void spSkinButton1Click();  // manual login
     void ViodButtonstatClick(); // automatic login
@@ -35,7 +35,7 @@ public:
 
     // The stored password of the shop's sender record, unlocked; empty text without a record
     // or password. Throws QmvsysError when the stored text does not unlock.
-    static QString storedPassword(const QSqlDatabase &db, const QString &shop);
+    static QString storedPassword(const Connection &db, const QString &shop);
 
     // True for a page on the marketplace's own login host (same scheme, host and port).
     static bool onLoginHost(const QUrl &url);
@@ -51,5 +51,5 @@ private:
 
     CapturePage &m_page;
     TGlobal &m_settings;
-    QSqlDatabase m_db;
+    Connection m_db;
 };

@@ -8,12 +8,14 @@
 
 #include "formmain.h"
 #include "handlerguard.h"
+#include "programtitles.h"
 #include "prompter.h"
+#include "sendkey.h"
 #include "shell.h"
 
 QString Watchdog::applicationTitle()
 {
-    return QStringLiteral("nvprint");
+    return ProgramTitle::mainProgram();
 }
 
 QString Watchdog::scriptErrorTitle()

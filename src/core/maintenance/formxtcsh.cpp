@@ -9,9 +9,11 @@
 
 #include "dataset.h"
 #include "dbhouse.h"
+#include "explainederror.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "initialisation.h"
+#include "programtitles.h"
 #include "prompter.h"
 
 TFormxtcsh::TFormxtcsh(Tdbhouse &dbhouse, QWidget *parent)
@@ -72,16 +74,20 @@ void TFormxtcsh::spSkinButton12Click()
     m_pg1->setValue(1);
     m_pg1->show();
     try {
-        Initialisation(m_dbhouse.database()).run(TGlobal::defaultShopName(), [this](int position) {
-            m_pg1->setValue(position);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The run changes nothing unless it completes.
+        explainFailure(QStringLiteral("系统初始化没有完成，数据没有改动。"), [this] {
+            Initialisation(m_dbhouse.database())
+                .run(TGlobal::defaultShopName(), [this](int position) {
+                    m_pg1->setValue(position);
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                });
         });
     } catch (...) {
         m_pg1->hide();
         throw;
     }
     m_pg1->hide();
-    Prompter::instance().notice(QStringLiteral("nvprint"), QStringLiteral("初始化成功！"));
+    Prompter::instance().notice(ProgramTitle::mainProgram(), QStringLiteral("初始化成功！"));
     DataSet *orders = m_dbhouse.qalldd();
     if (orders->isOpen())
         orders->reopen();

@@ -7,6 +7,7 @@
 
 #include "handlerguard.h"
 #include "marketplace.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "shell.h"
 
@@ -82,7 +83,7 @@ TFormzxbz::TFormzxbz(QWidget *parent)
 void TFormzxbz::openPage(const QString &address)
 {
     if (ShellOpen(address) != 0)
-        Prompter::instance().notice(QStringLiteral("nvprint"),
+        Prompter::instance().notice(ProgramTitle::mainProgram(),
                                     QStringLiteral("无法打开网页：") + address);
 }
 

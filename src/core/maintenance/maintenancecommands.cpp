@@ -7,12 +7,13 @@
 #include "formxtcsh.h"
 #include "formzxbz.h"
 #include "paths.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "templateimport.h"
 
 namespace {
 
-const QString title = QStringLiteral("nvprint");
+const QString title = ProgramTitle::mainProgram();
 
 void importTemplate(const QString &success, const QString &failure)
 {

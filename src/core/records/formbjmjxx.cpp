@@ -7,12 +7,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dbware.h"
+#include "explainederror.h"
 #include "handlerguard.h"
+#include "programtitles.h"
 #include "prompter.h"
 
 namespace {
 
-const QString messageTitle = QStringLiteral("nvprint");
+const QString messageTitle = ProgramTitle::mainProgram();
 
 } // namespace
 
@@ -89,8 +92,10 @@ void TFormbjmjxx::spSkinButton12Click()
 {
     const bool adding = m_mode == Mode::Add;
     const SenderRecord values = record();
-    const SenderStore::SaveResult result =
-        adding ? m_store.insert(values) : m_store.update(m_iid, values);
+    const SenderStore::SaveResult result = explainFailure(
+        values.tbyhm.isEmpty() ? QStringLiteral("发货人信息没有保存。")
+                               : QStringLiteral("店铺“%1”的发货人信息没有保存。").arg(values.tbyhm),
+        [&] { return adding ? m_store.insert(values) : m_store.update(m_iid, values); });
     switch (result) {
     case SenderStore::SaveResult::CompanyEmpty:
         Prompter::instance().notice(messageTitle, QStringLiteral("单位名称不能为空！"));

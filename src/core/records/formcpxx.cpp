@@ -14,12 +14,15 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
+#include "dbware.h"
+#include "explainederror.h"
 #include "handlerguard.h"
+#include "programtitles.h"
 #include "prompter.h"
 
 namespace {
 
-const QString messageTitle = QStringLiteral("nvprint");
+const QString messageTitle = ProgramTitle::mainProgram();
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
 {
@@ -151,7 +154,10 @@ void TFormcpxx::DBGrid1CellClick()
 void TFormcpxx::BitBtn1Click()
 {
     const Product product{m_edit1->text(), m_edit2->text(), m_comboBox1->currentText()};
-    switch (m_store.save(product)) {
+    const ProductStore::SaveResult saved =
+        explainFailure(QStringLiteral("商品“%1”没有保存。").arg(product.name),
+                       [&] { return m_store.save(product); });
+    switch (saved) {
     case ProductStore::SaveResult::NameEmpty:
         Prompter::instance().notice(messageTitle, QStringLiteral("产品名称不能为空！"));
         m_edit1->setFocus();
@@ -178,7 +184,8 @@ void TFormcpxx::spSkinButton1Click()
     if (!Prompter::instance().ask(QStringLiteral("询问"),
                                   QStringLiteral("您确定要删除此条记录吗？")))
         return;
-    m_store.removeCurrent();
+    explainFailure(QStringLiteral("商品“%1”没有删除。").arg(product->name),
+                   [this] { m_store.removeCurrent(); });
     m_edit1->clear();
     m_edit2->clear();
     {

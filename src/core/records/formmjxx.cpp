@@ -9,6 +9,8 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
+#include "dbware.h"
+#include "explainederror.h"
 #include "formbjmjxx.h"
 #include "formmmxg.h"
 #include "handlerguard.h"
@@ -124,12 +126,12 @@ void TFormmjxx::spSkinButton2Click()
     if (!Prompter::instance().ask(QStringLiteral("询问"),
                                   QStringLiteral("您确定要删除当前记录吗？")))
         return;
-    m_store.deleteCurrent();
+    explainFailure(QStringLiteral("发货人信息没有删除。"), [this] { m_store.deleteCurrent(); });
 }
 
 void TFormmjxx::spSkinButton4Click()
 {
-    m_store.postPending();
+    explainFailure(QStringLiteral("发货人信息没有保存。"), [this] { m_store.postPending(); });
 }
 
 void TFormmjxx::spSkinButton6Click()

@@ -6,12 +6,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "explainederror.h"
 #include "handlerguard.h"
+#include "programtitles.h"
 #include "prompter.h"
 
 namespace {
 
-const QString messageTitle = QStringLiteral("nvprint");
+const QString messageTitle = ProgramTitle::mainProgram();
 
 QLineEdit *passwordBox(QWidget *parent, const char *name)
 {
@@ -82,7 +84,11 @@ void TFormmmxg::clearPasswords()
 
 void TFormmmxg::BitBtn1Click()
 {
-    switch (m_store.setPassword(m_iid, m_password->text(), m_confirmation->text())) {
+    const SenderStore::PasswordResult result =
+        explainFailure(QStringLiteral("密码没有保存。"), [this] {
+            return m_store.setPassword(m_iid, m_password->text(), m_confirmation->text());
+        });
+    switch (result) {
     case SenderStore::PasswordResult::Empty:
         Prompter::instance().notice(messageTitle, QStringLiteral("密码不能为空！"));
         m_password->setFocus();

@@ -9,7 +9,7 @@
 #include "datasetmodel.h"
 #include "handlerguard.h"
 
-TForm2::TForm2(const QSqlDatabase &db, QWidget *parent) : QWidget(parent, Qt::Window)
+TForm2::TForm2(const Connection &db, QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("供应商档案维护"));

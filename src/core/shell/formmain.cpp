@@ -1,5 +1,6 @@
 #include "formmain.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QAction>
@@ -7,6 +8,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +35,7 @@
 #include "datasetmodel.h"
 #include "dbhouse.h"
 #include "dbware.h"
+#include "explainederror.h"
 #include "form2.h"
 #include "global.h"
 #include "gridsetup.h"
@@ -45,6 +49,7 @@
 #include "orderlistpanel.h"
 #include "orderliststate.h"
 #include "paths.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "settingspage.h"
 #include "usertabwidget.h"
@@ -78,6 +83,50 @@ QWidget *emptyPage(const char *name, QWidget *parent)
     page->setObjectName(QString::fromLatin1(name));
     return page;
 }
+
+// Keeps two toolbars of the top area on one row while the window is wide enough for both,
+// and puts the second on a row of its own when it is not, so that no control of either ever
+// lands in a toolbar's overflow.
+class ToolbarRows : public QObject {
+public:
+    // leadingSeparator, an action of the second bar, shows only while both share a row.
+    ToolbarRows(QMainWindow *window, QToolBar *first, QToolBar *second, QAction *leadingSeparator)
+        : QObject(window), m_window(window), m_first(first), m_second(second),
+          m_separator(leadingSeparator)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            arrange();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void arrange()
+    {
+        // The toolbar layout puts a few pixels of margin around and between the bars.
+        constexpr int slack = 16;
+        const int needed = m_first->sizeHint().width() + m_second->sizeHint().width() + slack;
+        const bool ownRow = needed > m_window->width();
+        m_separator->setVisible(!ownRow);
+        if (ownRow == m_window->toolBarBreak(m_second))
+            return;
+        if (ownRow)
+            m_window->insertToolBarBreak(m_second);
+        else
+            m_window->removeToolBarBreak(m_second);
+    }
+
+    QMainWindow *m_window;
+    QToolBar *m_first;
+    QToolBar *m_second;
+    QAction *m_separator;
+};
 
 } // namespace
 
@@ -225,10 +274,16 @@ void TFormmain::buildToolbar()
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     m_modeButtonSlot = m_mainMenus->buildToolbar(m_toolbar);
-    m_toolbar->addSeparator();
 
-    // The shop whose sender record prints when the order's own shop does not choose it.
-    auto *shopBox = new QWidget(m_toolbar);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    // The shop whose sender record prints when the order's own shop does not choose it. A
+    // toolbar of its own, so that on a narrow screen it takes a row below the buttons rather
+    // than hiding in the toolbar's overflow.
+    auto *shopBar = new QToolBar(QStringLiteral("卖家店铺"), this);
+    shopBar->setObjectName(QStringLiteral("shopBar"));
+    shopBar->setMovable(false);
+    auto *shopBox = new QWidget(shopBar);
     auto *shopLayout = new QHBoxLayout(shopBox);
     shopLayout->setContentsMargins(6, 0, 6, 0);
     shopLayout->addWidget(new QLabel(QStringLiteral("卖家店铺："), shopBox));
@@ -236,6 +291,9 @@ void TFormmain::buildToolbar()
     m_cbmcdp->setObjectName(QStringLiteral("cbmcdp"));
     m_cbmcdp->setEditable(true);
     m_cbmcdp->setMinimumWidth(140);
+    // A long shop name must not push the group out of its row.
+    m_cbmcdp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cbmcdp->setMinimumContentsLength(12);
     shopLayout->addWidget(m_cbmcdp);
     auto *shopRecord = new QPushButton(QStringLiteral("卖家店铺信息"), shopBox);
     shopRecord->setObjectName(QStringLiteral("spSkinButton23"));
@@ -244,8 +302,10 @@ void TFormmain::buildToolbar()
     m_cbdpxz = new QCheckBox(QStringLiteral("自动选店铺"), shopBox);
     m_cbdpxz->setObjectName(QStringLiteral("cbdpxz"));
     shopLayout->addWidget(m_cbdpxz);
-    m_toolbar->addWidget(shopBox);
-    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    QAction *separator = shopBar->addSeparator();
+    shopBar->addWidget(shopBox);
+    addToolBar(Qt::TopToolBarArea, shopBar);
+    new ToolbarRows(this, m_toolbar, shopBar, separator);
 
     connect(m_cbmcdp, &QComboBox::currentTextChanged, this, [this](const QString &text) {
         // An emptied box keeps the last shop chosen.
@@ -279,17 +339,29 @@ void TFormmain::buildNavigator()
     panel->setObjectName(QStringLiteral("Panel11"));
     m_navigator = new QToolBox(panel);
     m_navigator->setObjectName(QStringLiteral("DxOutLookBar"));
-    m_navigator->setFixedWidth(160);
     static const char *const pages[] = {"按快递查询订单", "按省份查询订单", "按打印时间查询订单",
                                         "按卖家店铺查询订单"};
+    QStringList captions;
     for (int i = 0; i < 4; ++i) {
         auto *tree = new QTreeWidget(m_navigator);
         tree->setObjectName(QStringLiteral("TreeView%1").arg(i + 1));
         tree->setHeaderHidden(true);
         tree->setRootIsDecorated(false);
         m_trees[i] = tree;
-        m_navigator->addItem(tree, QString::fromUtf8(pages[i]));
+        captions << QString::fromUtf8(pages[i]);
+        m_navigator->addItem(tree, captions.last());
     }
+    // Wide enough for every caption in the bold face of the open page: the style draws a
+    // caption inside insets of about 42 pixels, the skin adds a border and a left padding.
+    m_navigator->ensurePolished();
+    QFont bold = m_navigator->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (const QString &caption : captions)
+        widest = std::max(widest, metrics.horizontalAdvance(caption));
+    constexpr int captionInsets = 60;
+    m_navigator->setFixedWidth(std::max(160, widest + captionInsets));
     auto *layout = new QHBoxLayout(panel);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_navigator);
@@ -304,7 +376,7 @@ bool TFormmain::FormCreate()
         m_dbhouse.open(Paths::programFolder());
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.what());
-        Prompter::instance().notice(QStringLiteral("nvprint"), QStringLiteral("data error"));
+        Prompter::instance().notice(ProgramTitle::mainProgram(), QStringLiteral("data error"));
         return false;
     }
     // The first list; the common query replaces it three seconds after the first showing.
@@ -434,7 +506,8 @@ void TFormmain::BitBtn12Click()
 
 void TFormmain::AssignMergeNumbers()
 {
-    MergeNumbers(m_dbhouse.database()).assign();
+    explainFailure(QStringLiteral("新订单的智能序号没有编排，订单没有改动。"),
+                   [this] { MergeNumbers(m_dbhouse.database()).assign(); });
     fillTrees();
 }
 

@@ -12,11 +12,12 @@
 #include <QVBoxLayout>
 
 #include "handlerguard.h"
+#include "programtitles.h"
 #include "prompter.h"
 
 namespace {
 
-const QString title = QStringLiteral("nvprint");
+const QString title = ProgramTitle::mainProgram();
 
 } // namespace
 

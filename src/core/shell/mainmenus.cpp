@@ -13,13 +13,14 @@
 #include "handlerguard.h"
 #include "paths.h"
 #include "printmenuitems.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "settingspage.h"
 #include "shell.h"
 
 namespace {
 
-const QString title = QStringLiteral("nvprint");
+const QString title = ProgramTitle::mainProgram();
 
 } // namespace
 

@@ -12,11 +12,12 @@
 #include "global.h"
 #include "handlerguard.h"
 #include "printmenuitems.h"
+#include "programtitles.h"
 #include "prompter.h"
 
 namespace {
 
-const QString title = QStringLiteral("nvprint");
+const QString title = ProgramTitle::mainProgram();
 const QString afterWaybill = QStringLiteral("打印快递单之后");
 const QString afterNote = QStringLiteral("打印发货单之后");
 

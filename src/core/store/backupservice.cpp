@@ -10,30 +10,25 @@
 #include <QTemporaryFile>
 
 #include "clock.h"
-#include "database.h"
+#include "connection.h"
 #include "databaseerror.h"
 #include "dataset.h"
 #include "dbhouse.h"
+#include "explainederror.h"
 #include "orderdatabase.h"
 #include "paths.h"
 #include "query.h"
 
 namespace {
 
-const QString connectionName = QStringLiteral("kestrow_backup");
-
 // Another program's write lock shows within this time.
 constexpr int inUseWaitMs = 1000;
 
 // Closes the backup's own connection on every way out.
 struct BackupConnection {
-    QSqlDatabase db;
-    explicit BackupConnection(const QString &path) : db(Database::open(path, connectionName)) {}
-    ~BackupConnection()
-    {
-        db = QSqlDatabase();
-        Database::close(connectionName);
-    }
+    Connection db;
+    explicit BackupConnection(const QString &path) : db(Connection::open(path)) {}
+    ~BackupConnection() { db.close(); }
 };
 
 QString fileIn(const QString &folder)
@@ -41,7 +36,7 @@ QString fileIn(const QString &folder)
     return QDir(folder).filePath(QLatin1String(BackupService::fileName));
 }
 
-bool holdsWriteLock(const QSqlDatabase &db)
+bool holdsWriteLock(const Connection &db)
 {
     try {
         Query wait(db);
@@ -131,9 +126,11 @@ BackupService::Result BackupService::backup(const QString &targetFolder, bool re
     }
 
     if (reconnect && wasOpen) {
-        m_dbhouse->reopen();
-        if (listWasOpen)
-            m_dbhouse->qalldd()->open();
+        explainFailure(QStringLiteral("订单数据库在备份后没有重新打开。"), [&] {
+            m_dbhouse->reopen();
+            if (listWasOpen)
+                m_dbhouse->qalldd()->open();
+        });
     }
     if (error)
         std::rethrow_exception(error);
@@ -182,9 +179,13 @@ BackupService::Result BackupService::takeBackup(const QString &targetFolder)
         !replaceFile(snapshot, fileIn(targetFolder)))
         return backupFailed;
 
-    Query day(connection->db);
-    day.setSql(QStringLiteral("update tb_rqb set rq= :rq "));
-    day.bindDate(QStringLiteral("rq"), Clock::today());
-    day.exec();
+    explainFailure(QStringLiteral("数据库已备份到 %1，但备份日期没有记下。")
+                       .arg(QDir::toNativeSeparators(fileIn(targetFolder))),
+                   [&] {
+                       Query day(connection->db);
+                       day.setSql(QStringLiteral("update tb_rqb set rq= :rq "));
+                       day.bindDate(QStringLiteral("rq"), Clock::today());
+                       day.exec();
+                   });
     return {Outcome::Done, QStringLiteral("备份成功！")};
 }

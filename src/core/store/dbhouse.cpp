@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "database.h"
+#include "connection.h"
 #include "orderdatabase.h"
 #include "schema.h"
 
@@ -61,11 +61,6 @@ Tdbhouse *Tdbhouse::instance()
     return s_instance;
 }
 
-QString Tdbhouse::connectionName()
-{
-    return QLatin1String(QSqlDatabase::defaultConnection);
-}
-
 DataSet *Tdbhouse::makeDataSet(const QString &name, const QString &sql)
 {
     auto *dataSet = new DataSet(name, this);
@@ -86,24 +81,24 @@ DataSetModel *Tdbhouse::makeModel(DataSet *dataSet, const QString &name)
 void Tdbhouse::open(const QString &programFolder)
 {
     close();
-    const QSqlDatabase db = openOrderDatabase(programFolder, connectionName());
+    m_connection = openOrderDatabase(programFolder);
     m_programFolder = programFolder;
-    m_open = true;
     for (DataSet *dataSet : std::as_const(m_dataSets))
-        dataSet->setDatabase(db);
+        dataSet->setDatabase(m_connection);
 }
 
 void Tdbhouse::close()
 {
-    if (!m_open)
+    if (!m_connection.isOpen())
         return;
     // Every handle on the connection goes before the connection itself.
     for (DataSet *dataSet : std::as_const(m_dataSets)) {
         dataSet->close();
-        dataSet->setDatabase(QSqlDatabase());
+        dataSet->setDatabase(Connection());
     }
-    Database::close(connectionName());
-    m_open = false;
+    // Copies held elsewhere (stores, windows) are closed with it.
+    m_connection.close();
+    m_connection = Connection();
 }
 
 void Tdbhouse::reopen()
@@ -115,10 +110,5 @@ void Tdbhouse::reopen()
 
 bool Tdbhouse::isOpen() const
 {
-    return m_open && QSqlDatabase::database(connectionName(), false).isOpen();
-}
-
-QSqlDatabase Tdbhouse::database() const
-{
-    return QSqlDatabase::database(connectionName(), false);
+    return m_connection.isOpen();
 }

@@ -2,16 +2,16 @@
 
 #include <QList>
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 
+#include "connection.h"
 #include "dataset.h"
 #include "datasetmodel.h"
 
 // The data module: owns the order database connection and the datasets that windows and
 // subsystems share. One instance, created first at start-up and alive for the whole run,
-// in the main program and the capture program alike. The connection is Qt's default
-// connection, so a Query made without a database runs on it.
+// in the main program and the capture program alike. Stores and statements get the
+// connection from database().
 //
 // Scratch statements are not kept here: each subsystem runs its own through Query.
 class Tdbhouse : public QObject {
@@ -34,8 +34,8 @@ public:
     void reopen();
     bool isOpen() const;
     QString programFolder() const { return m_programFolder; }
-    QSqlDatabase database() const;
-    static QString connectionName();
+    // The open connection; a closed one (whose use throws) while the module is closed.
+    Connection database() const { return m_connection; }
 
     // Datasets, named as their users know them.
     DataSet *qalldd() const { return m_qalldd; }       // the order list
@@ -81,8 +81,8 @@ private:
     DataSetModel *makeModel(DataSet *dataSet, const QString &name);
 
     QString m_programFolder;
-    bool m_open = false;
     QList<DataSet *> m_dataSets; // all of them, in the order made
+    Connection m_connection;
 
     DataSet *m_qalldd;
     DataSet *m_qalldd2;

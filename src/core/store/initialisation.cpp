@@ -3,7 +3,7 @@
 #include "query.h"
 #include "transaction.h"
 
-Initialisation::Initialisation(const QSqlDatabase &db) : m_db(db) {}
+Initialisation::Initialisation(const Connection &db) : m_db(db) {}
 
 void Initialisation::run(const QString &keptShop, const std::function<void(int)> &progress)
 {

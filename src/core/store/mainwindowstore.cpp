@@ -3,7 +3,7 @@
 #include "query.h"
 #include "sqlvalue.h"
 
-MainWindowStore::MainWindowStore(const QSqlDatabase &db) : m_db(db) {}
+MainWindowStore::MainWindowStore(const Connection &db) : m_db(db) {}
 
 QStringList MainWindowStore::sellerShops() const
 {

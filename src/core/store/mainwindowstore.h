@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QDate>
-#include <QSqlDatabase>
 #include <QStringList>
+
+#include "connection.h"
 
 // The reads of the main window's first showing and close check.
 class MainWindowStore {
 public:
-    explicit MainWindowStore(const QSqlDatabase &db = QSqlDatabase::database());
+    explicit MainWindowStore(const Connection &db);
 
     // Seller shops of the sender records, for the shop box.
     QStringList sellerShops() const;
@@ -17,5 +18,5 @@ public:
     QDate lastBackupDay() const;
 
 private:
-    QSqlDatabase m_db;
+    Connection m_db;
 };

@@ -5,7 +5,7 @@
 
 namespace {
 
-QStringList distinctValues(const QSqlDatabase &db, const QString &sql, const QString &param)
+QStringList distinctValues(const Connection &db, const QString &sql, const QString &param)
 {
     Query query(db);
     query.setSql(sql);
@@ -19,7 +19,7 @@ QStringList distinctValues(const QSqlDatabase &db, const QString &sql, const QSt
 
 } // namespace
 
-MergeNumbers::MergeNumbers(const QSqlDatabase &db) : m_db(db) {}
+MergeNumbers::MergeNumbers(const Connection &db) : m_db(db) {}
 
 int MergeNumbers::assign()
 {
@@ -53,13 +53,17 @@ int MergeNumbers::assign()
         qint64 iid = 0;
     };
     QList<Group> groups;
+    // The rows still at 0 are found through the index on hbxh, each test on its own: with
+    // the two tests joined by "or", a large table is read whole.
     Query find(m_db);
-    find.add(QStringLiteral("select tbyhm,sjcjrq,min(iid),0 from tb_ddb"))
-        .add(QStringLiteral(" where (hbxh=0 or hbxh is null) and tbyhm<>''"))
+    find.add(QStringLiteral("with unnumbered(tbyhm,sjcjrq,iid) as materialized ("))
+        .add(QStringLiteral("select tbyhm,sjcjrq,iid from tb_ddb where hbxh=0"))
+        .add(QStringLiteral(" union all select tbyhm,sjcjrq,iid from tb_ddb where hbxh is null)"))
+        .add(QStringLiteral(" select tbyhm,sjcjrq,min(iid),0 from unnumbered where tbyhm<>''"))
         .add(QStringLiteral(" group by tbyhm,sjcjrq"))
         .add(QStringLiteral(" union all"))
-        .add(QStringLiteral(" select tbyhm,sjcjrq,iid,1 from tb_ddb"))
-        .add(QStringLiteral(" where (hbxh=0 or hbxh is null) and (tbyhm is null or tbyhm='')"))
+        .add(QStringLiteral(" select tbyhm,sjcjrq,iid,1 from unnumbered"))
+        .add(QStringLiteral(" where tbyhm is null or tbyhm=''"))
         .add(QStringLiteral(" order by 2,3"));
     find.exec();
     while (find.next()) {

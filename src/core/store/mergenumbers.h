@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QStringList>
+
+#include "connection.h"
 
 // Entries of the four navigator trees, fixed first entries included.
 struct NavigatorTrees {
@@ -15,7 +16,7 @@ struct NavigatorTrees {
 // carries one number from the counter qsxh of tb_qsxhb, which only grows.
 class MergeNumbers {
 public:
-    explicit MergeNumbers(const QSqlDatabase &db = QSqlDatabase::database());
+    explicit MergeNumbers(const Connection &db);
 
     // Numbers every group that still holds a row with merge number 0, in capture-date order
     // (groups of one day in the order of their first row). All rows of the group's buyer and
@@ -30,5 +31,5 @@ public:
     NavigatorTrees loadTrees() const;
 
 private:
-    QSqlDatabase m_db;
+    Connection m_db;
 };

@@ -9,12 +9,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlError>
 #include <QTemporaryFile>
-#include <QUuid>
 
 #include "clock.h"
-#include "database.h"
+#include "connection.h"
 #include "databaseerror.h"
 #include "query.h"
 #include "schema.h"
@@ -65,7 +63,7 @@ QString resourceText(const QString &name)
 }
 
 // Runs every statement of a script; :today stands for the day the database is made.
-void runScript(const QSqlDatabase &db, const QString &name, const QDate &today)
+void runScript(const Connection &db, const QString &name, const QDate &today)
 {
     for (const QString &statement : statementsOf(resourceText(name))) {
         Query query(db);
@@ -78,7 +76,7 @@ void runScript(const QSqlDatabase &db, const QString &name, const QDate &today)
 
 // Creates a table with exactly the columns of another, from that table's own definition, so
 // that whole rows copy across and the two can never drift apart.
-void createTwinTable(const QSqlDatabase &db, const QString &original, const QString &twin)
+void createTwinTable(const Connection &db, const QString &original, const QString &twin)
 {
     Query definition(db);
     definition.setSql(
@@ -131,7 +129,7 @@ const QList<SchemaIndex> &schemaIndexes()
 class BusyTimeout {
 public:
     BusyTimeout(sqlite3 *handle, int ms) : m_handle(handle) { sqlite3_busy_timeout(handle, ms); }
-    ~BusyTimeout() { sqlite3_busy_timeout(m_handle, Database::BusyTimeoutMs); }
+    ~BusyTimeout() { sqlite3_busy_timeout(m_handle, Connection::BusyTimeoutMs); }
     BusyTimeout(const BusyTimeout &) = delete;
     BusyTimeout &operator=(const BusyTimeout &) = delete;
 
@@ -140,7 +138,7 @@ private:
 };
 
 // True when the table holds two rows that a unique index on these columns would refuse.
-bool holdsDuplicates(const QSqlDatabase &db, const SchemaIndex &index)
+bool holdsDuplicates(const Connection &db, const SchemaIndex &index)
 {
     // Names from the program's own schema script, never from outside.
     Query duplicates(db);
@@ -156,7 +154,7 @@ bool holdsDuplicates(const QSqlDatabase &db, const SchemaIndex &index)
 // write, while the file holds rows it would refuse: those rows stay as the user made them,
 // and the program's writes test for the value in the statement that adds it, so no more
 // come; once the user has removed them, an open adds the index.
-void addMissingIndexes(const QSqlDatabase &db)
+void addMissingIndexes(const Connection &db)
 {
     QSet<QString> names;
     try {
@@ -179,7 +177,7 @@ void addMissingIndexes(const QSqlDatabase &db)
                       qPrintable(index.table), qPrintable(index.name));
                 continue;
             }
-            const BusyTimeout noWaiting(sqliteHandle(db), 0);
+            const BusyTimeout noWaiting(db.handle(), 0);
             Query create(db);
             create.setSql(index.sql);
             create.exec();
@@ -191,34 +189,26 @@ void addMissingIndexes(const QSqlDatabase &db)
 
 void fillNewDatabase(const QString &file)
 {
-    const QString connection = QStringLiteral("kestrow-create-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(file);
-        if (!db.open()) {
-            const QString reason = db.lastError().text();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connection);
-            throw DatabaseError(
-                QStringLiteral("Cannot make the order database %1: %2").arg(file, reason));
-        }
-        try {
-            Transaction transaction(db);
-            runScript(db, QStringLiteral("schema.sql"), Clock::today());
-            const QString orders = QString::fromLatin1(Tables::ddb);
-            createTwinTable(db, orders, QString::fromLatin1(Tables::ddexcelb));
-            createTwinTable(db, orders, QString::fromLatin1(Tables::ddbq));
-            runScript(db, QStringLiteral("seed.sql"), Clock::today());
-            transaction.commit();
-        } catch (...) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connection);
-            throw;
-        }
-        db.close();
+    Connection db;
+    try {
+        db = Connection::openOrCreate(file);
+    } catch (const DatabaseError &error) {
+        throw DatabaseError(
+            QStringLiteral("Cannot make the order database %1: %2").arg(file, error.message()));
     }
-    QSqlDatabase::removeDatabase(connection);
+    try {
+        Transaction transaction(db);
+        runScript(db, QStringLiteral("schema.sql"), Clock::today());
+        const QString orders = QString::fromLatin1(Tables::ddb);
+        createTwinTable(db, orders, QString::fromLatin1(Tables::ddexcelb));
+        createTwinTable(db, orders, QString::fromLatin1(Tables::ddbq));
+        runScript(db, QStringLiteral("seed.sql"), Clock::today());
+        transaction.commit();
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    db.close();
 }
 
 } // namespace
@@ -252,25 +242,28 @@ void createOrderDatabase(const QString &path)
     scratch.setAutoRemove(false);
 }
 
-QSqlDatabase openOrderDatabase(const QString &programFolder, const QString &connectionName)
+Connection openOrderDatabase(const QString &programFolder)
 {
-    QSqlDatabase db = Database::open(orderDatabasePath(programFolder), connectionName);
+    const QString path = orderDatabasePath(programFolder);
+    // A file is checked on a connection that cannot write before the shared open touches it:
+    // that open would switch a foreign database to WAL for good, and SQLite takes an empty
+    // file for a new database that it then writes.
+    checkOrderDatabase(Connection::openReadOnly(path));
+    Connection db = Connection::open(path);
     try {
-        checkOrderDatabase(db);
         const QStringList restored = restoreOneRowTables(db);
         for (const QString &table : restored)
             qWarning("The order database had lost the row of %s; it has been put back",
                      qPrintable(table));
         addMissingIndexes(db);
     } catch (...) {
-        db = QSqlDatabase();
-        Database::close(connectionName);
+        db.close();
         throw;
     }
     return db;
 }
 
-void checkOrderDatabase(const QSqlDatabase &db)
+void checkOrderDatabase(const Connection &db)
 {
     for (const Schema::Table &table : Schema::tables) {
         const QString name = QString::fromLatin1(table.name);
@@ -282,26 +275,26 @@ void checkOrderDatabase(const QSqlDatabase &db)
         while (query.next())
             found.append(query.value(0).toString());
         if (found.isEmpty())
-            throw DatabaseError(QStringLiteral("The order database %1 has no table %2")
-                                    .arg(db.databaseName(), name));
+            throw DatabaseError(
+                QStringLiteral("The order database %1 has no table %2").arg(db.path(), name));
         const QStringList expected = Schema::columnNames(name);
         for (qsizetype i = 0; i < expected.size(); ++i) {
             if (i >= found.size() || found.at(i).compare(expected.at(i), Qt::CaseInsensitive)) {
                 throw DatabaseError(
                     QStringLiteral("The table %1 of the order database %2 lacks the column %3 "
                                    "at place %4")
-                        .arg(name, db.databaseName(), expected.at(i))
+                        .arg(name, db.path(), expected.at(i))
                         .arg(i + 1));
             }
         }
         if (found.size() > expected.size())
             throw DatabaseError(
                 QStringLiteral("The table %1 of the order database %2 has an unknown column %3")
-                    .arg(name, db.databaseName(), found.at(expected.size())));
+                    .arg(name, db.path(), found.at(expected.size())));
     }
 }
 
-QStringList restoreOneRowTables(const QSqlDatabase &db)
+QStringList restoreOneRowTables(const Connection &db)
 {
     QStringList restored;
     // Reading first keeps an ordinary open from taking the write lock, which it would then

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include "connection.h"
 
 // The order database file dat/kvtrd.mdb of a program folder.
 QString orderDatabasePath(const QString &programFolder);
@@ -12,19 +13,18 @@ QString orderDatabasePath(const QString &programFolder);
 // existing file is never touched. Throws DatabaseError.
 void createOrderDatabase(const QString &path);
 
-// Opens the order database of a program folder read-write (never creating it) on the
-// named connection, checks that every table of the schema is there with its columns, gives
-// a one-row table that lost its row a row back (see restoreOneRowTables) and adds an index
-// of the schema that the file lacks, unless the other program is writing just then. Throws
-// DatabaseError and leaves no connection of that name behind when the file is missing,
-// unreadable or lacks a table or column.
-QSqlDatabase
-openOrderDatabase(const QString &programFolder,
-                  const QString &connectionName = QLatin1String(QSqlDatabase::defaultConnection));
+// Opens the order database of a program folder for sharing (see Connection::open; never
+// creating it), after checking on a connection that cannot write that the file is an SQLite
+// file holding every table of the schema with its columns. Then gives a one-row table that
+// lost its row a row back (see restoreOneRowTables) and adds an index of the schema that the
+// file lacks, unless the other program is writing just then. Throws DatabaseError when the
+// file is missing, unreadable, not SQLite or lacks a table or column; such a file is left
+// exactly as it was.
+Connection openOrderDatabase(const QString &programFolder);
 
 // Throws DatabaseError naming the first table or column of the schema that the database
 // lacks, or a table whose columns stand in another order.
-void checkOrderDatabase(const QSqlDatabase &db);
+void checkOrderDatabase(const Connection &db);
 
 // Each one-row table must hold its row, or the updates that keep it change nothing. A
 // lost row comes back as:
@@ -33,4 +33,4 @@ void checkOrderDatabase(const QSqlDatabase &db);
 //   tb_rqb    today: the day of the last backup is unknown, and the reminder counts from
 //             the day the row came back.
 // Returns the tables that got their row back.
-QStringList restoreOneRowTables(const QSqlDatabase &db);
+QStringList restoreOneRowTables(const Connection &db);

@@ -2,20 +2,18 @@
 
 #include <stdexcept>
 
-#include <unicode/ucnv.h>
-
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QMenu>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
@@ -25,6 +23,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "boundedfile.h"
+#include "gbkcodec.h"
 #include "handlerguard.h"
 #include "intervals.h"
 #include "pagescripts.h"
@@ -78,26 +78,6 @@ QWebEngineProfile *sharedProfile()
         settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     }
     return profile;
-}
-
-QByteArray toGbk(const QString &text)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter *converter = ucnv_open("windows-936", &status);
-    if (U_FAILURE(status))
-        throw std::runtime_error("The GBK converter is not available.");
-    ucnv_setSubstChars(converter, "?", 1, &status);
-    const auto *source = reinterpret_cast<const UChar *>(text.utf16());
-    const auto length = static_cast<int32_t>(text.size());
-    status = U_ZERO_ERROR;
-    const int32_t needed = ucnv_fromUChars(converter, nullptr, 0, source, length, &status);
-    QByteArray bytes(needed, Qt::Uninitialized);
-    status = U_ZERO_ERROR;
-    ucnv_fromUChars(converter, bytes.data(), needed, source, length, &status);
-    ucnv_close(converter);
-    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
-        throw std::runtime_error("The page text could not be converted to GBK.");
-    return bytes;
 }
 
 // Arguments as a list of JSON literals. The line and paragraph separators are escaped too,
@@ -593,22 +573,36 @@ QString WebBrowser::SavePageText2()
 
 void WebBrowser::savePageTextTo(const QString &filePath)
 {
-    waitUntilComplete();
+    const QString where = QDir::toNativeSeparators(filePath);
+    const int polls = Intervals::current().pageWaitPolls;
+    if (!waitUntilComplete(polls)) {
+        throw std::runtime_error(QStringLiteral("The page did not finish loading within %1 "
+                                                "seconds; its text was not saved to %2.")
+                                     .arg(polls * Intervals::current().pagePoll / 1000)
+                                     .arg(where)
+                                     .toStdString());
+    }
     const QByteArray bytes =
-        hasDocument() ? toGbk(pageText() + QLatin1String("\r\n")) : QByteArray();
+        hasDocument() ? Gbk::encode(pageText() + QLatin1String("\r\n")) : QByteArray();
+    // The capture would refuse to read a larger file.
+    if (bytes.size() > BoundedFile::handOverLimit) {
+        throw std::runtime_error(
+            QStringLiteral("The page text is larger than %1 bytes; it was not saved to %2.")
+                .arg(BoundedFile::handOverLimit)
+                .arg(where)
+                .toStdString());
+    }
 
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(folder))
         throw std::runtime_error(
             QStringLiteral("Cannot create the folder %1.").arg(folder).toStdString());
-    QFile file(filePath);
-    if (file.exists() && !file.remove())
-        throw std::runtime_error(QStringLiteral("Cannot replace %1: %2")
-                                     .arg(filePath, file.errorString())
-                                     .toStdString());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+    // Written beside and then put in place: whatever stood at the path (a FIFO too) is
+    // replaced without being opened, and a reader never sees half a page.
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(filePath, file.errorString()).toStdString());
+            QStringLiteral("Cannot write %1: %2").arg(where, file.errorString()).toStdString());
 }
 
 void WebBrowser::addContextMenuEntry(const QString &name,

@@ -128,8 +128,10 @@ public:
     void goBack();
 
     // Writes the page text plus CR LF in GBK to nv.txt / nv2.txt in <ProgramFiles>/nvsoft,
-    // creating the folders; an empty file when there is no document. Returns the file's path
-    // and throws std::runtime_error when it cannot be written.
+    // creating the folders; an empty file when there is no document. Returns the file's path.
+    // Waits for the page at most Intervals::pageWaitPolls polls. Throws std::runtime_error when
+    // the page is still loading then, when its text is larger than BoundedFile::handOverLimit
+    // bytes, or when the file cannot be written; the file is then left as it was.
     QString SavePageText();
     QString SavePageText2();
     void savePageTextTo(const QString &filePath);

@@ -2,7 +2,7 @@
 
 namespace {
 
-// The failure box shows the statement under the message; bound values never appear in it.
+// Standard error gets the statement under the message; bound values never appear in it.
 std::string describe(const QString &message, const QString &statement)
 {
     if (statement.trimmed().isEmpty())
@@ -12,7 +12,9 @@ std::string describe(const QString &message, const QString &statement)
 
 } // namespace
 
-DatabaseError::DatabaseError(const QString &message, const QString &statement)
-    : std::runtime_error(describe(message, statement)), m_message(message), m_statement(statement)
+DatabaseError::DatabaseError(const QString &message, const QString &statement,
+                             const QString &userText)
+    : ExplainedError(describe(message, statement), message, userText), m_message(message),
+      m_statement(statement)
 {
 }

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <stdexcept>
-
 #include <QString>
 
-// A database statement or connection failed. Carries the statement for the failure box.
-class DatabaseError : public std::runtime_error {
+#include "explainederror.h"
+
+// A database statement or connection failed. The database's message is the detail of the
+// failure box; the statement goes to standard error only. userText says in the user's words
+// what could not be done; callers that know it add it (explainFailure).
+class DatabaseError : public ExplainedError {
 public:
-    explicit DatabaseError(const QString &message, const QString &statement = {});
+    explicit DatabaseError(const QString &message, const QString &statement = {},
+                           const QString &userText = {});
     QString message() const { return m_message; }
     QString statement() const { return m_statement; }
 

@@ -2,459 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include <sqlite3.h>
-#include <unicode/ucol.h>
-#include <unicode/uscript.h>
 
 #include <QByteArray>
 #include <QHash>
-#include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTime>
 
+#include "collation.h"
 #include "databaseerror.h"
+#include "datasetcolumns.h"
+#include "displaytext.h"
 #include "handlerguard.h"
+#include "rowwriteback.h"
 #include "schemacatalogue.h"
 #include "sqlstatement.h"
+#include "storeddate.h"
 #include "transaction.h"
-
-namespace {
-
-// Dates are kept as seconds from the start of the Julian day count: compact and quick to
-// compare and sort.
-constexpr qint64 SecondsPerDay = 86400;
-
-qint64 packDate(const QDateTime &moment)
-{
-    return moment.date().toJulianDay() * SecondsPerDay +
-           moment.time().msecsSinceStartOfDay() / 1000;
-}
-
-QDateTime unpackDate(qint64 packed)
-{
-    return QDateTime(QDate::fromJulianDay(packed / SecondsPerDay),
-                     QTime::fromMSecsSinceStartOfDay(int(packed % SecondsPerDay) * 1000));
-}
-
-int digits(const char *p, int count)
-{
-    int result = 0;
-    for (int i = 0; i < count; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        result = result * 10 + (p[i] - '0');
-    }
-    return result;
-}
-
-// Reads a stored date text; the stored form is parsed directly, anything else through SqlValue.
-bool parseStoredDate(const char *p, int n, qint64 *packed)
-{
-    if ((n == 19 || n == 10) && p[4] == '-' && p[7] == '-') {
-        const int year = digits(p, 4), month = digits(p + 5, 2), day = digits(p + 8, 2);
-        if (QDate::isValid(year, month, day)) {
-            const qint64 julian = QDate(year, month, day).toJulianDay();
-            if (n == 10) {
-                *packed = julian * SecondsPerDay;
-                return true;
-            }
-            const int hour = digits(p + 11, 2), minute = digits(p + 14, 2),
-                      second = digits(p + 17, 2);
-            if ((p[10] == ' ' || p[10] == 'T') && p[13] == ':' && p[16] == ':' &&
-                QTime::isValid(hour, minute, second)) {
-                *packed = julian * SecondsPerDay + hour * 3600 + minute * 60 + second;
-                return true;
-            }
-        }
-    }
-    const QDateTime moment = SqlValue::toDateTime(QString::fromUtf8(p, n));
-    if (!moment.isValid())
-        return false;
-    *packed = packDate(moment);
-    return true;
-}
-
-// The texts of one field. Most text columns of the order table repeat a few hundred values
-// (status, province, courier, shop, flags): such a column keeps a 4-byte code per row into a
-// table of its distinct texts. A column with many distinct values (order numbers, addresses)
-// turns into one QString per row.
-class TextColumn {
-public:
-    const QString &at(int raw) const { return m_pooled ? m_values[m_codes[raw]] : m_texts[raw]; }
-
-    void appendUtf8(const char *p, int n)
-    {
-        if (n == 0) {
-            append(QString());
-        } else if (m_pooled) {
-            const auto it = m_index.constFind(QByteArray::fromRawData(p, n));
-            if (it != m_index.constEnd()) {
-                m_codes.push_back(it.value());
-            } else if (m_values.size() < MaxDistinct) {
-                m_index.insert(QByteArray(p, n), quint32(m_values.size()));
-                m_codes.push_back(quint32(m_values.size()));
-                m_values.push_back(QString::fromUtf8(p, n));
-            } else {
-                unpool();
-                m_texts.push_back(QString::fromUtf8(p, n));
-            }
-        } else {
-            m_texts.push_back(QString::fromUtf8(p, n));
-        }
-    }
-
-    void append(const QString &text)
-    {
-        if (!m_pooled) {
-            m_texts.push_back(text);
-        } else if (text.isEmpty()) {
-            m_codes.push_back(0);
-        } else {
-            m_codes.push_back(quint32(m_values.size()));
-            m_values.push_back(text);
-        }
-    }
-
-    void set(int raw, const QString &text)
-    {
-        if (!m_pooled) {
-            m_texts[raw] = text;
-        } else if (text.isEmpty()) {
-            m_codes[raw] = 0;
-        } else {
-            m_codes[raw] = quint32(m_values.size());
-            m_values.push_back(text);
-        }
-    }
-
-    void remove(int raw)
-    {
-        if (m_pooled)
-            m_codes.erase(m_codes.begin() + raw);
-        else
-            m_texts.remove(raw);
-    }
-
-    void reserve(qsizetype rows) { m_codes.reserve(size_t(rows)); }
-
-    // The lookup of distinct texts is needed only while rows are read.
-    void finishLoading() { m_index = {}; }
-
-private:
-    static constexpr qsizetype MaxDistinct = 4096;
-
-    void unpool()
-    {
-        m_texts.reserve(qsizetype(m_codes.capacity()));
-        for (quint32 code : m_codes)
-            m_texts.push_back(m_values[code]);
-        m_pooled = false;
-        m_codes = {};
-        m_values = {};
-        m_index = {};
-    }
-
-    bool m_pooled = true;
-    std::vector<quint32> m_codes;
-    QList<QString> m_values{QString()}; // code 0 is the empty text
-    QHash<QByteArray, quint32> m_index;
-    QList<QString> m_texts; // QList grows by moving memory: QString is relocatable
-};
-
-// Sort keys for text: Chinese in pinyin order, without regard to case, and Latin before
-// Chinese as in the Chinese sort order of Windows (ICU's own Chinese order puts Han first).
-class TextCollation {
-public:
-    TextCollation()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        m_collator = ucol_open("zh", &status);
-        if (U_FAILURE(status)) {
-            status = U_ZERO_ERROR;
-            m_collator = ucol_open("", &status);
-        }
-        if (!m_collator)
-            return;
-        status = U_ZERO_ERROR;
-        const int32_t order[] = {USCRIPT_LATIN, USCRIPT_HAN};
-        ucol_setReorderCodes(m_collator, order, 2, &status);
-        ucol_setStrength(m_collator, UCOL_SECONDARY);
-    }
-    ~TextCollation() { ucol_close(m_collator); }
-    TextCollation(const TextCollation &) = delete;
-    TextCollation &operator=(const TextCollation &) = delete;
-
-    QByteArray key(const QString &text) const
-    {
-        if (!m_collator)
-            return text.toLower().toUtf8();
-        const auto *chars = reinterpret_cast<const UChar *>(text.utf16());
-        QByteArray key(qMax<qsizetype>(16, text.size() * 4), Qt::Uninitialized);
-        int32_t length =
-            ucol_getSortKey(m_collator, chars, int32_t(text.size()),
-                            reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
-        if (length > key.size()) {
-            key.resize(length);
-            length = ucol_getSortKey(m_collator, chars, int32_t(text.size()),
-                                     reinterpret_cast<uint8_t *>(key.data()), length);
-        }
-        key.resize(qMax(0, length - 1)); // without the terminating zero
-        return key;
-    }
-
-private:
-    UCollator *m_collator = nullptr;
-};
-
-QString quoteIdentifier(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString shortestNumber(double value)
-{
-    if (value == 0)
-        return QStringLiteral("0");
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
-
-} // namespace
-
-// One field, its values in one typed vector.
-struct DataColumn {
-    enum Storage { Strings, Reals, Ints, Dates, Variants };
-
-    QString name;
-    FieldKind kind = FieldKind::Text;
-    Storage storage = Strings;
-    QString origin; // the update table's column it reads; empty otherwise
-    bool fromExpression = false;
-    bool writable = false;
-
-    TextColumn texts;
-    std::vector<double> reals;
-    std::vector<qint64> ints; // Ints and Dates
-    std::vector<QVariant> variants;
-    std::vector<bool> nulls; // Reals, Ints and Dates
-
-    static Storage storageOf(FieldKind kind)
-    {
-        switch (kind) {
-        case FieldKind::Text:
-            return Strings;
-        case FieldKind::Currency:
-        case FieldKind::Double:
-            return Reals;
-        case FieldKind::Date:
-            return Dates;
-        case FieldKind::Bool:
-        case FieldKind::Integer:
-        case FieldKind::Counter:
-            return Ints;
-        }
-        return Variants;
-    }
-
-    bool isNull(int raw) const
-    {
-        switch (storage) {
-        case Strings:
-            return false;
-        case Variants:
-            return variants[raw].isNull();
-        default:
-            return nulls[raw];
-        }
-    }
-
-    // The value as the data set gives it (see the class comment).
-    QVariant get(int raw) const
-    {
-        switch (storage) {
-        case Strings:
-            return QVariant(texts.at(raw));
-        case Reals:
-            return nulls[raw] ? QVariant() : QVariant(reals[raw]);
-        case Ints:
-            if (nulls[raw])
-                return QVariant();
-            return kind == FieldKind::Bool ? QVariant(ints[raw] != 0) : QVariant(ints[raw]);
-        case Dates:
-            return nulls[raw] ? QVariant() : QVariant(unpackDate(ints[raw]));
-        case Variants:
-            return variants[raw];
-        }
-        return {};
-    }
-
-    // The value in the form SqlValue gives for the field's kind.
-    QVariant stored(int raw) const
-    {
-        switch (storage) {
-        case Strings:
-            return SqlValue::text(texts.at(raw));
-        case Reals:
-            return nulls[raw] ? QVariant() : QVariant(reals[raw]);
-        case Ints:
-            return nulls[raw] ? QVariant() : QVariant(ints[raw]);
-        case Dates:
-            return nulls[raw] ? QVariant() : SqlValue::dateTime(unpackDate(ints[raw]));
-        case Variants:
-            return variants[raw];
-        }
-        return {};
-    }
-
-    // Sets a cell from a value in stored form.
-    void set(int raw, const QVariant &value)
-    {
-        const bool null = value.isNull();
-        switch (storage) {
-        case Strings:
-            texts.set(raw, null ? QString() : value.toString());
-            return;
-        case Reals:
-            reals[raw] = null ? 0.0 : value.toDouble();
-            break;
-        case Ints:
-            ints[raw] = null ? 0 : value.toLongLong();
-            break;
-        case Dates: {
-            const QDateTime moment = SqlValue::toDateTime(value);
-            ints[raw] = moment.isValid() ? packDate(moment) : 0;
-            nulls[raw] = !moment.isValid();
-            return;
-        }
-        case Variants:
-            variants[raw] = value;
-            return;
-        }
-        nulls[raw] = null;
-    }
-
-    void reserve(qsizetype rows)
-    {
-        switch (storage) {
-        case Strings:
-            texts.reserve(rows);
-            return;
-        case Reals:
-            reals.reserve(size_t(rows));
-            break;
-        case Ints:
-        case Dates:
-            ints.reserve(size_t(rows));
-            break;
-        case Variants:
-            variants.reserve(size_t(rows));
-            return;
-        }
-        nulls.reserve(size_t(rows));
-    }
-
-    void appendEmpty()
-    {
-        switch (storage) {
-        case Strings:
-            texts.append(QString());
-            return;
-        case Reals:
-            reals.push_back(0);
-            break;
-        case Ints:
-        case Dates:
-            ints.push_back(0);
-            break;
-        case Variants:
-            variants.emplace_back();
-            return;
-        }
-        nulls.push_back(true);
-    }
-
-    void remove(int raw)
-    {
-        switch (storage) {
-        case Strings:
-            texts.remove(raw);
-            return;
-        case Reals:
-            reals.erase(reals.begin() + raw);
-            break;
-        case Ints:
-        case Dates:
-            ints.erase(ints.begin() + raw);
-            break;
-        case Variants:
-            variants.erase(variants.begin() + raw);
-            return;
-        }
-        nulls.erase(nulls.begin() + raw);
-    }
-
-    // True when the cell equals a value given in stored form (text without regard to case).
-    bool matches(int raw, const QVariant &value) const
-    {
-        if (value.isNull())
-            return isNull(raw) || (storage == Strings && texts.at(raw).isEmpty());
-        switch (storage) {
-        case Strings:
-            return texts.at(raw).compare(value.toString(), Qt::CaseInsensitive) == 0;
-        case Reals:
-            return !nulls[raw] && reals[raw] == value.toDouble();
-        case Ints:
-            return !nulls[raw] && ints[raw] == value.toLongLong();
-        case Dates: {
-            const QDateTime moment = SqlValue::toDateTime(value);
-            return !nulls[raw] && moment.isValid() && ints[raw] == packDate(moment);
-        }
-        case Variants: {
-            const QVariant &cell = variants[raw];
-            if (cell.metaType().id() == QMetaType::QString)
-                return cell.toString().compare(value.toString(), Qt::CaseInsensitive) == 0;
-            return QVariant::compare(cell, value) == QPartialOrdering::Equivalent;
-        }
-        }
-        return false;
-    }
-
-    // The kind of an expression field: that of its first value.
-    void settleExpressionKind()
-    {
-        kind = FieldKind::Text;
-        for (const QVariant &value : variants) {
-            if (value.isNull())
-                continue;
-            switch (value.metaType().id()) {
-            case QMetaType::LongLong:
-                kind = FieldKind::Integer;
-                break;
-            case QMetaType::Double:
-                kind = FieldKind::Double;
-                break;
-            default:
-                kind = FieldKind::Text;
-                break;
-            }
-            break;
-        }
-    }
-};
 
 struct DataSet::Private {
     explicit Private(DataSet *owner) : q(owner) {}
 
     DataSet *q;
-    QSqlDatabase db;
-    bool databaseSet = false;
+    Connection db;
     QStringList lines;
     QVariantMap params; // by parameterKey()
     QString explicitUpdateTable;
@@ -488,7 +62,6 @@ struct DataSet::Private {
     bool modified = false;
     int rowBeforeAppend = -1;
 
-    QSqlDatabase database() const { return databaseSet ? db : QSqlDatabase::database(); }
     bool quiet() const { return suspended > 0; }
 
     int field(const QString &name) const
@@ -683,12 +256,8 @@ struct DataSet::Private {
         }
         const auto compare = [](const Key &key, int a, int b) -> int {
             const DataColumn &c = *key.column;
-            if (!key.textKeys.empty()) {
-                const QByteArray &x = key.textKeys[a], &y = key.textKeys[b];
-                const int common =
-                    std::memcmp(x.constData(), y.constData(), size_t(qMin(x.size(), y.size())));
-                return common != 0 ? common : int(x.size() - y.size());
-            }
+            if (!key.textKeys.empty())
+                return TextCollation::compareKeys(key.textKeys[a], key.textKeys[b]);
             const bool nullA = c.isNull(a), nullB = c.isNull(b);
             if (nullA || nullB)
                 return nullA == nullB ? 0 : (nullA ? -1 : 1);
@@ -777,7 +346,7 @@ void DataSet::Private::load()
 {
     const int expectedRows = rawCount; // a reopen reads about as many rows again
     clearRows();
-    const QSqlDatabase connection = database();
+    const Connection connection = db;
     const QString text = q->sql();
     SqlStatement statement(connection, text);
     statement.bindAll(params);
@@ -851,8 +420,7 @@ void DataSet::Private::load()
             statement.fail();
         for (int c = 0; c < count; ++c) {
             DataColumn &column = columns[c];
-            // One call per cell takes the connection's lock; the value calls need none (the
-            // connection serves this thread alone, as Qt requires).
+            // One call per cell finds the value; the value calls then read it in place.
             sqlite3_value *value = sqlite3_column_value(handle, c);
             const int type = sqlite3_value_type(value);
             switch (column.storage) {
@@ -880,7 +448,7 @@ void DataSet::Private::load()
                 bool valid = false;
                 if (type == SQLITE_TEXT) {
                     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-                    valid = parseStoredDate(text, sqlite3_value_bytes(value), &packed);
+                    valid = StoredDate::parse(text, sqlite3_value_bytes(value), &packed);
                 }
                 column.ints.push_back(packed);
                 column.nulls.push_back(!valid);
@@ -954,10 +522,9 @@ DataSet::~DataSet()
     delete d;
 }
 
-void DataSet::setDatabase(const QSqlDatabase &db)
+void DataSet::setDatabase(const Connection &db)
 {
     d->db = db;
-    d->databaseSet = true;
 }
 
 void DataSet::clearSql()
@@ -1261,14 +828,9 @@ QString DataSet::text(const QString &name) const
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-        return shortestNumber(value.toDouble());
-    case QMetaType::QDateTime: {
-        const QDateTime moment = value.toDateTime();
-        QString text = moment.date().toString(QLatin1String("yyyy-MM-dd"));
-        if (moment.time() != QTime(0, 0))
-            text += QLatin1Char(' ') + moment.time().toString(QLatin1String("H:mm:ss"));
-        return text;
-    }
+        return DisplayText::number(value.toDouble());
+    case QMetaType::QDateTime:
+        return DisplayText::dateTime(value.toDateTime());
     default:
         return value.toString();
     }
@@ -1348,7 +910,7 @@ void DataSet::post()
         return;
     d->requireWritable();
     const int raw = d->editRaw;
-    const QSqlDatabase connection = d->database();
+    const Connection connection = d->db;
 
     // One value per table column; the last field wins when two fields read the same column.
     QStringList names;
@@ -1365,79 +927,23 @@ void DataSet::post()
     }
 
     if (d->state == State::Edit) {
-        if (!names.isEmpty()) {
-            const QVariant id = d->idValue(raw);
-            QStringList sets;
-            QVariantMap bindings;
-            for (int i = 0; i < names.size(); ++i) {
-                sets.append(quoteIdentifier(names.at(i)) + QStringLiteral(" = :v%1").arg(i));
-                bindings.insert(QStringLiteral("v%1").arg(i), values.at(i));
-            }
-            bindings.insert(QStringLiteral("iid"), id);
-            const QString text = QStringLiteral("update %1 set %2 where %3 = :iid")
-                                     .arg(quoteIdentifier(d->table), sets.join(QLatin1String(", ")),
-                                          quoteIdentifier(d->columns[d->idField].origin));
-            SqlStatement statement(connection, text);
-            statement.bindAll(bindings);
-            statement.step();
-            if (sqlite3_changes(statement.connection()) == 0)
-                throw DatabaseError(QStringLiteral("The row no longer exists in the database."),
-                                    text);
-        }
+        if (!names.isEmpty())
+            RowWriteBack::update(connection, d->table, d->columns[d->idField].origin,
+                                 d->idValue(raw), names, values);
     } else {
-        // Text is never NULL: a text column the schema gives no default gets ''.
-        for (const ColumnInfo &info : std::as_const(d->tableInfo.columns)) {
-            if (info.kind == FieldKind::Text && (!info.hasDefault || info.defaultValue.isNull()) &&
-                !names.contains(info.name, Qt::CaseInsensitive)) {
-                names.append(info.name);
-                values.append(SqlValue::text(QString()));
-            }
-        }
-        QVariantMap bindings;
-        QStringList placeholders;
-        QStringList quoted;
-        for (int i = 0; i < names.size(); ++i) {
-            quoted.append(quoteIdentifier(names.at(i)));
-            placeholders.append(QStringLiteral(":v%1").arg(i));
-            bindings.insert(QStringLiteral("v%1").arg(i), values.at(i));
-        }
-        const QString insert =
-            names.isEmpty()
-                ? QStringLiteral("insert into %1 default values").arg(quoteIdentifier(d->table))
-                : QStringLiteral("insert into %1 (%2) values (%3)")
-                      .arg(quoteIdentifier(d->table), quoted.join(QLatin1String(", ")),
-                           placeholders.join(QLatin1String(", ")));
-        // The insert and the read-back of the new row land together.
-        Transaction transaction(connection);
-        SqlStatement statement(connection, insert);
-        statement.bindAll(bindings);
-        statement.step();
-        const qint64 rowid = sqlite3_last_insert_rowid(statement.connection());
-
         QList<int> fields;
-        QStringList columnsOf;
+        QStringList readBack;
         for (int i = 0; i < int(d->columns.size()); ++i) {
             if (!d->columns[i].origin.isEmpty()) {
                 fields.append(i);
-                columnsOf.append(quoteIdentifier(d->columns[i].origin));
+                readBack.append(d->columns[i].origin);
             }
         }
-        QVariantList readBack;
-        if (!fields.isEmpty()) {
-            SqlStatement select(connection, QStringLiteral("select %1 from %2 where rowid = :rowid")
-                                                .arg(columnsOf.join(QLatin1String(", ")),
-                                                     quoteIdentifier(d->table)));
-            select.bindAll({{QStringLiteral("rowid"), rowid}});
-            if (!select.step())
-                throw DatabaseError(QStringLiteral("The new row cannot be read back."),
-                                    select.sql());
-            for (int i = 0; i < fields.size(); ++i)
-                readBack.append(select.columnValue(i));
-        }
-        transaction.commit();
+        const QVariantList row =
+            RowWriteBack::insert(connection, d->tableInfo, names, values, readBack);
         for (int i = 0; i < fields.size(); ++i) {
             DataColumn &column = d->columns[fields.at(i)];
-            QVariant value = readBack.at(i);
+            QVariant value = row.at(i);
             if (column.storage == DataColumn::Strings && value.isNull())
                 value = SqlValue::text(QString());
             column.set(raw, value);
@@ -1549,14 +1055,8 @@ void DataSet::deleteCurrent()
         throw DatabaseError(
             QStringLiteral("The data set \"%1\" has no row to delete.").arg(m_name));
     d->requireWritable();
-    const QVariant id = d->idValue(d->currentRaw());
-    const QString text =
-        QStringLiteral("delete from %1 where %2 = :iid")
-            .arg(quoteIdentifier(d->table), quoteIdentifier(d->columns[d->idField].origin));
-    SqlStatement statement(d->database(), text);
-    statement.bindAll({{QStringLiteral("iid"), id}});
-    statement.step();
-    // A row another program deleted first is gone all the same.
+    RowWriteBack::remove(d->db, d->table, d->columns[d->idField].origin,
+                         d->idValue(d->currentRaw()));
 
     const int row = d->current;
     const int raw = d->currentRaw();

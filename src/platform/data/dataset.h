@@ -6,12 +6,12 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 
+#include "connection.h"
 #include "sqlvalue.h"
 
 // A select statement with bound parameters whose rows are held in memory, with a current
@@ -33,7 +33,8 @@ public:
     ~DataSet() override;
 
     QString name() const { return m_name; }
-    void setDatabase(const QSqlDatabase &db);
+    // The connection the statement runs on; open() throws DatabaseError without an open one.
+    void setDatabase(const Connection &db);
 
     // Statement, built the way the handlers build it: clear, add lines, set parameters.
     void clearSql();

@@ -1,15 +1,14 @@
 #include "datasetmodel.h"
 
-#include <cmath>
 #include <exception>
 #include <limits>
 
 #include <QDateTime>
-#include <QLocale>
 #include <QMetaObject>
 #include <QSet>
 #include <QTime>
 
+#include "displaytext.h"
 #include "handlerguard.h"
 
 struct DataSetModel::Private {
@@ -31,34 +30,6 @@ struct DataSetModel::Private {
 };
 
 namespace {
-
-QString displayText(const QVariant &value, FieldKind kind)
-{
-    if (value.isNull())
-        return {};
-    switch (kind) {
-    case FieldKind::Currency: {
-        const double rounded = std::round(value.toDouble() * 100.0) / 100.0;
-        return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2);
-    }
-    case FieldKind::Double: {
-        const double number = value.toDouble();
-        return number == 0 ? QStringLiteral("0")
-                           : QString::number(number, 'f', QLocale::FloatingPointShortest);
-    }
-    case FieldKind::Date: {
-        const QDateTime moment = value.toDateTime();
-        if (!moment.isValid())
-            return value.toString();
-        QString text = moment.date().toString(QLatin1String("yyyy-MM-dd"));
-        if (moment.time() != QTime(0, 0))
-            text += QLatin1Char(' ') + moment.time().toString(QLatin1String("H:mm:ss"));
-        return text;
-    }
-    default:
-        return value.toString();
-    }
-}
 
 bool isNumeric(FieldKind kind)
 {
@@ -260,7 +231,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (kind == FieldKind::Bool)
             return {};
-        return displayText(dataSet.value(index.row(), index.column()), kind);
+        return DisplayText::of(dataSet.value(index.row(), index.column()), kind);
     case Qt::EditRole: {
         const QVariant value = dataSet.value(index.row(), index.column());
         if (value.metaType().id() == QMetaType::QDateTime &&

@@ -5,7 +5,7 @@
 #include "databaseerror.h"
 #include "sqlstatement.h"
 
-Query::Query(const QSqlDatabase &db) : m_db(db) {}
+Query::Query(const Connection &db) : m_db(db) {}
 
 void Query::clear()
 {

@@ -1,22 +1,21 @@
 #pragma once
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include "connection.h"
 #include "sqlvalue.h"
 
 // A statement built line by line with named parameters (":name"), then run.
 // Values are bound through SqlValue; binding a name that the statement does not hold, or
-// leaving a placeholder unbound, is a DatabaseError, as is any failure of the driver.
+// leaving a placeholder unbound, is a DatabaseError, as is any failure of SQLite.
 // Parameter names match without regard to case. exec() reads all result rows at once and
 // leaves no statement open on the connection (an open one would block VACUUM); values come
 // back as SQLite holds them: qint64, double, QString, a null QVariant for NULL.
 class Query {
 public:
-    explicit Query(const QSqlDatabase &db = QSqlDatabase::database());
+    explicit Query(const Connection &db);
 
     void clear();
     Query &add(const QString &line); // appends one line of statement text
@@ -41,12 +40,12 @@ public:
     QStringList fieldNames() const;
     int size() const; // result rows of the last select
 
-    QSqlDatabase database() const { return m_db; }
+    Connection database() const { return m_db; }
     // Placeholder names the statement holds, without the colon, in order of first use.
     QStringList placeholders() const;
 
 private:
-    QSqlDatabase m_db;
+    Connection m_db;
     QStringList m_lines;
     QVariantMap m_bindings; // by parameterKey()
     QStringList m_fields;

@@ -18,7 +18,6 @@ int TableInfo::indexOf(const QString &column) const
 namespace {
 
 struct ConnectionCache {
-    QString databaseName;
     qint64 schemaVersion = -1;
     QHash<QString, TableInfo> tables; // by lower-case table name
 };
@@ -26,9 +25,9 @@ struct ConnectionCache {
 // Connections of other threads may ask at the same time.
 QMutex cacheMutex;
 
-QHash<QString, ConnectionCache> &caches()
+QHash<quint64, ConnectionCache> &caches()
 {
-    static QHash<QString, ConnectionCache> instance;
+    static QHash<quint64, ConnectionCache> instance;
     return instance;
 }
 
@@ -64,13 +63,13 @@ QVariant parseDefault(const QString &sql, FieldKind kind)
     return {};
 }
 
-qint64 schemaVersion(const QSqlDatabase &db)
+qint64 schemaVersion(const Connection &db)
 {
     SqlStatement statement(db, QStringLiteral("pragma schema_version"));
     return statement.step() ? statement.columnValue(0).toLongLong() : -1;
 }
 
-TableInfo readTable(const QSqlDatabase &db, const QString &table)
+TableInfo readTable(const Connection &db, const QString &table)
 {
     TableInfo info;
     {
@@ -106,14 +105,13 @@ TableInfo readTable(const QSqlDatabase &db, const QString &table)
 
 } // namespace
 
-TableInfo SchemaCatalogue::table(const QSqlDatabase &db, const QString &table)
+TableInfo SchemaCatalogue::table(const Connection &db, const QString &table)
 {
     const QMutexLocker locker(&cacheMutex);
-    ConnectionCache &cache = caches()[db.connectionName()];
     const qint64 version = schemaVersion(db);
-    if (cache.databaseName != db.databaseName() || cache.schemaVersion != version) {
+    ConnectionCache &cache = caches()[db.id()];
+    if (cache.schemaVersion != version) {
         cache.tables.clear();
-        cache.databaseName = db.databaseName();
         cache.schemaVersion = version;
     }
     const QString key = table.toLower();
@@ -123,15 +121,15 @@ TableInfo SchemaCatalogue::table(const QSqlDatabase &db, const QString &table)
     return it.value();
 }
 
-FieldKind SchemaCatalogue::kind(const QSqlDatabase &db, const QString &table, const QString &column)
+FieldKind SchemaCatalogue::kind(const Connection &db, const QString &table, const QString &column)
 {
     const TableInfo info = SchemaCatalogue::table(db, table);
     const int index = info.indexOf(column);
     return index < 0 ? FieldKind::Text : info.columns.at(index).kind;
 }
 
-void SchemaCatalogue::forget(const QString &connectionName)
+void SchemaCatalogue::forget(quint64 connectionId)
 {
     const QMutexLocker locker(&cacheMutex);
-    caches().remove(connectionName);
+    caches().remove(connectionId);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
+#include "connection.h"
 #include "sqlvalue.h"
 
 // One column of a table as the schema declares it.
@@ -30,9 +30,9 @@ struct TableInfo {
 // Kept per connection and table, and read again when the schema changes.
 class SchemaCatalogue {
 public:
-    static TableInfo table(const QSqlDatabase &db, const QString &table);
+    static TableInfo table(const Connection &db, const QString &table);
     // The kind of a table column; Text when the table or column is unknown.
-    static FieldKind kind(const QSqlDatabase &db, const QString &table, const QString &column);
-    // Drops what is kept for a connection (it is being closed).
-    static void forget(const QString &connectionName);
+    static FieldKind kind(const Connection &db, const QString &table, const QString &column);
+    // Drops what is kept for a connection (it is being closed); id from Connection::id().
+    static void forget(quint64 connectionId);
 };

@@ -7,27 +7,10 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDriver>
 #include <QTime>
 
 #include "databaseerror.h"
 #include "sqlvalue.h"
-
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    if (!db.isValid() || !db.isOpen())
-        throw DatabaseError(
-            QStringLiteral("The database connection \"%1\" is not open.").arg(db.connectionName()));
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DatabaseError(QStringLiteral("The database connection \"%1\" is not SQLite.")
-                                .arg(db.connectionName()));
-    sqlite3 *result = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!result)
-        throw DatabaseError(
-            QStringLiteral("The database connection \"%1\" is not open.").arg(db.connectionName()));
-    return result;
-}
 
 namespace {
 
@@ -100,8 +83,8 @@ QString parameterKey(const QString &name)
     return key.toLower();
 }
 
-SqlStatement::SqlStatement(const QSqlDatabase &db, const QString &sql, Use use)
-    : m_db(sqliteHandle(db)), m_sql(sql)
+SqlStatement::SqlStatement(const Connection &db, const QString &sql, Use use)
+    : m_db(db.handle()), m_sql(sql)
 {
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;

@@ -3,18 +3,15 @@
 #include <vector>
 
 #include <QHash>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
+#include "connection.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
-
-// The SQLite handle behind an open Qt SQLite connection; throws DatabaseError when the
-// connection is not open or not SQLite.
-sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
 // Placeholder names (":name", given without the colon) in order of first use. Text inside
 // string literals, quoted identifiers and comments is skipped, and so is "::".
@@ -23,9 +20,8 @@ QStringList sqlPlaceholders(const QString &sql);
 // The key under which a parameter value is kept: lower case, without the colon.
 QString parameterKey(const QString &name);
 
-// One prepared statement on a connection, finalized on destruction. Works on the SQLite
-// handle directly: Qt's driver ignores bindings the statement lacks and binds a null text
-// as NULL, and a result it keeps open blocks VACUUM.
+// One prepared statement on a connection, finalized on destruction. A binding the statement
+// lacks is an error, and a text is never bound as NULL.
 //
 // A statement run for many rows is prepared once (Reused) and given its values for each run
 // either all at once (bindAll) or one by one after reset() (bind); step() refuses to start a
@@ -35,7 +31,7 @@ public:
     enum class Use { Once, Reused };
 
     // Prepares; throws DatabaseError.
-    SqlStatement(const QSqlDatabase &db, const QString &sql, Use use = Use::Once);
+    SqlStatement(const Connection &db, const QString &sql, Use use = Use::Once);
     ~SqlStatement();
     SqlStatement(const SqlStatement &) = delete;
     SqlStatement &operator=(const SqlStatement &) = delete;

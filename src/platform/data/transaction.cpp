@@ -9,9 +9,9 @@
 // that first reads and then writes fails at once, without waiting, when another connection
 // wrote in between. A transaction begun while one is open becomes a savepoint inside it, so a
 // unit of work may be called from within a larger one.
-Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
+Transaction::Transaction(const Connection &db) : m_db(db)
 {
-    sqlite3 *handle = sqliteHandle(m_db);
+    sqlite3 *handle = m_db.handle();
     if (sqlite3_get_autocommit(handle)) {
         execSql(handle, QStringLiteral("begin immediate"));
     } else {
@@ -26,7 +26,7 @@ Transaction::~Transaction()
     if (m_done)
         return;
     try {
-        sqlite3 *handle = sqliteHandle(m_db);
+        sqlite3 *handle = m_db.handle();
         if (m_savepoint.isEmpty()) {
             if (!sqlite3_get_autocommit(handle))
                 execSql(handle, QStringLiteral("rollback"));
@@ -43,7 +43,7 @@ void Transaction::commit()
 {
     if (m_done)
         throw DatabaseError(QStringLiteral("The transaction has already been committed."));
-    sqlite3 *handle = sqliteHandle(m_db);
+    sqlite3 *handle = m_db.handle();
     if (m_savepoint.isEmpty()) {
         if (sqlite3_get_autocommit(handle))
             throw DatabaseError(QStringLiteral("The transaction was rolled back by the database."));

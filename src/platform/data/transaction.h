@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
+
+#include "connection.h"
 
 // A scoped transaction: rolled back on destruction unless committed. The outermost one takes
 // the write lock when it begins (waiting up to the busy timeout for another program). One begun
@@ -9,7 +10,7 @@
 // and its rollback undoes only its own work.
 class Transaction {
 public:
-    explicit Transaction(const QSqlDatabase &db = QSqlDatabase::database());
+    explicit Transaction(const Connection &db);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -17,7 +18,7 @@ public:
     void commit(); // throws DatabaseError on failure
 
 private:
-    QSqlDatabase m_db;
+    Connection m_db;
     bool m_done = false;
     QString m_savepoint; // empty for the outermost transaction
 };

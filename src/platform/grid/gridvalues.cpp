@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include "dataset.h"
+#include "displaytext.h"
 
 namespace GridValues {
 
@@ -27,22 +28,12 @@ bool toNumber(const QVariant &value, double *number)
 
 QString currencyText(qint64 tenThousandths)
 {
-    const bool negative = tenThousandths < 0;
-    const qint64 magnitude = negative ? -tenThousandths : tenThousandths;
-    const qint64 cents = (magnitude + 50) / 100;
-    if (cents == 0)
-        return QStringLiteral("0.00");
-    return (negative ? QStringLiteral("-") : QString()) + QString::number(cents / 100) +
-           QLatin1Char('.') + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    return DisplayText::currencyUnits(tenThousandths);
 }
 
 QString numberText(double value)
 {
-    // Fifteen significant digits drop the binary noise of sums (0.1 + 0.2 shows 0.3).
-    QString text = QString::number(value, 'g', 15);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
+    return DisplayText::number(value);
 }
 
 QString aggregate(const DataSet &set, const QString &field, DataGrid::FooterKind kind)
@@ -100,30 +91,7 @@ QString aggregate(const DataSet &set, const QString &field, DataGrid::FooterKind
 
 QString filterText(const QVariant &value, FieldKind kind)
 {
-    if (value.isNull())
-        return {};
-    switch (kind) {
-    case FieldKind::Bool:
-        return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
-    case FieldKind::Date: {
-        const QDateTime moment = value.typeId() == QMetaType::QDateTime
-                                     ? value.toDateTime()
-                                     : SqlValue::toDateTime(value);
-        if (!moment.isValid())
-            return value.toString();
-        QString text = moment.date().toString(QStringLiteral("yyyy-MM-dd"));
-        if (moment.time() != QTime(0, 0))
-            text += QLatin1Char(' ') + moment.time().toString(QStringLiteral("H:mm:ss"));
-        return text;
-    }
-    case FieldKind::Currency:
-    case FieldKind::Double: {
-        double v = 0;
-        return toNumber(value, &v) ? numberText(v) : value.toString();
-    }
-    default:
-        return value.toString();
-    }
+    return DisplayText::of(value, kind);
 }
 
 } // namespace GridValues

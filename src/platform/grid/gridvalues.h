@@ -17,13 +17,16 @@ namespace GridValues {
 // for the average of no rows and for the other kinds.
 QString aggregate(const DataSet &set, const QString &field, DataGrid::FooterKind kind);
 
-// An amount in ten-thousandths of the currency unit, rounded half away from zero to cents.
+// An amount in ten-thousandths of the currency unit, rounded half away from zero to cents
+// (DisplayText::currencyUnits).
 QString currencyText(qint64 tenThousandths);
-// A number in its shortest form ("3", "2.5"), without the noise of binary fractions.
+// A number in its shortest form ("3", "2.5"), without the noise of binary fractions
+// (DisplayText::number).
 QString numberText(double value);
 
-// The text a filter compares, as the cells show it: dates without a midnight time, yes/no as
-// "是"/"否", numbers in their shortest form.
+// The text a filter compares, as the cells show it (DisplayText::of): dates without a
+// midnight time, amounts with two decimals, other numbers in their shortest form, yes/no as
+// "是"/"否".
 QString filterText(const QVariant &value, FieldKind kind);
 
 } // namespace GridValues

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "displaytext.h"
+
 namespace {
 
 const QRegularExpression &nameForm()
@@ -111,13 +113,6 @@ QDateTime toDateTime(const QVariant &value)
     return SqlValue::toDateTime(value);
 }
 
-QString defaultDate(const QDateTime &moment)
-{
-    if (moment.time() == QTime(0, 0))
-        return moment.toString(QStringLiteral("yyyy-MM-dd"));
-    return moment.toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
-}
-
 } // namespace
 
 QList<ReportExpression> ReportExpression::parse(const QString &text)
@@ -153,11 +148,7 @@ QList<ReportExpression> ReportExpression::parse(const QString &text)
 
 QString ReportExpression::shortestNumber(double value)
 {
-    // Sums of stored quantities carry binary noise; quantities have at most 4 decimals.
-    double clean = std::fabs(value) < 1e12 ? std::round(value * 1e6) / 1e6 : value;
-    if (clean == 0)
-        clean = 0; // no "-0"
-    return QLocale::c().toString(clean, 'g', QLocale::FloatingPointShortest);
+    return DisplayText::number(value);
 }
 
 QString ReportExpression::formatValue(const QVariant &value, FieldKind kind, const QString &format)
@@ -174,27 +165,6 @@ QString ReportExpression::formatValue(const QVariant &value, FieldKind kind, con
         const QDateTime moment = toDateTime(value);
         return moment.isValid() ? moment.toString(f) : value.toString();
     }
-    switch (kind) {
-    case FieldKind::Date: {
-        const QDateTime moment = toDateTime(value);
-        return moment.isValid() ? defaultDate(moment) : value.toString();
-    }
-    case FieldKind::Currency:
-        return toNumber(value, &number) ? fixed(number, QStringLiteral("0.00")) : value.toString();
-    case FieldKind::Double:
-        return toNumber(value, &number) ? shortestNumber(number) : value.toString();
-    case FieldKind::Integer:
-    case FieldKind::Counter:
-        return toNumber(value, &number) ? QString::number(qint64(std::llround(number)))
-                                        : value.toString();
-    case FieldKind::Bool:
-        return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
-    case FieldKind::Text:
-        break;
-    }
-    if (value.typeId() == QMetaType::Double && toNumber(value, &number))
-        return shortestNumber(number);
-    if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate)
-        return defaultDate(toDateTime(value));
-    return value.toString();
+    // Without a format a value reads as everywhere else in the program.
+    return DisplayText::of(value, kind);
 }

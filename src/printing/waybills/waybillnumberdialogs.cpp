@@ -76,7 +76,7 @@ QLabel *WaybillNumberDialog::makeHint()
 
 int WaybillNumberDialog::byteLength(const QString &text)
 {
-    return int(GbkCodec::encode(text).size());
+    return int(Gbk::encode(text).size());
 }
 
 TFormdgts::TFormdgts(QWidget *parent) : WaybillNumberDialog(parent)

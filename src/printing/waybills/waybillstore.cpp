@@ -40,7 +40,7 @@ const QStringList commonColumns = {
 
 } // namespace
 
-WaybillStore::WaybillStore(const QSqlDatabase &db) : m_db(db) {}
+WaybillStore::WaybillStore(const Connection &db) : m_db(db) {}
 
 WaybillStore::~WaybillStore() = default;
 
@@ -218,7 +218,7 @@ void WaybillStore::dropEmptyStaging()
     query.exec();
 }
 
-WaybillStore::StagingWriter::StagingWriter(const QSqlDatabase &db, const QStringList &extraColumns)
+WaybillStore::StagingWriter::StagingWriter(const Connection &db, const QStringList &extraColumns)
     : m_extra(extraColumns)
 {
     const QStringList columns = commonColumns + extraColumns;

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "connection.h"
 #include <QDate>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -39,10 +39,10 @@ struct WaybillGroup {
 // The SQL of the waybill jobs and of the print write-back.
 class WaybillStore {
 public:
-    explicit WaybillStore(const QSqlDatabase &db);
+    explicit WaybillStore(const Connection &db);
     ~WaybillStore();
 
-    QSqlDatabase database() const { return m_db; }
+    Connection database() const { return m_db; }
 
     // Staging tables.
     void clearStaging(); // tb_fhzb
@@ -70,7 +70,7 @@ public:
     // update() completes the row that the insert just before it added.
     class StagingWriter {
     public:
-        StagingWriter(const QSqlDatabase &db, const QStringList &extraColumns);
+        StagingWriter(const Connection &db, const QStringList &extraColumns);
         ~StagingWriter();
         void insert(const WaybillReceiver &order, const WaybillSender &sender, const QDate &today);
         void update(qint64 hbxh, const WaybillContent &content, double total);
@@ -95,5 +95,5 @@ public:
     void writeCourier(qint64 hbxh, const QString &kdmc);
 
 private:
-    QSqlDatabase m_db;
+    Connection m_db;
 };

@@ -72,7 +72,7 @@ bool MainWindowFixture::makeWindow(const std::function<void(TFormmain &)> &befor
     return m_window->FormCreate();
 }
 
-QSqlDatabase MainWindowFixture::db() const
+Connection MainWindowFixture::db() const
 {
     return m_dbhouse->database();
 }

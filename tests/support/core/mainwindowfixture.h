@@ -4,8 +4,9 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QSqlDatabase>
 #include <QString>
+
+#include "connection.h"
 
 class OrderListController;
 class ScriptedPrompter;
@@ -40,7 +41,7 @@ public:
     Tdbhouse *dbhouse() const { return m_dbhouse; }
     TFormmain *window() const { return m_window; }
     OrderListController *orderList() const { return m_orderList; }
-    QSqlDatabase db() const;
+    Connection db() const;
     QString settingsPath() const;
 
 private:

@@ -6,14 +6,12 @@
 #include <QObject>
 #include <QString>
 
+#include "rounding.h"
+
 class QLineEdit;
 
 // The Chinese capital numeral of one digit ("6" -> "陆"); anything else gives "".
 QString DigitToCapital(const QString &digit);
-
-// Rounds to the given decimals, an exact half going to the even neighbour, computed in
-// extended precision. Decimals outside 0..9 are clamped.
-double RoundTo(int decimals, double value);
 
 // The key-press rule of number boxes: '-', '.', digits and Backspace pass; any other key
 // becomes the null character and the beep sounds. Returns the key to use.

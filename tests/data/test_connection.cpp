@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include "databaseerror.h"
@@ -12,15 +13,14 @@
 #include "query.h"
 #include "transaction.h"
 
-class TestDatabase : public QObject {
+class TestConnection : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir m_dir;
     QString m_path;
-    const QString m_name = QStringLiteral("orders");
 
-    qint64 rows(const QSqlDatabase &db)
+    qint64 rows(const Connection &db)
     {
         Query q(db);
         q.add(QStringLiteral("select count(*) from tb_ddb"));
@@ -29,7 +29,7 @@ private:
         return q.value(0).toLongLong();
     }
 
-    void insertRow(const QSqlDatabase &db, const QString &ddh)
+    void insertRow(const Connection &db, const QString &ddh)
     {
         Query q(db);
         q.add(QStringLiteral("insert into tb_ddb (ddh) values (:ddh)"));
@@ -45,15 +45,11 @@ private Q_SLOTS:
         QFile::remove(m_path);
         writeDatabaseFile(m_path, orderTable());
     }
-    void cleanup()
-    {
-        Database::close(m_name);
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    void cleanup() { QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner); }
 
     void opensSharedAndWritable()
     {
-        QSqlDatabase db = Database::open(m_path, m_name);
+        Connection db = Connection::open(m_path);
         QVERIFY(db.isOpen());
         Query mode(db);
         mode.add(QStringLiteral("pragma journal_mode"));
@@ -62,7 +58,78 @@ private Q_SLOTS:
         QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
         insertRow(db, QStringLiteral("1"));
         QCOMPARE(rows(db), 1);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, Database::open(m_path, m_name));
+        // A second program's connection sees the row.
+        const Connection other = Connection::open(m_path);
+        QVERIFY(!(other == db));
+        QCOMPARE(rows(other), 1);
+    }
+
+    // Copies share one connection; close() closes it for all of them, and a closed
+    // connection refuses work instead of touching a freed handle.
+    void copiesShareOneConnection()
+    {
+        Connection db = Connection::open(m_path);
+        const Connection copy = db;
+        QVERIFY(copy == db);
+        QCOMPARE(copy.id(), db.id());
+        QCOMPARE(copy.path(), m_path);
+        insertRow(copy, QStringLiteral("1"));
+        QCOMPARE(rows(db), 1);
+        const quint64 id = db.id();
+        db.close();
+        QVERIFY(!copy.isOpen());
+        QCOMPARE(copy.id(), quint64(0));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, rows(copy));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, Transaction{copy});
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, Connection().handle());
+        // A new connection never takes an old one's id.
+        QVERIFY(Connection::open(m_path).id() > id);
+    }
+
+    // A read-only connection reads and never writes: the journal mode stays and a write fails.
+    void readOnlyWritesNothing()
+    {
+        const QByteArray before = [&] {
+            QFile file(m_path);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+        {
+            const Connection db = Connection::openReadOnly(m_path);
+            QCOMPARE(rows(db), 0);
+            Query mode(db);
+            mode.add(QStringLiteral("pragma journal_mode"));
+            mode.exec();
+            QVERIFY(mode.next());
+            QCOMPARE(mode.value(0).toString(), QStringLiteral("delete"));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, insertRow(db, QStringLiteral("1")));
+        }
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("kvtrd.mdb")});
+    }
+
+    // Making a file is for new databases only; it keeps the rollback journal.
+    void openOrCreateMakesAFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("new.mdb"));
+        QFile::remove(path);
+        {
+            const Connection db = Connection::openOrCreate(path);
+            Query create(db);
+            create.add(QStringLiteral("create table t (a text)"));
+            create.exec();
+        }
+        QVERIFY(QFileInfo(path).size() > 0);
+        const Connection db = Connection::openReadOnly(path);
+        Query mode(db);
+        mode.add(QStringLiteral("pragma journal_mode"));
+        mode.exec();
+        QVERIFY(mode.next());
+        QCOMPARE(mode.value(0).toString(), QStringLiteral("delete"));
+        QFile::remove(path);
     }
 
     // Program folders of Chinese users hold spaces, Chinese and URI characters.
@@ -72,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/kvtrd.mdb");
         writeDatabaseFile(path, orderTable());
-        QSqlDatabase db = Database::open(path, m_name);
+        Connection db = Connection::open(path);
         insertRow(db, QStringLiteral("1"));
         QCOMPARE(rows(db), 1);
         QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
@@ -82,6 +149,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("missing") << "missing";
+        QTest::newRow("empty") << "empty";
         QTest::newRow("not sqlite") << "text";
         QTest::newRow("read-only") << "read-only";
         QTest::newRow("folder") << "folder";
@@ -92,6 +160,9 @@ private Q_SLOTS:
         QString path = m_path;
         if (kind == QLatin1String("missing")) {
             path = m_dir.filePath(QStringLiteral("absent/kvtrd.mdb"));
+        } else if (kind == QLatin1String("empty")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         } else if (kind == QLatin1String("text")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -108,8 +179,9 @@ private Q_SLOTS:
             return file.readAll();
         }() : QByteArray();
 
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, Database::open(path, m_name));
-        QVERIFY(!QSqlDatabase::contains(m_name));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, Connection::open(path));
+        if (kind != QLatin1String("read-only"))
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, Connection::openReadOnly(path));
         if (kind == QLatin1String("missing")) {
             QVERIFY(!QFile::exists(path));
         } else if (QFileInfo(path).isFile()) {
@@ -121,7 +193,7 @@ private Q_SLOTS:
 
     void rollbackLeavesNoRow()
     {
-        QSqlDatabase db = Database::open(m_path, m_name);
+        Connection db = Connection::open(m_path);
         {
             Transaction transaction(db);
             insertRow(db, QStringLiteral("1"));
@@ -142,7 +214,7 @@ private Q_SLOTS:
     // and its commit is undone with the outer transaction.
     void nestedUnitsAreSavepoints()
     {
-        QSqlDatabase db = Database::open(m_path, m_name);
+        Connection db = Connection::open(m_path);
         {
             Transaction outer(db);
             insertRow(db, QStringLiteral("outer"));
@@ -173,7 +245,7 @@ private Q_SLOTS:
     // Another program holding the write lock makes a write wait instead of failing.
     void writeWaitsForAnotherWriter()
     {
-        QSqlDatabase db = Database::open(m_path, m_name);
+        Connection db = Connection::open(m_path);
         std::atomic<bool> locked = false;
         std::atomic<int> otherResult = -1;
         std::thread other([&] {
@@ -200,5 +272,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabase)
-#include "test_database.moc"
+QTEST_GUILESS_MAIN(TestConnection)
+#include "test_connection.moc"

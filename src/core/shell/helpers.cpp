@@ -1,7 +1,5 @@
 #include "helpers.h"
 
-#include <cmath>
-
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -23,18 +21,6 @@ QString DigitToCapital(const QString &digit)
     if (digit.size() != 1 || digit.at(0) < QLatin1Char('0') || digit.at(0) > QLatin1Char('9'))
         return QString();
     return QString(capitals.at(digit.at(0).unicode() - '0'));
-}
-
-double RoundTo(int decimals, double value)
-{
-    decimals = qBound(0, decimals, 9);
-    qint64 factor = 1;
-    for (int i = 0; i < decimals; ++i)
-        factor *= 10;
-    const long double product = static_cast<long double>(value) * factor;
-    // llrintl rounds in the current mode, which is to nearest with ties to even.
-    const long long rounded = std::llrint(product);
-    return static_cast<double>(static_cast<long double>(rounded) / factor);
 }
 
 QChar FilterNumericKey(QChar key)

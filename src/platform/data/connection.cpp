@@ -1,0 +1,177 @@
+#include "connection.h"
+
+#include <atomic>
+#include <cstring>
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include "databaseerror.h"
+#include "schemacatalogue.h"
+#include "sqlstatement.h"
+
+struct Connection::State {
+    sqlite3 *db = nullptr;
+    QString path;
+    quint64 id = 0;
+
+    State() = default;
+    State(const State &) = delete;
+    State &operator=(const State &) = delete;
+    ~State() { close(); }
+
+    void close()
+    {
+        if (!db)
+            return;
+        SchemaCatalogue::forget(id);
+        // A statement still open keeps the connection until it is finalized.
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+};
+
+namespace {
+
+std::atomic<quint64> lastId{0};
+
+// True when the file may be written. root passes every access() test, so a file whose
+// permission bits grant writing to nobody counts as read-only too: someone made it so.
+bool isWritableFile(const QFileInfo &info)
+{
+    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return info.isWritable() && (info.permissions() & anyWrite);
+}
+
+// Every SQLite file starts with this text; anything else (an empty file too, which SQLite
+// would silently take for a new database) is refused before SQLite sees it.
+bool hasSqliteHeader(const QString &path)
+{
+    static const char header[] = "SQLite format 3"; // with its terminating zero: 16 bytes
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    char start[sizeof header] = {};
+    return file.read(start, sizeof start) == qint64(sizeof start) &&
+           std::memcmp(start, header, sizeof header) == 0;
+}
+
+QString cannotOpen(const QString &path, const QString &reason)
+{
+    return QStringLiteral("The database file \"%1\" cannot be opened: %2").arg(path, reason);
+}
+
+} // namespace
+
+Connection Connection::open(const QString &path)
+{
+    return openFile(path, Access::Shared);
+}
+
+Connection Connection::openReadOnly(const QString &path)
+{
+    return openFile(path, Access::ReadOnly);
+}
+
+Connection Connection::openOrCreate(const QString &path)
+{
+    return openFile(path, Access::Create);
+}
+
+Connection Connection::openFile(const QString &path, Access access)
+{
+    const QFileInfo info(path);
+    if (access != Access::Create) {
+        if (!info.exists() || !info.isFile())
+            throw DatabaseError(
+                QStringLiteral("The database file \"%1\" does not exist.").arg(path));
+        if (!info.isReadable())
+            throw DatabaseError(
+                QStringLiteral("The database file \"%1\" cannot be read.").arg(path));
+        if (access == Access::Shared && !isWritableFile(info))
+            throw DatabaseError(QStringLiteral("The database file \"%1\" is read-only.").arg(path));
+        if (!hasSqliteHeader(path))
+            throw DatabaseError(
+                cannotOpen(path, QStringLiteral("the file is not an SQLite database.")));
+    }
+
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
+    switch (access) {
+    case Access::Shared:
+        flags |= SQLITE_OPEN_READWRITE; // without SQLITE_OPEN_CREATE: never makes a file
+        break;
+    case Access::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    case Access::Create:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    }
+
+    Connection connection;
+    connection.m_state = std::make_shared<State>();
+    State &state = *connection.m_state;
+    state.path = path;
+    // An absolute name is never read as a "file:" URI.
+    const QByteArray file = info.absoluteFilePath().toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &state.db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = state.db ? QString::fromUtf8(sqlite3_errmsg(state.db))
+                                        : QString::fromUtf8(sqlite3_errstr(rc));
+        throw DatabaseError(cannotOpen(path, reason));
+    }
+    state.id = ++lastId;
+
+    try {
+        if (access == Access::Shared && sqlite3_db_readonly(state.db, "main") != 0)
+            throw DatabaseError(QStringLiteral("The database file \"%1\" is read-only.").arg(path));
+        sqlite3_busy_timeout(state.db, BusyTimeoutMs);
+        // SQLite reads the file at the first statement: this tells whether it is a database.
+        SqlStatement(connection, QStringLiteral("select count(*) from sqlite_master")).step();
+        // Statement journals of savepoints stay in memory instead of temporary files.
+        execSql(state.db, QStringLiteral("pragma temp_store=memory"));
+        if (access == Access::Shared) {
+            SqlStatement wal(connection, QStringLiteral("pragma journal_mode=wal"));
+            const QString mode = wal.step() ? wal.columnValue(0).toString() : QString();
+            if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                throw DatabaseError(
+                    QStringLiteral("The database file \"%1\" cannot be shared (journal mode %2).")
+                        .arg(path, mode));
+        }
+    } catch (const DatabaseError &e) {
+        connection.close();
+        throw DatabaseError(cannotOpen(path, e.message()));
+    }
+    return connection;
+}
+
+bool Connection::isOpen() const
+{
+    return m_state && m_state->db;
+}
+
+sqlite3 *Connection::handle() const
+{
+    if (!isOpen())
+        throw DatabaseError(QStringLiteral("The database connection is not open."));
+    return m_state->db;
+}
+
+QString Connection::path() const
+{
+    return m_state ? m_state->path : QString();
+}
+
+quint64 Connection::id() const
+{
+    return isOpen() ? m_state->id : 0;
+}
+
+void Connection::close()
+{
+    if (m_state)
+        m_state->close();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QtGlobal>
+
+struct sqlite3;
+
+// A connection to an SQLite database file, opened with SQLite's own API. Copies are cheap and
+// share the one connection: it closes when the last copy goes, or at once for every copy when
+// close() is called on any of them. A default-made connection is not open; using it throws.
+//
+// Like every SQLite connection it serves one thread at a time.
+class Connection {
+public:
+    // How long a statement waits for another connection's write lock before it fails.
+    static constexpr int BusyTimeoutMs = 5000;
+
+    Connection() = default;
+
+    // Opens an existing SQLite file read-write for sharing with another program: WAL journal,
+    // the busy timeout, statement journals in memory. Never creates a file. A missing,
+    // unreadable, read-only or non-SQLite file (an empty one included) throws DatabaseError.
+    static Connection open(const QString &path);
+    // Opens an existing SQLite file for reading only, with the busy timeout; nothing is ever
+    // written to the file, and its journal mode stays as it is. Throws DatabaseError like open().
+    static Connection openReadOnly(const QString &path);
+    // Opens a file read-write, making it when it does not exist (an empty file becomes a
+    // database), with the busy timeout and the journal mode the file has. For making new
+    // database files. Throws DatabaseError.
+    static Connection openOrCreate(const QString &path);
+
+    bool isOpen() const;
+    // The SQLite handle; throws DatabaseError when the connection is not open.
+    sqlite3 *handle() const;
+    // The file as it was given to open.
+    QString path() const;
+    // Tells connections apart for as long as the program runs; 0 when not open. An id is
+    // never given again, not even after its connection closed.
+    quint64 id() const;
+    // Closes the connection for every copy. Statements still open finish on their own.
+    void close();
+
+    friend bool operator==(const Connection &a, const Connection &b)
+    {
+        return a.m_state == b.m_state;
+    }
+
+private:
+    struct State;
+    enum class Access { Shared, ReadOnly, Create };
+    static Connection openFile(const QString &path, Access access);
+
+    std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,212 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolBox>
+
+#include "formmain.h"
+#include "mainwindowfixture.h"
+#include "orderlistcontroller.h"
+#include "orderlistpage.h"
+
+namespace {
+
+const QDate today(2013, 5, 28);
+
+// Where a widget lies in the window.
+QRect inWindow(const QWidget *widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// The caption as the user sees it: the button drawn at its own width, left part only.
+QImage captionImage(QWidget *button, int width)
+{
+    const QSize kept = button->size();
+    button->resize(width, kept.height());
+    const QImage image = button->grab().toImage();
+    button->resize(kept);
+    return image;
+}
+
+} // namespace
+
+// The main window on the smallest screen the program supports, 1366×768, and on a wide one,
+// dressed in the program's skin.
+class TestMainWindowLayout : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void toolbarsHaveNoOverflow_data();
+    void toolbarsHaveNoOverflow();
+    void navigatorCaptionsShowWhole();
+    void pickerButtonsMoveNothing();
+
+private:
+    void showAt(const QSize &size);
+
+    MainWindowFixture *m_fixture = nullptr;
+};
+
+void TestMainWindowLayout::initTestCase()
+{
+    QApplication::setApplicationName(QStringLiteral("nvprint"));
+    QFile skin(qEnvironmentVariable("KESTROW_SOURCE_DIR") + QStringLiteral("/resources/skin.qss"));
+    QVERIFY(skin.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+}
+
+void TestMainWindowLayout::cleanupTestCase()
+{
+    qApp->setStyleSheet(QString());
+}
+
+void TestMainWindowLayout::init()
+{
+    m_fixture = new MainWindowFixture(today);
+    QVERIFY(m_fixture->makeWindow());
+}
+
+void TestMainWindowLayout::cleanup()
+{
+    delete m_fixture;
+    m_fixture = nullptr;
+}
+
+void TestMainWindowLayout::showAt(const QSize &size)
+{
+    TFormmain *window = m_fixture->window();
+    window->resize(size);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QApplication::processEvents();
+    QCOMPARE(window->size(), size);
+}
+
+void TestMainWindowLayout::toolbarsHaveNoOverflow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("oneRow");
+    QTest::newRow("1366×768") << QSize(1366, 768) << false;
+    QTest::newRow("1440×900") << QSize(1440, 900) << false;
+    QTest::newRow("1920×1080") << QSize(1920, 1080) << true;
+}
+
+void TestMainWindowLayout::toolbarsHaveNoOverflow()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, oneRow);
+    showAt(size);
+    TFormmain *window = m_fixture->window();
+
+    for (QToolBar *toolbar : window->findChildren<QToolBar *>()) {
+        QVERIFY(toolbar->isVisible());
+        QVERIFY(window->rect().contains(inWindow(toolbar)));
+        // The overflow button shows only when something does not fit.
+        auto *overflow = toolbar->findChild<QAbstractButton *>(
+            QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+        QVERIFY(!overflow || !overflow->isVisible());
+        for (QAction *action : toolbar->actions()) {
+            QWidget *widget = toolbar->widgetForAction(action);
+            if (!widget || action->isSeparator())
+                continue;
+            QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+            QVERIFY2(toolbar->rect().contains(widget->geometry()),
+                     qPrintable(widget->objectName()));
+        }
+    }
+    // The shop group: box, record button and tick box, whole and usable.
+    for (const char *name : {"cbmcdp", "spSkinButton23", "cbdpxz"}) {
+        auto *control = window->findChild<QWidget *>(QString::fromLatin1(name));
+        QVERIFY(control->isVisible());
+        QVERIFY(control->isEnabled());
+        QVERIFY2(window->rect().contains(inWindow(control)), name);
+        QVERIFY(control->width() >= control->minimumSizeHint().width());
+    }
+    // Where both fit, the shop group stays on the buttons' row.
+    auto *buttons = window->findChild<QToolBar *>(QStringLiteral("Gongjutool"));
+    const QWidget *shops = window->findChild<QWidget *>(QStringLiteral("cbmcdp"));
+    QCOMPARE(inWindow(shops).top() < inWindow(buttons).bottom(), oneRow);
+}
+
+void TestMainWindowLayout::navigatorCaptionsShowWhole()
+{
+    showAt(QSize(1366, 768));
+    auto *navigator = m_fixture->window()->findChild<QToolBox *>(QStringLiteral("DxOutLookBar"));
+    const QList<QAbstractButton *> captions =
+        navigator->findChildren<QAbstractButton *>(QStringLiteral("qt_toolbox_toolboxbutton"));
+    QCOMPARE(captions.size(), 4);
+    // Each caption, bold while its page is open and plain otherwise, is drawn as it would be on
+    // a button far wider than it: no character is cut or elided.
+    for (int open = 0; open < navigator->count(); ++open) {
+        navigator->setCurrentIndex(open);
+        for (QAbstractButton *caption : captions) {
+            const int width = caption->width();
+            // The right edge carries the rounded border; the text starts on the left.
+            const QRect textArea(0, 0, width - 12, caption->height());
+            const QImage shown = captionImage(caption, width).copy(textArea);
+            const QImage wide = captionImage(caption, width + 300).copy(textArea);
+            QVERIFY2(shown == wide, qPrintable(caption->text()));
+        }
+    }
+}
+
+void TestMainWindowLayout::pickerButtonsMoveNothing()
+{
+    showAt(QSize(1366, 768));
+    TFormmain *window = m_fixture->window();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    OrderListPage *page = m_fixture->orderList()->page();
+
+    QList<QWidget *> others;
+    for (const char *name : {"editrq1", "editrq2", "gbDateRange", "editdp", "editspmc",
+                             "spSkinButton16", "spSkinButton25"})
+        others << page->findChild<QWidget *>(QString::fromLatin1(name));
+    for (QLabel *label : page->findChildren<QLabel *>())
+        others << label;
+    QList<QRect> before;
+    for (QWidget *other : others)
+        before << inWindow(other);
+
+    const struct {
+        const char *box;
+        const char *button;
+    } pickers[] = {{"editrq1", "BitBtn7"}, {"editrq2", "BitBtn8"}, {"editspmc", "BitBtn10"}};
+    for (const auto &picker : pickers) {
+        auto *box = page->findChild<QLineEdit *>(QString::fromLatin1(picker.box));
+        auto *button = page->findChild<QPushButton *>(QString::fromLatin1(picker.button));
+        QVERIFY(!button->isVisible());
+        box->setFocus();
+        QTRY_VERIFY(button->isVisible());
+        QApplication::processEvents();
+        for (int i = 0; i < others.size(); ++i)
+            QCOMPARE(inWindow(others.at(i)), before.at(i));
+        // The button sits beside its box, clear of the next control, and shows ">>>" whole.
+        QVERIFY(inWindow(button).left() >= inWindow(box).right());
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect text =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= text.width(),
+                 picker.button);
+    }
+}
+
+QTEST_MAIN(TestMainWindowLayout)
+#include "test_mainwindowlayout.moc"
