@@ -14,12 +14,12 @@
 
 #include "gbkcodec.h"
 #include "helpers.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "waybillnumbers.h"
 
 namespace {
 
-const QString boxTitle = QStringLiteral("nvprint");
 const QString hintText = QStringLiteral("提示：快递单号，可用扫描枪扫描！");
 
 bool isDigitKey(const QString &text)
@@ -53,7 +53,7 @@ void WaybillNumberDialog::keyPressEvent(QKeyEvent *event)
 
 void WaybillNumberDialog::refuse(const QString &message, QLineEdit *field)
 {
-    Prompter::instance().notice(boxTitle, message);
+    Prompter::instance().notice(ProgramTitle::mainProgram(), message);
     field->setFocus();
 }
 

@@ -14,6 +14,7 @@
 #include "handlerguard.h"
 #include "paths.h"
 #include "printwriteback.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "report.h"
 #include "reportdataregistry.h"
@@ -26,12 +27,11 @@
 
 namespace {
 
-const QString boxTitle = QStringLiteral("nvprint");
 const QString templateMissing = QStringLiteral("报表模板没有找到！");
 
 void tell(const QString &text)
 {
-    Prompter::instance().notice(boxTitle, text);
+    Prompter::instance().notice(ProgramTitle::mainProgram(), text);
 }
 
 } // namespace
