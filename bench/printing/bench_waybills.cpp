@@ -148,31 +148,40 @@ int main(int argc, char *argv[])
     count.exec();
     const int staged = count.next() ? count.value(0).toInt() : 0;
 
-    // The floor: the same rows written bare and the goods of their groups read once.
+    // The floor: the same rows, every column as the job wrote them, inserted bare in one
+    // transaction, and the goods of their groups read once.
+    QList<QList<QVariant>> rowsWritten;
+    QStringList columns;
+    {
+        Query written(db);
+        written.setSql(QStringLiteral("select * from tb_fhzb order by iid"));
+        written.exec();
+        columns = written.fieldNames();
+        columns.removeAll(QStringLiteral("iid"));
+        while (written.next()) {
+            QList<QVariant> row;
+            for (const QString &column : columns)
+                row << written.value(column);
+            rowsWritten << row;
+        }
+    }
+    QStringList placeholders;
+    for (const QString &column : columns)
+        placeholders << QLatin1Char(':') + column;
+    const QString insertSql =
+        QStringLiteral("insert into tb_fhzb (%1) values (%2)")
+            .arg(columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')));
     const QString goods = QStringLiteral(
         "select d.cpmc,d.ddh,d.gmsl,d.kdfy,d.cm,d.ys,d.hh,d.bz from tb_hbxhb h join tb_ddb d on "
         "d.hbxh = h.hbxh order by h.iid, d.iid");
     const double floor = best([&] {
         exec(db, QStringLiteral("delete from tb_fhzb"));
         Transaction transaction(db);
-        SqlStatement insert(db,
-                            QStringLiteral("insert into tb_fhzb (tbyhm,sjcjrq,hbxh,sfrxm,sfrdz,"
-                                           "fhrxm,fhnr,cmyshh,zsl) values (:tbyhm,:sjcjrq,:hbxh,"
-                                           ":sfrxm,:sfrdz,:fhrxm,:fhnr,:cmyshh,:zsl)"),
-                            SqlStatement::Use::Reused);
-        for (int g = 1; g <= staged; ++g) {
+        SqlStatement insert(db, insertSql, SqlStatement::Use::Reused);
+        for (const QList<QVariant> &row : rowsWritten) {
             insert.reset();
-            insert.bind(QStringLiteral("tbyhm"), SqlValue::text(QStringLiteral("买家%1").arg(g)));
-            insert.bind(QStringLiteral("sjcjrq"), SqlValue::date(Clock::today()));
-            insert.bind(QStringLiteral("hbxh"), SqlValue::integer(g * groupStep));
-            insert.bind(QStringLiteral("sfrxm"), SqlValue::text(QStringLiteral("收货人%1").arg(g)));
-            insert.bind(QStringLiteral("sfrdz"), SqlValue::text(QStringLiteral("浙江省杭州市")));
-            insert.bind(QStringLiteral("fhrxm"), SqlValue::text(QStringLiteral("张寄件")));
-            insert.bind(QStringLiteral("fhnr"),
-                        SqlValue::text(QStringLiteral("1:商品数量:1订单号:1\r\n").repeated(3)));
-            insert.bind(QStringLiteral("cmyshh"),
-                        SqlValue::text(QStringLiteral("订单1->颜色:红色尺码:L\r").repeated(3)));
-            insert.bind(QStringLiteral("zsl"), SqlValue::number(6));
+            for (qsizetype c = 0; c < columns.size(); ++c)
+                insert.bind(columns.at(c), row.at(c));
             insert.step();
         }
         transaction.commit();
