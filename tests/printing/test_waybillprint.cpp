@@ -408,7 +408,9 @@ void TestWaybillPrint::batchDropsGroupsWithNothingToShip()
     const qint64 shown = f->addOrder(13, QStringLiteral("Y2"));
     const qint64 printed =
         f->addOrder(14, QStringLiteral("Y3"), {{QStringLiteral("sfdy"), SqlValue::boolean(true)}});
-    for (const qint64 iid : {held, shown, printed})
+    // A ticked row not yet numbered has no group: it is passed over.
+    const qint64 unnumbered = f->addOrder(0, QStringLiteral("Y4"));
+    for (const qint64 iid : {held, shown, printed, unnumbered})
         f->tick(iid);
     f->showList();
     f->onPreview([](ReportPreview &p) { p.printReport(); });
@@ -420,6 +422,8 @@ void TestWaybillPrint::batchDropsGroupsWithNothingToShip()
     QCOMPARE(staged.at(1).value(QStringLiteral("hbxh")).toLongLong(), 14);
     QVERIFY(f->main().prompter()->shown.isEmpty());
     QCOMPARE(f->orderValue(held, QStringLiteral("kdmc")).toString(), QString());
+    QCOMPARE(f->orderValue(unnumbered, QStringLiteral("kdmc")).toString(), QString());
+    QCOMPARE(OrderRows::count(f->db(), QStringLiteral("tb_hbxhb")), 3);
     QCOMPARE(f->orderValue(shown, QStringLiteral("kdmc")).toString(), courierOfSf);
 }
 
