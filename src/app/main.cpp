@@ -9,6 +9,7 @@
 #include "formmain.h"
 #include "global.h"
 #include "maintenancecommands.h"
+#include "orderediting.h"
 #include "orderlistcontroller.h"
 #include "paths.h"
 #include "recordscommands.h"
@@ -45,14 +46,17 @@ int main(int argc, char *argv[])
     RecordsCommands::install(formmain);
     MaintenanceCommands::install(formmain);
     OrderListController orderList(formmain, dbhouse);
-    // The product records window picks products for the list.
+    OrderEditing orderEditing(formmain, orderList, dbhouse);
+    // The product records window picks products for the list and the order forms.
     auto *formcpxx = new TFormcpxx(dbhouse, &formmain);
-    orderList.setProductPicker([formcpxx]() -> std::optional<PickedProduct> {
+    const ProductPicker pickProduct = [formcpxx]() -> std::optional<PickedProduct> {
         const std::optional<Product> product = formcpxx->pick();
         if (!product)
             return std::nullopt;
         return PickedProduct{product->name, product->model};
-    });
+    };
+    orderList.setProductPicker(pickProduct);
+    orderEditing.setProductPicker(pickProduct);
     QObject::connect(&instance, &SingleInstance::restoreRequested, &formmain,
                      [&formmain] { formmain.restoreWindow(); });
 

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class OrderEditing;
 class OrderListController;
 class ScriptedPrompter;
 class TFormmain;
@@ -40,6 +41,7 @@ public:
     Tdbhouse *dbhouse() const { return m_dbhouse; }
     TFormmain *window() const { return m_window; }
     OrderListController *orderList() const { return m_orderList; }
+    OrderEditing *orderEditing() const { return m_orderEditing; }
     QSqlDatabase db() const;
     QString settingsPath() const;
 
@@ -50,4 +52,5 @@ private:
     Tdbhouse *m_dbhouse = nullptr;
     TFormmain *m_window = nullptr;
     OrderListController *m_orderList = nullptr;
+    OrderEditing *m_orderEditing = nullptr;
 };
