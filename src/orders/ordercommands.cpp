@@ -27,8 +27,7 @@ const QString updated = QStringLiteral("数据更新成功！");
 
 OrderCommands::OrderCommands(TFormmain &window, OrderListPage &page, Tdbhouse &dbhouse,
                              QObject *parent)
-    : QObject(parent), m_window(window), m_page(page), m_dbhouse(dbhouse),
-      m_store(dbhouse.database())
+    : QObject(parent), m_window(window), m_page(page), m_dbhouse(dbhouse)
 {
     buildPopup();
     installCommands();
@@ -172,6 +171,11 @@ ListRange OrderCommands::listRange() const
     return range;
 }
 
+OrderCommandStore OrderCommands::store() const
+{
+    return OrderCommandStore(m_dbhouse.database());
+}
+
 void OrderCommands::refresh()
 {
     m_window.BitBtn12Click();
@@ -183,7 +187,7 @@ void OrderCommands::markListed(const QString &question, bool tickedOnly,
     if (!ask(question))
         return;
     // An empty list changes nothing and still reports success.
-    m_store.editListed(
+    store().editListed(
         *m_dbhouse.qalldd(),
         [tickedOnly](const DataSet &row) {
             return !tickedOnly || row.boolean(QStringLiteral("sfxz"));
@@ -198,7 +202,7 @@ void OrderCommands::markCurrent(const QString &question, const QVariantMap &valu
         return;
     if (!ask(question))
         return;
-    m_store.editCurrent(*m_dbhouse.qalldd(), values);
+    store().editCurrent(*m_dbhouse.qalldd(), values);
     Prompter::instance().notice(noticeTitle, updated);
 }
 
@@ -233,7 +237,7 @@ void OrderCommands::N117Click()
                             "当前订单智能序号为:") +
              QString::number(mergeNumber)))
         return;
-    m_store.unship(mergeNumber, orders.integer(QStringLiteral("iid")));
+    store().unship(mergeNumber, orders.integer(QStringLiteral("iid")));
     orders.reopen();
     orders.first();
     Prompter::instance().notice(noticeTitle, QStringLiteral("修改成功！"));
@@ -254,7 +258,7 @@ void OrderCommands::N91Click()
         return;
     if (!ask(QStringLiteral("您确定要删除选择了的记录吗？")))
         return;
-    m_store.deleteTicked(*m_dbhouse.qalldd());
+    store().deleteTicked(*m_dbhouse.qalldd());
     refresh();
 }
 
@@ -262,7 +266,7 @@ void OrderCommands::N92Click()
 {
     if (!ask(QStringLiteral("您确定要删除一周前的记录吗？")))
         return;
-    m_store.deleteCapturedOnOrBefore(Clock::today().addDays(-7));
+    store().deleteCapturedOnOrBefore(Clock::today().addDays(-7));
     refresh();
 }
 
@@ -270,7 +274,7 @@ void OrderCommands::N93Click()
 {
     if (!ask(QStringLiteral("您确定要清空所有订单记录吗？")))
         return;
-    m_store.deleteAll();
+    store().deleteAll();
     refresh();
 }
 
@@ -278,7 +282,7 @@ void OrderCommands::N99Click()
 {
     if (!ask(QStringLiteral("您确定要删除今天采集的记录吗？")))
         return;
-    m_store.deleteCapturedOn(Clock::today());
+    store().deleteCapturedOn(Clock::today());
     refresh();
 }
 
@@ -286,7 +290,7 @@ void OrderCommands::N113Click()
 {
     if (!ask(QStringLiteral("您确定要删除今天采集到的交易关闭记录吗？")))
         return;
-    m_store.deleteClosedCapturedOn(Clock::today());
+    store().deleteClosedCapturedOn(Clock::today());
     refresh();
 }
 
@@ -294,7 +298,7 @@ void OrderCommands::N114Click()
 {
     if (!ask(QStringLiteral("您确定要删除所有交易关闭的记录吗？")))
         return;
-    m_store.deleteAllClosed();
+    store().deleteAllClosed();
     refresh();
 }
 
@@ -317,7 +321,7 @@ void OrderCommands::N72Click()
              QStringLiteral("智能序号：") + QString::number(mergeNumber)))
         return;
     // Exactly the buyer's listed rows: case and blanks count.
-    m_store.editListed(
+    store().editListed(
         orders,
         [buyer](const DataSet &row) {
             return row.text(QStringLiteral("tbyhm")).compare(buyer, Qt::CaseSensitive) == 0;
@@ -341,7 +345,7 @@ void OrderCommands::N73Click()
     filter.buyer = m_page.editdp()->text();
     filter.product = m_page.editspmc()->text();
     TFormxgdhxx editor(m_dbhouse.database(), filter, &m_window);
-    editor.setCouriers(m_store.distinctCouriers());
+    editor.setCouriers(store().distinctCouriers());
     GroupReceiver r;
     r.iid = orders.integer(QStringLiteral("iid"));
     r.hbxh = orders.integer(QStringLiteral("hbxh"));
@@ -364,7 +368,7 @@ void OrderCommands::N80Click()
     if (!listHasRows())
         return;
     const ListRange range = listRange();
-    const QList<qint64> groups = m_store.halfPrintedGroups(range);
+    const QList<qint64> groups = store().halfPrintedGroups(range);
     OrderCommandStore::openHalfPrintedList(*m_dbhouse.qalldd(), range, groups);
 }
 
@@ -373,14 +377,14 @@ void OrderCommands::N98Click()
     if (!listHasRows())
         return;
     const ListRange range = listRange();
-    const QList<OrderCommandStore::GroupAddress> addresses = m_store.refillGroupAddresses(range);
+    const QList<OrderCommandStore::GroupAddress> addresses = store().refillGroupAddresses(range);
     for (const OrderCommandStore::GroupAddress &a : addresses) {
-        if (m_store.unresolvedAddresses(a.mergeNumber) <= 1)
+        if (store().unresolvedAddresses(a.mergeNumber) <= 1)
             continue;
         if (!ask(QStringLiteral("存在同名不同地址的订单记录，您确定要把收货店名为：") + a.buyer +
                  QStringLiteral("的收货地址改为：") + a.address + QStringLiteral("吗？")))
             continue;
-        m_store.applyGroupAddress(a);
+        store().applyGroupAddress(a);
     }
     refresh();
 }

@@ -52,10 +52,10 @@ private:
     ListRange listRange() const; // throws BoxValueError when a date box holds no date
     bool listHasRows() const;
     void refresh();
+    OrderCommandStore store() const;
 
     TFormmain &m_window;
     OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
-    OrderCommandStore m_store;
     QMenu *m_popup = nullptr;
 };

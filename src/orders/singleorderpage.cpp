@@ -125,11 +125,9 @@ QString memoText(const QPlainTextEdit *memo)
 
 SingleOrderPage::SingleOrderPage(TFormmain &window, Tdbhouse &dbhouse, QWidget *parent)
     : QWidget(parent), m_window(window), m_dbhouse(dbhouse),
-      m_store(new SingleOrderStore(dbhouse.database())),
       m_fresh(new DataSet(QStringLiteral("qcx"), this))
 {
     setObjectName(QStringLiteral("SingleOrderPage"));
-    m_fresh->setDatabase(dbhouse.database());
     m_pickDate = [](QWidget *owner) -> std::optional<QDate> {
         TBrDateForm picker(owner);
         if (picker.exec() != QDialog::Accepted)
@@ -140,9 +138,12 @@ SingleOrderPage::SingleOrderPage(TFormmain &window, Tdbhouse &dbhouse, QWidget *
     wireKeys();
 }
 
-SingleOrderPage::~SingleOrderPage()
+SingleOrderPage::~SingleOrderPage() = default;
+
+SingleOrderStore SingleOrderPage::store() const
 {
-    delete m_store;
+    // The connection of this moment: the data module opens it again after a backup.
+    return SingleOrderStore(m_dbhouse.database());
 }
 
 void SingleOrderPage::build()
@@ -440,7 +441,7 @@ bool SingleOrderPage::eventFilter(QObject *watched, QEvent *event)
 
 void SingleOrderPage::fillCouriers()
 {
-    const QStringList couriers = m_store->couriers();
+    const QStringList couriers = store().couriers();
     const bool keepTyped = m_dirty;
     const QString typedCourier = m_comboBox1->currentText();
     m_loading = true;
@@ -528,6 +529,7 @@ void SingleOrderPage::pageEntered()
                                   QStringLiteral("单个订单页面有未保存的修改，您确定要放弃这些修改，"
                                                  "显示列表的当前订单吗？")))
         return;
+    m_fresh->setDatabase(m_dbhouse.database());
     SingleOrderStore::readOrder(*m_fresh, orders->integer(QStringLiteral("iid")));
     if (!m_fresh->isEmpty())
         loadFrom(*m_fresh);
@@ -609,16 +611,16 @@ void SingleOrderPage::spSkinButton7Click()
     }
 
     const OrderInput input = readInput();
-    if (m_iid != 0 && m_store->exists(m_iid)) {
-        m_store->update(m_iid, input);
+    if (m_iid != 0 && store().exists(m_iid)) {
+        store().update(m_iid, input);
     } else {
         // A new order, or one deleted meanwhile: stored as a new row.
-        if (m_store->numberTaken(input.ddh)) {
+        if (store().numberTaken(input.ddh)) {
             Prompter::instance().notice(notice, QStringLiteral("订单号重复，不能保存！"));
             return;
         }
         const QDate today = Clock::today();
-        const qint64 iid = m_store->insert(input, today);
+        const qint64 iid = store().insert(input, today);
         // The page shows the stored row, so that a second save updates it.
         m_loading = true;
         m_comboBox6->setEditText(SingleOrderStore::newOrderStatus());
@@ -669,7 +671,7 @@ void SingleOrderPage::spSkinButton6Click()
     if (orders->locate(QStringLiteral("iid"), m_iid))
         orders->deleteCurrent();
     else
-        m_store->remove(m_iid);
+        store().remove(m_iid);
     clearPage();
 }
 
@@ -691,7 +693,7 @@ void SingleOrderPage::spSkinButton9Click()
     m_loading = true;
     m_sedits[9]->setText(m_window.cbmcdp()->currentText());
     m_loading = false;
-    const QStringList couriers = m_store->couriers();
+    const QStringList couriers = store().couriers();
     m_loading = true;
     m_cbkd->clear();
     m_cbkd->addItems(couriers);

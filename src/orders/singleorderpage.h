@@ -110,10 +110,10 @@ private:
     void step(bool forward);
     OrderInput readInput();
     void markDirty() { m_dirty = true; }
+    SingleOrderStore store() const;
 
     TFormmain &m_window;
     Tdbhouse &m_dbhouse;
-    SingleOrderStore *m_store;
     DataSet *m_fresh; // the fresh read of the page switch
     ProductPicker m_pickProduct;
     DatePicker m_pickDate;
