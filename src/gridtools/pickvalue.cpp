@@ -140,10 +140,18 @@ void TFormSelect::showEvent(QShowEvent *event)
     }
 }
 
+void TFormSelect::done(int result)
+{
+    // Hiding deactivates the window: that is no second way out.
+    m_closing = true;
+    QDialog::done(result);
+    m_closing = false;
+}
+
 bool TFormSelect::event(QEvent *event)
 {
     // Activating another window closes the list without a choice.
-    if (event->type() == QEvent::WindowDeactivate && isVisible() && !m_reporting)
+    if (event->type() == QEvent::WindowDeactivate && isVisible() && !m_reporting && !m_closing)
         reject();
     return QDialog::event(event);
 }

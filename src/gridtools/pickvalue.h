@@ -45,6 +45,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void done(int result) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -58,6 +59,7 @@ private:
     QPushButton *m_add;
     QPushButton *m_change;
     std::optional<QStringList> m_picked;
+    bool m_closing = false;
     bool m_reporting = false; // the failure box is up: deactivation does not close
 };
 
