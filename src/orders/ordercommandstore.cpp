@@ -206,16 +206,18 @@ void OrderCommandStore::openHalfPrintedList(DataSet &orders, const ListRange &ra
     orders.clearSql();
     orders.clearParams();
     orders.addLine(QStringLiteral(
-        "select * from tb_ddb where instr(:hbxhs, ',' || hbxh || ',')> 0 and  sjcjrq>= :rq1 and "
-        "sjcjrq<= :rq2 "));
+        "select * from tb_ddb where hbxh in (select value from json_each(:hbxhs)) and  "
+        "sjcjrq>= :rq1 and sjcjrq<= :rq2 "));
     if (!range.buyer.isEmpty())
         orders.addLine(QStringLiteral(" and tbyhm= :tbyhm"));
     if (!range.product.isEmpty())
         orders.addLine(QStringLiteral(" and cpmc= :cpmc"));
     orders.addLine(QStringLiteral(" order by hbxh,iid"));
+    orders.setUpdateTable(QStringLiteral("tb_ddb"));
+    // One parameter, a JSON array of numbers: the list keeps its groups at every reopen.
     orders.setParam(QStringLiteral("hbxhs"),
-                    SqlValue::text(QLatin1Char(',') + numbers.join(QLatin1Char(',')) +
-                                   QLatin1Char(',')));
+                    SqlValue::text(QLatin1Char('[') + numbers.join(QLatin1Char(',')) +
+                                   QLatin1Char(']')));
     orders.setParam(QStringLiteral("rq1"), SqlValue::dateTime(range.from));
     orders.setParam(QStringLiteral("rq2"), SqlValue::dateTime(range.to));
     if (!range.buyer.isEmpty())
