@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -76,6 +77,7 @@ TFormSelect::TFormSelect(DataSet &query, const QStringList &fields, QWidget *par
     m_grid->setColumns(columns);
     QTableView *view = m_grid->view();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->hide(); // no indicator column
     view->setAlternatingRowColors(true);
     view->installEventFilter(this);
 
@@ -138,6 +140,7 @@ void TFormSelect::showEvent(QShowEvent *event)
         if (header->sectionSize(section) > widestColumn)
             header->resizeSection(section, widestColumn);
     }
+    m_grid->view()->horizontalScrollBar()->setValue(0);
 }
 
 void TFormSelect::done(int result)

@@ -219,6 +219,7 @@ QWidget *SingleOrderPage::buildButtonBar()
         if (m_loading || text.isEmpty())
             return;
         m_window.settings().str_dcwl = text;
+        m_window.settings().SaveSettings();
     });
     return bar;
 }

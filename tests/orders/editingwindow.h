@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPoint>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
