@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void copyAsNewListRow();
     void gridPicksAndPendingEdits();
     void tickAllAndItemPanel();
+    void busyDatabaseFailsWhole();
 
 private:
     void run(Command command, bool answer = true)
@@ -505,6 +508,15 @@ void TestOrderCommands::addressEditorSaveAndSteps()
     QCOMPARE(filtered.edit(7)->text(), QStringLiteral("D1"));
     filtered.spSkinButton1Click();
     QCOMPARE(filtered.Edit10()->text(), QStringLiteral("5"));
+
+    // A range box without a date stops the step before anything changes.
+    TFormxgdhxx broken(m_w->db(), {QStringLiteral("2011-13-45"), day(T), QString(), QString()});
+    broken.showReceiver(fay);
+    m_w->prompter()->forget();
+    QVERIFY(!guarded([&broken] { broken.spSkinButton1Click(); }));
+    QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(broken.Edit10()->text(), QStringLiteral("7"));
+    QCOMPARE(broken.edit(7)->text(), QStringLiteral("F1"));
 }
 
 void TestOrderCommands::lineEditorDefaults_data()
@@ -703,10 +715,34 @@ void TestOrderCommands::tickAllAndItemPanel()
     QVERIFY(m_w->prompter()->shown.isEmpty());
     m_w->setView(true);
     m_w->pressRow(m_w->page()->grid(StatusTab::All), m_w->listed().indexOf(9));
+    // A press on an item makes it the current order.
+    DataGrid *itemGrid = merge->DBGridEh10();
+    m_w->pressRow(itemGrid, 2);
+    QCOMPARE(m_w->window()->orderListState().currentOrderId(),
+             m_w->items()->integer(QStringLiteral("iid")));
     QVERIFY(m_w->items()->locate(QStringLiteral("iid"), 11));
     merge->spSkinButton22()->click();
     QVERIFY(!m_w->stored().contains(11));
     QCOMPARE(m_w->items()->rowCount(), 2);
+}
+
+void TestOrderCommands::busyDatabaseFailsWhole()
+{
+    // The capture program holds the write lock longer than the busy timeout.
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(m_w->db().databaseName().toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+    run(Command::N79);
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QVERIFY(!shown().contains(u("数据更新成功！")));
+    QCOMPARE(OrderRows::scalar(m_w->db(), QStringLiteral("select count(*) from tb_ddb where sfdy= 1")).toInt(), 3);
+    for (int row = 0; row < m_w->orders()->rowCount(); ++row) {
+        const qint64 iid = m_w->orders()->value(row, QStringLiteral("iid")).toLongLong();
+        QCOMPARE(m_w->orders()->value(row, QStringLiteral("sfdy")).toBool(),
+                 m_w->column(iid, "sfdy").toBool());
+    }
 }
 
 QTEST_MAIN(TestOrderCommands)

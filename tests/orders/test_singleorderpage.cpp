@@ -2,10 +2,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include "editingwindow.h"
+#include "global.h"
 #include "handlerguard.h"
 #include "orderliststate.h"
 #include "usertabwidget.h"
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void enteringKeepsUnsavedTyping();
     void awkwardTextStoredExactly();
     void enterChainAndPickers();
+    void tabClickLoadsThePage();
 
 private:
     SingleOrderPage *p() const { return m_w->editing()->singleOrderPage(); }
@@ -405,6 +408,31 @@ void TestSingleOrderPage::enterChainAndPickers()
     p()->BitBtn4Click();
     QCOMPARE(p()->sedit(8)->text(), u("围巾"));
     QCOMPARE(p()->sedit(9)->text(), QStringLiteral("XL"));
+}
+
+void TestSingleOrderPage::tabClickLoadsThePage()
+{
+    OrderRows::exec(m_w->db(), QStringLiteral("update tb_ddb set yzbm='310000', zzk= 0.85, "
+                                              "hjje= 99.5 where iid= 4"));
+    m_w->requery();
+    m_w->current(4);
+    UserTabWidget *pages = m_w->window()->PageControl1();
+    QTabBar *bar = pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QCOMPARE(pages->currentWidget(), m_w->window()->page(TFormmain::Page::SingleOrder));
+    // Read fresh from the table.
+    QCOMPARE(p()->rowId(), 4);
+    QCOMPARE(p()->sedit(2)->text(), QStringLiteral("cat"));
+    QCOMPARE(p()->sEdit11()->text(), QStringLiteral("310000"));
+    QCOMPARE(p()->seditzzk()->text(), QStringLiteral("0.85"));
+    QCOMPARE(p()->sedithjje()->text(), QStringLiteral("99.5"));
+    QCOMPARE(p()->sdate1()->text(), QStringLiteral("2011-05-27"));
+    QVERIFY(p()->ComboBox1()->count() > 5);
+    QCOMPARE(p()->cbkd()->currentText(), m_w->fixture.settings()->str_dcwl);
+    // Back on the list, the list stands on the page's row.
+    m_w->orders()->first();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QCOMPARE(m_w->orders()->integer(QStringLiteral("iid")), 4);
 }
 
 QTEST_MAIN(TestSingleOrderPage)
