@@ -118,8 +118,7 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
     };
 
-    const double marks =
-        best(unmark, [&] { window.command(Command::N79)->trigger(); });
+    const double marks = best(unmark, [&] { window.command(Command::N79)->trigger(); });
     const double floor = best(unmark, [&] {
         Transaction transaction(db);
         Query q(db);
@@ -139,8 +138,8 @@ int main(int argc, char *argv[])
     }
     page->editrq1()->setText(lastDay.addDays(-730).toString(QStringLiteral("yyyy-MM-dd")));
     window.BitBtn12Click();
-    const double halfPrinted = best([&] { window.BitBtn12Click(); },
-                                    [&] { window.command(Command::N80)->trigger(); });
+    const double halfPrinted =
+        best([&] { window.BitBtn12Click(); }, [&] { window.command(Command::N80)->trigger(); });
     std::printf("同时有已打印,未打印的列表 over %d rows: %d rows listed, %.0f ms\n", rows,
                 orders->rowCount(), halfPrinted);
     Prompter::install(nullptr);

@@ -172,8 +172,7 @@ bool TFormSelect::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-std::optional<QStringList> PickValue(const QRect &editor, DataSet &query,
-                                     const QStringList &fields,
+std::optional<QStringList> PickValue(const QRect &editor, DataSet &query, const QStringList &fields,
                                      const std::function<void()> &addHook,
                                      const std::function<void()> &editHook)
 {
@@ -184,7 +183,8 @@ std::optional<QStringList> PickValue(const QRect &editor, DataSet &query,
     const QScreen *screen = QGuiApplication::screenAt(editor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect workArea = screen ? screen->availableGeometry() : QRect(editor.topLeft(), window.size());
+    const QRect workArea =
+        screen ? screen->availableGeometry() : QRect(editor.topLeft(), window.size());
     window.setGeometry(pickWindowPlacement(workArea, editor, TFormSelect::designSize()));
     window.exec();
     return window.picked();

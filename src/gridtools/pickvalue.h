@@ -67,11 +67,10 @@ private:
 // and waits for it. Returns the texts of the named fields of the row the user confirmed, in
 // the order named, or nothing when the window was closed without a choice. The two hooks serve
 // the window's add and edit buttons, which it keeps hidden: they are never called.
-std::optional<QStringList> PickValue(const QRect &editor, DataSet &query,
-                                     const QStringList &fields,
+std::optional<QStringList> PickValue(const QRect &editor, DataSet &query, const QStringList &fields,
                                      const std::function<void()> &addHook = {},
                                      const std::function<void()> &editHook = {});
 
 // The pick list as callers hold it, so that tests can answer it.
-using ValuePicker = std::function<std::optional<QStringList>(
-    const QRect &editor, DataSet &query, const QStringList &fields)>;
+using ValuePicker = std::function<std::optional<QStringList>(const QRect &editor, DataSet &query,
+                                                             const QStringList &fields)>;

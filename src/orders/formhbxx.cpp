@@ -41,10 +41,10 @@ TFormhbxx::TFormhbxx(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIid, QWidget *
     setWindowTitle(QStringLiteral("产品信息编辑"));
     setFixedSize(360, 584);
 
-    static const char *const captions[] = {
-        "商品名称：", "    数量：", "    单价：", "    折扣：", "    售价：",
-        "    套餐：", "商品型号：", "    颜色：", "    尺码：", "    备注：",
-        "卖家备注：", "订单编号：", "是否屯货：", "快递费用："};
+    static const char *const captions[] = {"商品名称：", "    数量：", "    单价：", "    折扣：",
+                                           "    售价：", "    套餐：", "商品型号：", "    颜色：",
+                                           "    尺码：", "    备注：", "卖家备注：", "订单编号：",
+                                           "是否屯货：", "快递费用："};
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(6);
     for (int i = 0; i < 14; ++i) {
@@ -126,9 +126,11 @@ void TFormhbxx::FormShow()
     if (!items.isOpen() || items.isEmpty())
         return;
     m_itemIid = items.integer(QStringLiteral("iid"));
-    const auto text = [&items](const char *field) { return items.text(QString::fromLatin1(field)); };
-    const char *const fields[] = {"cpmc", "gmsl", "xsdj", "zzk", "hjje", "tcmc", "cpxhgg",
-                                  "ys",   "cm",   "bz",   "mfbz", "ddh"};
+    const auto text = [&items](const char *field) {
+        return items.text(QString::fromLatin1(field));
+    };
+    const char *const fields[] = {"cpmc",   "gmsl", "xsdj", "zzk", "hjje", "tcmc",
+                                  "cpxhgg", "ys",   "cm",   "bz",  "mfbz", "ddh"};
     for (int i = 0; i < 12; ++i)
         m_edits[i]->setText(text(fields[i]));
     m_edits[12]->setText(items.boolean(QStringLiteral("sfth")) ? QStringLiteral("1")
@@ -216,8 +218,7 @@ void TFormhbxx::spSkinButton1Click()
 
     const std::optional<QVariantMap> group = m_store.groupRow(m_groupRowIid);
     if (!group) {
-        Prompter::instance().notice(notice,
-                                    QStringLiteral("这个合并组的订单已不存在，没有保存！"));
+        Prompter::instance().notice(notice, QStringLiteral("这个合并组的订单已不存在，没有保存！"));
         return;
     }
     if (m_mode == Mode::Add) {

@@ -22,8 +22,8 @@ TFormxgdhxx::TFormxgdhxx(const QSqlDatabase &db, const ListFilterTexts &filter, 
     setObjectName(QStringLiteral("TFormxgdhxx"));
     setWindowTitle(QStringLiteral("修改收货人地址信息"));
 
-    static const char *const captions[] = {"收货人姓名：", "电话：", "手机：",
-                                           "收货省份：",   "市：",   "区：",
+    static const char *const captions[] = {"收货人姓名：", "电话：",     "手机：",
+                                           "收货省份：",   "市：",       "区：",
                                            "收货地址：",   "买家备注：", "卖家备注："};
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(6);
@@ -90,8 +90,8 @@ void TFormxgdhxx::showReceiver(const GroupReceiver &r)
 {
     m_iid = r.iid;
     m_edit10->setText(QString::number(r.hbxh));
-    const QString *values[] = {&r.sfrxm, &r.dhhm, &r.sjh, &r.sfsf, &r.sfsq,
-                               &r.sfdq,  &r.sfrdz, &r.bz, &r.mfbz};
+    const QString *values[] = {&r.sfrxm, &r.dhhm,  &r.sjh, &r.sfsf, &r.sfsq,
+                               &r.sfdq,  &r.sfrdz, &r.bz,  &r.mfbz};
     for (int i = 0; i < 9; ++i)
         m_edits[i]->setText(*values[i]);
     m_comboBox1->setEditText(r.kdmc);
@@ -102,8 +102,8 @@ GroupReceiver TFormxgdhxx::shown() const
     GroupReceiver r;
     r.iid = m_iid;
     r.hbxh = m_edit10->text().toLongLong();
-    QString *values[] = {&r.sfrxm, &r.dhhm, &r.sjh, &r.sfsf, &r.sfsq,
-                         &r.sfdq,  &r.sfrdz, &r.bz, &r.mfbz};
+    QString *values[] = {&r.sfrxm, &r.dhhm,  &r.sjh, &r.sfsf, &r.sfsq,
+                         &r.sfdq,  &r.sfrdz, &r.bz,  &r.mfbz};
     for (int i = 0; i < 9; ++i)
         *values[i] = m_edits[i]->text();
     r.kdmc = m_comboBox1->currentText();

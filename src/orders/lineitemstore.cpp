@@ -92,10 +92,9 @@ qint64 LineItemStore::insert(const QVariantMap &group, const LineItem &item) con
     q.bindText(QStringLiteral("qzbz"), QString());
     // The phone goes into dhhm, whatever its parameter is called.
     q.bind(QStringLiteral("ddhm"), group.value(QStringLiteral("dhhm")));
-    bindGroup(q, group,
-              {"tbyhm", "kdmc", "sfrdz", "sfsf", "sfsq", "sfdq", "sfrxm", "sjh", "ddzt", "cjrq",
-               "kdps", "kddh", "sjcjrq", "sfdy", "mcdp", "sffk", "sffh", "sfthth", "sfck",
-               "ssfl", "kdcbfy", "hbxh", "sfhf"});
+    bindGroup(q, group, {"tbyhm", "kdmc",   "sfrdz", "sfsf", "sfsq",   "sfdq", "sfrxm", "sjh",
+                         "ddzt",  "cjrq",   "kdps",  "kddh", "sjcjrq", "sfdy", "mcdp",  "sffk",
+                         "sffh",  "sfthth", "sfck",  "ssfl", "kdcbfy", "hbxh", "sfhf"});
     q.exec();
     return q.lastInsertId().toLongLong();
 }
@@ -117,9 +116,9 @@ void LineItemStore::update(qint64 itemIid, const QVariantMap &group, const LineI
     q.bindCurrency(QStringLiteral("zzk"), item.zzk);
     q.bindText(QStringLiteral("kdmc"), item.kdmc);
     bindGroup(q, group,
-              {"sfxz", "qzbz", "tbyhm", "sfrdz", "sfsf", "sfsq", "sfdq", "sfrxm", "sjh", "dhhm",
-               "ddzt", "cjrq", "kdps", "kddh", "sjcjrq", "sfdy", "mcdp", "sffk", "sffh",
-               "sfthth", "sfhf", "sfck", "ssfl", "kdcbfy", "hbxh"});
+              {"sfxz", "qzbz",   "tbyhm", "sfrdz", "sfsf", "sfsq",   "sfdq", "sfrxm", "sjh",
+               "dhhm", "ddzt",   "cjrq",  "kdps",  "kddh", "sjcjrq", "sfdy", "mcdp",  "sffk",
+               "sffh", "sfthth", "sfhf",  "sfck",  "ssfl", "kdcbfy", "hbxh"});
     q.bindInteger(QStringLiteral("iid"), itemIid);
     q.exec();
 }

@@ -37,7 +37,9 @@ void OrderCommands::buildPopup()
 {
     m_popup = new QMenu(&m_page);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    auto add = [this](QMenu *menu, Command command) { menu->addAction(m_window.command(command)); };
+    auto add = [this](QMenu *menu, Command command) {
+        menu->addAction(m_window.command(command));
+    };
     auto submenu = [](QMenu *menu, const char *name, const char *caption) {
         QMenu *sub = menu->addMenu(QString::fromUtf8(caption));
         sub->setObjectName(QString::fromLatin1(name));
@@ -181,8 +183,7 @@ void OrderCommands::refresh()
     m_window.BitBtn12Click();
 }
 
-void OrderCommands::markListed(const QString &question, bool tickedOnly,
-                               const QVariantMap &values)
+void OrderCommands::markListed(const QString &question, bool tickedOnly, const QVariantMap &values)
 {
     if (!ask(question))
         return;
@@ -317,8 +318,8 @@ void OrderCommands::N72Click()
     if (!ask(QStringLiteral("您确定要把当前买家：") + buyer +
              QStringLiteral("全部收货信息改为如下吗？") + crlf + QStringLiteral("收货人地址：") +
              address + crlf + QStringLiteral("电话：") + phone + crlf + QStringLiteral("手机：") +
-             mobile + crlf + QStringLiteral("姓名：") + name + crlf +
-             QStringLiteral("智能序号：") + QString::number(mergeNumber)))
+             mobile + crlf + QStringLiteral("姓名：") + name + crlf + QStringLiteral("智能序号：") +
+             QString::number(mergeNumber)))
         return;
     // Exactly the buyer's listed rows: case and blanks count.
     store().editListed(

@@ -26,10 +26,10 @@ public:
     QMenu *PopupMenu1() const { return m_popup; }
 
     // Handlers, named after their menu items.
-    void N72Click();  // one buyer, one address and merge number
-    void N73Click();  // the receiver address editor
-    void N80Click();  // half-printed merge groups
-    void N98Click();  // address repair
+    void N72Click(); // one buyer, one address and merge number
+    void N73Click(); // the receiver address editor
+    void N80Click(); // half-printed merge groups
+    void N98Click(); // address repair
     void N85Click();
     void N86Click();
     void N87Click();

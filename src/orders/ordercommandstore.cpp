@@ -121,7 +121,8 @@ void OrderCommandStore::deleteTicked(const DataSet &orders) const
     for (int row = 0; row < orders.rowCount(); ++row) {
         if (!orders.value(row, QStringLiteral("sfxz")).toBool())
             continue;
-        query.bindInteger(QStringLiteral("iid"), orders.value(row, QStringLiteral("iid")).toLongLong());
+        query.bindInteger(QStringLiteral("iid"),
+                          orders.value(row, QStringLiteral("iid")).toLongLong());
         query.exec();
     }
     transaction.commit();
@@ -180,11 +181,10 @@ QList<qint64> OrderCommandStore::halfPrintedGroups(const ListRange &range) const
     groups.exec();
 
     // Those with printed and unprinted rows, counted over the whole table.
-    run(m_db, QStringLiteral(
-                  "insert into tb_hbxhb(hbxh) select d.hbxh from tb_ddb d"
-                  " join tb_hb2 h on h.hbxh= d.hbxh group by d.hbxh, h.iid"
-                  " having sum(case when d.sfdy= 0 then 1 else 0 end)> 0"
-                  " and sum(case when d.sfdy<> 0 then 1 else 0 end)> 0 order by h.iid"));
+    run(m_db, QStringLiteral("insert into tb_hbxhb(hbxh) select d.hbxh from tb_ddb d"
+                             " join tb_hb2 h on h.hbxh= d.hbxh group by d.hbxh, h.iid"
+                             " having sum(case when d.sfdy= 0 then 1 else 0 end)> 0"
+                             " and sum(case when d.sfdy<> 0 then 1 else 0 end)> 0 order by h.iid"));
     transaction.commit();
 
     Query read(m_db);
@@ -215,9 +215,9 @@ void OrderCommandStore::openHalfPrintedList(DataSet &orders, const ListRange &ra
     orders.addLine(QStringLiteral(" order by hbxh,iid"));
     orders.setUpdateTable(QStringLiteral("tb_ddb"));
     // One parameter, a JSON array of numbers: the list keeps its groups at every reopen.
-    orders.setParam(QStringLiteral("hbxhs"),
-                    SqlValue::text(QLatin1Char('[') + numbers.join(QLatin1Char(',')) +
-                                   QLatin1Char(']')));
+    orders.setParam(
+        QStringLiteral("hbxhs"),
+        SqlValue::text(QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']')));
     orders.setParam(QStringLiteral("rq1"), SqlValue::dateTime(range.from));
     orders.setParam(QStringLiteral("rq2"), SqlValue::dateTime(range.to));
     if (!range.buyer.isEmpty())
@@ -263,8 +263,8 @@ OrderCommandStore::refillGroupAddresses(const ListRange &range) const
 int OrderCommandStore::unresolvedAddresses(qint64 mergeNumber) const
 {
     Query query(m_db);
-    query.setSql(QStringLiteral(
-        "select count(*) as expr1001 from tb_hbxz2 where hbxh= :hbxh and bz= :bz"));
+    query.setSql(
+        QStringLiteral("select count(*) as expr1001 from tb_hbxz2 where hbxh= :hbxh and bz= :bz"));
     query.bindInteger(QStringLiteral("hbxh"), mergeNumber);
     query.bindText(QStringLiteral("bz"), QStringLiteral("N"));
     query.exec();
@@ -320,16 +320,18 @@ QString openChoices(DataSet &choices, const QString &sql, const QString &alias)
 
 QString OrderCommandStore::openStatusChoices(DataSet &choices)
 {
-    return openChoices(choices,
-                       QStringLiteral("select ddzt as 订单状态可用键盘上下箭头选择也可移动鼠标中间滚轮 "
-                                      "from tb_ddztb "),
-                       QStringLiteral("订单状态可用键盘上下箭头选择也可移动鼠标中间滚轮"));
+    return openChoices(
+        choices,
+        QStringLiteral("select ddzt as 订单状态可用键盘上下箭头选择也可移动鼠标中间滚轮 "
+                       "from tb_ddztb "),
+        QStringLiteral("订单状态可用键盘上下箭头选择也可移动鼠标中间滚轮"));
 }
 
 QString OrderCommandStore::openCourierChoices(DataSet &choices)
 {
-    return openChoices(choices,
-                       QStringLiteral("select kdmc as 快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮 "
-                                      "from tb_kdmcb "),
-                       QStringLiteral("快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮"));
+    return openChoices(
+        choices,
+        QStringLiteral("select kdmc as 快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮 "
+                       "from tb_kdmcb "),
+        QStringLiteral("快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮"));
 }

@@ -37,13 +37,15 @@ OrderEditing::OrderEditing(TFormmain &window, OrderListController &orderList, Td
     : QObject(parent), m_window(window), m_orderList(orderList), m_dbhouse(dbhouse),
       m_page(makePage(window, dbhouse)),
       m_commands(new OrderCommands(window, *orderList.page(), dbhouse, this)),
-      m_rowOperations(new RowOperations(window, *orderList.page(), *orderList.mergeView(),
-                                        *m_page, dbhouse, this))
+      m_rowOperations(new RowOperations(window, *orderList.page(), *orderList.mergeView(), *m_page,
+                                        dbhouse, this))
 {
     connectGuarded(&window, &TFormmain::singleOrderPageEntered, m_page,
                    &SingleOrderPage::pageEntered);
     window.setCommand(Command::s_ktgl, [this] { m_page->spSkinButton9Click(); });
-    window.hooks().openLineEditor = [this](bool addMode) { openLineEditor(addMode); };
+    window.hooks().openLineEditor = [this](bool addMode) {
+        openLineEditor(addMode);
+    };
 
     // A press on an item notes it as the current order; no current item leaves it.
     DataGrid *items = orderList.mergeView()->DBGridEh10();

@@ -19,8 +19,8 @@
 #include "formmain.h"
 #include "handlerguard.h"
 #include "mergeview.h"
-#include "orderlistpage.h"
 #include "ordercommandstore.h"
+#include "orderlistpage.h"
 #include "orderliststore.h"
 #include "prompter.h"
 #include "singleorderpage.h"
@@ -82,7 +82,8 @@ void RowOperations::buildButtons()
     layout->insertWidget(at++, m_cbxz);
     connectGuarded(m_cbxz, &QCheckBox::clicked, this, &RowOperations::cbxzClick);
     layout->insertSpacing(at++, 12);
-    auto *hint = new QLabel(QStringLiteral("提示：在列表中修改的内容，点“保存”或移到其它行后保存"), tab);
+    auto *hint =
+        new QLabel(QStringLiteral("提示：在列表中修改的内容，点“保存”或移到其它行后保存"), tab);
     hint->setObjectName(QStringLiteral("Label32"));
     hint->setStyleSheet(QStringLiteral("color: #c00000;"));
     layout->addWidget(hint);
@@ -111,14 +112,22 @@ void RowOperations::spSkinButton10Click()
                                ? Clock::today()
                                : BoxValues::date(p.sdate1()->text(), QStringLiteral("采集日期："));
     const QList<QPair<const char *, QString>> texts = {
-        {"ddh", p.editdd()->text()},         {"cjrq", p.eedit2()->text()},
-        {"kdmc", p.ComboBox1()->currentText()}, {"sfrxm", p.sedit(1)->text()},
-        {"tbyhm", p.sedit(2)->text()},       {"sjh", p.sedit(3)->text()},
-        {"dhhm", p.sedit(4)->text()},        {"sfrdz", p.smemo1()->toPlainText()},
-        {"sfsf", p.sedit(5)->text()},        {"sfsq", p.sedit(6)->text()},
-        {"sfdq", p.sedit(7)->text()},        {"bz", p.smemo2()->toPlainText()},
-        {"mfbz", p.smemo3()->toPlainText()}, {"ddzt", p.ComboBox6()->currentText()},
-        {"mcdp", p.sedit(10)->text()},       {"yzbm", p.sEdit11()->text()},
+        {"ddh", p.editdd()->text()},
+        {"cjrq", p.eedit2()->text()},
+        {"kdmc", p.ComboBox1()->currentText()},
+        {"sfrxm", p.sedit(1)->text()},
+        {"tbyhm", p.sedit(2)->text()},
+        {"sjh", p.sedit(3)->text()},
+        {"dhhm", p.sedit(4)->text()},
+        {"sfrdz", p.smemo1()->toPlainText()},
+        {"sfsf", p.sedit(5)->text()},
+        {"sfsq", p.sedit(6)->text()},
+        {"sfdq", p.sedit(7)->text()},
+        {"bz", p.smemo2()->toPlainText()},
+        {"mfbz", p.smemo3()->toPlainText()},
+        {"ddzt", p.ComboBox6()->currentText()},
+        {"mcdp", p.sedit(10)->text()},
+        {"yzbm", p.sEdit11()->text()},
     };
     orders.append();
     try {
@@ -165,7 +174,8 @@ void RowOperations::spSkinButton14Click()
 {
     if (!listHasRows())
         return;
-    if (!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("您确定要删除此条记录吗？")))
+    if (!Prompter::instance().ask(QStringLiteral("询问"),
+                                  QStringLiteral("您确定要删除此条记录吗？")))
         return;
     m_dbhouse.qalldd()->deleteCurrent();
 }
@@ -195,7 +205,8 @@ void RowOperations::spSkinButton22Click()
     DataSet &items = *m_dbhouse.qmxdd();
     if (!listHasRows() || !items.isOpen() || items.isEmpty())
         return;
-    if (!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("您确定要删除此条记录吗？")))
+    if (!Prompter::instance().ask(QStringLiteral("询问"),
+                                  QStringLiteral("您确定要删除此条记录吗？")))
         return;
     items.deleteCurrent();
 }

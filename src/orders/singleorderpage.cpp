@@ -42,15 +42,15 @@ QStringList utf8List(std::initializer_list<const char *> items)
 QStringList statusItems()
 {
     return utf8List({"宝贝已买下，等待付款。", "买家已确认，等待卖家发货", "等待买家付款",
-                     "买家已付款，等待卖家发货", "卖家已发货，等待买家确认", "交易成功",
-                     "交易关闭", "退款中的订单", "换货中的订单", "屯货"});
+                     "买家已付款，等待卖家发货", "卖家已发货，等待买家确认", "交易成功", "交易关闭",
+                     "退款中的订单", "换货中的订单", "屯货"});
 }
 
 QStringList colourItems()
 {
-    return utf8List({"黑色", "深灰", "浅灰", "白色", "紫色", "红色", "咖色", "驼色",
-                     "粉色", "枚粉", "水粉", "蓝色", "天蓝色", "宝蓝色", "藏蓝色", "绿色",
-                     "深绿色", "浅绿色", "军绿色", "黄色", "米色", "卡其色", "橘色"});
+    return utf8List({"黑色",   "深灰",   "浅灰",   "白色", "紫色",   "红色",   "咖色",   "驼色",
+                     "粉色",   "枚粉",   "水粉",   "蓝色", "天蓝色", "宝蓝色", "藏蓝色", "绿色",
+                     "深绿色", "浅绿色", "军绿色", "黄色", "米色",   "卡其色", "橘色"});
 }
 
 QLineEdit *makeEdit(const char *name, QWidget *parent)
@@ -156,10 +156,10 @@ void SingleOrderPage::build()
     auto *boxes = new QHBoxLayout;
     boxes->addWidget(buildReceiverBox(), 1);
     boxes->addWidget(buildGoodsBox(), 1);
-    auto *hint = new QLabel(
-        QStringLiteral("提示：订单信息有修改后，请点击上面的“保存”按钮,输入快递费用后，"
-                       "总售价如果没有包含邮费要加上邮费！"),
-        shipping);
+    auto *hint =
+        new QLabel(QStringLiteral("提示：订单信息有修改后，请点击上面的“保存”按钮,输入快递费用后，"
+                                  "总售价如果没有包含邮费要加上邮费！"),
+                   shipping);
     hint->setObjectName(QStringLiteral("Label1"));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: #c00000;"));
@@ -355,13 +355,13 @@ void SingleOrderPage::wireKeys()
         QWidget *from;
         QWidget *to;
     } moves[] = {
-        {m_editdd, m_eedit2},        {m_eedit2, m_comboBox1},     {m_comboBox1, m_eedit3},
-        {m_eedit3, m_sedits[0]},     {m_sedits[0], m_sedits[1]},  {m_sedits[1], m_sedits[2]},
-        {m_sedits[2], m_sedits[3]},  {m_sedits[3], m_smemo1},     {m_sedits[4], m_sedits[5]},
-        {m_sedits[5], m_sedits[6]},  {m_sedits[6], m_sdate1},     {m_sdate1, m_sdate2},
-        {m_sdate2, m_smemo2},        {m_sedits[7], m_seditzzk},   {m_comboBox2, m_comboBox3},
-        {m_comboBox3, m_seditxsdj},  {m_sedits[8], m_seditkdcb},  {m_comboBox5, m_comboBox6},
-        {m_comboBox6, m_comboBox7},  {m_comboBox7, m_sedits[9]},  {m_sedits[9], m_seditcpcb},
+        {m_editdd, m_eedit2},       {m_eedit2, m_comboBox1},    {m_comboBox1, m_eedit3},
+        {m_eedit3, m_sedits[0]},    {m_sedits[0], m_sedits[1]}, {m_sedits[1], m_sedits[2]},
+        {m_sedits[2], m_sedits[3]}, {m_sedits[3], m_smemo1},    {m_sedits[4], m_sedits[5]},
+        {m_sedits[5], m_sedits[6]}, {m_sedits[6], m_sdate1},    {m_sdate1, m_sdate2},
+        {m_sdate2, m_smemo2},       {m_sedits[7], m_seditzzk},  {m_comboBox2, m_comboBox3},
+        {m_comboBox3, m_seditxsdj}, {m_sedits[8], m_seditkdcb}, {m_comboBox5, m_comboBox6},
+        {m_comboBox6, m_comboBox7}, {m_comboBox7, m_sedits[9]}, {m_sedits[9], m_seditcpcb},
     };
     for (const auto &move : moves) {
         m_enterMoves.insert(move.from, move.to);
@@ -464,7 +464,9 @@ void SingleOrderPage::setRowId(qint64 iid)
 void SingleOrderPage::loadFrom(const DataSet &row)
 {
     m_loading = true;
-    const auto text = [&row](const char *field) { return row.text(QString::fromLatin1(field)); };
+    const auto text = [&row](const char *field) {
+        return row.text(QString::fromLatin1(field));
+    };
     m_editdd->setText(text("ddh"));
     m_eedit2->setText(text("cjrq"));
     m_comboBox1->setEditText(text("kdmc"));
@@ -502,9 +504,9 @@ void SingleOrderPage::loadFrom(const DataSet &row)
 void SingleOrderPage::clearPage()
 {
     m_loading = true;
-    for (QLineEdit *edit : {m_editdd, m_eedit2, m_eedit3, m_sdate1, m_sdate2, m_seditzzk,
-                            m_sedithjje, m_seditxsdj, m_seditgmsl, m_seditkdcb, m_seditkdfy,
-                            m_seditcpcb, m_sEdit11})
+    for (QLineEdit *edit :
+         {m_editdd, m_eedit2, m_eedit3, m_sdate1, m_sdate2, m_seditzzk, m_sedithjje, m_seditxsdj,
+          m_seditgmsl, m_seditkdcb, m_seditkdfy, m_seditcpcb, m_sEdit11})
         edit->clear();
     for (QLineEdit *edit : m_sedits)
         edit->clear();
@@ -525,10 +527,9 @@ void SingleOrderPage::pageEntered()
     DataSet *orders = m_dbhouse.qalldd();
     if (!orders->isOpen() || orders->isEmpty())
         return;
-    if (m_dirty &&
-        !Prompter::instance().ask(question,
-                                  QStringLiteral("单个订单页面有未保存的修改，您确定要放弃这些修改，"
-                                                 "显示列表的当前订单吗？")))
+    if (m_dirty && !Prompter::instance().ask(
+                       question, QStringLiteral("单个订单页面有未保存的修改，您确定要放弃这些修改，"
+                                                "显示列表的当前订单吗？")))
         return;
     m_fresh->setDatabase(m_dbhouse.database());
     SingleOrderStore::readOrder(*m_fresh, orders->integer(QStringLiteral("iid")));
@@ -546,9 +547,9 @@ OrderInput SingleOrderPage::readInput()
         const char *caption;
         double *value;
     } amounts[] = {
-        {m_seditzzk, "折扣：", &o.zzk},      {m_sedithjje, "总售价：", &o.hjje},
-        {m_seditxsdj, "单价：", &o.xsdj},    {m_seditgmsl, "数量：", &o.gmsl},
-        {m_seditcpcb, "产品成本：", &o.cpcbj}, {m_seditkdfy, "快递费用：", &o.kdfy},
+        {m_seditzzk, "折扣：", &o.zzk},         {m_sedithjje, "总售价：", &o.hjje},
+        {m_seditxsdj, "单价：", &o.xsdj},       {m_seditgmsl, "数量：", &o.gmsl},
+        {m_seditcpcb, "产品成本：", &o.cpcbj},  {m_seditkdfy, "快递费用：", &o.kdfy},
         {m_seditkdcb, "快递成本：", &o.kdcbfy},
     };
     for (const auto &amount : amounts) {
@@ -710,7 +711,9 @@ void SingleOrderPage::spSkinButton9Click()
 void SingleOrderPage::copyFromList()
 {
     const DataSet &row = *m_dbhouse.qalldd();
-    const auto text = [&row](const char *field) { return row.text(QString::fromLatin1(field)); };
+    const auto text = [&row](const char *field) {
+        return row.text(QString::fromLatin1(field));
+    };
     m_loading = true;
     m_editdd->setText(newOrderNumber());
     m_eedit2->setText(text("cjrq"));

@@ -45,17 +45,17 @@ public:
     void pageEntered();
 
     // Handlers, named as the page's design names them.
-    void spSkinButton7Click();  // "保存"
-    void spSkinButton5Click();  // "后一条"
-    void spSkinButton3Click();  // "前一条"
-    void spSkinButton6Click();  // "删除"
-    void CmdButton19Click();    // "新增记录"; "撤销" does the same
-    void spSkinButton9Click();  // "新增" of the list, menu "新增订单"
-    void spSkinButton2Click();  // "复制增加"
-    void BitBtn3Click();        // date of eedit2
-    void BitBtn5Click();        // date of sdate1
-    void BitBtn6Click();        // date of sdate2
-    void BitBtn4Click();        // product
+    void spSkinButton7Click(); // "保存"
+    void spSkinButton5Click(); // "后一条"
+    void spSkinButton3Click(); // "前一条"
+    void spSkinButton6Click(); // "删除"
+    void CmdButton19Click();   // "新增记录"; "撤销" does the same
+    void spSkinButton9Click(); // "新增" of the list, menu "新增订单"
+    void spSkinButton2Click(); // "复制增加"
+    void BitBtn3Click();       // date of eedit2
+    void BitBtn5Click();       // date of sdate1
+    void BitBtn6Click();       // date of sdate2
+    void BitBtn4Click();       // product
 
     // Fills the copied boxes of "复制增加" from the list's current row (a new order number
     // in editdd); the other boxes and the row number are left as they are.
@@ -151,6 +151,6 @@ private:
     QPushButton *m_bitBtn4 = nullptr;
     QPushButton *m_bitBtn5 = nullptr;
     QPushButton *m_bitBtn6 = nullptr;
-    QHash<QObject *, QWidget *> m_enterMoves; // Enter in a box moves to the next
-    QHash<QObject *, QPushButton *> m_pickerOf;  // box -> its ">>>" button
+    QHash<QObject *, QWidget *> m_enterMoves;   // Enter in a box moves to the next
+    QHash<QObject *, QPushButton *> m_pickerOf; // box -> its ">>>" button
 };

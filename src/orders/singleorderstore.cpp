@@ -62,11 +62,11 @@ qint64 SingleOrderStore::insert(const OrderInput &o, const QDate &today) const
     const struct {
         const char *name;
         const QString &value;
-    } texts[] = {{"ddh", o.ddh},       {"tbyhm", o.tbyhm}, {"kdmc", o.kdmc},   {"sfrdz", o.sfrdz},
-                 {"sfsf", o.sfsf},     {"sfrxm", o.sfrxm}, {"bz", o.bz},       {"mfbz", o.mfbz},
-                 {"ys", o.ys},         {"cm", o.cm},       {"cpmc", o.cpmc},   {"cpxhgg", o.cpxhgg},
-                 {"sjh", o.sjh},       {"dhhm", o.dhhm},   {"cjrq", o.cjrq},   {"kddh", o.kddh},
-                 {"mcdp", o.mcdp},     {"sfsq", o.sfsq},   {"sfdq", o.sfdq},   {"ywy", o.ywy},
+    } texts[] = {{"ddh", o.ddh},       {"tbyhm", o.tbyhm}, {"kdmc", o.kdmc}, {"sfrdz", o.sfrdz},
+                 {"sfsf", o.sfsf},     {"sfrxm", o.sfrxm}, {"bz", o.bz},     {"mfbz", o.mfbz},
+                 {"ys", o.ys},         {"cm", o.cm},       {"cpmc", o.cpmc}, {"cpxhgg", o.cpxhgg},
+                 {"sjh", o.sjh},       {"dhhm", o.dhhm},   {"cjrq", o.cjrq}, {"kddh", o.kddh},
+                 {"mcdp", o.mcdp},     {"sfsq", o.sfsq},   {"sfdq", o.sfdq}, {"ywy", o.ywy},
                  {"mjfkfs", o.mjfkfs}, {"yzbm", o.yzbm},   {"qtsm", o.qtsm}};
     for (const auto &text : texts)
         q.bindText(QString::fromLatin1(text.name), text.value);
@@ -117,12 +117,12 @@ void SingleOrderStore::update(qint64 iid, const OrderInput &o) const
     const struct {
         const char *name;
         const QString &value;
-    } texts[] = {{"ddh", o.ddh},     {"cjrq", o.cjrq},     {"kdmc", o.kdmc},   {"kddh", o.kddh},
-                 {"sfrxm", o.sfrxm}, {"tbyhm", o.tbyhm},   {"sjh", o.sjh},     {"dhhm", o.dhhm},
-                 {"sfrdz", o.sfrdz}, {"sfsf", o.sfsf},     {"sfsq", o.sfsq},   {"sfdq", o.sfdq},
-                 {"dysj", o.dysj},   {"bz", o.bz},         {"mfbz", o.mfbz},   {"cpmc", o.cpmc},
-                 {"ys", o.ys},       {"cm", o.cm},         {"ddzt", o.ddzt},   {"mjfkfs", o.mjfkfs},
-                 {"mcdp", o.mcdp},   {"yzbm", o.yzbm},     {"qtsm", o.qtsm},   {"cpxhgg", o.cpxhgg},
+    } texts[] = {{"ddh", o.ddh},     {"cjrq", o.cjrq},   {"kdmc", o.kdmc}, {"kddh", o.kddh},
+                 {"sfrxm", o.sfrxm}, {"tbyhm", o.tbyhm}, {"sjh", o.sjh},   {"dhhm", o.dhhm},
+                 {"sfrdz", o.sfrdz}, {"sfsf", o.sfsf},   {"sfsq", o.sfsq}, {"sfdq", o.sfdq},
+                 {"dysj", o.dysj},   {"bz", o.bz},       {"mfbz", o.mfbz}, {"cpmc", o.cpmc},
+                 {"ys", o.ys},       {"cm", o.cm},       {"ddzt", o.ddzt}, {"mjfkfs", o.mjfkfs},
+                 {"mcdp", o.mcdp},   {"yzbm", o.yzbm},   {"qtsm", o.qtsm}, {"cpxhgg", o.cpxhgg},
                  {"ywy", o.ywy}};
     for (const auto &text : texts)
         q.bindText(QString::fromLatin1(text.name), text.value);

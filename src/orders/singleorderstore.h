@@ -14,9 +14,9 @@ struct OrderInput {
     QString ddh, cjrq, kdmc, kddh, sfrxm, tbyhm, sjh, dhhm, sfrdz, sfsf, sfsq, sfdq;
     QString bz, mfbz, cpmc, ys, cm, cpxhgg, ywy, ddzt, mjfkfs, mcdp, yzbm, qtsm;
     double zzk = 0, hjje = 0, xsdj = 0, gmsl = 0, kdcbfy = 0, kdfy = 0, cpcbj = 0;
-    QDate sjcjrq;      // a whole day
-    QString dysj;      // print date as typed; empty: not printed
-    QDateTime ddysj;   // the same read; invalid: NULL
+    QDate sjcjrq;    // a whole day
+    QString dysj;    // print date as typed; empty: not printed
+    QDateTime ddysj; // the same read; invalid: NULL
 };
 
 // The statements of the single-order page.

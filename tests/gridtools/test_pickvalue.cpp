@@ -65,7 +65,8 @@ void TestPickValue::init()
     delete m_query;
     m_query = new DataSet(QStringLiteral("ADOQuery2"));
     m_query->setDatabase(QSqlDatabase::database());
-    m_query->setSql(QStringLiteral("select kdmc as 快递名称, note, iid from tb_kdmcb order by iid"));
+    m_query->setSql(
+        QStringLiteral("select kdmc as 快递名称, note, iid from tb_kdmcb order by iid"));
     m_query->open();
 }
 
@@ -75,20 +76,20 @@ void TestPickValue::placement_data()
     QTest::addColumn<QRect>("editor");
     QTest::addColumn<QRect>("expected");
     const QRect screen(0, 0, 1366, 728); // a taskbar of 40 below
-    QTest::newRow("under the editor") << screen << QRect(100, 200, 80, 20)
-                                      << QRect(100, 221, 339, 229);
+    QTest::newRow("under the editor")
+        << screen << QRect(100, 200, 80, 20) << QRect(100, 221, 339, 229);
     QTest::newRow("pushed left at the right edge")
         << screen << QRect(1300, 200, 60, 20) << QRect(1366 - 339, 221, 339, 229);
     QTest::newRow("above when more room there")
         << screen << QRect(100, 650, 80, 20) << QRect(100, 650 - 229, 339, 229);
     QTest::newRow("cut at the bottom when less room above")
         << QRect(0, 0, 1366, 400) << QRect(100, 180, 80, 20) << QRect(100, 201, 339, 199);
-    QTest::newRow("narrow work area") << QRect(10, 0, 300, 728) << QRect(150, 100, 80, 20)
-                                      << QRect(10, 121, 300, 229);
+    QTest::newRow("narrow work area")
+        << QRect(10, 0, 300, 728) << QRect(150, 100, 80, 20) << QRect(10, 121, 300, 229);
     QTest::newRow("above, cut at the top")
         << QRect(0, 100, 800, 300) << QRect(20, 280, 80, 20) << QRect(20, 100, 339, 180);
-    QTest::newRow("offset work area") << QRect(1366, 0, 1024, 768) << QRect(1300, 50, 80, 20)
-                                      << QRect(1366, 71, 339, 229);
+    QTest::newRow("offset work area")
+        << QRect(1366, 0, 1024, 768) << QRect(1300, 50, 80, 20) << QRect(1366, 71, 339, 229);
 }
 
 void TestPickValue::placement()
@@ -149,7 +150,8 @@ void TestPickValue::waysToConfirm()
     }
     QVERIFY(!window.isVisible());
     QCOMPARE(window.result(), int(QDialog::Accepted));
-    QCOMPARE(window.picked(), std::optional<QStringList>({QStringLiteral("b"), QStringLiteral("圆通速递")}));
+    QCOMPARE(window.picked(),
+             std::optional<QStringList>({QStringLiteral("b"), QStringLiteral("圆通速递")}));
 }
 
 void TestPickValue::waysOut_data()
@@ -213,9 +215,9 @@ void TestPickValue::pickValueWaitsForTheChoice()
         window->SpeedButton1()->click();
     });
     const QRect editor(40, 60, 100, 22);
-    const std::optional<QStringList> picked =
-        PickValue(editor, *m_query, {QStringLiteral("快递名称")}, [] { QFAIL("add hook"); },
-                  [] { QFAIL("edit hook"); });
+    const std::optional<QStringList> picked = PickValue(
+        editor, *m_query, {QStringLiteral("快递名称")}, [] { QFAIL("add hook"); },
+        [] { QFAIL("edit hook"); });
     QCOMPARE(picked, std::optional<QStringList>(QStringList{QStringLiteral("申通E物流")}));
     const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(shownAt, pickWindowPlacement(workArea, editor, TFormSelect::designSize()));

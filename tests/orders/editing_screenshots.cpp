@@ -53,9 +53,9 @@ int main(int argc, char *argv[])
     save(&lineEditor, folder, "line_editor.png");
     lineEditor.close();
 
-    TFormxgdhxx addressEditor(w.db(), {QStringLiteral("2011-05-21"), QStringLiteral("2011-05-28"),
-                                       QString(), QString()},
-                              w.window());
+    TFormxgdhxx addressEditor(
+        w.db(), {QStringLiteral("2011-05-21"), QStringLiteral("2011-05-28"), QString(), QString()},
+        w.window());
     addressEditor.setCouriers({QStringLiteral("圆通速递"), QStringLiteral("中通速递")});
     GroupReceiver receiver;
     receiver.hbxh = 8;
@@ -77,7 +77,8 @@ int main(int argc, char *argv[])
     choices->setSql(QStringLiteral(
         "select kdmc as 快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮 from tb_kdmcb "));
     choices->open();
-    TFormSelect pick(*choices, {QStringLiteral("快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮")});
+    TFormSelect pick(*choices,
+                     {QStringLiteral("快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮")});
     pick.show();
     save(&pick, folder, "pick_list.png");
     pick.reject();

@@ -110,14 +110,14 @@ void TestOrderCommands::popupMenuOffersTheCommands()
     QStringList captions;
     for (QAction *action : menu->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(captions, QStringList({u("合并当前买家店铺的合部订单"), u("修改收件人地址电话信息"),
-                                    u("同时有已打印,未打印的列表"), u("店名相同地址不同的记录修正"),
-                                    u("打印标记"), u("订单状态标记"), u("标注为屯货"),
-                                    u("当前已发货订单标注为未发货"), QStringLiteral("-"),
-                                    u("删除当前记录"), u("删除今天采集的所有订单"),
-                                    u("批量删除记录"), u("删除交易关闭订单"), QStringLiteral("-"),
-                                    u("输入任意内容查找"), u("综合分析功能"), QStringLiteral("-"),
-                                    u("订单导出到Excel")}));
+    QCOMPARE(captions,
+             QStringList({u("合并当前买家店铺的合部订单"), u("修改收件人地址电话信息"),
+                          u("同时有已打印,未打印的列表"), u("店名相同地址不同的记录修正"),
+                          u("打印标记"), u("订单状态标记"), u("标注为屯货"),
+                          u("当前已发货订单标注为未发货"), QStringLiteral("-"), u("删除当前记录"),
+                          u("删除今天采集的所有订单"), u("批量删除记录"), u("删除交易关闭订单"),
+                          QStringLiteral("-"), u("输入任意内容查找"), u("综合分析功能"),
+                          QStringLiteral("-"), u("订单导出到Excel")}));
     QCOMPARE(m_w->page()->grid(StatusTab::Held)->view()->contextMenuPolicy(),
              Qt::CustomContextMenu);
 }
@@ -132,8 +132,8 @@ void TestOrderCommands::marksEditListedRowsInPlace_data()
     // On "全部"; rows 1, 3 and 14 are ticked.
     const Iids ticked = {1, 3, 14};
     const Iids all = {12, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 15};
-    QTest::newRow("N76") << int(Command::N76) << u("您确定要把选择的记录标注为已打印吗？")
-                         << "sfdy" << QVariant(1) << ticked;
+    QTest::newRow("N76") << int(Command::N76) << u("您确定要把选择的记录标注为已打印吗？") << "sfdy"
+                         << QVariant(1) << ticked;
     QTest::newRow("N79") << int(Command::N79) << u("您确定要把全部记录标注为已打印吗？") << "sfdy"
                          << QVariant(1) << all;
     QTest::newRow("N82") << int(Command::N82) << u("您确定要把选中的标记为已发货吗？") << "sffh"
@@ -170,8 +170,8 @@ void TestOrderCommands::marksEditListedRowsInPlace()
     QCOMPARE(m_w->orders()->currentRow(), 0);
     m_w->current(changed.first());
     QCOMPARE(m_w->orders()->text(field), value.toBool() && value.typeId() == QMetaType::Int
-                                              ? QStringLiteral("True")
-                                              : value.toString());
+                                             ? QStringLiteral("True")
+                                             : value.toString());
 }
 
 void TestOrderCommands::marksInTheMergeViewAndEmptyList()
@@ -306,9 +306,9 @@ void TestOrderCommands::deleteCurrentRowDoesNotRefresh()
 void TestOrderCommands::failureLeavesTableAndList()
 {
     // The third listed row cannot be written.
-    OrderRows::exec(m_w->db(), QStringLiteral(
-                                   "create trigger no_write before update on tb_ddb when old.iid= 2 "
-                                   "begin select raise(abort, 'row 2 is locked'); end"));
+    OrderRows::exec(
+        m_w->db(), QStringLiteral("create trigger no_write before update on tb_ddb when old.iid= 2 "
+                                  "begin select raise(abort, 'row 2 is locked'); end"));
     run(Command::N79);
     const QStringList failures = m_w->prompter()->texts(ScriptedPrompter::Shown::Failure);
     QCOMPARE(failures.size(), 1);
@@ -328,9 +328,10 @@ void TestOrderCommands::failureLeavesTableAndList()
     m_w->current(1);
     run(Command::N72);
     QCOMPARE(m_w->column(1, "dhhm").toString(), QString());
-    OrderRows::exec(m_w->db(), QStringLiteral(
-                                   "create trigger no_delete before delete on tb_ddb when old.iid= 14 "
-                                   "begin select raise(abort, 'row 14 is kept'); end"));
+    OrderRows::exec(
+        m_w->db(),
+        QStringLiteral("create trigger no_delete before delete on tb_ddb when old.iid= 14 "
+                       "begin select raise(abort, 'row 14 is kept'); end"));
     run(Command::N91);
     QCOMPARE(m_w->stored().size(), 15);
 }
@@ -339,16 +340,17 @@ void TestOrderCommands::oneBuyerOneAddress()
 {
     m_w->setView(true);
     QVERIFY(m_w->listed().contains(1) && !m_w->listed().contains(2));
-    OrderRows::exec(m_w->db(), QStringLiteral("update tb_ddb set sjh='139', sfrxm='Amy' where iid= 1"));
+    OrderRows::exec(m_w->db(),
+                    QStringLiteral("update tb_ddb set sjh='139', sfrxm='Amy' where iid= 1"));
     m_w->requery();
     m_w->current(1);
     run(Command::N72);
     const QString crlf = QStringLiteral("\r\n");
-    QCOMPARE(shown(), QStringList({u("您确定要把当前买家：amy全部收货信息改为如下吗？") + crlf +
-                                       u("收货人地址：A1") + crlf + u("电话：") + crlf +
-                                       u("手机：139") + crlf + u("姓名：Amy") + crlf +
-                                       u("智能序号：1"),
-                                   u("更新成功！")}));
+    QCOMPARE(shown(),
+             QStringList({u("您确定要把当前买家：amy全部收货信息改为如下吗？") + crlf +
+                              u("收货人地址：A1") + crlf + u("电话：") + crlf + u("手机：139") +
+                              crlf + u("姓名：Amy") + crlf + u("智能序号：1"),
+                          u("更新成功！")}));
     // In the merge view only the group's listed row changes.
     QCOMPARE(m_w->column(2, "dhhm").toString(), QStringLiteral("0571-2"));
     QCOMPARE(m_w->column(2, "sjh").toString(), QString());
@@ -391,23 +393,27 @@ void TestOrderCommands::halfPrintedList()
 
 void TestOrderCommands::addressRepairNoThenYes()
 {
-    OrderRows::exec(m_w->db(), QStringLiteral("update tb_ddb set sfsf='江苏省' where iid in (10, 11)"));
+    OrderRows::exec(m_w->db(),
+                    QStringLiteral("update tb_ddb set sfsf='江苏省' where iid in (10, 11)"));
     m_w->prompter()->forget();
     m_w->prompter()->answer(false);
     m_w->prompter()->answer(true);
     m_w->window()->command(Command::N98)->trigger();
-    QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Question),
-             QStringList({u("存在同名不同地址的订单记录，您确定要把收货店名为：fay的收货地址改为：F1吗？"),
-                          u("存在同名不同地址的订单记录，您确定要把收货店名为：fay的收货地址改为：F2吗？")}));
+    QCOMPARE(
+        m_w->prompter()->texts(ScriptedPrompter::Shown::Question),
+        QStringList(
+            {u("存在同名不同地址的订单记录，您确定要把收货店名为：fay的收货地址改为：F1吗？"),
+             u("存在同名不同地址的订单记录，您确定要把收货店名为：fay的收货地址改为：F2吗？")}));
     for (qint64 iid : {9, 10, 11}) {
         QCOMPARE(m_w->column(iid, "sfrdz").toString(), QStringLiteral("F2"));
         QCOMPARE(m_w->column(iid, "sfsf").toString(), u("江苏省"));
     }
     QCOMPARE(m_w->column(1, "sfrdz").toString(), QStringLiteral("A1"));
     // The unnumbered row is no group.
-    QCOMPARE(OrderRows::scalar(m_w->db(), QStringLiteral("select count(*) from tb_hbxz2 where hbxh= 0"))
-                 .toInt(),
-             0);
+    QCOMPARE(
+        OrderRows::scalar(m_w->db(), QStringLiteral("select count(*) from tb_hbxz2 where hbxh= 0"))
+            .toInt(),
+        0);
 
     // No to every address leaves the group alone.
     OrderRows::exec(m_w->db(), QStringLiteral("update tb_ddb set sfrdz='F9' where iid= 9"));
@@ -645,7 +651,8 @@ void TestOrderCommands::copyAsNewListRow()
     QCOMPARE(row.value(QStringLiteral("sjcjrq")).toString(), QStringLiteral("2011-05-27 00:00:00"));
     QCOMPARE(row.value(QStringLiteral("cpmc")).toString(), QString());
     QCOMPARE(row.value(QStringLiteral("sffk")).toString(), u("是"));
-    QCOMPARE(m_w->orders()->integer(QStringLiteral("iid")), row.value(QStringLiteral("iid")).toLongLong());
+    QCOMPARE(m_w->orders()->integer(QStringLiteral("iid")),
+             row.value(QStringLiteral("iid")).toLongLong());
     // The single-order page got the copied boxes, not a new row number.
     QCOMPARE(m_w->editing()->singleOrderPage()->sedit(2)->text(), QStringLiteral("fay"));
     QCOMPARE(m_w->editing()->singleOrderPage()->rowId(), 0);
@@ -665,7 +672,8 @@ void TestOrderCommands::gridPicksAndPendingEdits()
     Q_EMIT grid->editButtonClicked(QStringLiteral("kdmc"));
     QCOMPARE(offered, QStringList{u("快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮")});
     const QString lastCourier =
-        OrderRows::scalar(m_w->db(), QStringLiteral("select kdmc from tb_kdmcb order by iid desc")).toString();
+        OrderRows::scalar(m_w->db(), QStringLiteral("select kdmc from tb_kdmcb order by iid desc"))
+            .toString();
     QCOMPARE(m_w->column(3, "kdmc").toString(), lastCourier); // stored at once
     QCOMPARE(m_w->orders()->state(), DataSet::State::Browse);
     Q_EMIT grid->editButtonClicked(QStringLiteral("ddzt"));
@@ -673,9 +681,8 @@ void TestOrderCommands::gridPicksAndPendingEdits()
     QVERIFY(m_w->column(3, "ddzt").toString() != u("买家已付款，等待卖家发货"));
 
     // Cancelled: nothing changes.
-    ops->setValuePicker([](const QRect &, DataSet &, const QStringList &) {
-        return std::optional<QStringList>();
-    });
+    ops->setValuePicker(
+        [](const QRect &, DataSet &, const QStringList &) { return std::optional<QStringList>(); });
     Q_EMIT grid->editButtonClicked(QStringLiteral("kdmc"));
     QCOMPARE(m_w->orders()->state(), DataSet::State::Browse);
 
@@ -693,7 +700,8 @@ void TestOrderCommands::gridPicksAndPendingEdits()
     // An edit made in the grid waits for the row to change.
     const int column = m_w->orders()->fieldIndex(QStringLiteral("sfrxm"));
     DataSetModel *model = m_w->fixture.dbhouse()->qalldd_s();
-    QVERIFY(model->setData(model->index(m_w->orders()->currentRow(), column), QStringLiteral("Bo")));
+    QVERIFY(
+        model->setData(model->index(m_w->orders()->currentRow(), column), QStringLiteral("Bo")));
     QCOMPARE(m_w->column(3, "sfrxm").toString(), QString());
     ops->button("spSkinButton12")->click();
     QCOMPARE(m_w->column(3, "sfrxm").toString(), QStringLiteral("Bo"));
@@ -703,10 +711,16 @@ void TestOrderCommands::tickAllAndItemPanel()
 {
     RowOperations *ops = m_w->editing()->rowOperations();
     ops->cbxz()->click();
-    QCOMPARE(OrderRows::scalar(m_w->db(), QStringLiteral("select count(*) from tb_ddb where sfxz= 1")).toInt(), 14);
+    QCOMPARE(
+        OrderRows::scalar(m_w->db(), QStringLiteral("select count(*) from tb_ddb where sfxz= 1"))
+            .toInt(),
+        14);
     QCOMPARE(m_w->column(6, "sfxz").toInt(), 0); // not listed
     ops->cbxz()->click();
-    QCOMPARE(OrderRows::scalar(m_w->db(), QStringLiteral("select count(*) from tb_ddb where sfxz= 1")).toInt(), 0);
+    QCOMPARE(
+        OrderRows::scalar(m_w->db(), QStringLiteral("select count(*) from tb_ddb where sfxz= 1"))
+            .toInt(),
+        0);
 
     // The item panel's delete does nothing before the item grid was loaded.
     MergeView *merge = m_w->fixture.orderList()->mergeView();
@@ -737,7 +751,10 @@ void TestOrderCommands::busyDatabaseFailsWhole()
     sqlite3_close(other);
     QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
     QVERIFY(!shown().contains(u("数据更新成功！")));
-    QCOMPARE(OrderRows::scalar(m_w->db(), QStringLiteral("select count(*) from tb_ddb where sfdy= 1")).toInt(), 3);
+    QCOMPARE(
+        OrderRows::scalar(m_w->db(), QStringLiteral("select count(*) from tb_ddb where sfdy= 1"))
+            .toInt(),
+        3);
     for (int row = 0; row < m_w->orders()->rowCount(); ++row) {
         const qint64 iid = m_w->orders()->value(row, QStringLiteral("iid")).toLongLong();
         QCOMPARE(m_w->orders()->value(row, QStringLiteral("sfdy")).toBool(),

@@ -10,8 +10,8 @@
 #include "global.h"
 #include "handlerguard.h"
 #include "orderliststate.h"
-#include "usertabwidget.h"
 #include "singleorderpage.h"
+#include "usertabwidget.h"
 
 using namespace EditingRows;
 using Iids = QList<qint64>;
@@ -162,8 +162,8 @@ void TestSingleOrderPage::secondSaveUpdates()
 void TestSingleOrderPage::requiredMessagesInOrder()
 {
     p()->CmdButton19Click();
-    QWidget *boxes[] = {p()->sdate1(), p()->ComboBox6(), p()->sedit(2), p()->sedit(10),
-                        p()->sedit(8), p()->editdd()};
+    QWidget *boxes[] = {p()->sdate1(),  p()->ComboBox6(), p()->sedit(2),
+                        p()->sedit(10), p()->sedit(8),    p()->editdd()};
     const QStringList messages = {u("采集日期不能为空！"), u("订单状态不能为空！"),
                                   u("买家店铺不能为空！"), u("卖出店铺不能为空！"),
                                   u("产品名称不能为空！"), u("订单号不能为空！")};
@@ -216,10 +216,14 @@ void TestSingleOrderPage::amountsAndBadBoxes_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("named");
-    QTest::newRow("letters in the price") << "seditxsdj" << "abc" << u("单价：");
-    QTest::newRow("a lone minus") << "seditkdfy" << "-" << u("快递费用：");
-    QTest::newRow("impossible date") << "sdate1" << "2011-13-45" << u("采集日期：");
-    QTest::newRow("bad print date") << "sdate2" << "2011-02-30" << u("打印日期：");
+    QTest::newRow("letters in the price") << "seditxsdj"
+                                          << "abc" << u("单价：");
+    QTest::newRow("a lone minus") << "seditkdfy"
+                                  << "-" << u("快递费用：");
+    QTest::newRow("impossible date") << "sdate1"
+                                     << "2011-13-45" << u("采集日期：");
+    QTest::newRow("bad print date") << "sdate2"
+                                    << "2011-02-30" << u("打印日期：");
 }
 
 void TestSingleOrderPage::amountsAndBadBoxes()
@@ -275,7 +279,8 @@ void TestSingleOrderPage::deleteTakesTheShownRow()
 
     m_w->prompter()->answer(true);
     p()->spSkinButton6Click();
-    QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Question), QStringList{u("您确定要删除此条记录吗？")});
+    QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Question),
+             QStringList{u("您确定要删除此条记录吗？")});
     QVERIFY(!m_w->stored().contains(15));
     QVERIFY(m_w->stored().contains(5));
     QCOMPARE(m_w->listed(), Iids({5}));
@@ -371,8 +376,8 @@ void TestSingleOrderPage::enteringKeepsUnsavedTyping()
 
 void TestSingleOrderPage::awkwardTextStoredExactly()
 {
-    const QString address = QStringLiteral("O'Brien \"quoted\" 100% a_b \\path\\ 中文") +
-                            QString(1950, QChar(0x5730));
+    const QString address =
+        QStringLiteral("O'Brien \"quoted\" 100% a_b \\path\\ 中文") + QString(1950, QChar(0x5730));
     enterPage(14);
     p()->smemo1()->setPlainText(address);
     p()->sedit(2)->setText(QStringLiteral("x'; drop table tb_ddb; --"));
