@@ -47,6 +47,16 @@ void bindRange(Query &query, const ListRange &range)
         query.bindText(QStringLiteral("cpmc"), range.product);
 }
 
+// The current row holds the values already: writing them again would change nothing.
+bool holdsValues(const DataSet &orders, const QVariantMap &values)
+{
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (orders.field(it.key()) != it.value())
+            return false;
+    }
+    return true;
+}
+
 void run(const QSqlDatabase &db, const QString &sql)
 {
     Query query(db);
@@ -67,7 +77,7 @@ void OrderCommandStore::editListed(DataSet &orders,
         Transaction transaction(m_db);
         for (int row = 0; row < orders.rowCount(); ++row) {
             orders.setCurrentRow(row);
-            if (!inScope(orders))
+            if (!inScope(orders) || holdsValues(orders, values))
                 continue;
             orders.edit();
             for (auto it = values.constBegin(); it != values.constEnd(); ++it)

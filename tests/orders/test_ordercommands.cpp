@@ -306,6 +306,8 @@ void TestOrderCommands::deleteCurrentRowDoesNotRefresh()
 void TestOrderCommands::failureLeavesTableAndList()
 {
     // The third listed row cannot be written.
+    OrderRows::exec(m_w->db(), QStringLiteral("update tb_ddb set sfdy= 0 where iid= 2"));
+    m_w->requery();
     OrderRows::exec(
         m_w->db(), QStringLiteral("create trigger no_write before update on tb_ddb when old.iid= 2 "
                                   "begin select raise(abort, 'row 2 is locked'); end"));
@@ -326,8 +328,13 @@ void TestOrderCommands::failureLeavesTableAndList()
 
     // One buyer's rows and the ticked deletes are one unit too.
     m_w->current(1);
+    OrderRows::exec(m_w->db(), QStringLiteral("update tb_ddb set sjh='139' where iid= 1"));
+    m_w->requery();
+    m_w->current(1);
     run(Command::N72);
-    QCOMPARE(m_w->column(1, "dhhm").toString(), QString());
+    QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(m_w->column(2, "dhhm").toString(), QStringLiteral("0571-2"));
+    QCOMPARE(m_w->column(2, "sjh").toString(), QString());
     OrderRows::exec(
         m_w->db(),
         QStringLiteral("create trigger no_delete before delete on tb_ddb when old.iid= 14 "
