@@ -30,6 +30,7 @@
 #include "orderlistpage.h"
 #include "prompter.h"
 #include "query.h"
+#include "sqlstatement.h"
 #include "sqlvalue.h"
 #include "transaction.h"
 
@@ -126,9 +127,23 @@ int main(int argc, char *argv[])
         q.exec();
         transaction.commit();
     });
+    // For comparison: the same rows written one by one through one prepared statement.
+    const double rowByRow = best(unmark, [&] {
+        Transaction transaction(db);
+        SqlStatement update(db, QStringLiteral("update tb_ddb set sfdy= :sfdy where iid= :iid"),
+                            SqlStatement::Use::Reused);
+        for (const QString &iid : iids) {
+            update.reset();
+            update.bind(QStringLiteral("sfdy"), SqlValue::boolean(true));
+            update.bind(QStringLiteral("iid"), SqlValue::integer(iid.toLongLong()));
+            update.step();
+        }
+        transaction.commit();
+    });
     std::printf("全部标注为已打印: %d listed rows of %d, %.0f ms; floor (bare UPDATE in one "
-                "transaction) %.0f ms; ratio %.1f (goal: within 3)\n",
-                listed, rows, marks, floor, marks / std::max(floor, 0.001));
+                "transaction) %.0f ms; ratio %.1f (goal: within 3); one prepared UPDATE per row "
+                "%.0f ms\n",
+                listed, rows, marks, floor, marks / std::max(floor, 0.001), rowByRow);
 
     // Half printed: every third merge group printed, some groups half printed.
     {
