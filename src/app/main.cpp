@@ -13,6 +13,7 @@
 #include "global.h"
 #include "maintenancecommands.h"
 #include "messageboxprompter.h"
+#include "orderediting.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "paths.h"
@@ -61,14 +62,17 @@ int main(int argc, char *argv[])
     RecordsCommands::install(formmain);
     MaintenanceCommands::install(formmain);
     WaybillPrinting::install(formmain);
-    // The product records window picks products for the list.
+    OrderEditing orderEditing(formmain, orderList, dbhouse);
+    // The product records window picks products for the list and the order forms.
     auto *formcpxx = new TFormcpxx(dbhouse, &formmain);
-    orderList.setProductPicker([formcpxx]() -> std::optional<PickedProduct> {
+    const ProductPicker pickProduct = [formcpxx]() -> std::optional<PickedProduct> {
         const std::optional<Product> product = formcpxx->pick();
         if (!product)
             return std::nullopt;
         return PickedProduct{product->name, product->model};
-    });
+    };
+    orderList.setProductPicker(pickProduct);
+    orderEditing.setProductPicker(pickProduct);
     QObject::connect(&instance, &SingleInstance::restoreRequested, &formmain,
                      [&formmain] { formmain.restoreWindow(); });
 

@@ -97,8 +97,10 @@ void MergeView::buildItemPanel()
     buttons->addWidget(add);
     buttons->addWidget(change);
     // "保存" and "删除" belong to the row operations of the list.
-    buttons->addWidget(makeButton("spSkinButton21", "保存", panel));
-    buttons->addWidget(makeButton("spSkinButton22", "删除", panel));
+    m_itemSave = makeButton("spSkinButton21", "保存", panel);
+    m_itemDelete = makeButton("spSkinButton22", "删除", panel);
+    buttons->addWidget(m_itemSave);
+    buttons->addWidget(m_itemDelete);
     buttons->addStretch();
 
     auto *layout = new QVBoxLayout(panel);

@@ -24,6 +24,8 @@ public:
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
 
     DataGrid *DBGridEh10() const { return m_grid; }
+    QPushButton *spSkinButton21() const { return m_itemSave; }   // item panel "保存"
+    QPushButton *spSkinButton22() const { return m_itemDelete; } // item panel "删除"
     // The list row whose merge group the item grid holds (0 before the first load). The line
     // editor takes the group's shared columns from this row, not from the list's current row,
     // which keyboard moves may have taken to another group.
@@ -47,6 +49,8 @@ private:
     OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
     DataGrid *m_grid = nullptr;
+    QPushButton *m_itemSave = nullptr;
+    QPushButton *m_itemDelete = nullptr;
     ProductPicker m_pickProduct;
     qint64 m_groupIid = 0;
     qint64 m_groupMergeNumber = 0;

@@ -478,7 +478,7 @@ void TestMainMenus::commandsByProgram()
 {
     makeWindow(false);
     // An item whose code is not there yet does nothing.
-    press(QStringLiteral("s_ktgl"));
+    press(QStringLiteral("N96"));
     press(QStringLiteral("N68"));
     QVERIFY(m_fixture->prompter()->shown.isEmpty());
 

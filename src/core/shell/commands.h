@@ -159,6 +159,34 @@ enum class Command {
     BitBtn16,
     BitBtn17,
 
+    // The order list's pop-up menu PopupMenu1.
+    N72,
+    N73,
+    N80,
+    N98,
+    N75,
+    N76,
+    N78,
+    N79,
+    N82,
+    N83,
+    N85,
+    N86,
+    N87,
+    N111,
+    N112,
+    N117,
+    N89,
+    N99,
+    N91,
+    N92,
+    N93,
+    N113,
+    N114,
+    N95,
+    N96,
+    Excel1,
+
     // Windows opened from a menu item and a toolbar button alike.
     TFormdddy,   // 淘宝订单导入
     TFormtbdy,   // 拍拍订单导入

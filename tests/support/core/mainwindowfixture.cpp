@@ -13,6 +13,7 @@
 #include "intervals.h"
 #include "maintenancecommands.h"
 #include "orderdatabase.h"
+#include "orderediting.h"
 #include "orderlistcontroller.h"
 #include "recordscommands.h"
 #include "scriptedprompter.h"
@@ -36,6 +37,7 @@ MainWindowFixture::MainWindowFixture(const QDate &today, const QByteArray &setti
 
 MainWindowFixture::~MainWindowFixture()
 {
+    delete m_orderEditing;
     delete m_orderList;
     delete m_window;
     closeDatabase();
@@ -64,6 +66,7 @@ bool MainWindowFixture::makeWindow(const std::function<void(TFormmain &)> &befor
     m_window = new TFormmain(*m_dbhouse, *m_settings);
     // The modules that the program installs on its window.
     m_orderList = new OrderListController(*m_window, *m_dbhouse);
+    m_orderEditing = new OrderEditing(*m_window, *m_orderList, *m_dbhouse);
     RecordsCommands::install(*m_window);
     MaintenanceCommands::install(*m_window);
     WaybillPrinting::install(*m_window);

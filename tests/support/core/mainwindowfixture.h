@@ -8,6 +8,8 @@
 
 #include "connection.h"
 
+class OrderEditing;
+
 class OrderListController;
 class ScriptedPrompter;
 class TFormmain;
@@ -41,6 +43,7 @@ public:
     Tdbhouse *dbhouse() const { return m_dbhouse; }
     TFormmain *window() const { return m_window; }
     OrderListController *orderList() const { return m_orderList; }
+    OrderEditing *orderEditing() const { return m_orderEditing; }
     Connection db() const;
     QString settingsPath() const;
 
@@ -51,4 +54,5 @@ private:
     Tdbhouse *m_dbhouse = nullptr;
     TFormmain *m_window = nullptr;
     OrderListController *m_orderList = nullptr;
+    OrderEditing *m_orderEditing = nullptr;
 };

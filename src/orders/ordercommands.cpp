@@ -1,0 +1,392 @@
+#include "ordercommands.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+
+#include "boxvalues.h"
+#include "clock.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "formmain.h"
+#include "formxgdhxx.h"
+#include "handlerguard.h"
+#include "orderlistpage.h"
+#include "programtitles.h"
+#include "prompter.h"
+
+namespace {
+
+const QString questionTitle = QStringLiteral("询问");
+const QString noticeTitle = ProgramTitle::mainProgram();
+const QString updated = QStringLiteral("数据更新成功！");
+
+} // namespace
+
+OrderCommands::OrderCommands(TFormmain &window, OrderListPage &page, Tdbhouse &dbhouse,
+                             QObject *parent)
+    : QObject(parent), m_window(window), m_page(page), m_dbhouse(dbhouse)
+{
+    buildPopup();
+    installCommands();
+}
+
+void OrderCommands::buildPopup()
+{
+    m_popup = new QMenu(&m_page);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    auto add = [this](QMenu *menu, Command command) {
+        menu->addAction(m_window.command(command));
+    };
+    auto submenu = [](QMenu *menu, const char *name, const char *caption) {
+        QMenu *sub = menu->addMenu(QString::fromUtf8(caption));
+        sub->setObjectName(QString::fromLatin1(name));
+        return sub;
+    };
+    using C = Command;
+    for (C c : {C::N72, C::N73, C::N80, C::N98})
+        add(m_popup, c);
+    QMenu *printMarks = submenu(m_popup, "N74", "打印标记");
+    add(printMarks, C::N75);
+    add(printMarks, C::N76);
+    printMarks->addSeparator();
+    add(printMarks, C::N78);
+    add(printMarks, C::N79);
+    QMenu *statusMarks = submenu(m_popup, "N81", "订单状态标记");
+    add(statusMarks, C::N82);
+    add(statusMarks, C::N83);
+    statusMarks->addSeparator();
+    for (C c : {C::N85, C::N86, C::N87})
+        add(statusMarks, c);
+    QMenu *held = submenu(m_popup, "N100", "标注为屯货");
+    add(held, C::N111);
+    add(held, C::N112);
+    add(m_popup, C::N117);
+    m_popup->addSeparator();
+    add(m_popup, C::N89);
+    add(m_popup, C::N99);
+    QMenu *batch = submenu(m_popup, "N90", "批量删除记录");
+    for (C c : {C::N91, C::N92, C::N93})
+        add(batch, c);
+    QMenu *closed = submenu(m_popup, "N110", "删除交易关闭订单");
+    add(closed, C::N113);
+    add(closed, C::N114);
+    m_popup->addSeparator();
+    add(m_popup, C::N95);
+    add(m_popup, C::N96);
+    m_popup->addSeparator();
+    add(m_popup, C::Excel1);
+
+    // The grids have no menu of their own: a right click brings up this one. A double click
+    // opens the address editor.
+    for (DataGrid *grid : m_page.grids()) {
+        QTableView *view = grid->view();
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &at) {
+            m_popup->popup(view->viewport()->mapToGlobal(at));
+        });
+        connectGuarded(view, &QAbstractItemView::doubleClicked, this,
+                       [this] { m_window.runCommand(Command::N73); });
+    }
+}
+
+void OrderCommands::installCommands()
+{
+    using C = Command;
+    TFormmain &w = m_window;
+    w.setCommand(C::N75, [this] {
+        markListed(QStringLiteral("您确定要把选择的记录标注为未打印吗？"), true,
+                   {{QStringLiteral("sfdy"), false}});
+    });
+    w.setCommand(C::N76, [this] {
+        markListed(QStringLiteral("您确定要把选择的记录标注为已打印吗？"), true,
+                   {{QStringLiteral("sfdy"), true}});
+    });
+    w.setCommand(C::N78, [this] {
+        markListed(QStringLiteral("您确定要把全部记录标注为未打印吗？"), false,
+                   {{QStringLiteral("sfdy"), false}});
+    });
+    w.setCommand(C::N79, [this] {
+        markListed(QStringLiteral("您确定要把全部记录标注为已打印吗？"), false,
+                   {{QStringLiteral("sfdy"), true}});
+    });
+    w.setCommand(C::N82, [this] {
+        markListed(QStringLiteral("您确定要把选中的标记为已发货吗？"), true,
+                   {{QStringLiteral("sffh"), QStringLiteral("是")}});
+    });
+    w.setCommand(C::N83, [this] {
+        markListed(QStringLiteral("您确定要把选中的标记为未发货吗？"), true,
+                   {{QStringLiteral("sffh"), QStringLiteral("否")}});
+    });
+    w.setCommand(C::N111, [this] {
+        markListed(QStringLiteral("您确定要把选中的标注为屯货吗？"), true,
+                   {{QStringLiteral("sfth"), true}});
+    });
+    w.setCommand(C::N112, [this] {
+        markListed(QStringLiteral("您确定要把选中的记录取消屯货吗？"), true,
+                   {{QStringLiteral("sfth"), false}});
+    });
+    w.setCommand(C::N72, [this] { N72Click(); });
+    w.setCommand(C::N73, [this] { N73Click(); });
+    w.setCommand(C::N80, [this] { N80Click(); });
+    w.setCommand(C::N98, [this] { N98Click(); });
+    w.setCommand(C::N85, [this] { N85Click(); });
+    w.setCommand(C::N86, [this] { N86Click(); });
+    w.setCommand(C::N87, [this] { N87Click(); });
+    w.setCommand(C::N117, [this] { N117Click(); });
+    w.setCommand(C::N89, [this] { N89Click(); });
+    w.setCommand(C::N91, [this] { N91Click(); });
+    w.setCommand(C::N92, [this] { N92Click(); });
+    w.setCommand(C::N93, [this] { N93Click(); });
+    w.setCommand(C::N99, [this] { N99Click(); });
+    w.setCommand(C::N113, [this] { N113Click(); });
+    w.setCommand(C::N114, [this] { N114Click(); });
+    // The main menu's twins.
+    w.setCommand(C::s_qtcy, [this] { m_window.runCommand(Command::N73); });
+    w.setCommand(C::s_hbct, [this] { m_window.runCommand(Command::N80); });
+    w.setCommand(C::s_hct, [this] { N99Click(); });
+    w.setCommand(C::N37, [this] { N92Click(); });
+    w.setCommand(C::N50, [this] { N93Click(); });
+    w.setCommand(C::s_qkbj, [this] { m_window.runCommand(Command::N95); });
+}
+
+bool OrderCommands::ask(const QString &text) const
+{
+    return Prompter::instance().ask(questionTitle, text);
+}
+
+bool OrderCommands::listHasRows() const
+{
+    const DataSet *orders = m_dbhouse.qalldd();
+    return orders->isOpen() && !orders->isEmpty();
+}
+
+ListRange OrderCommands::listRange() const
+{
+    ListRange range;
+    range.from = BoxValues::dateTime(m_page.editrq1()->text(), QStringLiteral("开始日期："));
+    range.to = BoxValues::dateTime(m_page.editrq2()->text(), QStringLiteral("结束日期："));
+    range.buyer = m_page.editdp()->text();
+    range.product = m_page.editspmc()->text();
+    return range;
+}
+
+OrderCommandStore OrderCommands::store() const
+{
+    return OrderCommandStore(m_dbhouse.database());
+}
+
+void OrderCommands::refresh()
+{
+    m_window.BitBtn12Click();
+}
+
+void OrderCommands::markListed(const QString &question, bool tickedOnly, const QVariantMap &values)
+{
+    if (!ask(question))
+        return;
+    // An empty list changes nothing and still reports success.
+    store().editListed(
+        *m_dbhouse.qalldd(),
+        [tickedOnly](const DataSet &row) {
+            return !tickedOnly || row.boolean(QStringLiteral("sfxz"));
+        },
+        values);
+    Prompter::instance().notice(noticeTitle, updated);
+}
+
+void OrderCommands::markCurrent(const QString &question, const QVariantMap &values)
+{
+    if (!listHasRows())
+        return;
+    if (!ask(question))
+        return;
+    store().editCurrent(*m_dbhouse.qalldd(), values);
+    Prompter::instance().notice(noticeTitle, updated);
+}
+
+void OrderCommands::N85Click()
+{
+    markCurrent(QStringLiteral("您确定要把当前的标记为退款中吗？"),
+                {{QStringLiteral("sfthth"), QStringLiteral("是")},
+                 {QStringLiteral("ddzt"), QStringLiteral("退款中的订单")}});
+}
+
+void OrderCommands::N86Click()
+{
+    markCurrent(QStringLiteral("您确定要把当前的标记为换货中吗？"),
+                {{QStringLiteral("sfhf"), QStringLiteral("是")},
+                 {QStringLiteral("ddzt"), QStringLiteral("换货中的订单")}});
+}
+
+void OrderCommands::N87Click()
+{
+    markCurrent(QStringLiteral("您确定要把当前的标记为交易关闭吗？"),
+                {{QStringLiteral("sfgb"), QStringLiteral("是")},
+                 {QStringLiteral("ddzt"), QStringLiteral("交易关闭")}});
+}
+
+void OrderCommands::N117Click()
+{
+    if (!listHasRows())
+        return;
+    DataSet &orders = *m_dbhouse.qalldd();
+    const qint64 mergeNumber = orders.integer(QStringLiteral("hbxh"));
+    if (!ask(QStringLiteral("您确定要把已发货的订单状态标注为未发货吗？以便可以再次打印，"
+                            "当前订单智能序号为:") +
+             QString::number(mergeNumber)))
+        return;
+    store().unship(mergeNumber, orders.integer(QStringLiteral("iid")));
+    orders.reopen();
+    orders.first();
+    Prompter::instance().notice(noticeTitle, QStringLiteral("修改成功！"));
+}
+
+void OrderCommands::N89Click()
+{
+    if (!listHasRows())
+        return;
+    if (!ask(QStringLiteral("您确定要删除当前的记录吗？")))
+        return;
+    m_dbhouse.qalldd()->deleteCurrent();
+}
+
+void OrderCommands::N91Click()
+{
+    if (!listHasRows())
+        return;
+    if (!ask(QStringLiteral("您确定要删除选择了的记录吗？")))
+        return;
+    store().deleteTicked(*m_dbhouse.qalldd());
+    refresh();
+}
+
+void OrderCommands::N92Click()
+{
+    if (!ask(QStringLiteral("您确定要删除一周前的记录吗？")))
+        return;
+    store().deleteCapturedOnOrBefore(Clock::today().addDays(-7));
+    refresh();
+}
+
+void OrderCommands::N93Click()
+{
+    if (!ask(QStringLiteral("您确定要清空所有订单记录吗？")))
+        return;
+    store().deleteAll();
+    refresh();
+}
+
+void OrderCommands::N99Click()
+{
+    if (!ask(QStringLiteral("您确定要删除今天采集的记录吗？")))
+        return;
+    store().deleteCapturedOn(Clock::today());
+    refresh();
+}
+
+void OrderCommands::N113Click()
+{
+    if (!ask(QStringLiteral("您确定要删除今天采集到的交易关闭记录吗？")))
+        return;
+    store().deleteClosedCapturedOn(Clock::today());
+    refresh();
+}
+
+void OrderCommands::N114Click()
+{
+    if (!ask(QStringLiteral("您确定要删除所有交易关闭的记录吗？")))
+        return;
+    store().deleteAllClosed();
+    refresh();
+}
+
+void OrderCommands::N72Click()
+{
+    if (!listHasRows())
+        return;
+    DataSet &orders = *m_dbhouse.qalldd();
+    const QString buyer = orders.text(QStringLiteral("tbyhm"));
+    const QString address = orders.text(QStringLiteral("sfrdz"));
+    const QString phone = orders.text(QStringLiteral("dhhm"));
+    const QString mobile = orders.text(QStringLiteral("sjh"));
+    const QString name = orders.text(QStringLiteral("sfrxm"));
+    const qint64 mergeNumber = orders.integer(QStringLiteral("hbxh"));
+    const QString crlf = QStringLiteral("\r\n");
+    if (!ask(QStringLiteral("您确定要把当前买家：") + buyer +
+             QStringLiteral("全部收货信息改为如下吗？") + crlf + QStringLiteral("收货人地址：") +
+             address + crlf + QStringLiteral("电话：") + phone + crlf + QStringLiteral("手机：") +
+             mobile + crlf + QStringLiteral("姓名：") + name + crlf + QStringLiteral("智能序号：") +
+             QString::number(mergeNumber)))
+        return;
+    // Exactly the buyer's listed rows: case and blanks count.
+    store().editListed(
+        orders,
+        [buyer](const DataSet &row) {
+            return row.text(QStringLiteral("tbyhm")).compare(buyer, Qt::CaseSensitive) == 0;
+        },
+        {{QStringLiteral("sfrdz"), address},
+         {QStringLiteral("dhhm"), phone},
+         {QStringLiteral("sjh"), mobile},
+         {QStringLiteral("sfrxm"), name},
+         {QStringLiteral("hbxh"), mergeNumber}});
+    Prompter::instance().notice(noticeTitle, QStringLiteral("更新成功！"));
+}
+
+void OrderCommands::N73Click()
+{
+    if (!listHasRows())
+        return;
+    const DataSet &orders = *m_dbhouse.qalldd();
+    ListFilterTexts filter;
+    filter.dateFrom = m_page.editrq1()->text();
+    filter.dateTo = m_page.editrq2()->text();
+    filter.buyer = m_page.editdp()->text();
+    filter.product = m_page.editspmc()->text();
+    TFormxgdhxx editor(m_dbhouse.database(), filter, &m_window);
+    editor.setCouriers(store().distinctCouriers());
+    GroupReceiver r;
+    r.iid = orders.integer(QStringLiteral("iid"));
+    r.hbxh = orders.integer(QStringLiteral("hbxh"));
+    r.sfrxm = orders.text(QStringLiteral("sfrxm"));
+    r.dhhm = orders.text(QStringLiteral("dhhm"));
+    r.sjh = orders.text(QStringLiteral("sjh"));
+    r.sfsf = orders.text(QStringLiteral("sfsf"));
+    r.sfsq = orders.text(QStringLiteral("sfsq"));
+    r.sfdq = orders.text(QStringLiteral("sfdq"));
+    r.sfrdz = orders.text(QStringLiteral("sfrdz"));
+    r.kdmc = orders.text(QStringLiteral("kdmc"));
+    r.bz = orders.text(QStringLiteral("bz"));
+    r.mfbz = orders.text(QStringLiteral("mfbz"));
+    editor.showReceiver(r);
+    editor.exec();
+}
+
+void OrderCommands::N80Click()
+{
+    if (!listHasRows())
+        return;
+    const ListRange range = listRange();
+    const QList<qint64> groups = store().halfPrintedGroups(range);
+    OrderCommandStore::openHalfPrintedList(*m_dbhouse.qalldd(), range, groups);
+}
+
+void OrderCommands::N98Click()
+{
+    if (!listHasRows())
+        return;
+    const ListRange range = listRange();
+    const QList<OrderCommandStore::GroupAddress> addresses = store().refillGroupAddresses(range);
+    for (const OrderCommandStore::GroupAddress &a : addresses) {
+        if (store().unresolvedAddresses(a.mergeNumber) <= 1)
+            continue;
+        if (!ask(QStringLiteral("存在同名不同地址的订单记录，您确定要把收货店名为：") + a.buyer +
+                 QStringLiteral("的收货地址改为：") + a.address + QStringLiteral("吗？")))
+            continue;
+        store().applyGroupAddress(a);
+    }
+    refresh();
+}

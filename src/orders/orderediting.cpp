@@ -1,0 +1,90 @@
+#include "orderediting.h"
+
+#include <QAbstractItemView>
+#include <QLayout>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "datagrid.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "formhbxx.h"
+#include "formmain.h"
+#include "handlerguard.h"
+#include "mergeview.h"
+#include <QScrollArea>
+
+#include "ordercommands.h"
+#include "orderlistcontroller.h"
+#include "orderliststate.h"
+#include "rowoperations.h"
+#include "singleorderpage.h"
+
+namespace {
+
+SingleOrderPage *makePage(TFormmain &window, Tdbhouse &dbhouse)
+{
+    QWidget *host = window.page(TFormmain::Page::SingleOrder);
+    // The form is taller than the page at 1366×768: it scrolls instead of making the window
+    // larger than the screen.
+    auto *scroller = new QScrollArea(host);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    auto *page = new SingleOrderPage(window, dbhouse, scroller);
+    scroller->setWidget(page);
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroller);
+    return page;
+}
+
+} // namespace
+
+OrderEditing::OrderEditing(TFormmain &window, OrderListController &orderList, Tdbhouse &dbhouse,
+                           QObject *parent)
+    : QObject(parent), m_window(window), m_orderList(orderList), m_dbhouse(dbhouse),
+      m_page(makePage(window, dbhouse)),
+      m_commands(new OrderCommands(window, *orderList.page(), dbhouse, this)),
+      m_rowOperations(new RowOperations(window, *orderList.page(), *orderList.mergeView(), *m_page,
+                                        dbhouse, this))
+{
+    connectGuarded(&window, &TFormmain::singleOrderPageEntered, m_page,
+                   &SingleOrderPage::pageEntered);
+    window.setCommand(Command::s_ktgl, [this] { m_page->spSkinButton9Click(); });
+    window.hooks().openLineEditor = [this](bool addMode) {
+        openLineEditor(addMode);
+    };
+
+    // A press on an item notes it as the current order; no current item leaves it.
+    DataGrid *items = orderList.mergeView()->DBGridEh10();
+    connect(items->view(), &QAbstractItemView::pressed, this, [this] {
+        const DataSet *rows = m_dbhouse.qmxdd();
+        if (rows->isOpen() && rows->currentRow() >= 0)
+            m_window.orderListState().setCurrentOrderId(rows->integer(QStringLiteral("iid")));
+    });
+}
+
+OrderEditing::~OrderEditing()
+{
+    m_window.hooks().openLineEditor = nullptr;
+}
+
+void OrderEditing::setProductPicker(const ProductPicker &picker)
+{
+    m_pickProduct = picker;
+    m_page->setProductPicker(picker);
+    m_rowOperations->setProductPicker(picker);
+}
+
+void OrderEditing::setValuePicker(const ValuePicker &picker)
+{
+    m_rowOperations->setValuePicker(picker);
+}
+
+void OrderEditing::openLineEditor(bool addMode)
+{
+    TFormhbxx editor(m_dbhouse, addMode ? TFormhbxx::Mode::Add : TFormhbxx::Mode::Edit,
+                     m_orderList.mergeView()->groupRowIid(), &m_window);
+    editor.setProductPicker(m_pickProduct);
+    editor.exec();
+}
