@@ -12,6 +12,7 @@
 #include "orderlistcontroller.h"
 #include "paths.h"
 #include "recordscommands.h"
+#include "shippinglaunchers.h"
 #include "singleinstance.h"
 
 int main(int argc, char *argv[])
@@ -53,6 +54,10 @@ int main(int argc, char *argv[])
             return std::nullopt;
         return PickedProduct{product->name, product->model};
     });
+    // The auto-shipping window, made last of the start-up windows. Its status picker and
+    // record search come with the grid tools: set hooks().pickValue and hooks().findInGrid
+    // once those exist.
+    ShippingLaunchers::install(formmain, global, dbhouse, *orderList.page());
     QObject::connect(&instance, &SingleInstance::restoreRequested, &formmain,
                      [&formmain] { formmain.restoreWindow(); });
 

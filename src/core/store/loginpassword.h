@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The marketplace password stored in the shop's sender record, unlocked; empty text without a
+// record or password. Throws QmvsysError when the stored text does not unlock, DatabaseError
+// on a database failure.
+QString storedLoginPassword(const QSqlDatabase &db, const QString &shop);
