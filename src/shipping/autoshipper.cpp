@@ -133,6 +133,7 @@ void AutoShipper::setProgress(const QString &text)
 {
     m_window.lsend()->setText(text);
     m_window.lsend()->setVisible(true);
+    Q_EMIT m_window.progressShown(text);
     QCoreApplication::processEvents();
 }
 

@@ -162,6 +162,10 @@ public:
     TGlobal &settings() const { return m_settings; }
     AutoShipper &shipper() const { return *m_shipper; }
 
+Q_SIGNALS:
+    // A run showed a progress text in lsend.
+    void progressShown(const QString &text);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
