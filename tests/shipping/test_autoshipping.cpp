@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,6 +31,7 @@
 #include "shippingsite.h"
 #include "shippingstore.h"
 #include "sqlvalue.h"
+#include "testfolders.h"
 #include "webbrowser.h"
 
 using Fields = QMap<QString, QString>;
@@ -102,6 +104,7 @@ private Q_SLOTS:
     void progressGauge_data();
     void progressGauge();
     void commandsAreOffDuringARun();
+    void programEndedMidRunLeavesWholeOrders();
 
 private:
     QSqlDatabase db() const { return m_fixture->db(); }
@@ -885,6 +888,40 @@ void TestAutoShipping::commandsAreOffDuringARun()
     QVERIFY(m_window->button(QStringLiteral("spSkinButton9"))->isEnabled());
     QVERIFY(m_window->rbb1()->isEnabled());
     QVERIFY(!m_window->DBGridEh6()->isReadOnly());
+}
+
+void TestAutoShipping::programEndedMidRunLeavesWholeOrders()
+{
+    const QStringList orders = {QStringLiteral("16000000000001"), QStringLiteral("16000000000002"),
+                                QStringLiteral("16000000000003")};
+    for (const QString &ddh : orders) {
+        addOrder(ddh);
+        addOrder(ddh + QStringLiteral("_2"));
+    }
+    // The second submission is never answered: the program is ended while it waits.
+    m_site->setScenario(orders[1], scenario([](auto &s) { s.hang = true; }));
+    delete m_window;
+    m_window = nullptr;
+
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/shipping_child"));
+    child.setArguments({m_fixture->folders()->home(), m_server.base()});
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->submissions().size() == 2, 30000);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+
+    QCOMPARE(m_site->submittedTradeIds(), (QStringList{orders[0], orders[1]}));
+    QVERIFY(shipped(orders[0]));
+    QVERIFY(shipped(orders[0] + QStringLiteral("_2")));
+    for (const QString &ddh : {orders[1], orders[2]}) {
+        QVERIFY(!shipped(ddh));
+        QVERIFY(!shipped(ddh + QStringLiteral("_2")));
+    }
+    QCOMPARE(OrderRows::scalar(db(), QStringLiteral("pragma integrity_check")).toString(),
+             QStringLiteral("ok"));
 }
 
 QTEST_MAIN(TestAutoShipping)

@@ -67,26 +67,29 @@ void TestShippingLaunchers::launchers_data()
 
     const QString range = QStringLiteral("2013-05-01");
     QTest::newRow("N68: the merge group, unshipped and not held")
-        << Command::N68 << "10000000000002" << range << "b2" << "p2"
-        << QStringList{"10000000000001"} << "";
+        << Command::N68 << "10000000000002" << range << "b2"
+        << "p2" << QStringList{"10000000000001"} << "";
     QTest::newRow("N68 without a merge number: the order alone")
-        << Command::N68 << "10000000000005" << range << "" << ""
-        << QStringList{"10000000000005"} << "";
+        << Command::N68 << "10000000000005" << range << ""
+        << "" << QStringList{"10000000000005"} << "";
     QTest::newRow("N69: ticked in the range, shipped and held too")
-        << Command::N69 << "10000000000001" << range << "" << ""
-        << QStringList{"10000000000001", "10000000000002", "10000000000003"} << "";
+        << Command::N69 << "10000000000001" << range << ""
+        << "" << QStringList{"10000000000001", "10000000000002", "10000000000003"} << "";
     QTest::newRow("N69 with a buyer no ticked order has")
-        << Command::N69 << "10000000000001" << range << "b3" << "" << QStringList{} << "";
+        << Command::N69 << "10000000000001" << range << "b3"
+        << "" << QStringList{} << "";
     QTest::newRow("N70: ticked and shipped") << Command::N70 << "10000000000001" << range << ""
-                                            << "" << QStringList{"10000000000003"} << "";
+                                             << "" << QStringList{"10000000000003"} << "";
     QTest::newRow("N71: unshipped, not held")
-        << Command::N71 << "10000000000003" << range << "" << ""
-        << QStringList{"10000000000005", "10000000000006", "10000000000001"} << "";
+        << Command::N71 << "10000000000003" << range << ""
+        << "" << QStringList{"10000000000005", "10000000000006", "10000000000001"} << "";
     QTest::newRow("N71 with both filters") << Command::N71 << "10000000000003" << range << "b1"
                                            << "p1" << QStringList{"10000000000001"} << "";
     QTest::newRow("N71 with a start that is no date")
-        << Command::N71 << "10000000000003" << "2013-13-45" << "" << "" << QStringList()
-        << "'2013-13-45' 不是有效的日期";
+        << Command::N71 << "10000000000003"
+        << "2013-13-45"
+        << ""
+        << "" << QStringList() << "'2013-13-45' 不是有效的日期";
 }
 
 void TestShippingLaunchers::launchers()
@@ -102,13 +105,13 @@ void TestShippingLaunchers::launchers()
     MainWindowFixture fixture(today);
     QVERIFY(fixture.makeWindow());
     for (const Order &o : orders)
-        OrderRows::insertOrder(fixture.db(), QString::fromLatin1(o.buyer), o.captured, o.hbxh,
-                               {{QStringLiteral("ddh"), QString::fromLatin1(o.ddh)},
-                                {QStringLiteral("cpmc"), QString::fromLatin1(o.product)},
-                                {QStringLiteral("sfxz"), SqlValue::boolean(o.ticked)},
-                                {QStringLiteral("sfth"), SqlValue::boolean(o.held)},
-                                {QStringLiteral("sffh"), o.shipped ? QStringLiteral("是")
-                                                                   : QStringLiteral("否")}});
+        OrderRows::insertOrder(
+            fixture.db(), QString::fromLatin1(o.buyer), o.captured, o.hbxh,
+            {{QStringLiteral("ddh"), QString::fromLatin1(o.ddh)},
+             {QStringLiteral("cpmc"), QString::fromLatin1(o.product)},
+             {QStringLiteral("sfxz"), SqlValue::boolean(o.ticked)},
+             {QStringLiteral("sfth"), SqlValue::boolean(o.held)},
+             {QStringLiteral("sffh"), o.shipped ? QStringLiteral("是") : QStringLiteral("否")}});
     OrderListPage *page = fixture.orderList()->page();
     page->editrq1()->setText(QStringLiteral("2013-04-01"));
     page->editrq2()->setText(QStringLiteral("2013-05-10"));
@@ -147,7 +150,9 @@ void TestShippingLaunchers::emptyOrderListShowsNothing()
     ShippingLaunchers *launchers = ShippingLaunchers::install(
         *fixture.window(), *fixture.settings(), *fixture.dbhouse(), *page);
     bool shown = false;
-    launchers->showWindow = [&] { shown = true; };
+    launchers->showWindow = [&] {
+        shown = true;
+    };
     for (Command command : {Command::N68, Command::N69, Command::N70, Command::N71})
         fixture.window()->runCommand(command);
     QVERIFY(!shown);
