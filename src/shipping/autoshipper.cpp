@@ -265,6 +265,10 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
         log(failureLine(ddh, buyer, goods));
         return Outcome::Failed;
     }
+    // The detail page finishes loading before the next order's page is asked for: a
+    // navigation that replaces a page still loading reports no start of its own, and its wait
+    // would then run until the browser's start allowance is spent.
+    m_window.EmbeddedWB1()->waitUntilComplete(Intervals::current().pageWaitPolls);
     m_store.recordShipment(ddh, resetBarcodeCheck);
     if (resetBarcodeCheck) {
         m_window.dbhouse().qhdh()->close();
