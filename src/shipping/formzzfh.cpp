@@ -231,7 +231,7 @@ QWidget *TFormzzfh::buildLeftPanel()
     m_dbGrid1->setReadOnly(true);
     m_dbGrid1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(m_dbGrid1, 1);
-    panel->setFixedWidth(170);
+    panel->setFixedWidth(qMax(180, panel->sizeHint().width()));
     return panel;
 }
 
@@ -272,7 +272,7 @@ QWidget *TFormzzfh::buildShippingTab()
     splitter->addWidget(m_dbGridEh6);
     splitter->addWidget(buildBrowserPanel());
     splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
     layout->addWidget(buildLowerTabs());
     return tab;
@@ -365,8 +365,20 @@ QWidget *TFormzzfh::buildLowerTabs()
     m_spSkinPageControl1 = new QTabWidget(this);
     m_spSkinPageControl1->setObjectName(QStringLiteral("spSkinPageControl1"));
 
+    // Each tab holds two rows, so that every caption shows on a screen of 1366 pixels.
+    const auto twoRows = [](QWidget *tab, QHBoxLayout *&first, QHBoxLayout *&second) {
+        auto *rows = new QVBoxLayout(tab);
+        rows->setContentsMargins(4, 2, 4, 2);
+        rows->setSpacing(2);
+        first = new QHBoxLayout;
+        second = new QHBoxLayout;
+        rows->addLayout(first);
+        rows->addLayout(second);
+    };
+    QHBoxLayout *bl = nullptr;
+    QHBoxLayout *bl2 = nullptr;
     auto *batch = new QWidget(m_spSkinPageControl1);
-    auto *bl = new QHBoxLayout(batch);
+    twoRows(batch, bl, bl2);
     bl->addWidget(makeLabel("发货店铺：", batch));
     m_cbmcdp = new QComboBox(batch);
     m_cbmcdp->setObjectName(QStringLiteral("cbmcdp"));
@@ -391,13 +403,14 @@ QWidget *TFormzzfh::buildLowerTabs()
     for (int i = 0; i < 4; ++i) {
         m_rbb[i] = new QRadioButton(QString::fromUtf8(modes[i][1]), batch);
         m_rbb[i]->setObjectName(QString::fromLatin1(modes[i][0]));
-        bl->addWidget(m_rbb[i]);
+        bl2->addWidget(m_rbb[i]);
     }
     m_rbb[2]->setChecked(true);
-    bl->addWidget(
+    bl2->addWidget(
         makeButton(QStringLiteral("spSkinButton10"), QStringLiteral("一条记录发货"), batch));
-    bl->addWidget(makeButton(QStringLiteral("spSkinButton11"), QStringLiteral("批量发货"), batch));
+    bl2->addWidget(makeButton(QStringLiteral("spSkinButton11"), QStringLiteral("批量发货"), batch));
     bl->addStretch();
+    bl2->addStretch();
     m_spSkinPageControl1->addTab(batch, QStringLiteral("批量发货"));
 
     auto *increment = new QWidget(m_spSkinPageControl1);
@@ -421,8 +434,10 @@ QWidget *TFormzzfh::buildLowerTabs()
         layout->addWidget(m_dateButtons[index]);
     };
 
+    QHBoxLayout *nl = nullptr;
+    QHBoxLayout *nl2 = nullptr;
     auto *byNumber = new QWidget(m_spSkinPageControl1);
-    auto *nl = new QHBoxLayout(byNumber);
+    twoRows(byNumber, nl, nl2);
     nl->addWidget(makeLabel("成交开始日期：", byNumber));
     dateEdit(0, "editrq1", "BitBtn3", byNumber, nl);
     nl->addWidget(makeLabel("成交结束日期：", byNumber));
@@ -430,17 +445,20 @@ QWidget *TFormzzfh::buildLowerTabs()
     nl->addWidget(makeLabel("智能序号可不填", byNumber));
     m_edithbxh1 = makeEdit("edithbxh1", byNumber);
     nl->addWidget(m_edithbxh1);
-    nl->addWidget(makeLabel("扫描查询快递单号：", byNumber));
+    nl2->addWidget(makeLabel("扫描查询快递单号：", byNumber));
     m_editddh1 = makeEdit("editddh1", byNumber);
-    nl->addWidget(m_editddh1);
-    nl->addWidget(makeButton(QStringLiteral("spSkinButton13"), QStringLiteral("查询"), byNumber));
-    nl->addWidget(
+    nl2->addWidget(m_editddh1);
+    nl2->addWidget(makeButton(QStringLiteral("spSkinButton13"), QStringLiteral("查询"), byNumber));
+    nl2->addWidget(
         makeButton(QStringLiteral("spSkinButton14"), QStringLiteral("此序号淘宝发货"), byNumber));
     nl->addStretch();
+    nl2->addStretch();
     m_spSkinPageControl1->addTab(byNumber, QStringLiteral("已生成快递单号查询发货"));
 
+    QHBoxLayout *ul = nullptr;
+    QHBoxLayout *ul2 = nullptr;
     auto *unnumbered = new QWidget(m_spSkinPageControl1);
-    auto *ul = new QHBoxLayout(unnumbered);
+    twoRows(unnumbered, ul, ul2);
     ul->addWidget(makeLabel("智能序号：", unnumbered));
     m_edithbxh2 = makeEdit("edithbxh2", unnumbered);
     ul->addWidget(m_edithbxh2);
@@ -449,16 +467,17 @@ QWidget *TFormzzfh::buildLowerTabs()
     ul->addWidget(makeLabel("结束日期：", unnumbered));
     dateEdit(3, "editrq4", "BitBtn6", unnumbered, ul);
     ul->addWidget(makeButton(QStringLiteral("spSkinButton17"), QStringLiteral("查询"), unnumbered));
-    ul->addWidget(makeLabel("扫描快递单号并将当前订单用此快递单号发货", unnumbered));
+    ul2->addWidget(makeLabel("扫描快递单号并将当前订单用此快递单号发货", unnumbered));
     m_editkddh2 = makeEdit("editkddh2", unnumbered);
-    ul->addWidget(m_editkddh2);
+    ul2->addWidget(m_editkddh2);
     m_cbb2 = new QCheckBox(QStringLiteral("扫描时不发货(保存到左边列表再统一发货)"), unnumbered);
     m_cbb2->setObjectName(QStringLiteral("cbb2"));
-    ul->addWidget(m_cbb2);
+    ul2->addWidget(m_cbb2);
     ul->addStretch();
+    ul2->addStretch();
     m_spSkinPageControl1->addTab(unnumbered, QStringLiteral("查询未生成快递单号并发货"));
     m_spSkinPageControl1->setCurrentWidget(unnumbered);
-    m_spSkinPageControl1->setMaximumHeight(80);
+    m_spSkinPageControl1->setMaximumHeight(m_spSkinPageControl1->sizeHint().height());
     return m_spSkinPageControl1;
 }
 
