@@ -101,6 +101,7 @@ private Q_SLOTS:
     void unshippedQueryAndSave();
     void statusPicker();
     void popupOpensInTheSecondBrowser();
+    void pageTimeoutIsShown();
     void progressGauge_data();
     void progressGauge();
     void commandsAreOffDuringARun();
@@ -835,6 +836,20 @@ void TestAutoShipping::popupOpensInTheSecondBrowser()
     QTRY_COMPARE(m_window->pagecontrol2()->currentWidget(), m_window->tabs3());
     QTRY_COMPARE(m_window->EmbeddedWB2()->url().path(), QStringLiteral("/popup_target.htm"));
     QCOMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/consign.htm"));
+}
+
+void TestAutoShipping::pageTimeoutIsShown()
+{
+    Intervals::current().pageWaitPolls = 100;
+    const QString ddh = QStringLiteral("14000000000002");
+    addOrder(ddh);
+    m_site->setScenario(ddh, scenario([](auto &s) { s.holdPage = true; }));
+    loadList();
+    m_window->button(QStringLiteral("spSkinButton4"))->click();
+    QVERIFY(!m_window->busy());
+    QVERIFY(m_window->lsend()->isVisible());
+    QCOMPARE(m_window->lsend()->text(), QStringLiteral("网页打开超时，请稍后再试！"));
+    QVERIFY(prompter()->shown.isEmpty());
 }
 
 void TestAutoShipping::progressGauge_data()
