@@ -86,6 +86,7 @@ private Q_SLOTS:
     void unconfirmedOrderStaysUnshipped_data();
     void unconfirmedOrderStaysUnshipped();
     void batchRunCountsHeldRows();
+    void runFollowsTheSortedGrid();
     void generalRunEmptiesTheBarcodeCheck();
     void noToTheQuestionPostsNothing();
     void timeLimitedRefusalComesBeforeTheQuestion();
@@ -492,6 +493,20 @@ void TestAutoShipping::batchRunCountsHeldRows()
     // The list was opened again with the new state.
     QCOMPARE(qzzfh().currentRow(), 0);
     QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("是"));
+}
+
+void TestAutoShipping::runFollowsTheSortedGrid()
+{
+    addOrder(QStringLiteral("62000000000001"), {{QStringLiteral("sfrdz"), QStringLiteral("b")}});
+    addOrder(QStringLiteral("62000000000002"), {{QStringLiteral("sfrdz"), QStringLiteral("c")}});
+    addOrder(QStringLiteral("62000000000003"), {{QStringLiteral("sfrdz"), QStringLiteral("a")}});
+    loadList();
+    DataGrid *grid = m_window->DBGridEh6();
+    grid->clickTitle(grid->columnIndex(QStringLiteral("sfrdz")));
+    prompter()->answer(true);
+    m_window->spSkinButton11Click();
+    QCOMPARE(m_site->submittedTradeIds(),
+             (QStringList{"62000000000003", "62000000000001", "62000000000002"}));
 }
 
 void TestAutoShipping::generalRunEmptiesTheBarcodeCheck()
