@@ -10,6 +10,7 @@
 #include "formcpxx.h"
 #include "formmain.h"
 #include "formxtbf.h"
+#include "formzzfh.h"
 #include "global.h"
 #include "maintenancecommands.h"
 #include "messageboxprompter.h"
@@ -17,8 +18,10 @@
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "paths.h"
+#include "pickvalue.h"
 #include "programtitles.h"
 #include "recordscommands.h"
+#include "shippinglaunchers.h"
 #include "singleinstance.h"
 #include "startupreport.h"
 #include "translations.h"
@@ -73,6 +76,14 @@ int main(int argc, char *argv[])
     };
     orderList.setProductPicker(pickProduct);
     orderEditing.setProductPicker(pickProduct);
+    // The auto-shipping window, made last of the start-up windows, with the status pick list.
+    // Its record search comes with the grid tools (hooks().findInGrid).
+    ShippingLaunchers *shipping =
+        ShippingLaunchers::install(formmain, global, dbhouse, *orderList.page());
+    shipping->window().hooks().pickValue = [](const QRect &editor, DataSet &query,
+                                              const QStringList &fields) {
+        return PickValue(editor, query, fields);
+    };
     QObject::connect(&instance, &SingleInstance::restoreRequested, &formmain,
                      [&formmain] { formmain.restoreWindow(); });
 

@@ -11,6 +11,8 @@ struct Intervals {
     int pageWaitPolls = 12000;    // polls of a marketplace page before its wait gives up
     int captureStartPause = 4500; // a capture start button stays off after a start
     int instanceLock = 10000;     // wait for another start's single-instance check
+    int detailTests = 40;         // looks for the order detail page after a shipment
+    int detailPause = 300;        // pause between two of those looks
 
     static Intervals &current();
     static void restoreDefaults();

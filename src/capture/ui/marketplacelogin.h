@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "connection.h"
+#include "loginforms.h"
 #include "startpage.h"
 
 class CapturePage;
@@ -15,13 +16,7 @@ class WebBrowser;
 // forms with the current shop and its stored password.
 class MarketplaceLogin {
 public:
-    // What the form walk did.
-    struct FormFill {
-        int textFields = 0;     // text inputs given the shop name
-        int passwordFields = 0; // password inputs given the password
-        int submitClicks = 0;   // submit buttons clicked
-        int errors = 0;         // elements that failed; the walk went on
-    };
+    using FormFill = LoginFormFill;
 
     MarketplaceLogin(CapturePage &page, TGlobal &settings, const Connection &db);
 
@@ -40,9 +35,7 @@ public:
     // True for a page on the marketplace's own login host (same scheme, host and port).
     static bool onLoginHost(const QUrl &url);
 
-    // Walks every element of every form of the page in order: text inputs get the shop name,
-    // password inputs the password (only on the login host, checked again inside the page) and
-    // submit buttons are clicked. Values reach the page as JSON literals.
+    // The shared login walk (loginforms.h) with the marketplace's login host.
     static FormFill fillLoginForms(WebBrowser &browser, const QString &shop,
                                    const QString &password);
 

@@ -11,6 +11,8 @@ struct DbWare {
 
     // Browser version; chooses the multi-item parser and the shipping page's courier ranking.
     double ieVersion = 8.0;
+    // The shipping page of the last courier ranking offered time-limited logistics.
+    bool timeLimitedLogistics = false;
 
     // Back to the start values (tests).
     void reset() { *this = DbWare(); }

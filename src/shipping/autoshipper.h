@@ -1,0 +1,56 @@
+#pragma once
+
+#include "courierranking.h"
+#include "shippingstore.h"
+
+class DataSet;
+class TFormzzfh;
+
+// The shipping of the auto-shipping window: the courier ranking, one order on the
+// marketplace's shipping page, and the four runs over the shipping list qzzfh.
+class AutoShipper {
+public:
+    enum class Outcome {
+        Shipped, // the marketplace showed the order detail page; the order is recorded
+        Skipped, // held or already shipped: the skip line
+        Failed,  // not confirmed in time, or the page did not open: the failure line
+        Stopped, // the window was closed while the page loaded: the order is untouched
+    };
+
+    explicit AutoShipper(TFormzzfh &window);
+
+    // Reads the shipping page of the current order of qzzfh and fills tb_kdpmb with the
+    // button ordinals of each courier found there; sets or clears the time-limited flag.
+    // False when the page did not open (in time, or the window was closed meanwhile).
+    bool rankCourierButtons(RankingLayout layout);
+    // The layout the browser version calls for.
+    static RankingLayout rankingLayout();
+
+    // Ships the current row of qzzfh. With resetBarcodeCheck the barcode check is emptied
+    // after a shipment; with refuseTimeLimited the time-limited refusal comes once the page is
+    // open (it ends the run with a SilentAbort). Errors other than per-element page errors
+    // pass on: a page without "goodsRemark", a database error.
+    Outcome shipCurrentOrder(bool resetBarcodeCheck, bool refuseTimeLimited = false);
+
+    // The runs. Each ends silently on any error.
+    void generalRun(bool batch);
+    void oneRecordRun();
+    void preScannedRun();
+
+    // The log lines.
+    static QString failureLine(const QString &ddh, const QString &buyer, const QString &goods);
+    static QString skipLine(const QString &ddh, const QString &buyer, const QString &goods);
+
+private:
+    bool rankIfEmpty();
+    bool refuseTimeLimited(); // true after telling the user
+    bool waitForDetailPage();
+    void setProgress(const QString &text);
+    void hideProgress();
+    void log(const QString &line);
+    void showLogIfAny();
+    static void reopen(DataSet &qzzfh);
+
+    TFormzzfh &m_window;
+    ShippingStore m_store;
+};

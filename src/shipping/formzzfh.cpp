@@ -1,0 +1,843 @@
+#include "formzzfh.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "autoshipper.h"
+#include "clock.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "datasetmodel.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "global.h"
+#include "handlerguard.h"
+#include "intervals.h"
+#include "loginforms.h"
+#include "loginpassword.h"
+#include "marketplace.h"
+#include "programtitles.h"
+#include "prompter.h"
+#include "shippingstore.h"
+#include "webbrowser.h"
+
+namespace {
+
+const QString messageTitle = ProgramTitle::mainProgram();
+const QString pageTimeout = QStringLiteral("网页打开超时，请稍后再试！");
+
+QList<DataGrid::Column> shippingColumns()
+{
+    QList<DataGrid::Column> columns = {
+        DataGrid::Column::of("sfxz", "选中", 50),
+        DataGrid::Column::of("hbxh", "智能序号", 60),
+        DataGrid::Column::of("sffh", "发货没有", 60),
+        DataGrid::Column::of("qzbz", "旗帜", 100, false),
+        DataGrid::Column::of("kdmc", "快递名称", 93),
+        DataGrid::Column::of("kddh", "快递单号", 100),
+        DataGrid::Column::of("tbyhm", "买家店铺名称", 132),
+        DataGrid::Column::of("sfsq", "市", 52),
+        DataGrid::Column::of("sfth", "屯货", 42),
+        DataGrid::Column::of("cjrq", "成交时间", 100),
+        DataGrid::Column::of("sfrdz", "收货人地址", 135),
+        DataGrid::Column::of("cpmc", "商品名称", 173),
+        DataGrid::Column::of("ddzt", "订单状态", 154),
+        DataGrid::Column::of("sfrxm", "收货人姓名", 60),
+        DataGrid::Column::of("sjh", "手机号码", 57),
+        DataGrid::Column::of("bz", "买家备注", 100),
+        DataGrid::Column::of("mfbz", "卖方备注", 100),
+        DataGrid::Column::of("ys", "颜色", 56, false),
+        DataGrid::Column::of("cm", "尺码", 62, false),
+        DataGrid::Column::of("cpxhgg", "商品型号规格", 83, false),
+        DataGrid::Column::of("hh", "商品编码", 83),
+        DataGrid::Column::of("tcmc", "套餐名称", 100, false),
+        DataGrid::Column::of("dhhm", "电话", 89, false),
+        DataGrid::Column::of("ddh", "订单号", 100),
+        DataGrid::Column::of("mcdp", "卖出店铺", 132),
+        DataGrid::Column::of("xsdj", "销售单价", 62, false),
+        DataGrid::Column::of("gmsl", "购买数量", 59, false),
+        DataGrid::Column::of("hjje", "售价", 70, false),
+        DataGrid::Column::of("cjrq", "成交日期", 100, false),
+        DataGrid::Column::of("kdps", "快递派送", 100, false),
+        DataGrid::Column::of("kdfy", "快递费用", 70, false),
+        DataGrid::Column::of("zzk", "折扣", 43, false),
+        DataGrid::Column::of("sjcjrq", "采集日期", 100, false),
+        DataGrid::Column::of("sfdy", "是否已打印", 73, false),
+        DataGrid::Column::of("iid", "", 100, false),
+        DataGrid::Column::of("mjxz", "买家选择", 80, false),
+    };
+    columns[5].titleColour = QColor(Qt::cyan);
+    columns[8].titleColour = QColor(Qt::red);
+    columns[9].editButton = true;  // no action of its own
+    columns[12].editButton = true; // the status picker
+    return columns;
+}
+
+QLineEdit *makeEdit(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+QLabel *makeLabel(const char *text, QWidget *parent)
+{
+    return new QLabel(QString::fromUtf8(text), parent);
+}
+
+} // namespace
+
+TFormzzfh::TFormzzfh(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
+    : QDialog(parent), m_dbhouse(dbhouse), m_settings(settings)
+{
+    setObjectName(QStringLiteral("TFormzzfh"));
+    setWindowTitle(QStringLiteral("自动发货"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    m_shipper = std::make_unique<AutoShipper>(*this);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(buildLeftPanel());
+
+    m_pageControl1 = new QTabWidget(this);
+    m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
+    m_tabSheet1 = buildShippingTab();
+    m_pageControl1->addTab(m_tabSheet1, QStringLiteral("淘宝拍拍自动发货"));
+    m_tabSheet2 = new QWidget(m_pageControl1);
+    m_tabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    auto *logLayout = new QVBoxLayout(m_tabSheet2);
+    m_memo3 = new QPlainTextEdit(m_tabSheet2);
+    m_memo3->setObjectName(QStringLiteral("Memo3"));
+    m_memo3->setLineWrapMode(QPlainTextEdit::NoWrap);
+    logLayout->addWidget(m_memo3);
+    m_pageControl1->addTab(m_tabSheet2, QStringLiteral("发货日志表"));
+    layout->addWidget(m_pageControl1, 1);
+
+    // Hidden controls that carry state.
+    m_edit3 = makeEdit("Edit3", this);
+    m_edit3->hide();
+    m_editiid = makeEdit("editiid", this);
+    m_editiid->setText(QStringLiteral("0"));
+    m_editiid->hide();
+    m_memo2 = new QPlainTextEdit(this);
+    m_memo2->setObjectName(QStringLiteral("Memo2"));
+    m_memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memo2->hide();
+
+    // Browser events.
+    m_embeddedWB1->setNewWindowBrowser(m_embeddedWB2);
+    connect(m_embeddedWB1, &WebBrowser::navigateComplete, this,
+            &TFormzzfh::EmbeddedWB1NavigateComplete2);
+    connect(m_embeddedWB1, &WebBrowser::newWindowRequested, this,
+            &TFormzzfh::EmbeddedWB1NewWindow2);
+    connect(m_embeddedWB2, &WebBrowser::progressChanged, this,
+            [this](int percent) { EmbeddedWB2ProgressChange(percent, 100); });
+    connect(m_embeddedWB2, &WebBrowser::documentComplete, this,
+            [this] { EmbeddedWB2ProgressChange(0, 0); });
+
+    // Commands.
+    const auto wire = [this](const char *name, void (TFormzzfh::*handler)()) {
+        connectGuarded(button(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
+    };
+    wire("spSkinButton7", &TFormzzfh::spSkinButton7Click);
+    wire("spSkinButton8", &TFormzzfh::spSkinButton8Click);
+    wire("spSkinButton9", &TFormzzfh::spSkinButton9Click);
+    wire("Button65", &TFormzzfh::Button65Click);
+    wire("spSkinButton1", &TFormzzfh::spSkinButton1Click);
+    wire("spSkinButton2", &TFormzzfh::spSkinButton2Click);
+    wire("spSkinButton3", &TFormzzfh::spSkinButton3Click);
+    wire("spSkinButton16", &TFormzzfh::spSkinButton16Click);
+    wire("spSkinButton18", &TFormzzfh::spSkinButton18Click);
+    wire("spSkinButton4", &TFormzzfh::spSkinButton4Click);
+    wire("spSkinButton6", &TFormzzfh::spSkinButton6Click);
+    wire("spSkinButton10", &TFormzzfh::spSkinButton10Click);
+    wire("spSkinButton11", &TFormzzfh::spSkinButton11Click);
+    wire("spSkinButton5", &TFormzzfh::spSkinButton5Click);
+    connectGuarded(m_dbGridEh6, &DataGrid::editButtonClicked, this,
+                   &TFormzzfh::DBGridEh6EditButtonClick);
+    connect(m_dbGridEh6->view(), &QTableView::pressed, this, [this] { DBGridEh6MouseDown(); });
+}
+
+TFormzzfh::~TFormzzfh() = default;
+
+QPushButton *TFormzzfh::makeButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    m_buttons.append(b);
+    return b;
+}
+
+QPushButton *TFormzzfh::button(const QString &name) const
+{
+    for (QPushButton *b : m_buttons) {
+        if (b->objectName() == name)
+            return b;
+    }
+    return nullptr;
+}
+
+QWidget *TFormzzfh::buildLeftPanel()
+{
+    auto *panel = new QGroupBox(QStringLiteral("预扫描快递单号批量发货"), this);
+    panel->setObjectName(QStringLiteral("ExPanel1"));
+    panel->setCheckable(true); // rolls the panel up
+    auto *layout = new QVBoxLayout(panel);
+    layout->addWidget(makeLabel("扫描查询已生成的快递单号", panel));
+    m_editkddh = makeEdit("editkddh", panel);
+    layout->addWidget(m_editkddh);
+    auto *row = new QHBoxLayout;
+    row->addWidget(makeButton(QStringLiteral("spSkinButton5"), QStringLiteral("查询发货"), panel));
+    m_spSkinMenuButton1 = new QToolButton(panel);
+    m_spSkinMenuButton1->setObjectName(QStringLiteral("spSkinMenuButton1"));
+    m_spSkinMenuButton1->setText(QStringLiteral("查看"));
+    m_spSkinMenuButton1->setToolTip(QStringLiteral("查看"));
+    m_spSkinPopupMenu3 = new QMenu(m_spSkinMenuButton1);
+    m_spSkinPopupMenu3->setObjectName(QStringLiteral("spSkinPopupMenu3"));
+    const char *const items[][2] = {{"N1", "删除一条快递单号"},
+                                    {"MenuItem7", "清空快递单号列表"},
+                                    {"N6", "将列表中快递单号设置为屯货"}};
+    for (const auto &item : items)
+        m_spSkinPopupMenu3->addAction(QString::fromUtf8(item[1]))
+            ->setObjectName(QString::fromLatin1(item[0]));
+    m_spSkinMenuButton1->setMenu(m_spSkinPopupMenu3);
+    m_spSkinMenuButton1->setPopupMode(QToolButton::InstantPopup);
+    row->addWidget(m_spSkinMenuButton1);
+    layout->addLayout(row);
+    m_dbGrid1 = new DataGrid(panel);
+    m_dbGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_dbGrid1->setModel(m_dbhouse.qkdh_s());
+    m_dbGrid1->setColumns({DataGrid::Column::of("kddh", "快递单号", 124)});
+    m_dbGrid1->setReadOnly(true);
+    m_dbGrid1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    layout->addWidget(m_dbGrid1, 1);
+    panel->setFixedWidth(qMax(180, panel->sizeHint().width()));
+    return panel;
+}
+
+QWidget *TFormzzfh::buildShippingTab()
+{
+    auto *tab = new QWidget(this);
+    tab->setObjectName(QStringLiteral("TabSheet1"));
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(2, 2, 2, 2);
+
+    auto *toolbar = new QHBoxLayout;
+    toolbar->addWidget(makeLabel("发货订单信息(标为屯货的不发货)", tab));
+    toolbar->addStretch();
+    const char *const buttons[][2] = {
+        {"spSkinButton16", "保存数据"},    {"Button65", "标为屯货"},
+        {"spSkinButton1", "标为没有发货"}, {"spSkinButton2", "标为已经发货"},
+        {"spSkinButton18", "任意查询"},    {"spSkinButton3", "全选/取消"},
+        {"spSkinButton4", "查询发货信息"}, {"spSkinButton6", "返回"},
+    };
+    for (const auto &b : buttons)
+        toolbar->addWidget(makeButton(QString::fromLatin1(b[0]), QString::fromUtf8(b[1]), tab));
+    layout->addLayout(toolbar);
+
+    auto *splitter = new QSplitter(Qt::Vertical, tab);
+    m_dbGridEh6 = new DataGrid(splitter);
+    m_dbGridEh6->setObjectName(QStringLiteral("DBGridEh6"));
+    m_dbGridEh6->setOwnerClassName(QStringLiteral("TFormzzfh"));
+    m_dbGridEh6->setModel(m_dbhouse.qzzfh_s());
+    m_dbGridEh6->setColumns(shippingColumns());
+    m_dbGridEh6->setMultiSelect(true);
+    m_dbGridEh6->setRowNumbers(true);
+    // A title click sorts the list itself, so the runs follow the order the user sees.
+    m_dbGridEh6->setTitleButtons(true);
+    m_dbGridEh6->setAutoSortMarking(true);
+    m_dbGridEh6->setMultiSortMarking(true);
+    m_dbGridEh6->setSortLocal(true);
+    m_dbGridEh6->view()->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    splitter->addWidget(m_dbGridEh6);
+    splitter->addWidget(buildBrowserPanel());
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(buildLowerTabs());
+    return tab;
+}
+
+QWidget *TFormzzfh::buildBrowserPanel()
+{
+    auto *panel = new QWidget(this);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *status = new QHBoxLayout;
+    m_lp = new QLabel(QStringLiteral("正在处理数据，请稍等..."), panel);
+    m_lp->setObjectName(QStringLiteral("lp"));
+    m_lp->hide();
+    m_progressBar1 = new QProgressBar(panel);
+    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar1->setRange(0, 100);
+    m_progressBar1->hide();
+    m_lsend = new QLabel(panel);
+    m_lsend->setObjectName(QStringLiteral("lsend"));
+    m_lsend->hide();
+    status->addWidget(m_lp);
+    status->addWidget(m_progressBar1);
+    status->addWidget(m_lsend);
+    status->addStretch();
+    layout->addLayout(status);
+
+    m_pagecontrol2 = new QTabWidget(panel);
+    m_pagecontrol2->setObjectName(QStringLiteral("pagecontrol2"));
+    m_tabs1 = new QWidget(m_pagecontrol2);
+    m_tabs1->setObjectName(QStringLiteral("tabs1"));
+    auto *l1 = new QVBoxLayout(m_tabs1);
+    l1->setContentsMargins(0, 0, 0, 0);
+    m_embeddedWB1 = new WebBrowser(m_tabs1);
+    m_embeddedWB1->setObjectName(QStringLiteral("EmbeddedWB1"));
+    l1->addWidget(m_embeddedWB1);
+    m_tabs3 = new QWidget(m_pagecontrol2);
+    m_tabs3->setObjectName(QStringLiteral("tabs3"));
+    auto *l3 = new QVBoxLayout(m_tabs3);
+    l3->setContentsMargins(0, 0, 0, 0);
+    m_embeddedWB2 = new WebBrowser(m_tabs3);
+    m_embeddedWB2->setObjectName(QStringLiteral("EmbeddedWB2"));
+    l3->addWidget(m_embeddedWB2);
+    m_tabs2 = buildBarcodeTab();
+    m_pagecontrol2->addTab(m_tabs1, QStringLiteral("发货内置浏览器主项"));
+    m_pagecontrol2->addTab(m_tabs3, QStringLiteral("内置浏览器其它项"));
+    m_pagecontrol2->addTab(m_tabs2, QStringLiteral("条形码核对发货"));
+    layout->addWidget(m_pagecontrol2, 1);
+    return panel;
+}
+
+QWidget *TFormzzfh::buildBarcodeTab()
+{
+    auto *tab = new QWidget(this);
+    tab->setObjectName(QStringLiteral("tabs2"));
+    auto *layout = new QGridLayout(tab);
+    m_edit11 = makeEdit("edit11", tab);
+    m_edit22 = makeEdit("edit22", tab);
+    m_edit33 = makeEdit("edit33", tab);
+    layout->addWidget(makeLabel("智能序号(回车)", tab), 0, 0);
+    layout->addWidget(m_edit11, 0, 1);
+    layout->addWidget(makeLabel("扫描产品条形码核对发货明细", tab), 1, 0);
+    layout->addWidget(m_edit22, 1, 1);
+    layout->addWidget(makeLabel("扫描快递单号将此单用此\n快递号发货", tab), 2, 0);
+    layout->addWidget(m_edit33, 2, 1);
+    layout->addWidget(makeLabel("双击可以手动核对商品发货信息", tab), 0, 2);
+    layout->addWidget(makeLabel("双击取消商品发货信息", tab), 0, 3);
+    m_dbGrid2 = new DataGrid(tab);
+    m_dbGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    m_dbGrid2->setModel(m_dbhouse.qhdcx_s());
+    m_dbGrid2->setColumns({DataGrid::Column::of("cpmc", "商品名称", 150),
+                           DataGrid::Column::of("ddzt", "订单状态", 120)});
+    m_dbGrid3 = new DataGrid(tab);
+    m_dbGrid3->setObjectName(QStringLiteral("DBGrid3"));
+    m_dbGrid3->setModel(m_dbhouse.qhdh_s());
+    m_dbGrid3->setColumns({DataGrid::Column::of("cpmc", "商品名称", 150)});
+    for (DataGrid *grid : {m_dbGrid2, m_dbGrid3}) {
+        grid->setReadOnly(true);
+        grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    }
+    layout->addWidget(m_dbGrid2, 1, 2, 3, 1);
+    layout->addWidget(m_dbGrid3, 1, 3, 3, 1);
+    layout->setColumnStretch(2, 1);
+    layout->setColumnStretch(3, 1);
+    return tab;
+}
+
+QWidget *TFormzzfh::buildLowerTabs()
+{
+    m_spSkinPageControl1 = new QTabWidget(this);
+    m_spSkinPageControl1->setObjectName(QStringLiteral("spSkinPageControl1"));
+
+    // Each tab holds two rows, so that every caption shows on a screen of 1366 pixels.
+    const auto twoRows = [](QWidget *tab, QHBoxLayout *&first, QHBoxLayout *&second) {
+        auto *rows = new QVBoxLayout(tab);
+        rows->setContentsMargins(4, 2, 4, 2);
+        rows->setSpacing(2);
+        first = new QHBoxLayout;
+        second = new QHBoxLayout;
+        rows->addLayout(first);
+        rows->addLayout(second);
+    };
+    QHBoxLayout *bl = nullptr;
+    QHBoxLayout *bl2 = nullptr;
+    auto *batch = new QWidget(m_spSkinPageControl1);
+    twoRows(batch, bl, bl2);
+    bl->addWidget(makeLabel("发货店铺：", batch));
+    m_cbmcdp = new QComboBox(batch);
+    m_cbmcdp->setObjectName(QStringLiteral("cbmcdp"));
+    m_cbmcdp->setEditable(true);
+    m_cbmcdp->setMaxVisibleItems(12);
+    m_cbmcdp->addItems({QStringLiteral("默认店铺"), QString(), QString()});
+    m_cbmcdp->setMinimumWidth(120);
+    bl->addWidget(m_cbmcdp);
+    bl->addWidget(
+        makeButton(QStringLiteral("spSkinButton7"), QStringLiteral("自动登录淘宝"), batch));
+    bl->addWidget(
+        makeButton(QStringLiteral("spSkinButton8"), QStringLiteral("手动登录淘宝"), batch));
+    bl->addWidget(
+        makeButton(QStringLiteral("spSkinButton9"), QStringLiteral("未发货订单查询"), batch));
+    m_cbb1 = new QCheckBox(QStringLiteral("只显示已打印数据"), batch);
+    m_cbb1->setObjectName(QStringLiteral("cbb1"));
+    bl->addWidget(m_cbb1);
+    const char *const modes[][2] = {{"rbb1", "在线下单"},
+                                    {"rbb2", "使用限时物流"},
+                                    {"rbb3", "自已联系物流"},
+                                    {"rbb4", "无需物流"}};
+    for (int i = 0; i < 4; ++i) {
+        m_rbb[i] = new QRadioButton(QString::fromUtf8(modes[i][1]), batch);
+        m_rbb[i]->setObjectName(QString::fromLatin1(modes[i][0]));
+        bl2->addWidget(m_rbb[i]);
+    }
+    m_rbb[2]->setChecked(true);
+    bl2->addWidget(
+        makeButton(QStringLiteral("spSkinButton10"), QStringLiteral("一条记录发货"), batch));
+    bl2->addWidget(makeButton(QStringLiteral("spSkinButton11"), QStringLiteral("批量发货"), batch));
+    bl->addStretch();
+    bl2->addStretch();
+    m_spSkinPageControl1->addTab(batch, QStringLiteral("批量发货"));
+
+    auto *increment = new QWidget(m_spSkinPageControl1);
+    auto *il = new QHBoxLayout(increment);
+    il->addWidget(makeLabel("开始快递单号：", increment));
+    m_editksddh = makeEdit("editksddh", increment);
+    il->addWidget(m_editksddh);
+    il->addWidget(makeButton(QStringLiteral("spSkinButton12"), QStringLiteral("从当前单号往下递增"),
+                             increment));
+    il->addStretch();
+    m_spSkinPageControl1->addTab(increment, QStringLiteral("快递单号递增"));
+
+    const auto dateEdit = [this](int index, const char *name, const char *buttonName,
+                                 QWidget *parent, QBoxLayout *layout) {
+        m_editrq[index] = makeEdit(name, parent);
+        m_editrq[index]->setMaximumWidth(100);
+        layout->addWidget(m_editrq[index]);
+        m_dateButtons[index] =
+            makeButton(QString::fromLatin1(buttonName), QStringLiteral(">>>"), parent);
+        m_dateButtons[index]->hide();
+        layout->addWidget(m_dateButtons[index]);
+    };
+
+    QHBoxLayout *nl = nullptr;
+    QHBoxLayout *nl2 = nullptr;
+    auto *byNumber = new QWidget(m_spSkinPageControl1);
+    twoRows(byNumber, nl, nl2);
+    nl->addWidget(makeLabel("成交开始日期：", byNumber));
+    dateEdit(0, "editrq1", "BitBtn3", byNumber, nl);
+    nl->addWidget(makeLabel("成交结束日期：", byNumber));
+    dateEdit(1, "editrq2", "BitBtn4", byNumber, nl);
+    nl->addWidget(makeLabel("智能序号可不填", byNumber));
+    m_edithbxh1 = makeEdit("edithbxh1", byNumber);
+    nl->addWidget(m_edithbxh1);
+    nl2->addWidget(makeLabel("扫描查询快递单号：", byNumber));
+    m_editddh1 = makeEdit("editddh1", byNumber);
+    nl2->addWidget(m_editddh1);
+    nl2->addWidget(makeButton(QStringLiteral("spSkinButton13"), QStringLiteral("查询"), byNumber));
+    nl2->addWidget(
+        makeButton(QStringLiteral("spSkinButton14"), QStringLiteral("此序号淘宝发货"), byNumber));
+    nl->addStretch();
+    nl2->addStretch();
+    m_spSkinPageControl1->addTab(byNumber, QStringLiteral("已生成快递单号查询发货"));
+
+    QHBoxLayout *ul = nullptr;
+    QHBoxLayout *ul2 = nullptr;
+    auto *unnumbered = new QWidget(m_spSkinPageControl1);
+    twoRows(unnumbered, ul, ul2);
+    ul->addWidget(makeLabel("智能序号：", unnumbered));
+    m_edithbxh2 = makeEdit("edithbxh2", unnumbered);
+    ul->addWidget(m_edithbxh2);
+    ul->addWidget(makeLabel("开始日期：", unnumbered));
+    dateEdit(2, "editrq3", "BitBtn5", unnumbered, ul);
+    ul->addWidget(makeLabel("结束日期：", unnumbered));
+    dateEdit(3, "editrq4", "BitBtn6", unnumbered, ul);
+    ul->addWidget(makeButton(QStringLiteral("spSkinButton17"), QStringLiteral("查询"), unnumbered));
+    ul2->addWidget(makeLabel("扫描快递单号并将当前订单用此快递单号发货", unnumbered));
+    m_editkddh2 = makeEdit("editkddh2", unnumbered);
+    ul2->addWidget(m_editkddh2);
+    m_cbb2 = new QCheckBox(QStringLiteral("扫描时不发货(保存到左边列表再统一发货)"), unnumbered);
+    m_cbb2->setObjectName(QStringLiteral("cbb2"));
+    ul2->addWidget(m_cbb2);
+    ul->addStretch();
+    ul2->addStretch();
+    m_spSkinPageControl1->addTab(unnumbered, QStringLiteral("查询未生成快递单号并发货"));
+    m_spSkinPageControl1->setCurrentWidget(unnumbered);
+    m_spSkinPageControl1->setMaximumHeight(m_spSkinPageControl1->sizeHint().height());
+    return m_spSkinPageControl1;
+}
+
+ShippingMode TFormzzfh::mode() const
+{
+    if (m_rbb[0]->isChecked())
+        return ShippingMode::Online;
+    if (m_rbb[1]->isChecked())
+        return ShippingMode::TimeLimited;
+    if (m_rbb[3]->isChecked())
+        return ShippingMode::NoLogistics;
+    return ShippingMode::SelfArranged;
+}
+
+std::optional<int> TFormzzfh::progressGauge(int progress, int progressMax)
+{
+    if (progress < 1 || progressMax <= 1)
+        return std::nullopt;
+    return progress * 100 / progressMax;
+}
+
+// ---- busy guard ----
+
+void TFormzzfh::setCommandsEnabled(bool on)
+{
+    const QString back = QStringLiteral("spSkinButton6");
+    for (QPushButton *b : m_buttons) {
+        if (b->objectName() != back)
+            b->setEnabled(on);
+    }
+    for (QRadioButton *r : m_rbb)
+        r->setEnabled(on);
+    m_spSkinMenuButton1->setEnabled(on);
+    for (QLineEdit *edit : {m_editkddh, m_editkddh2, m_edit11, m_edit22, m_edit33})
+        edit->setReadOnly(!on);
+    m_dbGridEh6->setReadOnly(!on);
+}
+
+bool TFormzzfh::runExclusive(const std::function<void()> &command)
+{
+    if (m_busy)
+        return false;
+    m_busy = true;
+    m_stopRequested = false;
+    setCommandsEnabled(false);
+    struct Release {
+        TFormzzfh *window;
+        ~Release()
+        {
+            window->m_busy = false;
+            window->setCommandsEnabled(true);
+            if (window->m_closePending) {
+                window->m_closePending = false;
+                // Once the running command has returned, the window closes as asked.
+                QTimer::singleShot(0, window, [w = window] { w->reject(); });
+            }
+        }
+    } release{this};
+    command();
+    return true;
+}
+
+void TFormzzfh::reject()
+{
+    if (m_busy) {
+        // The run ends before its next order; a page still loading is dropped.
+        m_closePending = true;
+        m_stopRequested = true;
+        if (m_inPageWait && m_waitingBrowser)
+            m_waitingBrowser->abortWait();
+        return;
+    }
+    QDialog::reject();
+}
+
+bool TFormzzfh::openPage(WebBrowser *browser, const QString &address)
+{
+    if (m_stopRequested)
+        return false;
+    browser->navigate(address);
+    m_inPageWait = true;
+    m_waitingBrowser = browser;
+    const bool complete = browser->waitUntilComplete(Intervals::current().pageWaitPolls);
+    m_inPageWait = false;
+    m_waitingBrowser = nullptr;
+    if (!complete)
+        browser->stop();
+    return complete;
+}
+
+void TFormzzfh::reportPageTimeout()
+{
+    m_lsend->setText(pageTimeout);
+    m_lsend->setVisible(true);
+}
+
+// ---- showing and closing ----
+
+void TFormzzfh::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
+}
+
+void TFormzzfh::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { FormClose(); });
+}
+
+void TFormzzfh::FormShow()
+{
+    m_lsend->clear();
+    m_lsend->hide();
+    ShippingStore store(m_dbhouse.database());
+    store.clearCourierButtons();
+    DataSet *qkdh = m_dbhouse.qkdh();
+    qkdh->close();
+    qkdh->setSql(QStringLiteral("select * from tb_kddhb order by iid "));
+    qkdh->open();
+    m_pageControl1->setCurrentWidget(m_tabSheet1);
+    m_dbGridEh6->setFocus();
+    m_dbGridEh6->setCurrentColumn(2);
+    m_cbmcdp->setCurrentText(m_settings.str_dcdp);
+    const QDate today = Clock::today();
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    m_editrq[2]->setText(today.addDays(-360).toString(format));
+    m_editrq[3]->setText(today.toString(format));
+    m_editrq[0]->setText(today.addDays(-360).toString(format));
+    m_editrq[1]->setText(today.toString(format));
+    store.clearBarcodeCheck();
+    // The logistics list loads once the window is up; the window is busy meanwhile.
+    QTimer::singleShot(0, this, [this] { guarded([this] { openLogisticsList(); }); });
+}
+
+void TFormzzfh::openLogisticsList()
+{
+    if (!isVisible())
+        return;
+    runExclusive([this] {
+        if (!openPage(m_embeddedWB1, Marketplace::taobaoLogisticsList()) && !m_stopRequested)
+            reportPageTimeout();
+    });
+}
+
+void TFormzzfh::FormClose()
+{
+    m_dbhouse.qkdh()->close();
+    m_dbhouse.qzzfh()->close();
+}
+
+void TFormzzfh::spSkinButton6Click()
+{
+    close();
+}
+
+// ---- logins ----
+
+void TFormzzfh::spSkinButton7Click()
+{
+    runExclusive([this] {
+        const QString shop = m_settings.str_dcdp;
+        const QString password = storedLoginPassword(m_dbhouse.database(), shop);
+        if (!openPage(m_embeddedWB1, Marketplace::taobaoLogisticsList())) {
+            if (!m_stopRequested)
+                reportPageTimeout();
+            return;
+        }
+        clickByIdOrName(*m_embeddedWB1, QStringLiteral("J_SafeLoginCheck"));
+        if (m_embeddedWB1->isHtmlDocument())
+            fillLoginForms(*m_embeddedWB1, shop, password, QUrl(Marketplace::taobaoLoginHost()));
+    });
+}
+
+void TFormzzfh::spSkinButton8Click()
+{
+    runExclusive([this] {
+        if (!openPage(m_embeddedWB1, Marketplace::taobaoLogisticsList()) && !m_stopRequested)
+            reportPageTimeout();
+    });
+}
+
+// ---- the list ----
+
+void TFormzzfh::spSkinButton9Click()
+{
+    runExclusive([this] {
+        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        ShippingStore::loadUnshipped(qzzfh, m_cbmcdp->currentText(), m_cbb1->isChecked());
+        if (qzzfh.isEmpty())
+            Prompter::instance().notice(messageTitle, QStringLiteral("没有查到您需要的数据！"));
+    });
+}
+
+void TFormzzfh::markRow(const QString &field, const QVariant &value)
+{
+    runExclusive([&] {
+        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        if (!qzzfh.isOpen() || qzzfh.isEmpty())
+            return;
+        qzzfh.edit();
+        qzzfh.setField(field, value);
+        qzzfh.post();
+        Prompter::instance().notice(messageTitle, QStringLiteral("设置成功！"));
+    });
+}
+
+void TFormzzfh::Button65Click()
+{
+    markRow(QStringLiteral("sfth"), true);
+}
+
+void TFormzzfh::spSkinButton1Click()
+{
+    markRow(QStringLiteral("sffh"), QStringLiteral("否"));
+}
+
+void TFormzzfh::spSkinButton2Click()
+{
+    markRow(QStringLiteral("sffh"), QStringLiteral("是"));
+}
+
+void TFormzzfh::spSkinButton3Click()
+{
+    markRow(QStringLiteral("sffh"), QStringLiteral("否"));
+}
+
+void TFormzzfh::DBGridEh6MouseDown()
+{
+    try {
+        const DataSet &qzzfh = *m_dbhouse.qzzfh();
+        if (qzzfh.isOpen() && !qzzfh.isEmpty())
+            m_editiid->setText(QString::number(qzzfh.integer(QStringLiteral("iid"))));
+    } catch (const std::exception &) {
+        // editiid keeps what it held.
+    }
+}
+
+void TFormzzfh::spSkinButton16Click()
+{
+    runExclusive([this] {
+        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        if (!qzzfh.isOpen() || qzzfh.isEmpty())
+            return;
+        try {
+            if (qzzfh.state() == DataSet::State::Browse)
+                qzzfh.edit();
+            qzzfh.post();
+            qzzfh.close();
+            qzzfh.open();
+            if (!m_editiid->text().isEmpty())
+                qzzfh.locate(QStringLiteral("iid"), m_editiid->text().toLongLong());
+        } catch (const std::exception &) {
+            // Silent: what was done stays done.
+        }
+    });
+}
+
+void TFormzzfh::spSkinButton18Click()
+{
+    if (m_busy || !m_hooks.findInGrid)
+        return;
+    m_hooks.findInGrid(m_dbGridEh6);
+}
+
+void TFormzzfh::DBGridEh6EditButtonClick(const QString &field)
+{
+    if (field.toUpper() != QLatin1String("DDZT") || !m_hooks.pickValue)
+        return;
+    runExclusive([this] {
+        DataSet &statuses = *m_dbhouse.ADOQuery2();
+        statuses.close();
+        statuses.setSql(QStringLiteral("select ddzt as 订单状态 from tb_ddztb "));
+        statuses.open();
+        const std::optional<QStringList> picked = m_hooks.pickValue(
+            m_dbGridEh6->currentCellRect(), statuses, {QStringLiteral("订单状态")});
+        if (!picked || picked->isEmpty())
+            return;
+        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        qzzfh.edit();
+        qzzfh.setField(QStringLiteral("ddzt"), picked->first());
+        qzzfh.post();
+    });
+}
+
+void TFormzzfh::MyAdd2()
+{
+    if (m_hooks.showStatusList)
+        m_hooks.showStatusList();
+}
+
+void TFormzzfh::spSkinButton4Click()
+{
+    runExclusive([this] {
+        m_pagecontrol2->setCurrentWidget(m_tabs1);
+        const QString ddh = m_dbhouse.qzzfh()->text(QStringLiteral("ddh"));
+        const QString address = Marketplace::taobaoLogisticsHost() +
+                                QStringLiteral("/user/consign.htm?trade_id=") +
+                                QString::fromLatin1(QUrl::toPercentEncoding(ddh));
+        if (!openPage(m_embeddedWB1, address) && !m_stopRequested)
+            reportPageTimeout();
+    });
+}
+
+// ---- browser events ----
+
+void TFormzzfh::EmbeddedWB1NavigateComplete2(const QUrl &url)
+{
+    m_edit3->setText(url.toString());
+}
+
+void TFormzzfh::EmbeddedWB1NewWindow2()
+{
+    m_pagecontrol2->setCurrentWidget(m_tabs3);
+}
+
+void TFormzzfh::EmbeddedWB2ProgressChange(int progress, int progressMax)
+{
+    const std::optional<int> gauge = progressGauge(progress, progressMax);
+    m_progressBar1->setValue(gauge.value_or(1));
+    m_progressBar1->setVisible(gauge.has_value());
+    m_lp->setVisible(gauge.has_value());
+}
+
+// ---- runs ----
+
+void TFormzzfh::spSkinButton11Click()
+{
+    runExclusive([this] { m_shipper->generalRun(true); });
+}
+
+void TFormzzfh::BitBtn11Click()
+{
+    runExclusive([this] { m_shipper->generalRun(false); });
+}
+
+void TFormzzfh::spSkinButton10Click()
+{
+    runExclusive([this] { m_shipper->oneRecordRun(); });
+}
+
+void TFormzzfh::BitBtn10Click()
+{
+    runExclusive([this] { m_shipper->preScannedRun(); });
+}
+
+void TFormzzfh::spSkinButton5Click()
+{
+    BitBtn10Click();
+}
+
+void TFormzzfh::BitBtn1Click()
+{
+    runExclusive([this] { m_shipper->rankCourierButtons(RankingLayout::Modern); });
+}
+
+void TFormzzfh::BitBtn12Click()
+{
+    runExclusive([this] { m_shipper->rankCourierButtons(RankingLayout::Old); });
+}

@@ -1,0 +1,79 @@
+#include "shippinglaunchers.h"
+
+#include <QObject>
+
+#include "commands.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "formmain.h"
+#include "formzzfh.h"
+#include "orderlistpage.h"
+#include "orderlistquery.h"
+
+ShippingLaunchers::ShippingLaunchers(TFormmain &frame, Tdbhouse &dbhouse,
+                                     const OrderListPage &orderList, TFormzzfh &window)
+    : m_dbhouse(dbhouse), m_orderList(orderList), m_window(window)
+{
+    showWindow = [this] {
+        m_window.exec();
+    };
+    frame.setCommand(Command::N68, [this] { N68Click(); });
+    frame.setCommand(Command::N69, [this] { N69Click(); });
+    frame.setCommand(Command::N70, [this] { N70Click(); });
+    frame.setCommand(Command::N71, [this] { N71Click(); });
+}
+
+ShippingLaunchers *ShippingLaunchers::install(TFormmain &frame, TGlobal &settings,
+                                              Tdbhouse &dbhouse, const OrderListPage &orderList)
+{
+    auto *window = new TFormzzfh(dbhouse, settings, &frame);
+    window->hooks().showStatusList = [&frame] {
+        frame.MyAdd();
+    };
+    auto *launchers = new ShippingLaunchers(frame, dbhouse, orderList, *window);
+    QObject::connect(window, &QObject::destroyed, window, [launchers] { delete launchers; });
+    return launchers;
+}
+
+void ShippingLaunchers::N68Click()
+{
+    launch(ShippingStore::Launcher::CurrentOrder);
+}
+
+void ShippingLaunchers::N69Click()
+{
+    launch(ShippingStore::Launcher::Ticked);
+}
+
+void ShippingLaunchers::N70Click()
+{
+    launch(ShippingStore::Launcher::TickedShipped);
+}
+
+void ShippingLaunchers::N71Click()
+{
+    launch(ShippingStore::Launcher::All);
+}
+
+void ShippingLaunchers::launch(ShippingStore::Launcher launcher)
+{
+    const DataSet &qalldd = *m_dbhouse.qalldd();
+    if (!qalldd.isOpen() || qalldd.isEmpty())
+        return;
+    DataSet &qzzfh = *m_dbhouse.qzzfh();
+    qzzfh.close();
+    ShippingStore::LauncherFilter filter;
+    if (launcher == ShippingStore::Launcher::CurrentOrder) {
+        filter.hbxh = qalldd.integer(QStringLiteral("hbxh"));
+        filter.iid = qalldd.integer(QStringLiteral("iid"));
+    } else {
+        // A box without a date ends here with the failure box; the window is not shown.
+        const OrderListFilter shown = m_orderList.filter();
+        filter.from = OrderListQuery::parseDateText(shown.dateFrom);
+        filter.to = OrderListQuery::parseDateText(shown.dateTo);
+        filter.buyer = shown.buyer;
+        filter.product = shown.product;
+    }
+    ShippingStore::loadLauncher(qzzfh, launcher, filter);
+    showWindow();
+}

@@ -1,0 +1,76 @@
+// Shows the auto-shipping window over a shipping list with the fixture marketplace's shipping
+// page of the current order in its browser, with the program's skin, and writes it to a PNG:
+// shipping_screenshot <file.png>. Run it under a display (Xvfb) to see the page drawn. For
+// looking at, not a test.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+#include "clock.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "fixtureserver.h"
+#include "formzzfh.h"
+#include "global.h"
+#include "marketplace.h"
+#include "orderdatabase.h"
+#include "orderrows.h"
+#include "scriptedprompter.h"
+#include "shippingsite.h"
+#include "testfolders.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("nvprint"));
+    QFile skin(QStringLiteral(KESTROW_SKIN));
+    if (skin.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(skin.readAll()));
+    const QString output =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shipping.png");
+
+    FixtureServer server;
+    if (!server.start())
+        return 1;
+    ShippingSite site(server);
+    Marketplace::setBase(server.base());
+    TestFolders folders;
+    createOrderDatabase(orderDatabasePath(folders.home()));
+    TGlobal settings(TGlobal::Program::Main, folders.homeFile(QStringLiteral("kestrow.ini")));
+    Tdbhouse dbhouse;
+    dbhouse.open(folders.home());
+    const QStringList buyers = {"张小燕", "李建国", "王芳芳", "赵敏", "刘洋洋的店", "陈晓明"};
+    const QStringList couriers = {"韵达快运", "中通速递", "申通E物流",
+                                  "EMS",      "顺丰速运", "圆通速递"};
+    for (int i = 0; i < buyers.size(); ++i)
+        OrderRows::insertOrder(
+            dbhouse.database(), buyers[i], Clock::today(), 100 + i,
+            {{QStringLiteral("ddh"), QString::number(20130528000001LL + i)},
+             {QStringLiteral("kdmc"), couriers[i]},
+             {QStringLiteral("kddh"), QStringLiteral("1200%1").arg(34567 + i)},
+             {QStringLiteral("cpmc"), QStringLiteral("纯棉短袖T恤 %1号").arg(i)},
+             {QStringLiteral("sfrxm"), buyers[i]},
+             {QStringLiteral("sfrdz"), QStringLiteral("浙江省 杭州市 西湖区 文三路%1号").arg(i)},
+             {QStringLiteral("ddzt"), QStringLiteral("买家已付款，等待卖家发货")}});
+    ScriptedPrompter prompter;
+    TFormzzfh window(dbhouse, settings);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window) ||
+        !QTest::qWaitFor([&] { return !window.busy(); }, 10000))
+        return 1;
+    DataSet &qzzfh = *dbhouse.qzzfh();
+    qzzfh.setSql(QStringLiteral("select * from tb_ddb order by hbxh,iid"));
+    qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
+    qzzfh.open();
+    qzzfh.setCurrentRow(2);
+    window.spSkinButton4Click();
+    window.lsend()->setText(QStringLiteral("系统正在发第3条订单"));
+    window.lsend()->show();
+    QTest::qWait(1500);
+    return window.grab().save(output) ? 0 : 1;
+}

@@ -1,0 +1,958 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "autoshipper.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "dbware.h"
+#include "fixtureserver.h"
+#include "formzzfh.h"
+#include "global.h"
+#include "intervals.h"
+#include "mainwindowfixture.h"
+#include "marketplace.h"
+#include "orderrows.h"
+#include "qmvsys.h"
+#include "query.h"
+#include "scriptedprompter.h"
+#include "shippingsite.h"
+#include "shippingstore.h"
+#include "sqlvalue.h"
+#include "testfolders.h"
+#include "webbrowser.h"
+
+using Fields = QMap<QString, QString>;
+Q_DECLARE_METATYPE(ShippingMode)
+Q_DECLARE_METATYPE(ShippingSite::Scenario)
+
+namespace {
+
+const QDate today(2013, 5, 28);
+const QString when = QStringLiteral("2013-05-28 10:00:00");
+const QString shop = QStringLiteral("小店");
+const QString submitPath = QStringLiteral("/user/consign_submit.htm");
+const QString shippedStatus = QStringLiteral("卖家已发货，等待买家确认");
+
+QString failureLine(const QString &ddh)
+{
+    return QStringLiteral("发货失败：订单号：") + ddh + QStringLiteral("买家店铺名：买家") + ddh +
+           QStringLiteral("商品名称：商品") + ddh + QStringLiteral("自动发货时间：") + when;
+}
+
+QString skipLine(const QString &ddh)
+{
+    return QStringLiteral("发货失败(快递单号为空或为屯货或已经发货)：订单号：") + ddh +
+           QStringLiteral("买家店铺名：买家") + ddh + QStringLiteral("商品名称：商品") + ddh +
+           QStringLiteral("自动发货时间：") + when;
+}
+
+ShippingSite::Scenario scenario(const std::function<void(ShippingSite::Scenario &)> &set)
+{
+    ShippingSite::Scenario s;
+    set(s);
+    return s;
+}
+
+} // namespace
+
+class TestAutoShipping : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void showingEmptiesTheStagingTables();
+    void rankingFillsTheButtonTable_data();
+    void rankingFillsTheButtonTable();
+    void modesPostTheirFields_data();
+    void modesPostTheirFields();
+    void onlineShipmentMarksEveryItemRow();
+    void unconfirmedOrderStaysUnshipped_data();
+    void unconfirmedOrderStaysUnshipped();
+    void batchRunCountsHeldRows();
+    void runFollowsTheSortedGrid();
+    void generalRunEmptiesTheBarcodeCheck();
+    void noToTheQuestionPostsNothing();
+    void timeLimitedRefusalComesBeforeTheQuestion();
+    void missingRemarkStopsTheRun();
+    void closingDuringTheFirstOrderRecordsIt();
+    void preScannedRunShipsTheComboShopInScanOrder();
+    void oneRecordRun();
+    void oneRecordTimeLimitedRefusal();
+    void automaticLoginSubmitsOnlyTheLoginForm();
+    void automaticLoginWhenLoggedIn();
+    void rowMarks_data();
+    void rowMarks();
+    void unshippedQueryAndSave();
+    void statusPicker();
+    void popupOpensInTheSecondBrowser();
+    void pageTimeoutIsShown();
+    void progressGauge_data();
+    void progressGauge();
+    void commandsAreOffDuringARun();
+    void programEndedMidRunLeavesWholeOrders();
+
+private:
+    Connection db() const { return m_fixture->db(); }
+    ScriptedPrompter *prompter() const { return m_fixture->prompter(); }
+    DataSet &qzzfh() const { return *m_fixture->dbhouse()->qzzfh(); }
+    void addOrder(const QString &ddh, const QVariantMap &more = {});
+    void loadList();
+    void setMode(ShippingMode mode);
+    QString field(const QString &ddh, const char *name) const;
+    bool shipped(const QString &ddh) const;
+    QString log() const { return m_window->Memo3()->toPlainText(); }
+    int tableCount(const char *table) const
+    {
+        return OrderRows::count(db(), QString::fromLatin1(table));
+    }
+
+    FixtureServer m_server;
+    ShippingSite *m_site = nullptr;
+    MainWindowFixture *m_fixture = nullptr;
+    TFormzzfh *m_window = nullptr;
+};
+
+void TestAutoShipping::initTestCase()
+{
+    QApplication::setApplicationName(QStringLiteral("nvprint"));
+    QVERIFY(m_server.start());
+    Marketplace::setBase(m_server.base());
+    m_site = new ShippingSite(m_server);
+}
+
+void TestAutoShipping::cleanupTestCase()
+{
+    delete m_site;
+    Marketplace::setBase(QString());
+}
+
+void TestAutoShipping::init()
+{
+    m_site->reset();
+    m_site->setAccount(shop, QStringLiteral("pw"));
+    m_fixture = new MainWindowFixture(today);
+    m_fixture->openDatabase();
+    m_fixture->settings()->str_dcdp = shop;
+    Intervals::current().pageWaitPolls = 1000;
+    Intervals::current().detailPause = 20;
+    m_window = new TFormzzfh(*m_fixture->dbhouse(), *m_fixture->settings());
+    m_window->resize(1200, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY(!m_window->busy());
+    m_server.clearRequests();
+}
+
+void TestAutoShipping::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_fixture;
+    m_fixture = nullptr;
+    QTest::qWait(100);
+}
+
+void TestAutoShipping::addOrder(const QString &ddh, const QVariantMap &more)
+{
+    QVariantMap values = {
+        {QStringLiteral("ddh"), ddh},
+        {QStringLiteral("cpmc"), QString(QStringLiteral("商品") + ddh.left(14))},
+        {QStringLiteral("kdmc"), QStringLiteral("韵达快运")},
+        {QStringLiteral("kddh"), QString(QStringLiteral("YD") + ddh.left(14))},
+        {QStringLiteral("mcdp"), shop},
+        {QStringLiteral("sfrxm"), QStringLiteral("收货人")},
+    };
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        values.insert(it.key(), it.value());
+    OrderRows::insertOrder(db(), QStringLiteral("买家") + ddh.left(14), today, 1, values);
+}
+
+void TestAutoShipping::loadList()
+{
+    qzzfh().close();
+    qzzfh().setSql(QStringLiteral("select * from tb_ddb where length(ddh)=14 order by iid"));
+    qzzfh().setUpdateTable(QStringLiteral("tb_ddb"));
+    qzzfh().open();
+}
+
+void TestAutoShipping::setMode(ShippingMode mode)
+{
+    QRadioButton *buttons[] = {m_window->rbb1(), m_window->rbb2(), m_window->rbb3(),
+                               m_window->rbb4()};
+    buttons[int(mode)]->setChecked(true);
+}
+
+QString TestAutoShipping::field(const QString &ddh, const char *name) const
+{
+    return OrderRows::orderRow(db(), ddh).value(QString::fromLatin1(name)).toString();
+}
+
+bool TestAutoShipping::shipped(const QString &ddh) const
+{
+    const bool yes = field(ddh, "sffh") == QStringLiteral("是");
+    if (yes && field(ddh, "ddzt") != shippedStatus)
+        qFatal("shipped without the status");
+    return yes;
+}
+
+void TestAutoShipping::showingEmptiesTheStagingTables()
+{
+    m_window->Memo3()->setPlainText(QStringLiteral("上次的日志"));
+    m_window->hide();
+    QVERIFY(!qzzfh().isOpen());
+    OrderRows::exec(db(), QStringLiteral("insert into tb_kdpmb(kdmc) values('EMS')"));
+    OrderRows::exec(db(), QStringLiteral("insert into tb_hdb(hbxh) values(1)"));
+    addOrder(QStringLiteral("10000000000001"));
+    OrderRows::exec(db(), QStringLiteral("insert into tb_ddbq select * from tb_ddb"));
+    OrderRows::exec(db(), QStringLiteral("insert into tb_kddhb(kddh) values('A1')"));
+    m_window->editrq1()->clear();
+    m_window->cbmcdp()->setCurrentText(QString());
+    loadList();
+
+    m_window->show();
+    QCOMPARE(tableCount("tb_kdpmb"), 0);
+    QCOMPARE(tableCount("tb_hdb"), 0);
+    QCOMPARE(tableCount("tb_ddbq"), 0);
+    QCOMPARE(m_fixture->dbhouse()->qkdh()->rowCount(), 1);
+    QCOMPARE(m_window->editrq1()->text(), QStringLiteral("2012-06-02"));
+    QCOMPARE(m_window->editrq2()->text(), QStringLiteral("2013-05-28"));
+    QCOMPARE(m_window->editrq3()->text(), QStringLiteral("2012-06-02"));
+    QCOMPARE(m_window->editrq4()->text(), QStringLiteral("2013-05-28"));
+    QCOMPARE(m_window->cbmcdp()->currentText(), shop);
+    QCOMPARE(m_window->Memo3()->toPlainText(), QStringLiteral("上次的日志"));
+    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet1());
+    QCOMPARE(m_window->DBGridEh6()->currentField(), QStringLiteral("sffh"));
+    QVERIFY(m_window->lsend()->isHidden());
+    QTRY_VERIFY(!m_window->busy());
+    QCOMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/order_list_new.htm"));
+    QVERIFY(m_window->Edit3()->text().contains(QStringLiteral("order_status_show=send")));
+}
+
+void TestAutoShipping::rankingFillsTheButtonTable_data()
+{
+    QTest::addColumn<bool>("oldLayout");
+    QTest::addColumn<bool>("timeLimited");
+    QTest::addColumn<bool>("noCouriers");
+
+    QTest::newRow("above 6") << false << false << false;
+    QTest::newRow("6 or less") << true << false << false;
+    QTest::newRow("time-limited") << false << true << false;
+    QTest::newRow("time-limited, 6 or less") << true << true << false;
+    QTest::newRow("no couriers") << false << false << true;
+}
+
+void TestAutoShipping::rankingFillsTheButtonTable()
+{
+    QFETCH(bool, oldLayout);
+    QFETCH(bool, timeLimited);
+    QFETCH(bool, noCouriers);
+    const QString ddh = QStringLiteral("20000000000001");
+    addOrder(ddh);
+    loadList();
+    m_site->setLayout(oldLayout ? ShippingSite::Layout::Old : ShippingSite::Layout::Modern);
+    m_site->setScenario(ddh, scenario([&](auto &s) {
+                            s.timeLimited = timeLimited;
+                            s.noCouriers = noCouriers;
+                        }));
+    dbware().timeLimitedLogistics = !timeLimited;
+    if (oldLayout)
+        m_window->BitBtn12Click();
+    else
+        m_window->BitBtn1Click();
+
+    QStringList rows;
+    Query q(db());
+    q.setSql(QStringLiteral("select kdmc, ibuttonxz, ibuttonqr from tb_kdpmb"));
+    q.exec();
+    while (q.next())
+        rows << QStringLiteral("%1 %2/%3")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    const int shift = timeLimited ? 2 : 0;
+    QStringList expected;
+    if (!noCouriers) {
+        const QList<QPair<const char *, int>> blocks = {
+            {"韵达快运", 4}, {"中通速递", 6}, {"顺丰速运", 10}, {"E邮宝", 12},
+            {"EMS", 14},     {"EMS", 16},     {"申通E物流", 18}};
+        for (const auto &[name, select] : blocks)
+            expected << QStringLiteral("%1 %2/%3")
+                            .arg(QString::fromUtf8(name))
+                            .arg(select + shift)
+                            .arg(select + shift + 1);
+    }
+    QCOMPARE(rows, expected);
+    QCOMPARE(dbware().timeLimitedLogistics, timeLimited);
+    QCOMPARE(m_site->consignRequests(ddh), 1);
+}
+
+void TestAutoShipping::modesPostTheirFields_data()
+{
+    QTest::addColumn<ShippingMode>("mode");
+    QTest::addColumn<QString>("kdmc");
+    QTest::addColumn<ShippingSite::Scenario>("page");
+    QTest::addColumn<Fields>("posted"); // empty: nothing posted
+
+    const QString kddh = QStringLiteral("W123");
+    const ShippingSite::Scenario plain;
+    QTest::newRow("online YUNDA") << ShippingMode::Online << QStringLiteral("韵达快运") << plain
+                                  << Fields{{"mode", "online"},
+                                            {"company", "YUNDA"},
+                                            {"chosen", "1"},
+                                            {"mailNo", kddh}};
+    QTest::newRow("online e邮宝") << ShippingMode::Online << QStringLiteral("e邮宝") << plain
+                                  << Fields{{"company", QStringLiteral("e邮宝")},
+                                            {"chosen", "1"},
+                                            {"mailNo", kddh}};
+    QTest::newRow("online ems") << ShippingMode::Online << QStringLiteral("ems") << plain
+                                << Fields{{"company", "EMS"}, {"chosen", "1"}, {"mailNo", kddh}};
+    QTest::newRow("online 申通e物流")
+        << ShippingMode::Online << QStringLiteral("申通e物流") << plain
+        << Fields{{"company", "STO"}, {"chosen", "1"}, {"mailNo", kddh}};
+    // No online code, or a code without a block on the page: nothing is clicked.
+    QTest::newRow("online 一邦速递")
+        << ShippingMode::Online << QStringLiteral("一邦速递") << plain << Fields{};
+    QTest::newRow("online 天天快递")
+        << ShippingMode::Online << QStringLiteral("天天快递") << plain << Fields{};
+    QTest::newRow("self ZTO") << ShippingMode::SelfArranged << QStringLiteral("中通速递") << plain
+                              << Fields{
+                                     {"mode", "offline"}, {"company", "ZTO"}, {"mailNo_ZTO", kddh}};
+    QTest::newRow("self POST") << ShippingMode::SelfArranged << QStringLiteral("邮政平邮") << plain
+                               << Fields{{"company", "POST"}, {"mailNo_POST", kddh}};
+    QTest::newRow("self 申通e物流")
+        << ShippingMode::SelfArranged << QStringLiteral("申通e物流") << plain
+        << Fields{{"company", "OTHER_COMPANY"},
+                  {"otherCode", "OTHER"},
+                  {"otherMailNo", kddh},
+                  {"otherName", QStringLiteral("申通e物流")},
+                  {"decoy", ""}};
+    QTest::newRow("self 亚风") << ShippingMode::SelfArranged << QStringLiteral("亚风") << plain
+                               << Fields{{"company", "OTHER_COMPANY"},
+                                         {"otherCode", "AIRFEX"},
+                                         {"otherMailNo", kddh},
+                                         {"otherName", ""}};
+    QTest::newRow("self 亚风, list below 1000")
+        << ShippingMode::SelfArranged << QStringLiteral("亚风")
+        << scenario([](auto &s) { s.small = true; }) << Fields{};
+    QTest::newRow("none") << ShippingMode::NoLogistics << QStringLiteral("中通速递") << plain
+                          << Fields{{"company", "NONE"}, {"mode", "offline"}};
+    QTest::newRow("time-limited") << ShippingMode::TimeLimited << QStringLiteral("中通速递")
+                                  << scenario([](auto &s) { s.timeLimited = true; })
+                                  << Fields{{"company", "TIMELIMIT"}, {"xs", "1"}};
+    QTest::newRow("script error on the page")
+        << ShippingMode::SelfArranged << QStringLiteral("中通速递")
+        << scenario([](auto &s) { s.scriptError = true; })
+        << Fields{{"company", "ZTO"}, {"mailNo_ZTO", kddh}};
+}
+
+void TestAutoShipping::modesPostTheirFields()
+{
+    QFETCH(ShippingMode, mode);
+    QFETCH(QString, kdmc);
+    QFETCH(ShippingSite::Scenario, page);
+    QFETCH(Fields, posted);
+    const QString ddh = QStringLiteral("30000000000001");
+    addOrder(ddh, {{QStringLiteral("kdmc"), kdmc},
+                   {QStringLiteral("kddh"), QStringLiteral("W123")},
+                   {QStringLiteral("mfbz"), QStringLiteral("备注")}});
+    m_site->setScenario(ddh, page);
+    loadList();
+    setMode(mode);
+    prompter()->answer(true);
+    m_window->spSkinButton11Click();
+
+    if (posted.isEmpty()) {
+        QVERIFY(m_site->submissions().isEmpty());
+        QVERIFY(!shipped(ddh));
+        QCOMPARE(log(), failureLine(ddh));
+        return;
+    }
+    QCOMPARE(m_site->submissions().size(), 1);
+    const Fields fields = m_site->submissions().constFirst().fields;
+    for (auto it = posted.cbegin(); it != posted.cend(); ++it)
+        QCOMPARE(fields.value(it.key()), it.value());
+    QCOMPARE(fields.value(QStringLiteral("trade_id")), ddh);
+    QCOMPARE(fields.value(QStringLiteral("remark")), QStringLiteral("备注"));
+    QVERIFY(shipped(ddh));
+    QCOMPARE(log(), QString());
+    QCOMPARE(prompter()->texts(),
+             QStringList{QStringLiteral("您确定要进行批量发货吗？物流方式；") + modeName(mode)});
+    // The batch run ranked on the first order's page before its question; the order then
+    // opened its page itself.
+    QCOMPARE(m_site->consignRequests(ddh), 2);
+}
+
+void TestAutoShipping::onlineShipmentMarksEveryItemRow()
+{
+    const QString ddh = QStringLiteral("40000000000001");
+    const QString kddh = QStringLiteral("Y\"a'b\\c</script>d");
+    const QString remark = QStringLiteral("第一行\r\n\"引号\" '单' \\ </script>");
+    addOrder(ddh, {{QStringLiteral("kddh"), kddh}, {QStringLiteral("mfbz"), remark}});
+    addOrder(ddh + QStringLiteral("_2"));
+    addOrder(ddh + QStringLiteral("_3"));
+    addOrder(QStringLiteral("40000000000002"));
+    loadList();
+    qzzfh().setCurrentRow(0);
+    setMode(ShippingMode::Online);
+    prompter()->answer(true);
+    m_window->spSkinButton10Click();
+
+    QCOMPARE(m_site->submittedTradeIds(), QStringList{ddh});
+    const Fields fields = m_site->submissions().constFirst().fields;
+    QCOMPARE(fields.value(QStringLiteral("mailNo")), kddh);
+    QCOMPARE(fields.value(QStringLiteral("remark")), remark);
+    QCOMPARE(fields.value(QStringLiteral("company")), QStringLiteral("YUNDA"));
+    QVERIFY(shipped(ddh));
+    QVERIFY(shipped(ddh + QStringLiteral("_2")));
+    QVERIFY(shipped(ddh + QStringLiteral("_3")));
+    QVERIFY(!shipped(QStringLiteral("40000000000002")));
+    QCOMPARE(m_site->consignRequests(ddh), 1);
+    QCOMPARE(prompter()->texts(),
+             QStringList{QStringLiteral("您确定要把当前收货人为:收货人产品名称为:商品") + ddh +
+                         QStringLiteral("的记录发货吗？物流方式：在线下单")});
+    QVERIFY(m_window->lsend()->isHidden());
+}
+
+void TestAutoShipping::unconfirmedOrderStaysUnshipped_data()
+{
+    QTest::addColumn<ShippingSite::Scenario>("page");
+    QTest::addColumn<bool>("confirmed");
+
+    QTest::newRow("refused") << scenario([](auto &s) { s.refuse = true; }) << false;
+    QTest::newRow("no answer") << scenario([](auto &s) { s.hang = true; }) << false;
+    QTest::newRow("detail on another host")
+        << scenario([](auto &s) { s.detailOtherHost = true; }) << false;
+    QTest::newRow("page never completes") << scenario([](auto &s) { s.holdPage = true; }) << false;
+    // The detail page's order number is not looked at.
+    QTest::newRow("detail of another order")
+        << scenario([](auto &s) { s.detailOther = true; }) << true;
+    QTest::newRow("slow answer") << scenario([](auto &s) { s.slowMs = 300; }) << true;
+}
+
+void TestAutoShipping::unconfirmedOrderStaysUnshipped()
+{
+    QFETCH(ShippingSite::Scenario, page);
+    QFETCH(bool, confirmed);
+    Intervals::current().pageWaitPolls = 200;
+    const QString ddh = QStringLiteral("50000000000001");
+    addOrder(ddh);
+    // The page's last online courier: the offline buttons follow it.
+    ShippingStore(db()).addCourierButtons({QStringLiteral("申通E物流"), 18, 19});
+    m_site->setScenario(ddh, page);
+    loadList();
+    prompter()->answer(true);
+    m_window->spSkinButton11Click();
+
+    QCOMPARE(shipped(ddh), confirmed);
+    QCOMPARE(field(ddh, "ddzt"), confirmed ? shippedStatus : QString());
+    QCOMPARE(log(), confirmed ? QString() : failureLine(ddh));
+    QCOMPARE(m_window->PageControl1()->currentWidget(),
+             confirmed ? m_window->TabSheet1() : m_window->TabSheet2());
+}
+
+void TestAutoShipping::batchRunCountsHeldRows()
+{
+    const QStringList orders = {QStringLiteral("60000000000001"), QStringLiteral("60000000000002"),
+                                QStringLiteral("60000000000003")};
+    addOrder(orders[0]);
+    addOrder(orders[1], {{QStringLiteral("sfth"), true}});
+    addOrder(orders[2]);
+    loadList();
+    QStringList progress;
+    connect(m_window, &TFormzzfh::progressShown, this,
+            [&](const QString &text) { progress << text; });
+    prompter()->answer(true);
+    m_window->pagecontrol2()->setCurrentWidget(m_window->tabs2());
+    m_window->spSkinButton11Click();
+
+    QCOMPARE(progress,
+             (QStringList{"系统正在发第1条订单", "系统正在发第2条订单", "系统正在发第3条订单"}));
+    QCOMPARE(m_site->submittedTradeIds(), (QStringList{orders[0], orders[2]}));
+    QVERIFY(shipped(orders[0]));
+    QVERIFY(!shipped(orders[1]));
+    QVERIFY(shipped(orders[2]));
+    QCOMPARE(log(), skipLine(orders[1]));
+    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet2());
+    QCOMPARE(m_window->pagecontrol2()->currentWidget(), m_window->tabs1());
+    QVERIFY(m_window->lsend()->isHidden());
+    // The list was opened again with the new state.
+    QCOMPARE(qzzfh().currentRow(), 0);
+    QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("是"));
+}
+
+void TestAutoShipping::runFollowsTheSortedGrid()
+{
+    addOrder(QStringLiteral("62000000000001"), {{QStringLiteral("sfrdz"), QStringLiteral("b")}});
+    addOrder(QStringLiteral("62000000000002"), {{QStringLiteral("sfrdz"), QStringLiteral("c")}});
+    addOrder(QStringLiteral("62000000000003"), {{QStringLiteral("sfrdz"), QStringLiteral("a")}});
+    loadList();
+    DataGrid *grid = m_window->DBGridEh6();
+    grid->clickTitle(grid->columnIndex(QStringLiteral("sfrdz")));
+    prompter()->answer(true);
+    m_window->spSkinButton11Click();
+    QCOMPARE(m_site->submittedTradeIds(),
+             (QStringList{"62000000000003", "62000000000001", "62000000000002"}));
+}
+
+void TestAutoShipping::generalRunEmptiesTheBarcodeCheck()
+{
+    addOrder(QStringLiteral("61000000000001"));
+    addOrder(QStringLiteral("61000000000002"), {{QStringLiteral("sffh"), QStringLiteral("是")}});
+    OrderRows::exec(db(), QStringLiteral("insert into tb_hdb(hbxh) values(1)"));
+    OrderRows::exec(db(), QStringLiteral("insert into tb_ddbq select * from tb_ddb"));
+    m_window->edit11()->setText(QStringLiteral("1"));
+    m_window->edit33()->setText(QStringLiteral("W"));
+    loadList();
+    QStringList progress;
+    connect(m_window, &TFormzzfh::progressShown, this,
+            [&](const QString &text) { progress << text; });
+    prompter()->answer(true);
+    m_window->BitBtn11Click();
+
+    QCOMPARE(progress, (QStringList{"系统正在发第1条订单，请稍等", "系统正在发第2条订单，请稍等"}));
+    QVERIFY(shipped(QStringLiteral("61000000000001")));
+    QCOMPARE(tableCount("tb_hdb"), 0);
+    QCOMPARE(tableCount("tb_ddbq"), 0);
+    QVERIFY(m_window->edit11()->text().isEmpty());
+    QVERIFY(m_window->edit33()->text().isEmpty());
+    QCOMPARE(log(), skipLine(QStringLiteral("61000000000002")));
+}
+
+void TestAutoShipping::noToTheQuestionPostsNothing()
+{
+    addOrder(QStringLiteral("70000000000001"));
+    loadList();
+    m_window->Memo3()->setPlainText(QStringLiteral("上次的日志"));
+    qzzfh().last();
+    m_window->spSkinButton11Click();
+    QVERIFY(m_site->submissions().isEmpty());
+    QVERIFY(log().isEmpty());
+    QCOMPARE(prompter()->texts().size(), 1);
+    QVERIFY(!shipped(QStringLiteral("70000000000001")));
+}
+
+void TestAutoShipping::timeLimitedRefusalComesBeforeTheQuestion()
+{
+    addOrder(QStringLiteral("71000000000001"));
+    loadList();
+    m_window->Memo3()->setPlainText(QStringLiteral("上次的日志"));
+    setMode(ShippingMode::TimeLimited);
+    m_window->spSkinButton11Click();
+    QCOMPARE(prompter()->texts(),
+             QStringList{QStringLiteral("淘宝对您这个帐号还没有提供限时物流！")});
+    QVERIFY(m_site->submissions().isEmpty());
+    QCOMPARE(log(), QStringLiteral("上次的日志"));
+    // The ranking ran and found the couriers; the "-" is only written per order.
+    QCOMPARE(tableCount("tb_kdpmb"), 7);
+    QCOMPARE(field(QStringLiteral("71000000000001"), "kddh"), QStringLiteral("YD71000000000001"));
+}
+
+void TestAutoShipping::missingRemarkStopsTheRun()
+{
+    const QStringList orders = {QStringLiteral("72000000000001"), QStringLiteral("72000000000002"),
+                                QStringLiteral("72000000000003")};
+    for (const QString &ddh : orders)
+        addOrder(ddh);
+    m_site->setScenario(orders[1], scenario([](auto &s) { s.noRemark = true; }));
+    loadList();
+    prompter()->answer(true);
+    m_window->spSkinButton11Click();
+
+    QCOMPARE(m_site->submittedTradeIds(), QStringList{orders[0]});
+    QVERIFY(shipped(orders[0]));
+    QVERIFY(!shipped(orders[1]));
+    QCOMPARE(m_site->consignRequests(orders[2]), 0);
+    QVERIFY(log().isEmpty());
+    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet1());
+    QVERIFY(m_window->lsend()->isHidden());
+    QVERIFY(!m_window->busy());
+}
+
+void TestAutoShipping::closingDuringTheFirstOrderRecordsIt()
+{
+    Intervals::current().detailPause = 100;
+    const QStringList orders = {QStringLiteral("73000000000001"), QStringLiteral("73000000000002")};
+    for (const QString &ddh : orders)
+        addOrder(ddh);
+    m_site->setScenario(orders[0], scenario([](auto &s) { s.slowMs = 700; }));
+    loadList();
+    prompter()->answer(true);
+    connect(&m_server, &FixtureServer::requestReceived, m_window, [this](const QString &path) {
+        if (path == submitPath)
+            m_window->close();
+    });
+    m_window->spSkinButton11Click();
+
+    QVERIFY(m_window->stopRequested());
+    QCOMPARE(m_site->submittedTradeIds(), QStringList{orders[0]});
+    QVERIFY(shipped(orders[0]));
+    QVERIFY(!shipped(orders[1]));
+    QCOMPARE(m_site->consignRequests(orders[1]), 0);
+    QTRY_VERIFY(m_window->isHidden());
+    QVERIFY(!qzzfh().isOpen());
+}
+
+void TestAutoShipping::preScannedRunShipsTheComboShopInScanOrder()
+{
+    const QString other = QStringLiteral("别的店");
+    addOrder(QStringLiteral("80000000000001"), {{QStringLiteral("kddh"), QStringLiteral("K1")}});
+    addOrder(QStringLiteral("80000000000001_2"), {{QStringLiteral("kddh"), QStringLiteral("K1")}});
+    addOrder(QStringLiteral("80000000000002"), {{QStringLiteral("kddh"), QStringLiteral("K2")}});
+    addOrder(QStringLiteral("80000000000003"),
+             {{QStringLiteral("kddh"), QStringLiteral("K3")}, {QStringLiteral("mcdp"), other}});
+    addOrder(QStringLiteral("80000000000004"), {{QStringLiteral("kddh"), QStringLiteral("K4")}});
+    // Scanned: K2, K3, K1; K4 not listed.
+    for (const char *number : {"K2", "K3", "K1"})
+        OrderRows::exec(
+            db(),
+            QStringLiteral("insert into tb_kddhb(kddh) values('%1')").arg(QLatin1String(number)));
+    loadList();
+    m_window->cbmcdp()->setCurrentText(shop);
+    QStringList progress;
+    connect(m_window, &TFormzzfh::progressShown, this,
+            [&](const QString &text) { progress << text; });
+
+    // No to the shop question: nothing happens and the list stays.
+    m_window->spSkinButton5Click();
+    QCOMPARE(prompter()->shown.size(), 1);
+    QCOMPARE(prompter()->shown[0].title, QString());
+    QCOMPARE(prompter()->shown[0].text, QStringLiteral("要发货的订单存在不同的卖出店铺，您确定发") +
+                                            shop +
+                                            QStringLiteral("店铺的货吗？物流方式；自已联系物流"));
+    QCOMPARE(qzzfh().rowCount(), 4);
+    QVERIFY(m_site->submissions().isEmpty());
+
+    prompter()->forget();
+    prompter()->answer(true);
+    m_window->spSkinButton5Click();
+    QCOMPARE(prompter()->texts().size(), 1);
+    QCOMPARE(m_site->submittedTradeIds(), (QStringList{"80000000000002", "80000000000001"}));
+    QCOMPARE(progress, (QStringList{"正在发送第1条订单", "正在发送第2条订单"}));
+    QVERIFY(shipped(QStringLiteral("80000000000001_2")));
+    QVERIFY(!shipped(QStringLiteral("80000000000003")));
+    QVERIFY(!shipped(QStringLiteral("80000000000004")));
+    // The list keeps the selection.
+    QCOMPARE(qzzfh().rowCount(), 2);
+    QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_kddhb")), 3);
+}
+
+void TestAutoShipping::oneRecordRun()
+{
+    addOrder(QStringLiteral("90000000000001"));
+    addOrder(QStringLiteral("90000000000002"), {{QStringLiteral("sfth"), true}});
+    loadList();
+    qzzfh().setCurrentRow(1);
+    prompter()->answer(true);
+    m_window->spSkinButton10Click();
+    QCOMPARE(log(), skipLine(QStringLiteral("90000000000002")));
+    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet2());
+    QVERIFY(m_site->submissions().isEmpty());
+    // Reopened: back on the first row.
+    QCOMPARE(qzzfh().currentRow(), 0);
+
+    // An empty list: no question, no message.
+    prompter()->forget();
+    qzzfh().close();
+    m_window->spSkinButton10Click();
+    QVERIFY(prompter()->shown.isEmpty());
+    QVERIFY(m_window->lsend()->isHidden());
+}
+
+void TestAutoShipping::oneRecordTimeLimitedRefusal()
+{
+    const QString ddh = QStringLiteral("91000000000002");
+    addOrder(QStringLiteral("91000000000001"));
+    addOrder(ddh, {{QStringLiteral("kddh"), QString()}});
+    ShippingStore(db()).addCourierButtons({QStringLiteral("EMS"), 14, 15});
+    loadList();
+    qzzfh().setCurrentRow(1);
+    m_window->Memo3()->setPlainText(QStringLiteral("上次的日志"));
+    setMode(ShippingMode::TimeLimited);
+    prompter()->answer(true);
+    m_window->spSkinButton10Click();
+
+    QCOMPARE(prompter()->texts().size(), 2);
+    QCOMPARE(prompter()->texts().constLast(),
+             QStringLiteral("淘宝对您这个帐号还没有提供限时物流！"));
+    QCOMPARE(field(ddh, "kddh"), QStringLiteral("-"));
+    QCOMPARE(m_site->consignRequests(ddh), 1);
+    QVERIFY(m_site->submissions().isEmpty());
+    QVERIFY(log().isEmpty());
+    // Not reopened.
+    QCOMPARE(qzzfh().currentRow(), 1);
+    QVERIFY(m_window->lsend()->isHidden());
+}
+
+void TestAutoShipping::automaticLoginSubmitsOnlyTheLoginForm()
+{
+    const QString password = QStringLiteral("p\"w'</script>\\");
+    m_site->setAccount(shop, password);
+    m_site->setLoggedIn(false);
+    m_site->setLoginSearchForm(true);
+    Query add(db());
+    add.setSql(QStringLiteral("insert into tb_fhrxxb(tbyhm, mm) values(:tbyhm, :mm)"));
+    add.bindText(QStringLiteral("tbyhm"), shop);
+    add.bindText(QStringLiteral("mm"), lock(password, qmvsysKey()));
+    add.exec();
+
+    m_window->spSkinButton7Click();
+    QTRY_COMPARE(m_site->logins().size(), 1);
+    const Fields fields = m_site->logins().constFirst();
+    QCOMPARE(fields.value(QStringLiteral("TPL_username")), shop);
+    QCOMPARE(fields.value(QStringLiteral("TPL_password")), password);
+    QCOMPARE(fields.value(QStringLiteral("safeClicked")), QStringLiteral("1"));
+    QTRY_VERIFY(m_site->loggedIn());
+    QTRY_COMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/order_list_new.htm"));
+    QTest::qWait(200);
+    QCOMPARE(m_site->listSearches(), 0);
+    QVERIFY(prompter()->shown.isEmpty());
+}
+
+void TestAutoShipping::automaticLoginWhenLoggedIn()
+{
+    // A page without a password input: every text input gets the shop and every submit button
+    // is clicked, as the login always did.
+    m_window->spSkinButton7Click();
+    QTRY_COMPARE(m_site->listSearches(), 1);
+    QVERIFY(m_site->logins().isEmpty());
+}
+
+void TestAutoShipping::rowMarks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("标为屯货") << "Button65"
+                              << "sfth"
+                              << "0"
+                              << "1";
+    QTest::newRow("标为没有发货") << "spSkinButton1"
+                                  << "sffh"
+                                  << "是"
+                                  << "否";
+    QTest::newRow("标为已经发货") << "spSkinButton2"
+                                  << "sffh"
+                                  << "否"
+                                  << "是";
+    QTest::newRow("全选/取消") << "spSkinButton3"
+                               << "sffh"
+                               << "是"
+                               << "否";
+}
+
+void TestAutoShipping::rowMarks()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    // An empty list: nothing, no message.
+    m_window->button(button)->click();
+    QVERIFY(prompter()->shown.isEmpty());
+
+    addOrder(QStringLiteral("11000000000001"));
+    addOrder(QStringLiteral("11000000000002"), {{field, before}});
+    loadList();
+    qzzfh().setCurrentRow(1);
+    m_window->button(button)->click();
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("设置成功！")});
+    QCOMPARE(this->field(QStringLiteral("11000000000002"), qPrintable(field)), after);
+    QCOMPARE(this->field(QStringLiteral("11000000000001"), "sffh"), QStringLiteral("否"));
+}
+
+void TestAutoShipping::unshippedQueryAndSave()
+{
+    addOrder(QStringLiteral("12000000000001"), {{QStringLiteral("sfdy"), true}});
+    addOrder(QStringLiteral("12000000000002"));
+    addOrder(QStringLiteral("12000000000002_2"));
+    addOrder(QStringLiteral("12000000000003"), {{QStringLiteral("sffh"), QStringLiteral("是")}});
+    addOrder(QStringLiteral("12000000000004"),
+             {{QStringLiteral("mcdp"), QStringLiteral("别的店")}});
+    m_window->cbmcdp()->setCurrentText(shop);
+    m_window->button(QStringLiteral("spSkinButton9"))->click();
+    QCOMPARE(qzzfh().rowCount(), 2);
+    m_window->cbb1()->setChecked(true);
+    m_window->button(QStringLiteral("spSkinButton9"))->click();
+    QCOMPARE(qzzfh().rowCount(), 1);
+    QVERIFY(prompter()->shown.isEmpty());
+    m_window->cbmcdp()->setCurrentText(QString());
+    m_window->button(QStringLiteral("spSkinButton9"))->click();
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("没有查到您需要的数据！")});
+    QCOMPARE(qzzfh().rowCount(), 0);
+
+    // Saving goes back to the remembered row.
+    m_window->cbb1()->setChecked(false);
+    m_window->cbmcdp()->setCurrentText(shop);
+    m_window->button(QStringLiteral("spSkinButton9"))->click();
+    qzzfh().setCurrentRow(1);
+    m_window->DBGridEh6MouseDown();
+    QCOMPARE(m_window->editiid()->text(), QString::number(qzzfh().integer(QStringLiteral("iid"))));
+    qzzfh().setField(QStringLiteral("mfbz"), QStringLiteral("改了"));
+    qzzfh().setCurrentRow(0);
+    m_window->button(QStringLiteral("spSkinButton16"))->click();
+    QCOMPARE(qzzfh().currentRow(), 1);
+    QCOMPARE(qzzfh().text(QStringLiteral("mfbz")), QStringLiteral("改了"));
+}
+
+void TestAutoShipping::statusPicker()
+{
+    addOrder(QStringLiteral("13000000000001"));
+    loadList();
+    QStringList askedFields;
+    std::optional<QStringList> answer = QStringList{QStringLiteral("交易关闭")};
+    int picks = 0;
+    m_window->hooks().pickValue = [&](const QRect &, DataSet &source, const QStringList &fields) {
+        ++picks;
+        askedFields = fields;
+        if (!source.isOpen() || source.fieldIndex(QStringLiteral("订单状态")) < 0)
+            qFatal("the status list is not open");
+        return answer;
+    };
+    m_window->DBGridEh6EditButtonClick(QStringLiteral("cjrq"));
+    QCOMPARE(picks, 0);
+    answer.reset();
+    m_window->DBGridEh6EditButtonClick(QStringLiteral("ddzt"));
+    QCOMPARE(field(QStringLiteral("13000000000001"), "ddzt"), QString());
+    answer = QStringList{QStringLiteral("交易关闭")};
+    m_window->DBGridEh6EditButtonClick(QStringLiteral("ddzt"));
+    QCOMPARE(picks, 2);
+    QCOMPARE(askedFields, QStringList{QStringLiteral("订单状态")});
+    QCOMPARE(field(QStringLiteral("13000000000001"), "ddzt"), QStringLiteral("交易关闭"));
+}
+
+void TestAutoShipping::popupOpensInTheSecondBrowser()
+{
+    const QString ddh = QStringLiteral("14000000000001");
+    addOrder(ddh);
+    m_site->setScenario(ddh, scenario([](auto &s) { s.popup = true; }));
+    loadList();
+    m_window->button(QStringLiteral("spSkinButton4"))->click();
+    QCOMPARE(m_site->consignRequests(ddh), 1);
+    QCOMPARE(m_window->pagecontrol2()->currentWidget(), m_window->tabs1());
+    m_window->EmbeddedWB1()->runScript(
+        QStringLiteral("document.getElementById('openWin').click(); true"));
+    QTRY_COMPARE(m_window->pagecontrol2()->currentWidget(), m_window->tabs3());
+    QTRY_COMPARE(m_window->EmbeddedWB2()->url().path(), QStringLiteral("/popup_target.htm"));
+    QCOMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/consign.htm"));
+}
+
+void TestAutoShipping::pageTimeoutIsShown()
+{
+    Intervals::current().pageWaitPolls = 100;
+    const QString ddh = QStringLiteral("14000000000002");
+    addOrder(ddh);
+    m_site->setScenario(ddh, scenario([](auto &s) { s.holdPage = true; }));
+    loadList();
+    m_window->button(QStringLiteral("spSkinButton4"))->click();
+    QVERIFY(!m_window->busy());
+    QVERIFY(m_window->lsend()->isVisible());
+    QCOMPARE(m_window->lsend()->text(), QStringLiteral("网页打开超时，请稍后再试！"));
+    QVERIFY(prompter()->shown.isEmpty());
+}
+
+void TestAutoShipping::progressGauge_data()
+{
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("gauge"); // -1 hidden
+    QTest::newRow("5 of 10") << 5 << 10 << 50;
+    QTest::newRow("0 of 10") << 0 << 10 << -1;
+    QTest::newRow("3 of 1") << 3 << 1 << -1;
+    QTest::newRow("99 of 100") << 99 << 100 << 99;
+}
+
+void TestAutoShipping::progressGauge()
+{
+    QFETCH(int, progress);
+    QFETCH(int, maximum);
+    QFETCH(int, gauge);
+    QCOMPARE(TFormzzfh::progressGauge(progress, maximum).value_or(-1), gauge);
+    m_window->EmbeddedWB2ProgressChange(progress, maximum);
+    QCOMPARE(m_window->ProgressBar1()->isVisible(), gauge >= 0);
+    QCOMPARE(m_window->lp()->isVisible(), gauge >= 0);
+    if (gauge >= 0)
+        QCOMPARE(m_window->ProgressBar1()->value(), gauge);
+}
+
+void TestAutoShipping::commandsAreOffDuringARun()
+{
+    const QString ddh = QStringLiteral("15000000000001");
+    addOrder(ddh);
+    m_site->setScenario(ddh, scenario([](auto &s) { s.slowMs = 300; }));
+    loadList();
+    prompter()->answer(true);
+    bool checked = false;
+    connect(&m_server, &FixtureServer::requestReceived, m_window, [&](const QString &path) {
+        if (path != submitPath)
+            return;
+        checked = true;
+        QVERIFY(m_window->busy());
+        QVERIFY(!m_window->button(QStringLiteral("spSkinButton9"))->isEnabled());
+        QVERIFY(!m_window->button(QStringLiteral("spSkinButton11"))->isEnabled());
+        QVERIFY(!m_window->rbb1()->isEnabled());
+        QVERIFY(m_window->DBGridEh6()->isReadOnly());
+        QVERIFY(m_window->button(QStringLiteral("spSkinButton6"))->isEnabled());
+        // A second run started by program is refused.
+        QVERIFY(!m_window->runExclusive([] {}));
+    });
+    m_window->spSkinButton11Click();
+    QVERIFY(checked);
+    QVERIFY(shipped(ddh));
+    QVERIFY(m_window->button(QStringLiteral("spSkinButton9"))->isEnabled());
+    QVERIFY(m_window->rbb1()->isEnabled());
+    QVERIFY(!m_window->DBGridEh6()->isReadOnly());
+}
+
+void TestAutoShipping::programEndedMidRunLeavesWholeOrders()
+{
+    const QStringList orders = {QStringLiteral("16000000000001"), QStringLiteral("16000000000002"),
+                                QStringLiteral("16000000000003")};
+    for (const QString &ddh : orders) {
+        addOrder(ddh);
+        addOrder(ddh + QStringLiteral("_2"));
+    }
+    // The second submission is never answered: the program is ended while it waits.
+    m_site->setScenario(orders[1], scenario([](auto &s) { s.hang = true; }));
+    delete m_window;
+    m_window = nullptr;
+
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/shipping_child"));
+    child.setArguments({m_fixture->folders()->home(), m_server.base()});
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->submissions().size() == 2, 30000);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+
+    QCOMPARE(m_site->submittedTradeIds(), (QStringList{orders[0], orders[1]}));
+    QVERIFY(shipped(orders[0]));
+    QVERIFY(shipped(orders[0] + QStringLiteral("_2")));
+    for (const QString &ddh : {orders[1], orders[2]}) {
+        QVERIFY(!shipped(ddh));
+        QVERIFY(!shipped(ddh + QStringLiteral("_2")));
+    }
+    QCOMPARE(OrderRows::scalar(db(), QStringLiteral("pragma integrity_check")).toString(),
+             QStringLiteral("ok"));
+}
+
+QTEST_MAIN(TestAutoShipping)
+#include "test_autoshipping.moc"
