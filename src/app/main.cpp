@@ -15,6 +15,7 @@
 #include "messageboxprompter.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
+#include "ordertoolcommands.h"
 #include "paths.h"
 #include "recordscommands.h"
 #include "singleinstance.h"
@@ -60,12 +61,14 @@ int main(int argc, char *argv[])
     MaintenanceCommands::install(formmain);
     // The product records window picks products for the list.
     auto *formcpxx = new TFormcpxx(dbhouse, &formmain);
-    orderList.setProductPicker([formcpxx]() -> std::optional<PickedProduct> {
+    const ProductPicker pickProduct = [formcpxx]() -> std::optional<PickedProduct> {
         const std::optional<Product> product = formcpxx->pick();
         if (!product)
             return std::nullopt;
         return PickedProduct{product->name, product->model};
-    });
+    };
+    orderList.setProductPicker(pickProduct);
+    OrderToolCommands::install(formmain, pickProduct);
     QObject::connect(&instance, &SingleInstance::restoreRequested, &formmain,
                      [&formmain] { formmain.restoreWindow(); });
 

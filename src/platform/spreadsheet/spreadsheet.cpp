@@ -80,12 +80,10 @@ void Spreadsheet::trimTrailingRows()
 }
 
 SpreadsheetError::SpreadsheetError(const QString &path, const QString &problem, int row)
-    : ExplainedError(utf8(path + QStringLiteral(": ") + problem), problem,
-                     row > 0 ? QStringLiteral("文件“%1”第%2行无法读取：%3")
-                                   .arg(path)
-                                   .arg(row)
-                                   .arg(problem)
-                             : QStringLiteral("文件“%1”无法读取：%2").arg(path, problem)),
+    : ExplainedError(
+          utf8(path + QStringLiteral(": ") + problem), problem,
+          row > 0 ? QStringLiteral("文件“%1”第%2行无法读取：%3").arg(path).arg(row).arg(problem)
+                  : QStringLiteral("文件“%1”无法读取：%2").arg(path, problem)),
       m_row(row)
 {
 }
@@ -136,8 +134,7 @@ Spreadsheet readCsv(const QString &path, const QByteArray &bytes)
         rowOpen = true;
         bool formula = false;
         // A field: quoted, ="quoted", or plain up to the next comma or line break.
-        if (text.at(i) == u'"' ||
-            (text.at(i) == u'=' && i + 1 < n && text.at(i + 1) == u'"')) {
+        if (text.at(i) == u'"' || (text.at(i) == u'=' && i + 1 < n && text.at(i + 1) == u'"')) {
             if (text.at(i) == u'=') {
                 formula = true;
                 field += QLatin1String("=\"");

@@ -57,7 +57,8 @@ Spreadsheet readXls(const QString &path)
     Handle xls;
     const QByteArray nativePath = QFile::encodeName(path);
     if (freexl_open(nativePath.constData(), &xls.handle) != FREEXL_OK)
-        throw SpreadsheetError(path, QStringLiteral("不是可读的Excel工作簿（文件已损坏或格式不对）"));
+        throw SpreadsheetError(path,
+                               QStringLiteral("不是可读的Excel工作簿（文件已损坏或格式不对）"));
     unsigned int info = 0;
     if (freexl_get_info(xls.handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
         info == FREEXL_BIFF_OBFUSCATED)

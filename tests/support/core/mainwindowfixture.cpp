@@ -14,6 +14,7 @@
 #include "maintenancecommands.h"
 #include "orderdatabase.h"
 #include "orderlistcontroller.h"
+#include "ordertoolcommands.h"
 #include "recordscommands.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
@@ -65,6 +66,7 @@ bool MainWindowFixture::makeWindow(const std::function<void(TFormmain &)> &befor
     m_orderList = new OrderListController(*m_window, *m_dbhouse);
     RecordsCommands::install(*m_window);
     MaintenanceCommands::install(*m_window);
+    OrderToolCommands::install(*m_window, {});
     if (beforeCreate)
         beforeCreate(*m_window);
     return m_window->FormCreate();
