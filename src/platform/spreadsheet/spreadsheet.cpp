@@ -8,6 +8,8 @@
 
 #include <unicode/ucnv.h>
 
+#include "gbkcodec.h"
+
 namespace {
 
 std::string utf8(const QString &text)
@@ -15,12 +17,15 @@ std::string utf8(const QString &text)
     return text.toStdString();
 }
 
+// GB18030, or Windows code page 936 for the few bytes where the two differ (0x80 is the euro
+// sign in files written on Windows).
 QString decodeGb18030(const QByteArray &bytes)
 {
     UErrorCode status = U_ZERO_ERROR;
     UConverter *converter = ucnv_open("GB18030", &status);
     if (U_FAILURE(status))
         throw std::runtime_error("ICU has no GB18030 converter");
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     QString result(bytes.size() + 1, Qt::Uninitialized);
     status = U_ZERO_ERROR;
     const int32_t length =
@@ -28,7 +33,7 @@ QString decodeGb18030(const QByteArray &bytes)
                       bytes.constData(), int32_t(bytes.size()), &status);
     ucnv_close(converter);
     if (U_FAILURE(status))
-        throw std::runtime_error("GB18030 text could not be converted");
+        return Gbk::decode(bytes);
     result.resize(length);
     return result;
 }

@@ -210,7 +210,8 @@ QString firstSheetPart(const ZipArchive &zip, const QString &path)
     {
         QXmlStreamReader xml(zip.entry(QStringLiteral("xl/workbook.xml")));
         while (!xml.atEnd() && relationId.isEmpty()) {
-            if (xml.readNextStartElement() && xml.name() == QLatin1String("sheet")) {
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.name() == QLatin1String("sheet")) {
                 for (const QXmlStreamAttribute &a : xml.attributes())
                     if (a.name() == QLatin1String("id"))
                         relationId = a.value().toString();
@@ -221,7 +222,8 @@ QString firstSheetPart(const ZipArchive &zip, const QString &path)
     if (!relationId.isEmpty() && zip.contains(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
         QXmlStreamReader xml(zip.entry(QStringLiteral("xl/_rels/workbook.xml.rels")));
         while (!xml.atEnd()) {
-            if (xml.readNextStartElement() && xml.name() == QLatin1String("Relationship") &&
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.name() == QLatin1String("Relationship") &&
                 xml.attributes().value(QLatin1String("Id")) == relationId) {
                 QString target = xml.attributes().value(QLatin1String("Target")).toString();
                 if (target.startsWith(QLatin1Char('/')))
@@ -248,7 +250,8 @@ Spreadsheet readXlsx(const QString &path, const QByteArray &bytes)
     if (zip.contains(QStringLiteral("xl/sharedStrings.xml"))) {
         QXmlStreamReader xml(zip.entry(QStringLiteral("xl/sharedStrings.xml")));
         while (!xml.atEnd()) {
-            if (xml.readNextStartElement() && xml.name() == QLatin1String("si"))
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.name() == QLatin1String("si"))
                 shared << readStringItem(xml);
         }
         checkXml(xml, path, QStringLiteral("共享文字表"));
