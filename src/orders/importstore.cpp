@@ -111,9 +111,8 @@ void ImportStore::copyToOrders()
     Transaction transaction(m_db);
     Query copy(m_db);
     copy.setSql(QStringLiteral("insert into tb_ddb (%1) select %1 from tb_ddexcelb s "
-                               "where s.ddh <> '' "
-                               "and s.iid = (select min(t.iid) from tb_ddexcelb t "
-                               "where t.ddh = s.ddh) "
+                               "where s.iid in (select min(iid) from tb_ddexcelb "
+                               "where ddh <> '' group by ddh) "
                                "and not exists (select 1 from tb_ddb d where d.ddh = s.ddh)")
                     .arg(columns));
     copy.exec();
