@@ -66,15 +66,6 @@ TFormzhcx::TFormzhcx(Tdbhouse &dbhouse, QWidget *parent) : QDialog(parent), m_db
         grid->addWidget(row.box, line / 2, (line % 2) * 3 + 1, 1, 2);
         ++line;
     }
-    // Tab goes through the boxes in the order they are laid out.
-    QWidget *previous = nullptr;
-    for (const auto &row : rows) {
-        if (previous)
-            QWidget::setTabOrder(previous, row.box);
-        previous = row.box;
-    }
-    QWidget::setTabOrder(previous, edit(10));
-    QWidget::setTabOrder(edit(10), edit(11));
     const int dateRow = (line + 1) / 2;
     grid->addWidget(new QLabel(QStringLiteral("采集日期从：")), dateRow, 0);
     grid->addWidget(edit(10), dateRow, 1);
@@ -97,6 +88,16 @@ TFormzhcx::TFormzhcx(Tdbhouse &dbhouse, QWidget *parent) : QDialog(parent), m_db
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+
+    // Tab goes through the boxes in the order they are laid out.
+    QWidget *previous = nullptr;
+    for (const auto &row : rows) {
+        if (previous)
+            QWidget::setTabOrder(previous, row.box);
+        previous = row.box;
+    }
+    QWidget::setTabOrder(previous, edit(10));
+    QWidget::setTabOrder(edit(10), edit(11));
 
     connectGuarded(query, &QPushButton::clicked, this, &TFormzhcx::spSkinButton1Click);
     connectGuarded(refill, &QPushButton::clicked, this, &TFormzhcx::spSkinButton3Click);

@@ -3,15 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "brdateform.h"
 #include "combinedquery.h"
+#include "commands.h"
 #include "datagrid.h"
 #include "dataset.h"
+#include "datebox.h"
 #include "dbhouse.h"
 #include "formfhtj.h"
+#include "formmain.h"
 #include "formxstjcx.h"
 #include "formzhcx.h"
 #include "handlerguard.h"
@@ -393,6 +398,78 @@ private Q_SLOTS:
         QCOMPARE(window.edit(10)->text(), QStringLiteral("2011-01-01"));
         QCOMPARE(window.edit(5)->text(), QString());
         QCOMPARE(window.ComboBox2()->currentText(), QString());
+    }
+    // The main window's commands open the windows, each modally, the Taobao and PaiPai
+    // imports under their own names.
+    void commandsOpenTheWindows_data()
+    {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("淘宝订单导入") << Command::TFormdddy << "TFormdddy"
+                                      << "淘宝订单导入";
+        QTest::newRow("拍拍订单导入") << Command::TFormtbdy << "TFormtbdy"
+                                      << "拍拍订单导入";
+        QTest::newRow("发货统计") << Command::TFormfhtj << "TFormfhtj"
+                                  << "发货统计";
+        QTest::newRow("销售统计") << Command::TFormxstjcx << "TFormxstjcx"
+                                  << "销售查询统计";
+        QTest::newRow("综合查询") << Command::TFormzhcx << "TFormzhcx"
+                                  << "综合查询";
+    }
+
+    void commandsOpenTheWindows()
+    {
+        QFETCH(Command, command);
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        QVERIFY(m_fixture->makeWindow());
+        QString opened, title;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                title = modal->windowTitle();
+                modal->close();
+            }
+        });
+        m_fixture->window()->runCommand(command);
+        QCOMPARE(opened, window);
+        QCOMPARE(title, caption);
+    }
+
+    void dateBoxPickerButton()
+    {
+        TFormzhcx window(*m_fixture->dbhouse());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QPushButton *button = window.fromBox()->button();
+        QVERIFY(!button->isVisible());
+        window.edit(10)->setFocus();
+        QTRY_VERIFY(button->isVisible());
+        window.edit(2)->setFocus();
+        QTRY_VERIFY(!button->isVisible());
+
+        // A picked day goes into the box, the focus on to edit11; the button hides again.
+        window.edit(10)->setFocus();
+        QTRY_VERIFY(button->isVisible());
+        QTimer::singleShot(0, this, [] {
+            if (auto *picker = qobject_cast<TBrDateForm *>(QApplication::activeModalWidget())) {
+                picker->setDate(QDate(2011, 3, 4));
+                picker->accept();
+            }
+        });
+        window.fromBox()->pick();
+        QCOMPARE(window.edit(10)->text(), QStringLiteral("2011-03-04"));
+        QTRY_COMPARE(window.focusWidget(), window.edit(11));
+        QVERIFY(!button->isVisible());
+
+        // Cancel leaves the box as it was.
+        QTimer::singleShot(0, this, [] {
+            if (QWidget *picker = QApplication::activeModalWidget())
+                picker->close();
+        });
+        window.fromBox()->pick();
+        QCOMPARE(window.edit(10)->text(), QStringLiteral("2011-03-04"));
     }
 };
 
