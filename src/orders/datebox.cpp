@@ -12,7 +12,6 @@ DateBox::DateBox(QLineEdit *box, QPushButton *button, QWidget *next)
 {
     m_button->setText(QStringLiteral(">>>"));
     m_button->setVisible(false);
-    m_button->setFocusPolicy(Qt::NoFocus);
     connectGuarded(m_button, &QPushButton::clicked, this, &DateBox::pick);
     connect(qApp, &QApplication::focusChanged, this, &DateBox::focusChanged);
 }

@@ -23,7 +23,6 @@
 #include "dbhouse.h"
 #include "handlerguard.h"
 #include "importstore.h"
-#include "mergenumbers.h"
 #include "prompter.h"
 #include "spreadsheet.h"
 
@@ -312,11 +311,6 @@ void OrderImportWindow::spSkinButton2Click()
     clearCount();
     BitBtn1Click();
     prompter.notice(title, QStringLiteral("数据导入成功！"));
-}
-
-void OrderImportWindow::AssignImportMergeNumbers()
-{
-    MergeNumbers(m_dbhouse.database()).assign();
 }
 
 void OrderImportWindow::BitBtn1Click()

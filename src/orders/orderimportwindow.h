@@ -38,7 +38,7 @@ public:
     void spSkinButton4Click(); // "导出文本文件"
     void spSkinButton5Click(); // "清除日志"
     void BitBtn1Click();       // reload the main order list
-    void AssignImportMergeNumbers();
+    // The new rows' merge numbers are given inside the copy's transaction (ImportStore).
 
     // Reads one file into the staging table; the window's read button after the dialog.
     void readFile(const QString &path);
