@@ -174,6 +174,8 @@ OrderImportWindow::OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse,
 
 OrderImportWindow::~OrderImportWindow()
 {
+    // Closed also when the window goes by Esc, which sends no close event.
+    m_dbhouse.qlsdy()->close();
     m_grid->setModel(nullptr);
 }
 
