@@ -789,6 +789,46 @@ private Q_SLOTS:
         window.spSkinButton5Click();
         QVERIFY(window.Memo1()->toPlainText().isEmpty());
     }
+    void paipaiWindowLogsARefusedItem()
+    {
+        exec(QStringLiteral("create trigger refuse before insert on tb_ddexcelb "
+                            "when new.ddh = '88001_3' begin select raise(abort, 'refused'); end"));
+        QStringList lines;
+        QStringList header;
+        for (int c = 1; c <= 30; ++c)
+            header << QStringLiteral("列%1").arg(c);
+        lines << header.join(QLatin1Char(','));
+        lines << paipaiCells({{1, QStringLiteral("'88001'")},
+                              {2, QStringLiteral("买家已付款，等待卖家发货")},
+                              {3, QStringLiteral("10001")},
+                              {4, QStringLiteral("小明")},
+                              {5, QStringLiteral("套装")},
+                              {13, QStringLiteral("50")},
+                              {11, QStringLiteral("6")},
+                              {24, QStringLiteral("2011-05-25 12:00:00")}})
+                     .join(QLatin1Char(','));
+        lines << paipaiCells({{5, QStringLiteral("上衣")}, {9, QStringLiteral("20")}})
+                     .join(QLatin1Char(','));
+        lines << paipaiCells({{5, QStringLiteral("裤子")}, {9, QStringLiteral("30")}})
+                     .join(QLatin1Char(','));
+        ScriptedPrompter *prompter = m_fixture->prompter();
+        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
+        window.FormShow();
+        prompter->answerPath(
+            write(QStringLiteral("paipai.csv"), gbkBytes(lines.join(QStringLiteral("\r\n")))));
+        window.spSkinButton1Click();
+        QCOMPARE(window.countText(), QStringLiteral("2"));
+        QCOMPARE(window.Memo1()->toPlainText(),
+                 QStringLiteral("出错信息：产品名称；裤子;订单号：88001_3保存失败：没有导入"));
+        QCOMPARE(window.pages()->currentIndex(), 1);
+        const RawSql::Result staged = RawSql::run(
+            db(), QStringLiteral("select ddh, sfxz, tbyhm, hjje from tb_ddexcelb order by iid"));
+        QCOMPARE(staged.rows.size(), 2);
+        QCOMPARE(staged.value(1, QStringLiteral("ddh")).toString(), QStringLiteral("88001_2"));
+        QCOMPARE(staged.value(1, QStringLiteral("sfxz")).toInt(), 1);
+        QCOMPARE(staged.value(1, QStringLiteral("tbyhm")).toString(), QStringLiteral("10001_小明"));
+        QCOMPARE(staged.value(1, QStringLiteral("hjje")).toDouble(), 20.0);
+    }
 };
 
 QTEST_MAIN(TestOrderImport)
