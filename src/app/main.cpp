@@ -17,6 +17,7 @@
 #include "orderediting.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
+#include "ordertoolcommands.h"
 #include "paths.h"
 #include "pickvalue.h"
 #include "programtitles.h"
@@ -76,6 +77,7 @@ int main(int argc, char *argv[])
     };
     orderList.setProductPicker(pickProduct);
     orderEditing.setProductPicker(pickProduct);
+    OrderToolCommands::install(formmain, pickProduct);
     // The auto-shipping window, made last of the start-up windows, with the status pick list.
     // Its record search comes with the grid tools (hooks().findInGrid).
     ShippingLaunchers *shipping =

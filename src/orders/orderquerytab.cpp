@@ -9,6 +9,7 @@
 
 #include "brdateform.h"
 #include "clock.h"
+#include "datebox.h"
 #include "dbhouse.h"
 #include "dbware.h"
 #include "formmain.h"
@@ -29,8 +30,9 @@ OrderQueryTab::OrderQueryTab(TFormmain &window, OrderListPage &listPage, Tdbhous
     connectGuarded(page->rrq3(), &QRadioButton::clicked, this, &OrderQueryTab::rrq3Click);
     connectGuarded(page->RadioButton1(), &QRadioButton::clicked, this,
                    &OrderQueryTab::RadioButton1Click);
-    connectGuarded(page->BitBtn7(), &QPushButton::clicked, this, &OrderQueryTab::BitBtn7Click);
-    connectGuarded(page->BitBtn8(), &QPushButton::clicked, this, &OrderQueryTab::BitBtn8Click);
+    // The date boxes and their pickers; the focus moves on along the tab chain.
+    m_fromBox = new DateBox(page->editrq1(), page->BitBtn7());
+    m_toBox = new DateBox(page->editrq2(), page->BitBtn8());
     connectGuarded(page->BitBtn10(), &QPushButton::clicked, this, &OrderQueryTab::BitBtn10Click);
     connectGuarded(page->spSkinButton16(), &QPushButton::clicked, this,
                    &OrderQueryTab::spSkinButton16Click);
@@ -80,24 +82,14 @@ void OrderQueryTab::RadioButton1Click()
     setRange(730);
 }
 
-void OrderQueryTab::pickDate(QLineEdit *box, QPushButton *button)
-{
-    // The button goes away after the dialog, whether a day was picked or not.
-    struct Hide {
-        QPushButton *button;
-        ~Hide() { button->setVisible(false); }
-    } hide{button};
-    TBrDateForm::pickInto(box, &m_window);
-}
-
 void OrderQueryTab::BitBtn7Click()
 {
-    pickDate(m_page.editrq1(), m_page.BitBtn7());
+    m_fromBox->pick();
 }
 
 void OrderQueryTab::BitBtn8Click()
 {
-    pickDate(m_page.editrq2(), m_page.BitBtn8());
+    m_toBox->pick();
 }
 
 void OrderQueryTab::BitBtn10Click()
@@ -120,18 +112,12 @@ void OrderQueryTab::spSkinButton16Click()
 
 void OrderQueryTab::focusChanged(QWidget *old, QWidget *now)
 {
-    // A picker button shows while its box has the focus, and stays when the focus goes to it.
-    OrderListPage *page = &m_page;
-    const struct {
-        QLineEdit *box;
-        QPushButton *button;
-    } pickers[] = {{page->editrq1(), page->BitBtn7()},
-                   {page->editrq2(), page->BitBtn8()},
-                   {page->editspmc(), page->BitBtn10()}};
-    for (const auto &picker : pickers) {
-        if (now == picker.box)
-            picker.button->setVisible(true);
-        else if (old == picker.box && now != picker.button)
-            picker.button->setVisible(false);
-    }
+    // The product picker button shows while its box has the focus, and stays when the focus
+    // goes to it (the date boxes do the same through DateBox).
+    QLineEdit *box = m_page.editspmc();
+    QPushButton *button = m_page.BitBtn10();
+    if (now == box)
+        button->setVisible(true);
+    else if (old == box && now != button)
+        button->setVisible(false);
 }

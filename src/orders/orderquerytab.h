@@ -4,6 +4,7 @@
 
 #include "productpicker.h"
 
+class DateBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -35,11 +36,12 @@ public:
 
 private:
     void setRange(int days);
-    void pickDate(QLineEdit *box, QPushButton *button);
     void focusChanged(QWidget *old, QWidget *now);
 
     TFormmain &m_window;
     OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
     ProductPicker m_pickProduct;
+    DateBox *m_fromBox = nullptr;
+    DateBox *m_toBox = nullptr;
 };

@@ -145,29 +145,6 @@ OrderBlock ParseOrderBlock(const QByteArray &block, const ParseOptions &options)
     return result;
 }
 
-StatusFlagValues StatusFlags(const QString &statusText)
-{
-    const QString yes = QStringLiteral("是");
-    const QString no = QStringLiteral("否");
-    StatusFlagValues flags{no, no, no, no, no, false};
-    if (statusText == PaidAwaitingShipment() || statusText == QStringLiteral("交易成功")) {
-        flags.sffk = yes;
-    } else if (statusText == QStringLiteral("卖家已发货，等待买家确认")) {
-        flags.sffk = yes;
-        flags.sffh = yes;
-    } else if (statusText == QStringLiteral("交易关闭")) {
-        flags.sffk = yes;
-        flags.sfgb = yes;
-    } else if (statusText == QStringLiteral("退款中的订单")) {
-        flags.sffk = yes;
-        flags.sfthth = yes;
-    } else if (statusText == QStringLiteral("换货中的订单")) {
-        flags.sffk = yes;
-        flags.sfhf = yes;
-    }
-    return flags;
-}
-
 namespace {
 
 int twoDigits(QStringView text, qsizetype at)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include "statusflags.h"
+
 // The Taobao logistics list ("orders awaiting shipment") read as page text in GBK bytes and
 // cut by the fixed labels of that page into orders. Pure functions: no browser, no database.
 
@@ -80,12 +82,6 @@ struct OrderBlock {
     ParsedOrder order; // set when handOver is None
 };
 
-// Flags of a new row for a status text.
-struct StatusFlagValues {
-    QString sffk, sffh, sfthth, sfhf, sfgb; // "是" or "否"
-    bool sfdy = false;                      // printed
-};
-
 // The browser's page text in GBK bytes. No text (no document) cannot be read, nor a page
 // without the order-number label that every logistics list carries (after the marketplace
 // login has expired the browser shows its login page instead).
@@ -105,8 +101,6 @@ MultiItemParser MultiItemParserFor(int itemLines, PageLayout layout);
 
 // Parses one order block, or tells which multi-item parser takes it.
 OrderBlock ParseOrderBlock(const QByteArray &block, const ParseOptions &options);
-
-StatusFlagValues StatusFlags(const QString &statusText);
 
 // The deal date of a deal time text ("yyyy-MM-dd" with an optional "H:mm" or "H:mm:ss"),
 // or today when it cannot be read.

@@ -15,6 +15,7 @@
 #include "orderdatabase.h"
 #include "orderediting.h"
 #include "orderlistcontroller.h"
+#include "ordertoolcommands.h"
 #include "recordscommands.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
@@ -70,6 +71,7 @@ bool MainWindowFixture::makeWindow(const std::function<void(TFormmain &)> &befor
     RecordsCommands::install(*m_window);
     MaintenanceCommands::install(*m_window);
     WaybillPrinting::install(*m_window);
+    OrderToolCommands::install(*m_window, {});
     if (beforeCreate)
         beforeCreate(*m_window);
     return m_window->FormCreate();

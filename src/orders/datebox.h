@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// A date box with its hidden ">>>" button: the button shows while the box has the focus
+// (and stays when the focus goes to it), opens the date picker, writes the picked day into the
+// box, moves the focus to the next control when one is given, and hides again in every case.
+class DateBox : public QObject {
+    Q_OBJECT
+public:
+    DateBox(QLineEdit *box, QPushButton *button, QWidget *next = nullptr);
+
+    QLineEdit *box() const { return m_box; }
+    QPushButton *button() const { return m_button; }
+    // What a click on the button does.
+    void pick();
+
+private:
+    void focusChanged(QWidget *old, QWidget *now);
+
+    QLineEdit *m_box;
+    QPushButton *m_button;
+    QPointer<QWidget> m_next;
+};

@@ -1,0 +1,148 @@
+#include "formfhtj.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "clock.h"
+#include "dataset.h"
+#include "datebox.h"
+#include "dbhouse.h"
+#include "explainederror.h"
+#include "handlerguard.h"
+#include "orderlistquery.h"
+#include "orderstatisticsstore.h"
+#include "paths.h"
+#include "programtitles.h"
+#include "prompter.h"
+#include "report.h"
+#include "reportdataregistry.h"
+#include "reportpreview.h"
+
+namespace {
+const QString title = ProgramTitle::mainProgram();
+}
+
+TFormfhtj::TFormfhtj(Tdbhouse &dbhouse, QWidget *parent)
+    : QDialog(parent), m_dbhouse(dbhouse), m_registry(new ReportDataRegistry),
+      m_report(new Report(m_registry))
+{
+    setObjectName(QStringLiteral("TFormfhtj"));
+    setWindowTitle(QStringLiteral("发货统计"));
+
+    auto *from = new QLineEdit;
+    from->setObjectName(QStringLiteral("edit1"));
+    auto *to = new QLineEdit;
+    to->setObjectName(QStringLiteral("edit2"));
+    auto *fromButton = new QPushButton;
+    fromButton->setObjectName(QStringLiteral("BitBtn1"));
+    auto *toButton = new QPushButton;
+    toButton->setObjectName(QStringLiteral("BitBtn2"));
+    auto *run = new QPushButton(QStringLiteral("统计"));
+    run->setObjectName(QStringLiteral("spSkinButton1"));
+    auto *back = new QPushButton(QStringLiteral("返回"));
+    back->setObjectName(QStringLiteral("spSkinButton2"));
+    m_from = new DateBox(from, fromButton, to);
+    m_to = new DateBox(to, toButton);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("统计日期从")), 0, 0);
+    grid->addWidget(from, 0, 1);
+    grid->addWidget(fromButton, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("到")), 1, 0);
+    grid->addWidget(to, 1, 1);
+    grid->addWidget(toButton, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(run);
+    buttons->addWidget(back);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    // The report reads tb_fhtjb through the data module's qftjb_s.
+    m_registry->add(QStringLiteral("qftjb_s"), dbhouse.qftjb_s());
+
+    const QDate today = Clock::today();
+    from->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
+    to->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+
+    connectGuarded(run, &QPushButton::clicked, this, &TFormfhtj::spSkinButton1Click);
+    connect(back, &QPushButton::clicked, this, &QDialog::close);
+}
+
+TFormfhtj::~TFormfhtj()
+{
+    delete m_report;
+    delete m_registry;
+}
+
+void TFormfhtj::open(Tdbhouse &dbhouse, QWidget *parent)
+{
+    TFormfhtj window(dbhouse, parent);
+    window.exec();
+}
+
+QLineEdit *TFormfhtj::edit1() const
+{
+    return m_from->box();
+}
+
+QLineEdit *TFormfhtj::edit2() const
+{
+    return m_to->box();
+}
+
+void TFormfhtj::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        edit1()->setFocus();
+}
+
+QString TFormfhtj::heading(const QString &from, const QString &to)
+{
+    return QStringLiteral("日期从:") + from + QStringLiteral("到:") + to +
+           QStringLiteral("发货统计报表");
+}
+
+void TFormfhtj::spSkinButton1Click()
+{
+    Prompter &prompter = Prompter::instance();
+    for (QLineEdit *box : {edit1(), edit2()}) {
+        if (box->text().isEmpty()) {
+            prompter.notice(title, QStringLiteral("日期不能为空！"));
+            box->setFocus();
+            return;
+        }
+    }
+    const QDateTime from = OrderListQuery::parseDateText(edit1()->text());
+    const QDateTime to = OrderListQuery::parseDateText(edit2()->text());
+    const int rows = explainFailure(QStringLiteral("发货统计没有做完，统计表没有改动。"), [&] {
+        return OrderStatisticsStore(m_dbhouse.database())
+            .refillShippingStatistics(from, to, heading(edit1()->text(), edit2()->text()));
+    });
+    if (rows == 0) {
+        prompter.notice(title, QStringLiteral("没有您需要的数据！"));
+        return;
+    }
+    // The report reads the new rows.
+    DataSet *statistics = m_dbhouse.qfhls();
+    statistics->close();
+    OrderStatisticsStore::openShippingStatistics(*statistics);
+
+    const QString templatePath =
+        QDir(Paths::programFolder()).filePath(QStringLiteral("report/fhtj.rmf"));
+    if (!m_report->load(templatePath)) {
+        prompter.notice(title, QStringLiteral("报表模板“%1”没有找到或无法读取。")
+                                   .arg(QDir::toNativeSeparators(templatePath)));
+        return;
+    }
+    ReportPreview::showReport(m_report, {}, this);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+class DateBox;
+class QLineEdit;
+class QPushButton;
+class Report;
+class ReportDataRegistry;
+class Tdbhouse;
+
+// The shipping statistics "发货统计": sums the shipped rows of a capture-date range per
+// product into tb_fhtjb and previews them through the template report/fhtj.rmf.
+class TFormfhtj : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormfhtj(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    ~TFormfhtj() override;
+
+    static void open(Tdbhouse &dbhouse, QWidget *parent);
+
+    void spSkinButton1Click(); // "统计"
+
+    QLineEdit *edit1() const;
+    QLineEdit *edit2() const;
+    DateBox *fromBox() const { return m_from; }
+    DateBox *toBox() const { return m_to; }
+    // The heading every statistics row carries.
+    static QString heading(const QString &from, const QString &to);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    Tdbhouse &m_dbhouse;
+    DateBox *m_from;
+    DateBox *m_to;
+    ReportDataRegistry *m_registry;
+    Report *m_report; // rm1
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+
+#include <QDialog>
+
+#include "productpicker.h"
+
+class DataGrid;
+class DateBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class Tdbhouse;
+
+// The grid tools' group statistics on a grid; empty while no grid tools are installed.
+using GroupStatistics = std::function<void(DataGrid *grid)>;
+
+// The sales query "销售查询统计": order rows of a capture-date range, optionally of one status
+// and one product, in a read-only grid handed to the group statistics.
+class TFormxstjcx : public QDialog {
+    Q_OBJECT
+public:
+    TFormxstjcx(Tdbhouse &dbhouse, ProductPicker pickProduct, GroupStatistics groupGrid,
+                QWidget *parent = nullptr);
+    ~TFormxstjcx() override;
+
+    static void open(Tdbhouse &dbhouse, const ProductPicker &pickProduct,
+                     const GroupStatistics &groupGrid, QWidget *parent);
+
+    void spSkinButton1Click(); // "先查询"
+    void spSkinButton2Click(); // "统计分析"
+    void BitBtn3Click();       // product picker
+
+    QLineEdit *edit1() const;
+    QLineEdit *edit2() const;
+    QComboBox *ComboBox1() const { return m_status; }
+    QLineEdit *edit3() const { return m_product; }
+    DataGrid *DBGridEh1() const { return m_grid; }
+    DateBox *fromBox() const { return m_from; }
+    DateBox *toBox() const { return m_to; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Tdbhouse &m_dbhouse;
+    ProductPicker m_pickProduct;
+    GroupStatistics m_groupGrid;
+    DateBox *m_from;
+    DateBox *m_to;
+    QComboBox *m_status;
+    QLineEdit *m_product;
+    DataGrid *m_grid;
+};

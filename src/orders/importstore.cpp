@@ -1,0 +1,145 @@
+#include "importstore.h"
+
+#include "dataset.h"
+#include "mergenumbers.h"
+#include "query.h"
+#include "schema.h"
+#include "sqlstatement.h"
+#include "sqlvalue.h"
+#include "transaction.h"
+
+ImportStore::ImportStore(const Connection &db) : m_db(db) {}
+
+QStringList ImportStore::shops() const
+{
+    Query query(m_db);
+    query.setSql(QStringLiteral("select distinct tbyhm from tb_fhrxxb order by tbyhm "));
+    query.exec();
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+void ImportStore::openStaging(DataSet &staging)
+{
+    staging.close();
+    staging.clearSql();
+    staging.clearParams();
+    staging.setSql(QStringLiteral("select * from tb_ddexcelb order by iid "));
+    staging.open();
+}
+
+QList<ImportRow> ImportStore::stage(const QList<ImportRow> &rows, Marketplace marketplace)
+{
+    const bool paipai = marketplace == Marketplace::PaiPai;
+    const QString sql =
+        paipai
+            ? QStringLiteral(
+                  "insert into "
+                  "tb_ddexcelb(ddh,tbyhm,kdfy,hjje,zrealje,ddzt,bz,sfrxm,mjxz,dhhm,sjh,cjrq,cpmc,"
+                  "kddh,kdmc,mfbz,mcdp,sjcjrq,dcjrq,gmsl,xsdj,sfrdz,sfsf,sfsq,sfdq,yzbm,sffk,"
+                  "sffh,sfthth,sfhf,sfdy,sfgb,sfxz)"
+                  "values(:ddh,:tbyhm,:kdfy,:hjje,:zrealje,:ddzt,:bz,:sfrxm,:mjxz,:dhhm,:sjh,:"
+                  "cjrq,:cpmc,:kddh,:kdmc,:mfbz,:mcdp,:sjcjrq,:dcjrq,:gmsl,:xsdj,:sfrdz,:sfsf,:"
+                  "sfsq,:sfdq,:yzbm,:sffk,:sffh,:sfthth,:sfhf,:sfdy,:sfgb,:sfxz )")
+            : QStringLiteral(
+                  "insert into "
+                  "tb_ddexcelb(ddh,tbyhm,kdfy,hjje,zrealje,ddzt,bz,sfrxm,mjxz,dhhm,sjh,cjrq,cpmc,"
+                  "kddh,kdmc,mfbz,mcdp,sjcjrq,dcjrq,gmsl,xsdj,sfrdz,sfsf,sfsq,sfdq,sffk,sffh,"
+                  "sfthth,sfhf,sfdy,sfgb)"
+                  "values(:ddh,:tbyhm,:kdfy,:hjje,:zrealje,:ddzt,:bz,:sfrxm,:mjxz,:dhhm,:sjh,:"
+                  "cjrq,:cpmc,:kddh,:kdmc,:mfbz,:mcdp,:sjcjrq,:dcjrq,:gmsl,:xsdj,:sfrdz,:sfsf,:"
+                  "sfsq,:sfdq,:sffk,:sffh,:sfthth,:sfhf,:sfdy,:sfgb )");
+    QList<ImportRow> failed;
+    Transaction transaction(m_db);
+    SqlStatement insert(m_db, sql, SqlStatement::Use::Reused);
+    for (const ImportRow &row : rows) {
+        insert.reset();
+        const auto text = [&](const char *name, const QString &value) {
+            insert.bind(QLatin1String(name), SqlValue::text(value));
+        };
+        text("ddh", row.ddh);
+        text("tbyhm", row.tbyhm);
+        insert.bind(QStringLiteral("kdfy"), SqlValue::currency(row.kdfy));
+        insert.bind(QStringLiteral("hjje"), SqlValue::currency(row.hjje));
+        insert.bind(QStringLiteral("zrealje"), SqlValue::currency(row.hjje));
+        text("ddzt", row.ddzt);
+        text("bz", row.bz);
+        text("sfrxm", row.sfrxm);
+        text("mjxz", row.mjxz);
+        text("dhhm", row.dhhm);
+        text("sjh", row.sjh);
+        text("cjrq", row.cjrq);
+        text("cpmc", row.cpmc);
+        text("kddh", row.kddh);
+        text("kdmc", row.kdmc);
+        text("mfbz", row.mfbz);
+        text("mcdp", row.mcdp);
+        insert.bind(QStringLiteral("sjcjrq"), SqlValue::date(row.sjcjrq));
+        insert.bind(QStringLiteral("dcjrq"), SqlValue::date(row.dcjrq));
+        insert.bind(QStringLiteral("gmsl"), SqlValue::number(row.gmsl));
+        insert.bind(QStringLiteral("xsdj"), SqlValue::currency(row.xsdj));
+        text("sfrdz", row.sfrdz);
+        text("sfsf", row.sfsf);
+        text("sfsq", row.sfsq);
+        text("sfdq", row.sfdq);
+        text("sffk", row.flags.sffk);
+        text("sffh", row.flags.sffh);
+        text("sfthth", row.flags.sfthth);
+        text("sfhf", row.flags.sfhf);
+        insert.bind(QStringLiteral("sfdy"), SqlValue::boolean(false));
+        text("sfgb", row.flags.sfgb);
+        if (paipai) {
+            text("yzbm", row.yzbm);
+            insert.bind(QStringLiteral("sfxz"), SqlValue::boolean(row.sfxz));
+        }
+        try {
+            insert.step();
+        } catch (const std::exception &) {
+            // One refused row leaves the others of the file standing.
+            failed << row;
+        }
+    }
+    transaction.commit();
+    return failed;
+}
+
+void ImportStore::copyToOrders()
+{
+    const QString columns = Schema::columnList(Schema::ddbColumns, Schema::Key::Leave);
+    Transaction transaction(m_db);
+    Query copy(m_db);
+    copy.setSql(QStringLiteral("insert into tb_ddb (%1) select %1 from tb_ddexcelb s "
+                               "where s.iid in (select min(iid) from tb_ddexcelb "
+                               "where ddh <> '' group by ddh) "
+                               "and not exists (select 1 from tb_ddb d where d.ddh = s.ddh)")
+                    .arg(columns));
+    copy.exec();
+    Query empty(m_db);
+    empty.setSql(QStringLiteral("delete from tb_ddexcelb where ddh <> '' "));
+    empty.exec();
+    // The new rows carry today's capture date; numbering joins them to the buyer's groups
+    // of the day. The navigator trees are not rebuilt here.
+    MergeNumbers(m_db).assign();
+    transaction.commit();
+}
+
+void ImportStore::clearStaging()
+{
+    Query query(m_db);
+    query.setSql(QStringLiteral("delete from tb_ddexcelb "));
+    query.exec();
+}
+
+void ImportStore::openRecentOrders(DataSet &orders, const QDate &today)
+{
+    orders.close();
+    orders.clearSql();
+    orders.clearParams();
+    orders.addLine(QStringLiteral("select * from tb_ddb where sjcjrq>= :rq1 and sjcjrq<= :rq2 "));
+    orders.addLine(QStringLiteral(" order by hbxh,iid"));
+    orders.setParam(QStringLiteral("rq1"), SqlValue::date(today.addDays(-30)));
+    orders.setParam(QStringLiteral("rq2"), SqlValue::date(today));
+    orders.open();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+
+#include "connection.h"
+#include "importmapping.h"
+
+class DataSet;
+
+// The statements of the order import: the staging table tb_ddexcelb shared by both import
+// windows (it outlives them), the copy into tb_ddb and the reload of the order list.
+class ImportStore {
+public:
+    explicit ImportStore(const Connection &db);
+
+    // Seller names of the sender records, for the selling-shop box.
+    QStringList shops() const;
+    // Opens the staging rows in iid order.
+    static void openStaging(DataSet &staging);
+
+    // Stages the rows of one file in one transaction. A row whose insert fails is not stored
+    // and comes back in the result (the reading goes on with the next row). Throws
+    // DatabaseError when the transaction itself fails: nothing is then staged.
+    QList<ImportRow> stage(const QList<ImportRow> &rows, Marketplace marketplace);
+
+    // Copies the staged rows whose order number tb_ddb does not hold yet (one row per number,
+    // the first staged), empties the staging table and numbers the new merge groups, all in
+    // one transaction; the rows get keys of tb_ddb's own. A staged row without an order number
+    // is neither copied nor dropped. Throws DatabaseError; nothing is then changed.
+    void copyToOrders();
+
+    void clearStaging();
+
+    // The order list with every row captured or imported in the last 30 days, in detail rows.
+    static void openRecentOrders(DataSet &orders, const QDate &today);
+
+private:
+    Connection m_db;
+};

@@ -1,0 +1,367 @@
+#include "orderimportwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "clock.h"
+#include "databaseerror.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "handlerguard.h"
+#include "importstore.h"
+#include "programtitles.h"
+#include "prompter.h"
+#include "spreadsheet.h"
+
+namespace {
+
+const QString title = ProgramTitle::mainProgram();
+
+// The wait cursor while a file is read and staged.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+OrderImportWindow::OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse,
+                                     const QString &currentShop, QWidget *parent)
+    : QDialog(parent), m_marketplace(marketplace), m_dbhouse(dbhouse), m_currentShop(currentShop)
+{
+    const bool taobao = marketplace == Marketplace::Taobao;
+    setObjectName(taobao ? QStringLiteral("TFormdddy") : QStringLiteral("TFormtbdy"));
+    const QString caption =
+        taobao ? QStringLiteral("淘宝订单导入") : QStringLiteral("拍拍订单导入");
+    setWindowTitle(caption);
+    resize(1000, 620);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+
+    // The staging page.
+    auto *stagingPage = new QWidget;
+    stagingPage->setObjectName(QStringLiteral("TabSheet2"));
+    auto *fileLabel = new QLabel(taobao ? QStringLiteral("淘宝订单文件据在位置：")
+                                        : QStringLiteral("拍拍订单文件据所在位置："));
+    m_file = new QLineEdit;
+    m_file->setObjectName(QStringLiteral("edit1"));
+    m_file->setReadOnly(true);
+    auto *shopLabel = new QLabel(QStringLiteral("卖出店铺："));
+    m_shop = new QComboBox;
+    m_shop->setObjectName(QStringLiteral("ComboBox1"));
+    m_shop->setEditable(true);
+    m_shop->setMinimumWidth(160);
+    auto *read = new QPushButton(taobao ? QStringLiteral("选择淘宝订单文件")
+                                        : QStringLiteral("选择拍拍订单文件"));
+    read->setObjectName(QStringLiteral("spSkinButton1"));
+    auto *copy = new QPushButton(QStringLiteral("开始导入"));
+    copy->setObjectName(QStringLiteral("spSkinButton2"));
+    auto *clear = new QPushButton(QStringLiteral("清除"));
+    clear->setObjectName(QStringLiteral("spSkinButton3"));
+    auto *back = new QPushButton(QStringLiteral("返回"));
+    back->setObjectName(QStringLiteral("spSkinButton6"));
+    auto *reload = new QPushButton(QStringLiteral("BitBtn1"));
+    reload->setObjectName(QStringLiteral("BitBtn1"));
+    reload->setVisible(false);
+
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(fileLabel);
+    fileRow->addWidget(m_file, 1);
+    fileRow->addWidget(shopLabel);
+    fileRow->addWidget(m_shop);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(read);
+    buttonRow->addWidget(copy);
+    buttonRow->addWidget(clear);
+    buttonRow->addWidget(back);
+    buttonRow->addWidget(reload);
+    buttonRow->addStretch(1);
+
+    auto *gridHint = new QLabel(taobao ? QStringLiteral("提示：以下为导入订单临时表")
+                                       : QStringLiteral("提示：以下为拍拍导入订单临时表"));
+    m_grid = new DataGrid;
+    m_grid->setObjectName(QStringLiteral("DBGridEh6"));
+    m_grid->setOwnerClassName(objectName());
+    m_grid->setRowNumbers(true);
+    m_grid->setModel(dbhouse.qlsdy_s());
+    m_grid->setColumns({
+        DataGrid::Column::of("ddh", "订单号", 150),
+        DataGrid::Column::of("tbyhm", taobao ? "买家店铺名" : "QQ号/昵称", 110),
+        DataGrid::Column::of("sfrxm", "收货人姓名", 80),
+        DataGrid::Column::of("kdfy", "快递费用", 60),
+        DataGrid::Column::of("gmsl", "数量", 45),
+        DataGrid::Column::of("hjje", "售价", 60),
+        DataGrid::Column::of("ddzt", "订单状态", 150),
+        DataGrid::Column::of("bz", "买方备注", 100),
+        DataGrid::Column::of("mjxz", "买家选择", 80),
+        DataGrid::Column::of("dhhm", "电话", 100),
+        DataGrid::Column::of("sjh", "手机", 100),
+        DataGrid::Column::of("cjrq", "付款时间", 130),
+        DataGrid::Column::of("cpmc", "产品名称", 160),
+        DataGrid::Column::of("kddh", "快递单号", 110),
+        DataGrid::Column::of("kdmc", "快递名称", 80),
+        DataGrid::Column::of("mfbz", "卖方备注", 100),
+        DataGrid::Column::of("mcdp", "卖出店铺名", 90),
+        DataGrid::Column::of("sfrdz", "收货人地址", 200),
+    });
+
+    auto *statusBar = new QStatusBar;
+    statusBar->setObjectName(QStringLiteral("sb1"));
+    statusBar->setSizeGripEnabled(false);
+    m_countLabel = new QLabel(QStringLiteral("总记录数:"));
+    m_count = new QLabel;
+    m_count->setObjectName(QStringLiteral("sb1Count"));
+    m_count->setMinimumWidth(80);
+    statusBar->addWidget(m_countLabel);
+    statusBar->addWidget(m_count);
+
+    auto *stagingLayout = new QVBoxLayout(stagingPage);
+    stagingLayout->addLayout(fileRow);
+    stagingLayout->addLayout(buttonRow);
+    stagingLayout->addWidget(gridHint);
+    stagingLayout->addWidget(m_grid, 1);
+    stagingLayout->addWidget(statusBar);
+    m_pages->addTab(stagingPage, caption);
+
+    // The log page.
+    auto *logPage = new QWidget;
+    logPage->setObjectName(QStringLiteral("TabSheet5"));
+    auto *logHint = new QLabel(
+        QStringLiteral("提示：请到导入订单临时表先核对数据后，再点“开始导入”按钮！！！"));
+    m_memo = new QPlainTextEdit;
+    m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setReadOnly(true);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto *exportLog = new QPushButton(QStringLiteral("导出文本文件"));
+    exportLog->setObjectName(QStringLiteral("spSkinButton4"));
+    auto *clearLog = new QPushButton(QStringLiteral("清除日志"));
+    clearLog->setObjectName(QStringLiteral("spSkinButton5"));
+    auto *logButtons = new QHBoxLayout;
+    logButtons->addWidget(exportLog);
+    logButtons->addWidget(clearLog);
+    logButtons->addStretch(1);
+    auto *logLayout = new QVBoxLayout(logPage);
+    logLayout->addWidget(logHint);
+    logLayout->addWidget(m_memo, 1);
+    logLayout->addLayout(logButtons);
+    m_pages->addTab(logPage, QStringLiteral("导入日志报告"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages);
+
+    connectGuarded(read, &QPushButton::clicked, this, &OrderImportWindow::spSkinButton1Click);
+    connectGuarded(copy, &QPushButton::clicked, this, &OrderImportWindow::spSkinButton2Click);
+    connectGuarded(clear, &QPushButton::clicked, this, &OrderImportWindow::spSkinButton3Click);
+    connectGuarded(exportLog, &QPushButton::clicked, this, &OrderImportWindow::spSkinButton4Click);
+    connectGuarded(clearLog, &QPushButton::clicked, this, &OrderImportWindow::spSkinButton5Click);
+    connectGuarded(reload, &QPushButton::clicked, this, &OrderImportWindow::BitBtn1Click);
+    connect(back, &QPushButton::clicked, this, &QDialog::close);
+}
+
+OrderImportWindow::~OrderImportWindow()
+{
+    // Closed also when the window goes by Esc, which sends no close event.
+    m_dbhouse.qlsdy()->close();
+    m_grid->setModel(nullptr);
+}
+
+void OrderImportWindow::open(Marketplace marketplace, Tdbhouse &dbhouse, const QString &currentShop,
+                             QWidget *parent)
+{
+    OrderImportWindow window(marketplace, dbhouse, currentShop, parent);
+    window.exec();
+}
+
+void OrderImportWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    guarded([this] { FormShow(); });
+}
+
+void OrderImportWindow::closeEvent(QCloseEvent *event)
+{
+    m_dbhouse.qlsdy()->close();
+    QDialog::closeEvent(event);
+}
+
+QString OrderImportWindow::countText() const
+{
+    return m_count->text();
+}
+
+void OrderImportWindow::showCount()
+{
+    m_count->setText(QString::number(m_dbhouse.qlsdy()->rowCount()));
+}
+
+void OrderImportWindow::clearCount()
+{
+    m_count->clear();
+}
+
+void OrderImportWindow::FormShow()
+{
+    const ImportStore store(m_dbhouse.database());
+    m_shop->clear();
+    m_shop->addItems(store.shops());
+    m_shop->setCurrentText(m_currentShop);
+    ImportStore::openStaging(*m_dbhouse.qlsdy());
+    showCount();
+}
+
+void OrderImportWindow::spSkinButton1Click()
+{
+    Prompter &prompter = Prompter::instance();
+    if (m_shop->currentText().isEmpty()) {
+        prompter.notice(title, QStringLiteral("请您先选择卖店铺名称！"));
+        m_shop->setFocus();
+        return;
+    }
+    const QString path = prompter.openFileName(windowTitle(), QString(), QString());
+    if (path.isEmpty())
+        return;
+    m_file->setText(path);
+    readFile(path);
+}
+
+void OrderImportWindow::readFile(const QString &path)
+{
+    ImportReading reading;
+    QList<ImportRow> failed;
+    {
+        WaitCursor wait;
+        // The whole file is read before anything is staged: a file that cannot be read to
+        // its end stages nothing.
+        const Spreadsheet sheet = Spreadsheet::read(path);
+        try {
+            reading = ImportMapping::read(sheet, m_marketplace, m_shop->currentText(),
+                                          Clock::today(), path);
+        } catch (const ImportFormatError &error) {
+            Prompter::instance().notice(title, error.message());
+            return;
+        }
+        m_memo->clear();
+        failed = explainFailure(QStringLiteral("文件“%1”的订单没有导入临时表。").arg(path), [&] {
+            return ImportStore(m_dbhouse.database()).stage(reading.rows, m_marketplace);
+        });
+    }
+
+    // One log line per row in sheet order: defaults, refused inserts, rows not taken.
+    QList<ImportRow> logged;
+    for (const ImportRow &row : reading.rows) {
+        const bool insertFailed =
+            std::any_of(failed.cbegin(), failed.cend(),
+                        [&row](const ImportRow &f) { return f.sheetRow == row.sheetRow; });
+        if (insertFailed) {
+            ImportRow copy = row;
+            copy.error = true;
+            copy.extraReason = QStringLiteral("保存失败：没有导入");
+            logged << copy;
+        } else if (row.error) {
+            logged << row;
+        }
+    }
+    logged << reading.refused;
+    std::stable_sort(logged.begin(), logged.end(), [](const ImportRow &a, const ImportRow &b) {
+        return a.sheetRow < b.sheetRow;
+    });
+    for (const ImportRow &row : logged)
+        m_memo->appendPlainText(row.logLine());
+
+    ImportStore::openStaging(*m_dbhouse.qlsdy());
+    showCount();
+    if (!m_memo->toPlainText().isEmpty())
+        m_pages->setCurrentIndex(1);
+}
+
+void OrderImportWindow::spSkinButton2Click()
+{
+    Prompter &prompter = Prompter::instance();
+    if (!prompter.ask(QStringLiteral("询问"), QStringLiteral("要导入卖出店铺名称为：") +
+                                                  m_shop->currentText() +
+                                                  QStringLiteral("的数据吗？")))
+        return;
+    // Edits still pending in the staging grid go in first.
+    DataSet *staging = m_dbhouse.qlsdy();
+    if (staging->isOpen() && staging->state() != DataSet::State::Browse)
+        staging->post();
+    try {
+        // Copy, emptying and numbering land together or not at all.
+        ImportStore(m_dbhouse.database()).copyToOrders();
+    } catch (const DatabaseError &error) {
+        prompter.failureWithDetail(QStringLiteral("导入失败"), error.detail());
+        return;
+    }
+    ImportStore::openStaging(*staging);
+    clearCount();
+    BitBtn1Click();
+    prompter.notice(title, QStringLiteral("数据导入成功！"));
+}
+
+void OrderImportWindow::BitBtn1Click()
+{
+    ImportStore::openRecentOrders(*m_dbhouse.qalldd(), Clock::today());
+}
+
+void OrderImportWindow::spSkinButton3Click()
+{
+    if (!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("您确定要清除数据吗？")))
+        return;
+    DataSet *staging = m_dbhouse.qlsdy();
+    if (staging->isOpen() && staging->state() != DataSet::State::Browse)
+        staging->cancel();
+    ImportStore(m_dbhouse.database()).clearStaging();
+    ImportStore::openStaging(*staging);
+    clearCount();
+}
+
+void OrderImportWindow::spSkinButton4Click()
+{
+    Prompter &prompter = Prompter::instance();
+    QString fileName = prompter.saveFileName(QStringLiteral("导出文本文件"), QString(),
+                                             QStringLiteral("All (*.txt);;txt (*.txt)"));
+    if (fileName.isEmpty()) {
+        prompter.notice(title, QStringLiteral("请输入保存的文件名"));
+        return;
+    }
+    const QString text = m_memo->toPlainText();
+    if (text.isEmpty()) {
+        prompter.notice(title, QStringLiteral("没有您需要导出的数据！"));
+        return;
+    }
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".txt");
+    // A failed write leaves no half-written file behind.
+    QSaveFile file(fileName);
+    QByteArray bytes;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        bytes += line.toUtf8() + '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw std::runtime_error(
+            QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()).toStdString());
+    }
+    prompter.notice(title, QStringLiteral("导出成功！"));
+}
+
+void OrderImportWindow::spSkinButton5Click()
+{
+    m_memo->clear();
+}

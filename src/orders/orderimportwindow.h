@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDialog>
+
+#include "importmapping.h"
+
+class DataGrid;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class Tdbhouse;
+
+// The import window of one marketplace's order export: TFormdddy "淘宝订单导入" or
+// TFormtbdy "拍拍订单导入", one design. Reading a file stages its rows in tb_ddexcelb (shared
+// by both windows and kept when they close) and logs the rows that needed a default; "开始导入"
+// copies the staged rows into the orders.
+class OrderImportWindow : public QDialog {
+    Q_OBJECT
+public:
+    OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse, const QString &currentShop,
+                      QWidget *parent = nullptr);
+    ~OrderImportWindow() override;
+
+    // Creates the window, shows it modally and frees it.
+    static void open(Marketplace marketplace, Tdbhouse &dbhouse, const QString &currentShop,
+                     QWidget *parent);
+
+    Marketplace marketplace() const { return m_marketplace; }
+
+    // Handlers, as the design names them.
+    void FormShow();
+    void spSkinButton1Click(); // choose and read a file
+    void spSkinButton2Click(); // "开始导入"
+    void spSkinButton3Click(); // "清除"
+    void spSkinButton4Click(); // "导出文本文件"
+    void spSkinButton5Click(); // "清除日志"
+    void BitBtn1Click();       // reload the main order list
+    // The new rows' merge numbers are given inside the copy's transaction (ImportStore).
+
+    // Reads one file into the staging table; the window's read button after the dialog.
+    void readFile(const QString &path);
+
+    QComboBox *ComboBox1() const { return m_shop; }
+    QLineEdit *edit1() const { return m_file; }
+    QPlainTextEdit *Memo1() const { return m_memo; }
+    QTabWidget *pages() const { return m_pages; }
+    DataGrid *DBGridEh6() const { return m_grid; }
+    QString countText() const; // the second panel of sb1
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showCount();
+    void clearCount();
+
+    Marketplace m_marketplace;
+    Tdbhouse &m_dbhouse;
+    QString m_currentShop;
+    bool m_shown = false;
+
+    QTabWidget *m_pages;
+    QLineEdit *m_file;
+    QComboBox *m_shop;
+    DataGrid *m_grid;
+    QLabel *m_countLabel;
+    QLabel *m_count;
+    QPlainTextEdit *m_memo;
+};

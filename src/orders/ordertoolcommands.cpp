@@ -1,0 +1,28 @@
+#include "ordertoolcommands.h"
+
+#include "formfhtj.h"
+#include "formmain.h"
+#include "formzhcx.h"
+#include "global.h"
+#include "orderimportwindow.h"
+
+namespace OrderToolCommands {
+
+void install(TFormmain &frame, const ProductPicker &pickProduct, const GroupStatistics &groupGrid)
+{
+    frame.setCommand(Command::TFormdddy, [&frame] {
+        OrderImportWindow::open(Marketplace::Taobao, frame.dbhouse(), frame.settings().str_dcdp,
+                                &frame);
+    });
+    frame.setCommand(Command::TFormtbdy, [&frame] {
+        OrderImportWindow::open(Marketplace::PaiPai, frame.dbhouse(), frame.settings().str_dcdp,
+                                &frame);
+    });
+    frame.setCommand(Command::TFormfhtj, [&frame] { TFormfhtj::open(frame.dbhouse(), &frame); });
+    frame.setCommand(Command::TFormxstjcx, [&frame, pickProduct, groupGrid] {
+        TFormxstjcx::open(frame.dbhouse(), pickProduct, groupGrid, &frame);
+    });
+    frame.setCommand(Command::TFormzhcx, [&frame] { TFormzhcx::open(frame.dbhouse(), &frame); });
+}
+
+} // namespace OrderToolCommands

@@ -1,0 +1,835 @@
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xlsxwriter.h>
+
+#include "databaseerror.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "gbkbytes.h"
+#include "handlerguard.h"
+#include "importmapping.h"
+#include "importstore.h"
+#include "mainwindowfixture.h"
+#include "orderimportwindow.h"
+#include "orderrows.h"
+#include "rawsql.h"
+#include "scriptedprompter.h"
+#include "spreadsheet.h"
+#include "sqlvalue.h"
+
+namespace {
+
+const QDate today(2011, 5, 28);
+const QString shop = QStringLiteral("我的小店");
+
+QStringList taobaoHeader()
+{
+    return {QStringLiteral("订单编号"),         QStringLiteral("买家会员名"),
+            QStringLiteral("买家支付宝账号"),   QStringLiteral("买家应付货款"),
+            QStringLiteral("买家应付邮费"),     QStringLiteral("买家支付积分"),
+            QStringLiteral("总金额"),           QStringLiteral("返点积分"),
+            QStringLiteral("买家实际支付金额"), QStringLiteral("买家实际支付积分"),
+            QStringLiteral("订单状态"),         QStringLiteral("买家留言"),
+            QStringLiteral("收货人姓名"),       QStringLiteral("收货地址 "),
+            QStringLiteral("运送方式"),         QStringLiteral("联系电话 "),
+            QStringLiteral("联系手机"),         QStringLiteral("订单创建时间"),
+            QStringLiteral("订单付款时间 "),    QStringLiteral("宝贝标题 "),
+            QStringLiteral("宝贝种类"),         QStringLiteral("物流单号 "),
+            QStringLiteral("物流公司"),         QStringLiteral("订单备注"),
+            QStringLiteral("宝贝总数量")};
+}
+
+// The Taobao export fixture as CSV text: ="…" order numbers, quoted commas, quotes and line
+// breaks, apostrophes before phones, a blank row. fixtures/make_taobao_xls.py writes the same
+// cells as .xls, and writeTaobaoXlsx() as .xlsx.
+QString taobaoCsv(const QString &rowEnd)
+{
+    QString text = taobaoHeader().join(QLatin1Char(',')) + rowEnd;
+    text += QStringLiteral(
+                "=\"123456789012345678\",张三,zs@example.com,100.50,10,0,100.50,0,100.50,0,"
+                "买家已付款，等待卖家发货,\"请尽快发货, 谢谢\",李四,浙江省 杭州市 西湖区 文三路1号,"
+                "快递,'0571-88886666,'13800138000,2011-05-20 10:00:00,2011-05-20 10:11:12,"
+                "\"连衣裙 \"\"特价\"\"\",1,No:YT123456,圆通,\"卖家\n备注\",2") +
+            rowEnd;
+    text += rowEnd;
+    text += QStringLiteral("=\"1234567890123456789\",王五,,30,0,0,30,0,30,0,"
+                           "卖家已发货，等待买家确认,,赵六,上海 上海市,快递,,'13912345678,"
+                           "2011-05-21 9:00:00,2011-05-21 9:05:00,T恤,1,,,,1") +
+            rowEnd;
+    text += QStringLiteral("123456789012345,钱七,,12.34,5.5,0,12.34,0,12.34,0,交易成功,,孙八,"
+                           "广东省,快递,'020-12345678,,2011-05-22,2011-05-22,袜子,1,,,,3") +
+            rowEnd;
+    return text;
+}
+
+void writeTaobaoXlsx(const QString &path)
+{
+    lxw_workbook *book = workbook_new(path.toUtf8().constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *timed = workbook_add_format(book);
+    format_set_num_format(timed, "yyyy-mm-dd hh:mm:ss");
+    lxw_format *dated = workbook_add_format(book);
+    format_set_num_format(dated, "yyyy-mm-dd");
+    const QStringList header = taobaoHeader();
+    for (int c = 0; c < header.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), header.at(c).toUtf8().constData(), nullptr);
+    const auto text = [&](int row, int column, const char *value) {
+        if (*value)
+            worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column - 1), value, nullptr);
+    };
+    const auto number = [&](int row, int column, double value) {
+        worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column - 1), value, nullptr);
+    };
+    const auto moment = [&](int row, int column, lxw_datetime value, lxw_format *format) {
+        worksheet_write_datetime(sheet, lxw_row_t(row), lxw_col_t(column - 1), &value, format);
+    };
+    // Row 2 (index 1).
+    text(1, 1, "123456789012345678");
+    text(1, 2, "张三");
+    text(1, 3, "zs@example.com");
+    number(1, 4, 100.5);
+    number(1, 5, 10);
+    number(1, 6, 0);
+    number(1, 7, 100.5);
+    number(1, 8, 0);
+    number(1, 9, 100.5);
+    number(1, 10, 0);
+    text(1, 11, "买家已付款，等待卖家发货");
+    text(1, 12, "请尽快发货, 谢谢");
+    text(1, 13, "李四");
+    text(1, 14, "浙江省 杭州市 西湖区 文三路1号");
+    text(1, 15, "快递");
+    text(1, 16, "'0571-88886666");
+    text(1, 17, "'13800138000");
+    text(1, 18, "2011-05-20 10:00:00");
+    moment(1, 19, {2011, 5, 20, 10, 11, 12}, timed);
+    text(1, 20, "连衣裙 \"特价\"");
+    number(1, 21, 1);
+    text(1, 22, "No:YT123456");
+    text(1, 23, "圆通");
+    text(1, 24, "卖家\n备注");
+    number(1, 25, 2);
+    // Row 3 stays blank. Row 4.
+    text(3, 1, "1234567890123456789");
+    text(3, 2, "王五");
+    for (int c : {4, 7, 9})
+        number(3, c, 30);
+    for (int c : {5, 6, 8, 10})
+        number(3, c, 0);
+    text(3, 11, "卖家已发货，等待买家确认");
+    text(3, 13, "赵六");
+    text(3, 14, "上海 上海市");
+    text(3, 15, "快递");
+    text(3, 17, "'13912345678");
+    text(3, 18, "2011-05-21 9:00:00");
+    moment(3, 19, {2011, 5, 21, 9, 5, 0}, timed);
+    text(3, 20, "T恤");
+    number(3, 21, 1);
+    number(3, 25, 1);
+    // Row 5: the 15-digit order number is a number cell.
+    number(4, 1, 123456789012345.0);
+    text(4, 2, "钱七");
+    for (int c : {4, 7, 9})
+        number(4, c, 12.34);
+    number(4, 5, 5.5);
+    for (int c : {6, 8, 10})
+        number(4, c, 0);
+    text(4, 11, "交易成功");
+    text(4, 13, "孙八");
+    text(4, 14, "广东省");
+    text(4, 15, "快递");
+    text(4, 16, "'020-12345678");
+    text(4, 18, "2011-05-22");
+    moment(4, 19, {2011, 5, 22, 0, 0, 0}, dated);
+    text(4, 20, "袜子");
+    number(4, 21, 1);
+    number(4, 25, 3);
+    if (workbook_close(book) != LXW_NO_ERROR)
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Everything a staged row holds, as one text, to compare readings of different files.
+QString signature(const ImportRow &r)
+{
+    return QStringList{r.ddh,
+                       r.tbyhm,
+                       r.ddzt,
+                       r.bz,
+                       r.sfrxm,
+                       r.mjxz,
+                       r.dhhm,
+                       r.sjh,
+                       r.cjrq,
+                       r.cpmc,
+                       r.kddh,
+                       r.kdmc,
+                       r.mfbz,
+                       r.mcdp,
+                       r.sfrdz,
+                       r.sfsf,
+                       r.sfsq,
+                       r.sfdq,
+                       r.yzbm,
+                       QString::number(r.kdfy),
+                       QString::number(r.hjje),
+                       QString::number(r.gmsl),
+                       QString::number(r.xsdj),
+                       r.dcjrq.toString(Qt::ISODate),
+                       r.sjcjrq.toString(Qt::ISODate),
+                       r.flags.sffk,
+                       r.flags.sffh,
+                       r.flags.sfthth,
+                       r.flags.sfhf,
+                       r.flags.sfgb,
+                       QString::number(r.error)}
+        .join(QLatin1Char('|'));
+}
+
+// A sheet in memory: a header of `columns` names and the given data rows.
+Spreadsheet sheetOf(int columns, const QList<QStringList> &rows)
+{
+    Spreadsheet sheet;
+    QStringList header;
+    for (int c = 1; c <= columns; ++c)
+        header << QStringLiteral("列%1 ").arg(c);
+    sheet.rows << header << rows;
+    return sheet;
+}
+
+// A Taobao data row with the given cells (1-based) set over plain defaults.
+QStringList taobaoCells(const QMap<int, QString> &cells)
+{
+    QStringList row(25);
+    row[0] = QStringLiteral("T1");
+    row[1] = QStringLiteral("买家");
+    row[3] = QStringLiteral("20");
+    row[4] = QStringLiteral("8");
+    row[6] = QStringLiteral("20");
+    row[10] = QStringLiteral("交易成功");
+    row[13] = QStringLiteral("江苏省 南京市 鼓楼区 中山路");
+    row[18] = QStringLiteral("2011-05-01 8:00:00");
+    row[19] = QStringLiteral("商品");
+    row[24] = QStringLiteral("2");
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        row[it.key() - 1] = it.value();
+    return row;
+}
+
+QStringList paipaiCells(const QMap<int, QString> &cells)
+{
+    QStringList row(30);
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        row[it.key() - 1] = it.value();
+    return row;
+}
+
+ImportReading readSheet(const Spreadsheet &sheet, Marketplace marketplace)
+{
+    return ImportMapping::read(sheet, marketplace, shop, today, QStringLiteral("f.csv"));
+}
+
+} // namespace
+
+// Import of marketplace export files: readers to rows, the mapping rules and their log,
+// staging and the copy into the orders, and the window.
+class TestOrderImport : public QObject {
+    Q_OBJECT
+
+private:
+    MainWindowFixture *m_fixture = nullptr;
+    QTemporaryDir m_dir;
+
+    Connection db() const { return m_fixture->db(); }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    int count(const QString &table) { return OrderRows::count(db(), table); }
+
+    void exec(const QString &sql)
+    {
+        const RawSql::Result result = RawSql::run(db(), sql);
+        QVERIFY2(result.ok, qPrintable(result.error));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = new MainWindowFixture(today);
+        m_fixture->openDatabase();
+    }
+
+    void cleanup()
+    {
+        delete m_fixture;
+        m_fixture = nullptr;
+    }
+
+    // Every fixture of the Taobao export gives the same rows.
+    void fixturesGiveOneSetOfTexts()
+    {
+        const QString xlsx = m_dir.filePath(QStringLiteral("orders.xlsx"));
+        writeTaobaoXlsx(xlsx);
+        const QStringList files = {
+            write(QStringLiteral("gbk.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n")))),
+            write(QStringLiteral("utf8.csv"), taobaoCsv(QStringLiteral("\n")).toUtf8()),
+            write(QStringLiteral("bom.csv"),
+                  "\xEF\xBB\xBF" + taobaoCsv(QStringLiteral("\r\n")).toUtf8()),
+            xlsx,
+            QFINDTESTDATA("fixtures/taobao_orders.xls"),
+        };
+        QStringList expected;
+        for (const QString &file : files) {
+            QVERIFY2(!file.isEmpty(), "fixture missing");
+            const ImportReading reading = readSheet(Spreadsheet::read(file), Marketplace::Taobao);
+            QStringList signatures;
+            for (const ImportRow &row : reading.rows)
+                signatures << signature(row);
+            if (expected.isEmpty())
+                expected = signatures;
+            QCOMPARE(signatures, expected);
+        }
+        QCOMPARE(expected.size(), 3); // the blank row is skipped
+
+        const ImportReading reading =
+            readSheet(Spreadsheet::read(files.first()), Marketplace::Taobao);
+        const ImportRow &first = reading.rows.at(0);
+        QCOMPARE(first.ddh, QStringLiteral("123456789012345678"));
+        QCOMPARE(reading.rows.at(1).ddh, QStringLiteral("1234567890123456789"));
+        QCOMPARE(reading.rows.at(2).ddh, QStringLiteral("123456789012345"));
+        QCOMPARE(first.dhhm, QStringLiteral("0571-88886666"));
+        QCOMPARE(first.sjh, QStringLiteral("13800138000"));
+        QCOMPARE(reading.rows.at(2).dhhm, QStringLiteral("020-12345678"));
+        QCOMPARE(first.bz, QStringLiteral("请尽快发货, 谢谢"));
+        QCOMPARE(first.mfbz, QStringLiteral("卖家\n备注"));
+        QCOMPARE(first.cpmc, QStringLiteral("连衣裙 \"特价\""));
+        QCOMPARE(first.cjrq, QStringLiteral("2011-05-20 10:11:12"));
+        QCOMPARE(first.dcjrq, QDate(2011, 5, 20));
+        QCOMPARE(reading.rows.at(1).cjrq, QStringLiteral("2011-05-21 9:05:00"));
+        QCOMPARE(reading.rows.at(2).cjrq, QStringLiteral("2011-05-22"));
+        QCOMPARE(first.kddh, QStringLiteral("YT123456"));
+        QCOMPARE(first.xsdj, 50.25);
+        QCOMPARE(first.gmsl, 2.0);
+        QCOMPARE(first.sfrdz, QStringLiteral("浙江省杭州市西湖区文三路1号"));
+        QCOMPARE(first.sfdq, QStringLiteral("西湖区"));
+        QCOMPARE(first.mcdp, shop);
+        QCOMPARE(first.sjcjrq, today);
+        QCOMPARE(reading.rows.at(1).flags.sffh, QStringLiteral("是"));
+        QVERIFY(!first.error);
+    }
+
+    void taobaoRules_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("log"); // empty: no log line
+
+        const QString head = QStringLiteral("出错信息：产品名称；商品;订单号：T1");
+        QTest::newRow("clean row") << taobaoCells({}) << "xsdj"
+                                   << "10" << QString();
+        QTest::newRow("fee unreadable")
+            << taobaoCells({{5, QStringLiteral("八元")}}) << "kdfy"
+            << "0" << head + QStringLiteral("快递费用数据格式不对：默认修成0了");
+        QTest::newRow("fee empty")
+            << taobaoCells({{5, QString()}}) << "kdfy"
+            << "0" << head + QStringLiteral("快递费用数据格式不对：默认修成0了");
+        QTest::newRow("price unreadable")
+            << taobaoCells({{7, QStringLiteral("x")}}) << "hjje"
+            << "0" << head + QStringLiteral("售价数据格式不对：默认修成0了");
+        QTest::newRow("date unreadable")
+            << taobaoCells({{19, QStringLiteral("昨天")}}) << "dcjrq"
+            << "2011-05-28" << head + QStringLiteral("成交日期数据格式不对：默认修成当前日期了");
+        QTest::newRow("all three, in order")
+            << taobaoCells(
+                   {{5, QStringLiteral("?")}, {7, QStringLiteral("?")}, {19, QStringLiteral("?")}})
+            << "hjje"
+            << "0"
+            << head +
+                   QStringLiteral("快递费用数据格式不对：默认修成0了售价数据格式不对：默认修成0了"
+                                  "成交日期数据格式不对：默认修成当前日期了");
+        QTest::newRow("quantity 0: no unit price, no log")
+            << taobaoCells({{25, QStringLiteral("0")}}) << "xsdj"
+            << "0" << QString();
+        QTest::newRow("quantity unreadable: log without reason")
+            << taobaoCells({{25, QStringLiteral("两")}}) << "gmsl"
+            << "0" << head;
+        QTest::newRow("amount unreadable: log without reason")
+            << taobaoCells({{4, QStringLiteral("--")}}) << "xsdj"
+            << "0" << head;
+        QTest::newRow("no space: province only")
+            << taobaoCells({{14, QStringLiteral("北京")}}) << "sfsf|sfsq|sfdq"
+            << "北京||" << QString();
+        QTest::newRow("one space: no district")
+            << taobaoCells({{14, QStringLiteral("天津 天津市")}}) << "sfsf|sfsq|sfdq"
+            << "天津|天津市|" << QString();
+        QTest::newRow("two spaces, address without them")
+            << taobaoCells({{14, QStringLiteral("江苏省 南京市 鼓楼区")}}) << "sfrdz|sfdq"
+            << "江苏省南京市鼓楼区|鼓楼区" << QString();
+        QTest::newRow("phones from the 2nd byte, 30 at most")
+            << taobaoCells({{16, QStringLiteral("'") + QString(40, QLatin1Char('1'))},
+                            {17, QStringLiteral("'13800138000")}})
+            << "dhhm|sjh" << QString(30, QLatin1Char('1')) + QStringLiteral("|13800138000")
+            << QString();
+        QTest::newRow("waybill from the 4th byte")
+            << taobaoCells({{22, QStringLiteral("No:1234")}}) << "kddh"
+            << "1234" << QString();
+        QTest::newRow("status flags")
+            << taobaoCells({{11, QStringLiteral("退款中的订单")}}) << "sffk|sfthth|sfgb"
+            << "是|是|否" << QString();
+        QTest::newRow("unknown status as read")
+            << taobaoCells({{11, QStringLiteral("宝贝已买下，等待付款。")}}) << "ddzt|sffk"
+            << "宝贝已买下，等待付款。|否" << QString();
+        // "a" and 100 Chinese characters: byte 200 is the first half of the last one.
+        QTest::newRow("200-byte cut inside a character")
+            << taobaoCells({{20, QStringLiteral("a") + QString(100, QChar(0x4E2D))}}) << "cpmc"
+            << QStringLiteral("a") + QString(99, QChar(0x4E2D)) << QString();
+        QTest::newRow("order number not cut")
+            << taobaoCells({{1, QStringLiteral("12345678901234567890")}}) << "ddh"
+            << "12345678901234567890" << QString();
+    }
+
+    void taobaoRules()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, log);
+        const ImportReading reading = readSheet(sheetOf(25, {cells}), Marketplace::Taobao);
+        QCOMPARE(reading.rows.size(), 1);
+        const ImportRow &row = reading.rows.first();
+        const QMap<QString, QString> fields = {
+            {QStringLiteral("ddh"), row.ddh},
+            {QStringLiteral("xsdj"), QString::number(row.xsdj)},
+            {QStringLiteral("kdfy"), QString::number(row.kdfy)},
+            {QStringLiteral("hjje"), QString::number(row.hjje)},
+            {QStringLiteral("gmsl"), QString::number(row.gmsl)},
+            {QStringLiteral("dcjrq"), row.dcjrq.toString(Qt::ISODate)},
+            {QStringLiteral("sfsf"), row.sfsf},
+            {QStringLiteral("sfsq"), row.sfsq},
+            {QStringLiteral("sfdq"), row.sfdq},
+            {QStringLiteral("sfrdz"), row.sfrdz},
+            {QStringLiteral("dhhm"), row.dhhm},
+            {QStringLiteral("sjh"), row.sjh},
+            {QStringLiteral("kddh"), row.kddh},
+            {QStringLiteral("ddzt"), row.ddzt},
+            {QStringLiteral("sffk"), row.flags.sffk},
+            {QStringLiteral("sfthth"), row.flags.sfthth},
+            {QStringLiteral("sfgb"), row.flags.sfgb},
+            {QStringLiteral("cpmc"), row.cpmc},
+        };
+        QStringList actual;
+        for (const QString &name : field.split(QLatin1Char('|')))
+            actual << fields.value(name, QStringLiteral("?") + name);
+        QCOMPARE(actual.join(QLatin1Char('|')), value);
+        QCOMPARE(row.error ? row.logLine() : QString(), log);
+    }
+
+    void taobaoBlankFirstCellSkippedUnlogged()
+    {
+        const ImportReading reading = readSheet(
+            sheetOf(25, {taobaoCells({{1, QStringLiteral("   ")}, {5, QStringLiteral("?")}}),
+                         taobaoCells({})}),
+            Marketplace::Taobao);
+        QCOMPARE(reading.rows.size(), 1);
+        QCOMPARE(reading.rows.first().sheetRow, 3);
+        QVERIFY(reading.refused.isEmpty());
+    }
+
+    void headerOfAnotherExportIsRefused()
+    {
+        // A PaiPai header is wide enough for Taobao, but a Taobao one (25) is too narrow for
+        // PaiPai (30); a header alone is no data and refuses nothing.
+        QVERIFY_THROWS_EXCEPTION(ImportFormatError,
+                                 readSheet(sheetOf(25, {paipaiCells({{1, QStringLiteral("'1'")}})}),
+                                           Marketplace::PaiPai));
+        QVERIFY(readSheet(sheetOf(3, {}), Marketplace::Taobao).rows.isEmpty());
+        try {
+            readSheet(sheetOf(24, {taobaoCells({})}), Marketplace::Taobao);
+            QFAIL("read");
+        } catch (const ImportFormatError &error) {
+            QVERIFY(error.message().contains(QStringLiteral("f.csv")));
+            QVERIFY(error.message().contains(QStringLiteral("淘宝")));
+        }
+    }
+
+    void paipaiDealWithTwoItems()
+    {
+        const QMap<int, QString> deal = {
+            {1, QStringLiteral(" '8800123456' ")},
+            {2, QStringLiteral("卖家已发货，等待确认收货")},
+            {3, QStringLiteral("10001")},
+            {4, QStringLiteral("小明")},
+            {5, QStringLiteral("套装")},
+            {7, QStringLiteral("15")},
+            {8, QStringLiteral("2")},
+            {9, QStringLiteral("30")},
+            {11, QStringLiteral("12")},
+            {13, QStringLiteral("80")},
+            {14, QStringLiteral("快点")},
+            {15, QStringLiteral("王小明")},
+            {16, QStringLiteral(" 广东省 ")},
+            {17, QStringLiteral("深圳市 南山区 科技园")},
+            {18, QStringLiteral("518000")},
+            {19, QStringLiteral("13700000000")},
+            {20, QStringLiteral("0755-1234567")},
+            {22, QStringLiteral("快递")},
+            {24, QStringLiteral("2011-05-25 12:00:00")},
+            {28, QStringLiteral("顺丰")},
+            {29, QStringLiteral("SF001")},
+            {30, QStringLiteral("备注")},
+        };
+        const QList<QStringList> rows = {
+            paipaiCells(deal),
+            paipaiCells({{5, QStringLiteral("上衣")},
+                         {7, QStringLiteral("20")},
+                         {8, QStringLiteral("1")},
+                         {9, QStringLiteral("20")}}),
+            paipaiCells({{1, QStringLiteral("  ")},
+                         {5, QStringLiteral("裤子")},
+                         {8, QStringLiteral("x")},
+                         {9, QStringLiteral("无")}}),
+            QStringList(30), // a wholly empty row is no item
+            paipaiCells({{1, QStringLiteral("'8800999'")},
+                         {2, QStringLiteral("某个新状态")},
+                         {5, QStringLiteral("袜子")},
+                         {11, QStringLiteral("9")},
+                         {13, QStringLiteral("五元")},
+                         {22, QStringLiteral("无需物流")},
+                         {24, QStringLiteral("坏日期")}}),
+        };
+        const ImportReading reading = readSheet(sheetOf(30, rows), Marketplace::PaiPai);
+        QCOMPARE(reading.rows.size(), 4);
+        const ImportRow &d = reading.rows.at(0);
+        QCOMPARE(d.ddh, QStringLiteral("8800123456"));
+        QCOMPARE(d.tbyhm, QStringLiteral("10001_小明"));
+        QCOMPARE(d.ddzt, QStringLiteral("卖家已发货，等待买家确认"));
+        QCOMPARE(d.flags.sffh, QStringLiteral("是"));
+        QCOMPARE(d.kdfy, 12.0);
+        QCOMPARE(d.hjje, 80.0);
+        QCOMPARE(d.gmsl, 2.0);
+        QCOMPARE(d.xsdj, 15.0);
+        QCOMPARE(d.sfrdz, QStringLiteral("广东省深圳市南山区科技园"));
+        QCOMPARE(d.sfsf, QStringLiteral(" 广东省 "));
+        QCOMPARE(d.sfsq, QStringLiteral("深圳市"));
+        QCOMPARE(d.sfdq, QStringLiteral("南山区"));
+        QCOMPARE(d.yzbm, QStringLiteral("518000"));
+        QCOMPARE(d.dcjrq, QDate(2011, 5, 25));
+        QVERIFY(d.sfxz);
+        QVERIFY(!d.error);
+
+        const ImportRow &i2 = reading.rows.at(1);
+        QCOMPARE(i2.ddh, QStringLiteral("8800123456_2"));
+        QCOMPARE(i2.cpmc, QStringLiteral("上衣"));
+        QCOMPARE(i2.hjje, 20.0);
+        QCOMPARE(i2.gmsl, 1.0);
+        QCOMPARE(i2.xsdj, 20.0);
+        QCOMPARE(i2.kdfy, 0.0);
+        QCOMPARE(i2.tbyhm, d.tbyhm);
+        QCOMPARE(i2.sfrdz, d.sfrdz);
+        QVERIFY(i2.sfxz);
+        const ImportRow &i3 = reading.rows.at(2);
+        QCOMPARE(i3.ddh, QStringLiteral("8800123456_3"));
+        QCOMPARE(i3.hjje, 20.0); // unreadable: the row above's
+        QCOMPARE(i3.gmsl, 0.0);
+        QCOMPARE(i3.xsdj, 0.0);
+        QVERIFY(!i3.error);
+
+        const ImportRow &next = reading.rows.at(3);
+        QCOMPARE(next.ddh, QStringLiteral("8800999"));
+        QCOMPARE(next.ddzt, QStringLiteral("某个新状态")); // kept as read
+        QCOMPARE(next.flags.sffk, QStringLiteral("否"));
+        QCOMPARE(next.kdfy, 0.0); // 无需物流, whatever cell 11 holds
+        QCOMPARE(next.dcjrq, today);
+        QCOMPARE(next.logLine(),
+                 QStringLiteral(
+                     "出错信息：产品名称；袜子;订单号：8800999"
+                     "售价数据格式不对：默认修成0了成交日期数据格式不对：默认修成当前日期了"));
+    }
+
+    void paipaiItemBeforeAnyDealIsLogged()
+    {
+        const ImportReading reading = readSheet(
+            sheetOf(30, {paipaiCells({{5, QStringLiteral("孤单的商品")}})}), Marketplace::PaiPai);
+        QVERIFY(reading.rows.isEmpty());
+        QCOMPARE(reading.refused.size(), 1);
+        QVERIFY(reading.refused.first().logLine().startsWith(
+            QStringLiteral("出错信息：产品名称；孤单的商品;订单号：")));
+    }
+
+    void splitBySeparator_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("none") << "abc" << QStringList{"abc"};
+        QTest::newRow("one") << "a b" << QStringList{"a", "b"};
+        QTest::newRow("two in a row") << "a  b" << QStringList{"a", "", "b"};
+        QTest::newRow("at the end") << "a " << QStringList{"a", ""};
+        QTest::newRow("empty") << "" << QStringList{""};
+    }
+
+    void splitBySeparator()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, pieces);
+        QCOMPARE(ImportMapping::SplitBySeparator(text, QLatin1Char(' ')), pieces);
+    }
+
+    void paipaiStatusTable()
+    {
+        const QList<QPair<QString, QString>> table = {
+            {"商品已拍下，等待买家付款", "等待买家付款"},
+            {"买家已付款，等待卖家发货", "买家已付款，等待卖家发货"},
+            {"卖家已发货，等待确认收货", "卖家已发货，等待买家确认"},
+            {"交易已成功，等待双方评价", "交易成功"},
+            {"交易已成功，双方完成互评", "交易成功"},
+            {"交易已关闭，双方不可评价", "交易关闭"},
+        };
+        for (const auto &entry : table)
+            QCOMPARE(ImportMapping::PaiPaiStatus(entry.first), entry.second);
+    }
+
+    // Staging: a refused insert is reported, the others of the file stay.
+    void stagingReportsRefusedRows()
+    {
+        exec(QStringLiteral(
+            "create trigger refuse before insert on tb_ddexcelb when new.ddh = 'BAD' "
+            "begin select raise(abort, 'refused'); end"));
+        QList<ImportRow> rows;
+        for (const char *number : {"A", "BAD", "C"}) {
+            ImportRow row;
+            row.ddh = QString::fromLatin1(number);
+            row.sjcjrq = row.dcjrq = today;
+            rows << row;
+        }
+        const QList<ImportRow> failed = ImportStore(db()).stage(rows, Marketplace::Taobao);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().ddh, QStringLiteral("BAD"));
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 2);
+    }
+
+    void copySkipsStoredImportsOnceAndJoinsGroups()
+    {
+        const Connection c = db();
+        OrderRows::insertOrder(c, QStringLiteral("老买家"), today.addDays(-3), 7,
+                               {{QStringLiteral("ddh"), SqlValue::text(QStringLiteral("A1"))},
+                                {QStringLiteral("cpmc"), SqlValue::text(QStringLiteral("旧"))}});
+        const qint64 sameDay =
+            OrderRows::insertOrder(c, QStringLiteral("小红"), today, 8,
+                                   {{QStringLiteral("ddh"), SqlValue::text(QStringLiteral("Z9"))}});
+        exec(QStringLiteral("update tb_qsxhb set qsxh = 8"));
+
+        QList<ImportRow> rows;
+        const auto row = [&](const QString &number, const QString &buyer) {
+            ImportRow r;
+            r.ddh = number;
+            r.tbyhm = buyer;
+            r.cpmc = QStringLiteral("新");
+            r.sjcjrq = r.dcjrq = today;
+            r.flags = StatusFlags(QStringLiteral("交易成功"));
+            return r;
+        };
+        rows << row(QStringLiteral("A1"), QStringLiteral("老买家"))
+             << row(QStringLiteral("1234567890123456789"), QStringLiteral("小红"));
+        ImportStore store(c);
+        QVERIFY(store.stage(rows, Marketplace::Taobao).isEmpty());
+        QVERIFY(store.stage(rows, Marketplace::Taobao).isEmpty()); // the same file read twice
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 4);
+
+        store.copyToOrders();
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 0);
+        QCOMPARE(count(QStringLiteral("tb_ddb")), 3);
+        QCOMPARE(OrderRows::orderRow(c, QStringLiteral("A1")).value(QStringLiteral("cpmc")),
+                 QVariant(QStringLiteral("旧")));
+        const QVariantMap imported = OrderRows::orderRow(c, QStringLiteral("1234567890123456789"));
+        QCOMPARE(imported.value(QStringLiteral("sffk")).toString(), QStringLiteral("是"));
+        // Today's rows of the same buyer share the new number; the counter moved on once.
+        const qint64 number = imported.value(QStringLiteral("hbxh")).toLongLong();
+        QCOMPARE(number, 9);
+        QCOMPARE(RawSql::run(c, QStringLiteral("select hbxh from tb_ddb where iid = ?"), {sameDay})
+                     .first()
+                     .toLongLong(),
+                 number);
+        QCOMPARE(OrderRows::scalar(c, QStringLiteral("select qsxh from tb_qsxhb")).toLongLong(), 9);
+        QVERIFY(imported.value(QStringLiteral("iid")).toLongLong() > sameDay);
+    }
+
+    void copyFailureChangesNothing()
+    {
+        const Connection c = db();
+        ImportRow r;
+        r.ddh = QStringLiteral("N1");
+        r.tbyhm = QStringLiteral("买家");
+        r.sjcjrq = r.dcjrq = today;
+        ImportStore store(c);
+        store.stage({r}, Marketplace::Taobao);
+        OrderRows::insertOrder(c, QStringLiteral("别人"), today, 0);
+        exec(QStringLiteral("create trigger refuse before insert on tb_ddb when new.ddh = 'N1' "
+                            "begin select raise(abort, 'disk full'); end"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, store.copyToOrders());
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 1);
+        QCOMPARE(count(QStringLiteral("tb_ddb")), 1);
+        // The other buyer's row was not numbered either: numbering is part of the copy.
+        QCOMPARE(OrderRows::scalar(c, QStringLiteral("select hbxh from tb_ddb")).toLongLong(), 0);
+    }
+
+    void windowReadsCopiesAndReloads()
+    {
+        ScriptedPrompter *prompter = m_fixture->prompter();
+        Tdbhouse &dbhouse = *m_fixture->dbhouse();
+        OrderImportWindow window(Marketplace::Taobao, dbhouse, shop);
+        window.FormShow();
+        QCOMPARE(window.ComboBox1()->currentText(), shop);
+        QCOMPARE(window.countText(), QStringLiteral("0"));
+
+        window.ComboBox1()->setCurrentText(QString());
+        window.spSkinButton1Click();
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("请您先选择卖店铺名称！")});
+        window.ComboBox1()->setCurrentText(shop);
+
+        const QString file =
+            write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n"))));
+        prompter->forget();
+        prompter->answerPath(file);
+        window.spSkinButton1Click();
+        QCOMPARE(window.edit1()->text(), file);
+        QCOMPARE(window.countText(), QStringLiteral("3"));
+        QVERIFY(window.Memo1()->toPlainText().isEmpty());
+        QCOMPARE(window.pages()->currentIndex(), 0);
+        QCOMPARE(dbhouse.qlsdy()->rowCount(), 3);
+
+        // A file broken at row 7 stages nothing and names its row.
+        QString broken = taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n");
+        for (int r = 2; r <= 6; ++r)
+            broken += QStringLiteral("B%1,买家\n").arg(r);
+        broken += QStringLiteral("B7,\"没有结束\n");
+        prompter->answerPath(write(QStringLiteral("broken.csv"), broken.toUtf8()));
+        QVERIFY(!guarded([&] { window.spSkinButton1Click(); }));
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 3);
+        const QStringList failures = prompter->texts(ScriptedPrompter::Shown::Failure);
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(failures.first().contains(QStringLiteral("broken.csv”第7行")));
+
+        // A row with a default goes to the log page.
+        const QString defaulted =
+            taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n") +
+            taobaoCells({{1, QStringLiteral("D1")}, {5, QStringLiteral("免")}})
+                .join(QLatin1Char(',')) +
+            QStringLiteral("\n");
+        prompter->answerPath(write(QStringLiteral("defaulted.csv"), defaulted.toUtf8()));
+        window.spSkinButton1Click();
+        QCOMPARE(window.countText(), QStringLiteral("4"));
+        QCOMPARE(
+            window.Memo1()->toPlainText(),
+            QStringLiteral("出错信息：产品名称；商品;订单号：D1快递费用数据格式不对：默认修成0了"));
+        QCOMPARE(window.pages()->currentIndex(), 1);
+
+        // "开始导入": No changes nothing; Yes copies and reloads the last 30 days.
+        prompter->forget();
+        prompter->answer(false);
+        window.spSkinButton2Click();
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 4);
+        OrderRows::insertOrder(db(), QStringLiteral("旧单"), today.addDays(-31), 1);
+        prompter->answer(true);
+        window.spSkinButton2Click();
+        QCOMPARE(prompter->texts(),
+                 (QStringList{QStringLiteral("要导入卖出店铺名称为：我的小店的数据吗？"),
+                              QStringLiteral("要导入卖出店铺名称为：我的小店的数据吗？"),
+                              QStringLiteral("数据导入成功！")}));
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 0);
+        QCOMPARE(window.countText(), QString());
+        DataSet *list = dbhouse.qalldd();
+        QVERIFY(list->isOpen());
+        QCOMPARE(list->rowCount(), 4); // the row from 31 days ago is not listed
+        QCOMPARE(list->text(QStringLiteral("mcdp")), shop);
+
+        // The staging table outlives the window; "清除" empties it after its question.
+        ImportRow again;
+        again.ddh = QStringLiteral("L1");
+        again.sjcjrq = again.dcjrq = today;
+        ImportStore(db()).stage({again}, Marketplace::Taobao);
+        OrderImportWindow paipai(Marketplace::PaiPai, dbhouse, shop);
+        paipai.FormShow();
+        QCOMPARE(paipai.countText(), QStringLiteral("1"));
+        prompter->answer(true);
+        paipai.spSkinButton3Click();
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 0);
+    }
+
+    void windowLogExport()
+    {
+        ScriptedPrompter *prompter = m_fixture->prompter();
+        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
+        prompter->answerPath(QString());
+        window.spSkinButton4Click();
+        prompter->answerPath(m_dir.filePath(QStringLiteral("log")));
+        window.spSkinButton4Click();
+        window.Memo1()->setPlainText(QStringLiteral("第一行\n第二行"));
+        prompter->answerPath(m_dir.filePath(QStringLiteral("log")));
+        window.spSkinButton4Click();
+        QCOMPARE(
+            prompter->texts(ScriptedPrompter::Shown::Notice),
+            (QStringList{QStringLiteral("请输入保存的文件名"),
+                         QStringLiteral("没有您需要导出的数据！"), QStringLiteral("导出成功！")}));
+        QFile file(m_dir.filePath(QStringLiteral("log.txt")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("第一行\n第二行\n"));
+        window.spSkinButton5Click();
+        QVERIFY(window.Memo1()->toPlainText().isEmpty());
+    }
+    void paipaiWindowLogsARefusedItem()
+    {
+        exec(QStringLiteral("create trigger refuse before insert on tb_ddexcelb "
+                            "when new.ddh = '88001_3' begin select raise(abort, 'refused'); end"));
+        QStringList lines;
+        QStringList header;
+        for (int c = 1; c <= 30; ++c)
+            header << QStringLiteral("列%1").arg(c);
+        lines << header.join(QLatin1Char(','));
+        lines << paipaiCells({{1, QStringLiteral("'88001'")},
+                              {2, QStringLiteral("买家已付款，等待卖家发货")},
+                              {3, QStringLiteral("10001")},
+                              {4, QStringLiteral("小明")},
+                              {5, QStringLiteral("套装")},
+                              {13, QStringLiteral("50")},
+                              {11, QStringLiteral("6")},
+                              {24, QStringLiteral("2011-05-25 12:00:00")}})
+                     .join(QLatin1Char(','));
+        lines << paipaiCells({{5, QStringLiteral("上衣")}, {9, QStringLiteral("20")}})
+                     .join(QLatin1Char(','));
+        lines << paipaiCells({{5, QStringLiteral("裤子")}, {9, QStringLiteral("30")}})
+                     .join(QLatin1Char(','));
+        ScriptedPrompter *prompter = m_fixture->prompter();
+        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
+        window.FormShow();
+        prompter->answerPath(
+            write(QStringLiteral("paipai.csv"), gbkBytes(lines.join(QStringLiteral("\r\n")))));
+        window.spSkinButton1Click();
+        QCOMPARE(window.countText(), QStringLiteral("2"));
+        QCOMPARE(window.Memo1()->toPlainText(),
+                 QStringLiteral("出错信息：产品名称；裤子;订单号：88001_3保存失败：没有导入"));
+        QCOMPARE(window.pages()->currentIndex(), 1);
+        const RawSql::Result staged = RawSql::run(
+            db(), QStringLiteral("select ddh, sfxz, tbyhm, hjje from tb_ddexcelb order by iid"));
+        QCOMPARE(staged.rows.size(), 2);
+        QCOMPARE(staged.value(1, QStringLiteral("ddh")).toString(), QStringLiteral("88001_2"));
+        QCOMPARE(staged.value(1, QStringLiteral("sfxz")).toInt(), 1);
+        QCOMPARE(staged.value(1, QStringLiteral("tbyhm")).toString(), QStringLiteral("10001_小明"));
+        QCOMPARE(staged.value(1, QStringLiteral("hjje")).toDouble(), 20.0);
+    }
+};
+
+QTEST_MAIN(TestOrderImport)
+#include "test_orderimport.moc"
