@@ -60,6 +60,7 @@ PaipaiStore::DealResult PaipaiStore::storeDeal(const QByteArray &record, const Q
     const PaipaiDeal deal = ParsePaipaiDeal(record);
     const QDate today = Clock::today();
     DealResult result;
+    result.dealNumber = deal.dealNumber;
     Transaction unit(m_db);
     for (const PaipaiItem &item : deal.items) {
         if (countOf(m_db,

@@ -23,6 +23,7 @@ public:
     struct DealResult {
         int rowsStored = 0;
         int duplicates = 0;
+        QString dealNumber; // whose deal page completes the rows stored
     };
     // Parses one deal record and stores it: new rows (single-item deals unticked, items of a
     // multi-item deal ticked) with their numbers in tb_lsddb, a log row for each row already
