@@ -17,11 +17,13 @@
 
 #include "allpagescapture.h"
 #include "browserversion.h"
+#include "captureinstall.h"
 #include "capturelog.h"
 #include "capturemenuentry.h"
 #include "capturepanel.h"
 #include "currentpagecapture.h"
 #include "dbhouse.h"
+#include "formiesz.h"
 #include "formmain.h"
 #include "global.h"
 #include "handlerguard.h"
@@ -239,6 +241,11 @@ CapturePage *CapturePage::install(TFormmain &frame, TGlobal &settings, Tdbhouse 
     connectGuarded(&frame, &TFormmain::capturePageEntered, page, &CapturePage::enterPage);
     // The parsers' page layout follows the browser version setting.
     frame.hooks().readBrowserVersion = ReadIEVersion;
+    // The capture folder is refreshed at every first showing, after the settings were written.
+    frame.hooks().refreshCaptureInstall = [&settings, &dbhouse] {
+        CaptureInstall::refresh(dbhouse.database(), settings.filePath());
+    };
+    frame.setCommand(Command::TFormIESZ, [&frame] { TFormIESZ::open(&frame); });
     Watchdog::install(frame);
     CaptureLog::install(frame, dbhouse);
     return page;
