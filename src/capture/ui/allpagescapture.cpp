@@ -163,9 +163,7 @@ void AllPagesCapture::btncj2Click()
 
     if (start == StartPage::PaipaiHome) {
         m_page.EmbeddedWB1()->hide();
-        run.paipaiPage = 1;
-        run.failedTicks = 0;
-        run.nextPageSeen = false;
+        run.startPaipaiRun();
         if (!m_page.tcj()->isActive())
             m_page.tcj()->start();
         return;

@@ -12,4 +12,13 @@ struct CaptureRunState {
     qint32 paipaiPage = 0;      // the PaiPai deal-list page of the next tick
     int failedTicks = 0;        // PaiPai ticks in a row that ended by an error
     qint32 currentPage = 1;     // manual paging: counts the presses, not the page on screen
+
+    // A PaiPai run starts on the list's first page.
+    void startPaipaiRun()
+    {
+        stopRequested = false;
+        paipaiPage = 1;
+        failedTicks = 0;
+        nextPageSeen = false;
+    }
 };

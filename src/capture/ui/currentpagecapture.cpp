@@ -94,11 +94,7 @@ void CurrentPageCapture::startPaipai()
     m_page.EmbeddedWB1()->hide();
     // The run's deal numbers gather in tb_lsddb from here on.
     CaptureStore(m_db).clearRunTables();
-    CaptureRunState &run = m_page.run();
-    run.stopRequested = false;
-    run.paipaiPage = 1;
-    run.failedTicks = 0;
-    run.nextPageSeen = false;
+    m_page.run().startPaipaiRun();
     if (!m_page.tcj()->isActive())
         m_page.tcj()->start();
     // The button stays off for a while; the window keeps running meanwhile.
