@@ -261,7 +261,7 @@ bool AllPagesCapture::step(QString &message)
         return false;
     }
 
-    if (!BitBtn11Click(message))
+    if (!BitBtn11Click(message) || run.stopRequested)
         return false;
 
     // The next page is asked for now and again at the next step's start.
@@ -276,6 +276,8 @@ bool AllPagesCapture::step(QString &message)
 bool AllPagesCapture::goToPage(int n, QString &message, bool scriptErrorEndsRun)
 {
     CaptureRunState &run = m_page.run();
+    if (run.stopRequested)
+        return false;
     WebBrowser *browser = m_page.EmbeddedWB1();
     QString error;
     browser->runScriptWithArgs(QStringLiteral("function (n) { gotoPageP(n); }"), {n}, &error);
