@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "captureinstall.h"
 #include "capturemenuentry.h"
 #include "capturetoolfixture.h"
 #include "connection.h"
@@ -74,7 +75,8 @@ void TestCaptureMenuEntry::initTestCase()
                         m_folders->homeFile(QStringLiteral("qmvcj"))));
     QFile kestrow(m_folders->homeFile(QStringLiteral("Kestrow")));
     QVERIFY(kestrow.open(QIODevice::WriteOnly));
-    kestrow.write("#!/bin/sh\necho started > started.txt\n");
+    kestrow.write("#!/bin/sh\necho started > '" +
+                  QFile::encodeName(m_folders->homeFile(QStringLiteral("started.txt"))) + "'\n");
     kestrow.close();
     QVERIFY(kestrow.setPermissions(kestrow.permissions() | QFile::ExeOwner));
 
@@ -109,7 +111,24 @@ bool TestCaptureMenuEntry::waitForFile(const QString &path, int timeoutMs)
 
 void TestCaptureMenuEntry::entryHandsTheListToTheCaptureProgram()
 {
+    // No entry before it is registered.
     CaptureMenuEntry::install(m_browser);
+    QCOMPARE(m_browser->contextMenuEntries(), QStringList());
+
+    // The first showing installs the capture program and registers the entry; the settings
+    // copy tells the capture program where the main program lives.
+    QFile settings(m_folders->homeFile(QStringLiteral("kestrow.ini")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Judge]\nstr_exepath=" + QFile::encodeName(m_folders->home()) + "\n");
+    settings.close();
+    CaptureInstall::setLibraryPath(qEnvironmentVariable("KESTROW_DIST_DIR") +
+                                   QStringLiteral("/brevlin.so"));
+    {
+        const Connection db = openOrderDatabase(m_folders->home());
+        CaptureInstall::refresh(db, settings.fileName());
+    }
+    CaptureInstall::setLibraryPath(QString());
+    QVERIFY(QFile::exists(QDir(DumpFile::captureFolder()).filePath(QStringLiteral("qmvcj"))));
     QCOMPARE(m_browser->contextMenuEntries(), QStringList(CaptureMenuEntry::name()));
     m_browser->navigate(listAddress());
     QVERIFY(m_browser->waitUntilComplete(4000));
@@ -123,8 +142,8 @@ void TestCaptureMenuEntry::entryHandsTheListToTheCaptureProgram()
     QCOMPARE(Gbk::decode(parts.at(0)), listAddress());
     QVERIFY(Gbk::decode(parts.at(1)).startsWith(QStringLiteral("您好，测试店铺！退出")));
 
-    // The capture program, run from the program folder, stores the orders and starts the main
-    // program when it is done.
+    // The installed capture program stores the orders and starts the main program when it is
+    // done.
     QVERIFY2(waitForFile(m_folders->homeFile(QStringLiteral("started.txt")), 20000),
              "the capture program did not finish");
     QFile prompts(m_folders->root() + QStringLiteral("/prompts.txt"));
@@ -141,6 +160,10 @@ void TestCaptureMenuEntry::entryHandsTheListToTheCaptureProgram()
     QCOMPARE(
         orderRow(db, QStringLiteral("12345678901234")).value(QStringLiteral("sfrdz")).toString(),
         QStringLiteral("浙江省 杭州市 西湖区 文三路1号"));
+
+    // Removed, the entry is no longer offered.
+    CaptureInstall::deleteMenuEntry();
+    QCOMPARE(m_browser->contextMenuEntries(), QStringList());
 }
 
 QTEST_MAIN(TestCaptureMenuEntry)

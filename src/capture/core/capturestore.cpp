@@ -308,6 +308,33 @@ QStringList CaptureStore::logLines() const
     return lines;
 }
 
+int CaptureStore::logRowsWithoutAddress()
+{
+    const QDate today = Clock::today();
+    Transaction unit(m_db);
+    Query rows(m_db);
+    rows.setSql(QStringLiteral("select ddh,cpmc,cjrq  from tb_ddb where sjcjrq= :sjcjrq and "
+                               "sfrdz= :sfrdz "));
+    rows.bindDate(QStringLiteral("sjcjrq"), today);
+    rows.bindText(QStringLiteral("sfrdz"), QString());
+    rows.exec();
+    int logged = 0;
+    while (rows.next()) {
+        Query log(m_db);
+        log.setSql(QStringLiteral("insert into tb_rzb(ddh,cpmc,cjrq,sjcjrq,bz) "
+                                  "values(:ddh,:cpmc,:cjrq,:sjcjrq,:bz )"));
+        log.bindText(QStringLiteral("ddh"), rows.value(QStringLiteral("ddh")).toString());
+        log.bindText(QStringLiteral("cpmc"), rows.value(QStringLiteral("cpmc")).toString());
+        log.bindText(QStringLiteral("cjrq"), rows.value(QStringLiteral("cjrq")).toString());
+        log.bindDate(QStringLiteral("sjcjrq"), today);
+        log.bindText(QStringLiteral("bz"), QStringLiteral("收货人地址没有采集到,要重新采集"));
+        log.exec();
+        ++logged;
+    }
+    unit.commit();
+    return logged;
+}
+
 QString CaptureStore::logLine(const QString &ddh, const QString &cpmc, const QString &cjrq,
                               const QString &bz)
 {

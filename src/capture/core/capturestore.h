@@ -81,6 +81,10 @@ public:
     using RowWrittenHook = std::function<void(const QString &ddh)>;
     static void setRowWrittenHook(RowWrittenHook hook);
 
+    // The end of an all-pages run: logs every row captured today without an address (not only
+    // this run's) as "收货人地址没有采集到,要重新采集". Returns how many were logged.
+    int logRowsWithoutAddress();
+
     // The capture log in iid order, one line per row.
     QStringList logLines() const;
     static QString logLine(const QString &ddh, const QString &cpmc, const QString &cjrq,

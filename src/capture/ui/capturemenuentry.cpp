@@ -5,10 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 
+#include "captureinstall.h"
 #include "dumpfile.h"
 #include "handlerguard.h"
-#include "paths.h"
 #include "webbrowser.h"
 
 namespace {
@@ -25,20 +26,29 @@ bool isProgram(const QString &path)
 
 QString CaptureMenuEntry::name()
 {
-    return QStringLiteral("下载订单到Norvane淘宝网店快递发货单打印发货系统");
+    return CaptureInstall::menuText();
 }
 
 void CaptureMenuEntry::install(WebBrowser *browser)
 {
+    // Offered while the entry is registered, as the browser's own menu would.
     browser->addContextMenuEntry(
-        name(), [](const PageDump &page) { guarded([&page] { handOver(page); }); });
+        name(), [](const PageDump &page) { guarded([&page] { handOver(page); }); },
+        CaptureInstall::menuEntryExists);
 }
 
 void CaptureMenuEntry::handOver(const PageDump &page)
 {
     DumpFile::write(DumpFile::path(), page.url.toString(), page.text);
     const QString program = captureProgram();
-    if (!QProcess::startDetached(program, {}, QFileInfo(program).absolutePath())) {
+    // It reads the settings copy beside it, whatever program folder this program was told.
+    QProcess process;
+    process.setProgram(program);
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTROW_HOME"), QFileInfo(program).absolutePath());
+    process.setProcessEnvironment(environment);
+    if (!isProgram(program) || !process.startDetached()) {
         throw std::runtime_error(QStringLiteral("The capture program \"%1\" cannot be started.")
                                      .arg(QDir::toNativeSeparators(program))
                                      .toUtf8()
@@ -48,8 +58,6 @@ void CaptureMenuEntry::handOver(const PageDump &page)
 
 QString CaptureMenuEntry::captureProgram()
 {
-    const QString installed = QDir(DumpFile::captureFolder()).filePath(programName);
-    if (isProgram(installed))
-        return installed;
-    return Paths::programFile(programName);
+    // The installed copy only: it reads the settings copy the main program left beside it.
+    return QDir(DumpFile::captureFolder()).filePath(programName);
 }

@@ -13,15 +13,14 @@ public:
     // The entry's text, as it is registered.
     static QString name();
 
-    // Adds the entry to the browser's context menu. A failure of the entry is shown in the
-    // failure box.
+    // Adds the entry to the browser's context menu, offered while its registry key exists. A
+    // failure of the entry is shown in the failure box.
     static void install(WebBrowser *browser);
 
     // What picking the entry does. Throws DumpFileError when the dump cannot be written and
     // std::runtime_error when the capture program cannot be started.
     static void handOver(const PageDump &page);
 
-    // The capture program: qmvcj of the capture folder, or of the program folder while it is
-    // not installed there. It runs in its own folder.
+    // The capture program: qmvcj of the capture folder. It runs in its own folder.
     static QString captureProgram();
 };

@@ -1,10 +1,13 @@
 #include "capturepage.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -12,17 +15,23 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "allpagescapture.h"
 #include "browserversion.h"
+#include "captureinstall.h"
 #include "capturelog.h"
 #include "capturemenuentry.h"
+#include "capturepanel.h"
 #include "currentpagecapture.h"
 #include "dbhouse.h"
+#include "formiesz.h"
 #include "formmain.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "intervals.h"
+#include "listpaging.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
+#include "paipaicapture.h"
 #include "scripterrordialog.h"
 #include "startpage.h"
 #include "watchdog.h"
@@ -42,6 +51,13 @@ bool loadAndWait(WebBrowser *browser, const QString &address)
         return true;
     browser->stop();
     return false;
+}
+
+void pumpEvents(int msecs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 BrowserHidden::BrowserHidden(QWidget *browser) : m_browser(browser)
@@ -72,8 +88,26 @@ CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
     m_viodButtonstat =
         addButton("ViodButtonstat", QStringLiteral("自动登录"), [this] { ViodButtonstatClick(); });
     m_btncj = addButton("btncj", currentPageCaption, [this] { btncjClick(); });
-    m_btncj2 = addButton("btncj2", allPagesCaption, {});
+    m_btncj2 = addButton("btncj2", allPagesCaption, [this] { m_allPages->btncj2Click(); });
     m_btncj2->setVisible(false);
+    m_rb2 = new QRadioButton(QStringLiteral("采集当前页"), this);
+    m_rb2->setObjectName(QStringLiteral("rb2"));
+    m_rb2->setChecked(true);
+    m_rb1 = new QRadioButton(QStringLiteral("采集所有页"), this);
+    m_rb1->setObjectName(QStringLiteral("rb1"));
+    // The handler runs when its button becomes selected, not on a click on the selected one.
+    connectGuarded(m_rb1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_allPages->rb1Click();
+    });
+    connectGuarded(m_rb2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_allPages->rb2Click();
+    });
+    // The stop button stays on the button row during a run, so that it can be pressed between
+    // steps as well as during one.
+    m_bitzc = addButton("bitzc", QStringLiteral("停止采集"), [this] { m_allPages->bitzcClick(); });
+    m_bitzc->setVisible(false);
 
     m_pagecontrol3 = new QTabWidget(this);
     m_pagecontrol3->setObjectName(QStringLiteral("pagecontrol3"));
@@ -86,6 +120,9 @@ CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
         layout->setContentsMargins(0, 0, 0, 0);
     }
     m_pagecontrol3->addTab(m_tabzx, QStringLiteral("浏览器主项"));
+    // The capture panel covers the browser's place while a step works.
+    m_pcj = new CapturePanel(m_tabzx);
+    m_tabzx->layout()->addWidget(m_pcj);
     m_pagecontrol3->addTab(m_tabqt, QStringLiteral("其它项"));
 
     auto *buttonRow = new QHBoxLayout;
@@ -96,11 +133,26 @@ CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
     buttonRow->addSpacing(12);
     buttonRow->addWidget(m_btncj);
     buttonRow->addWidget(m_btncj2);
+    buttonRow->addWidget(m_bitzc);
     buttonRow->addWidget(m_edit3);
     buttonRow->addStretch();
+    auto *pagingRow = new QHBoxLayout;
+    pagingRow->addWidget(m_rb2);
+    pagingRow->addWidget(m_rb1);
+    pagingRow->addSpacing(12);
+    m_paging = new ListPaging(*this, this);
+    pagingRow->addWidget(m_paging->spSkinButton4());
+    pagingRow->addWidget(m_paging->btnnext());
+    pagingRow->addWidget(m_paging->edittz());
+    pagingRow->addWidget(m_paging->spSkinButton24());
+    pagingRow->addSpacing(12);
+    pagingRow->addWidget(m_paging->lp());
+    pagingRow->addWidget(m_paging->ProgressBar1());
+    pagingRow->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttonRow);
+    layout->addLayout(pagingRow);
     layout->addWidget(m_pagecontrol3, 1);
 
     m_tcj = new QTimer(this);
@@ -110,6 +162,14 @@ CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
 
     m_capture = std::make_unique<CurrentPageCapture>(*this, settings, dbhouse.database());
     m_login = std::make_unique<MarketplaceLogin>(*this, settings, dbhouse.database());
+    m_allPages = std::make_unique<AllPagesCapture>(*this, settings, dbhouse.database());
+    m_paipai = std::make_unique<PaipaiCapture>(*this, settings, dbhouse.database());
+    m_steps.BitBtn1Click = [this] {
+        m_allPages->BitBtn1Click();
+    };
+    m_steps.BitBtn13Click = [this] {
+        m_paipai->BitBtn13Click();
+    };
 
     // The start page set from code (the stored one at the first showing) sets the buttons too.
     connectGuarded(m_comboBox4, &QComboBox::currentTextChanged, this,
@@ -158,6 +218,10 @@ void CapturePage::makeBrowsers()
     connect(m_browser1, &WebBrowser::navigateComplete, this,
             [this](const QUrl &url) { EmbeddedWB1NavigateComplete2(url); });
     connect(m_browser1, &WebBrowser::newWindowRequested, this, [this] { EmbeddedWB1NewWindow2(); });
+    connect(m_browser1, &WebBrowser::progressChanged, this,
+            [this](int percent) { m_paging->EmbeddedWB1ProgressChange(percent, 100); });
+    connect(m_browser1, &WebBrowser::documentComplete, this,
+            [this] { m_paging->EmbeddedWB1ProgressChange(0, 0); });
     for (WebBrowser *browser : {m_browser1, m_browser2}) {
         connect(browser, &WebBrowser::scriptError, this,
                 [this](const QString &message, int line, const QString &source) {
@@ -177,6 +241,11 @@ CapturePage *CapturePage::install(TFormmain &frame, TGlobal &settings, Tdbhouse 
     connectGuarded(&frame, &TFormmain::capturePageEntered, page, &CapturePage::enterPage);
     // The parsers' page layout follows the browser version setting.
     frame.hooks().readBrowserVersion = ReadIEVersion;
+    // The capture folder is refreshed at every first showing, after the settings were written.
+    frame.hooks().refreshCaptureInstall = [&settings, &dbhouse] {
+        CaptureInstall::refresh(dbhouse.database(), settings.filePath());
+    };
+    frame.setCommand(Command::TFormIESZ, [&frame] { TFormIESZ::open(&frame); });
     Watchdog::install(frame);
     CaptureLog::install(frame, dbhouse);
     return page;
@@ -234,6 +303,13 @@ void CapturePage::tcjTimer()
         if (m_steps.BitBtn13Click)
             m_steps.BitBtn13Click();
     }
+}
+
+void CapturePage::showOrderList()
+{
+    m_frame.showPage(TFormmain::Page::OrderList);
+    m_frame.AssignMergeNumbers();
+    m_frame.BitBtn12Click();
 }
 
 void CapturePage::spSkinButton17Click()

@@ -6,7 +6,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "capturerun.h"
+
+class AllPagesCapture;
+class CapturePanel;
 class CurrentPageCapture;
+class ListPaging;
+class PaipaiCapture;
+class QRadioButton;
 class MarketplaceLogin;
 class QComboBox;
 class QLineEdit;
@@ -23,6 +30,9 @@ class WebBrowser;
 // Navigates and waits for the page, at most Intervals::pageWaitPolls polls; a page that
 // takes longer is stopped where it is. Returns false then.
 bool loadAndWait(WebBrowser *browser, const QString &address);
+
+// Runs window events for a while (a pause that keeps the window and its buttons alive).
+void pumpEvents(int msecs);
 
 // Hides a browser while a run drives it and shows it again however the run ends.
 class BrowserHidden {
@@ -60,6 +70,11 @@ public:
     static CapturePage *install(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse);
 
     Steps &steps() { return m_steps; }
+    CaptureRunState &run() { return m_run; }
+
+    // The order list after a run: a tab made active by code does not run the tab-change
+    // handling, so the numbering and the refresh are done here.
+    void showOrderList();
 
     // Handlers.
     void ComboBox4Change();
@@ -78,6 +93,10 @@ public:
     QLineEdit *Edit3() const { return m_edit3; }
     QPushButton *btncj() const { return m_btncj; }
     QPushButton *btncj2() const { return m_btncj2; }
+    QRadioButton *rb1() const { return m_rb1; } // all pages
+    QRadioButton *rb2() const { return m_rb2; } // current page
+    QPushButton *bitzc() const { return m_bitzc; }
+    CapturePanel *pcj() const { return m_pcj; }
     QPushButton *spSkinButton1() const { return m_spSkinButton1; }
     QPushButton *ViodButtonstat() const { return m_viodButtonstat; }
     QTabWidget *pagecontrol3() const { return m_pagecontrol3; }
@@ -89,6 +108,9 @@ public:
     ScriptErrorDialog *scriptErrorDialog() const; // the open one, if any
     CurrentPageCapture &capture() const { return *m_capture; }
     MarketplaceLogin &login() const { return *m_login; }
+    AllPagesCapture &allPages() const { return *m_allPages; }
+    PaipaiCapture &paipai() const { return *m_paipai; }
+    ListPaging &paging() const { return *m_paging; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -101,6 +123,7 @@ private:
     TFormmain &m_frame;
     TGlobal &m_settings;
     Steps m_steps;
+    CaptureRunState m_run;
 
     QComboBox *m_comboBox4;
     QLineEdit *m_edit3 = nullptr;
@@ -108,6 +131,11 @@ private:
     QPushButton *m_viodButtonstat = nullptr;
     QPushButton *m_btncj = nullptr;
     QPushButton *m_btncj2 = nullptr;
+    QRadioButton *m_rb1 = nullptr;
+    QRadioButton *m_rb2 = nullptr;
+    QPushButton *m_bitzc = nullptr;
+    CapturePanel *m_pcj = nullptr;
+    ListPaging *m_paging = nullptr;
     QTabWidget *m_pagecontrol3 = nullptr;
     QWidget *m_tabzx = nullptr;
     QWidget *m_tabqt = nullptr;
@@ -118,4 +146,6 @@ private:
 
     std::unique_ptr<CurrentPageCapture> m_capture;
     std::unique_ptr<MarketplaceLogin> m_login;
+    std::unique_ptr<AllPagesCapture> m_allPages;
+    std::unique_ptr<PaipaiCapture> m_paipai;
 };

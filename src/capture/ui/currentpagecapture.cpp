@@ -93,7 +93,9 @@ void CurrentPageCapture::startPaipai()
     QPushButton *button = m_page.btncj();
     button->setEnabled(false);
     m_page.EmbeddedWB1()->hide();
-    CaptureStore(m_db).clearLog();
+    // The run's deal numbers gather in tb_lsddb from here on.
+    CaptureStore(m_db).clearRunTables();
+    m_page.run().startPaipaiRun();
     if (!m_page.tcj()->isActive())
         m_page.tcj()->start();
     // The button stays off for a while; the window keeps running meanwhile.
@@ -145,10 +147,5 @@ void CurrentPageCapture::captureTaobao()
 
 void CurrentPageCapture::showOrderList()
 {
-    TFormmain &frame = m_page.frame();
-    // A tab made active by code does not run the tab-change handling: the numbering and the
-    // refresh are done here.
-    frame.showPage(TFormmain::Page::OrderList);
-    frame.AssignMergeNumbers();
-    frame.BitBtn12Click();
+    m_page.showOrderList();
 }

@@ -82,3 +82,8 @@ QString Marketplace::paipaiSellerHost()
 {
     return paipaiHost("http://sell.paipai.com");
 }
+
+QString Marketplace::paipaiDealHost()
+{
+    return paipaiHost("http://auction1.paipai.com");
+}

@@ -15,6 +15,7 @@ public:
     static QString taobaoLogisticsHost(); // host of the logistics pages, no trailing slash
     static QString taobaoLogisticsList(); // the orders awaiting shipment
     static QString paipaiSellerHost();
+    static QString paipaiDealHost(); // the deal pages
 
     static void setBase(const QString &base); // empty restores the real hosts
     // A base of their own for the PaiPai hosts, so that tests tell the two home pages apart;

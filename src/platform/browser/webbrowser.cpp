@@ -169,7 +169,13 @@ public:
     int uncaughtErrors = 0;
     QString lastUncaughtError;
     QPointer<WebBrowser> newWindowBrowser;
-    QList<QPair<QString, std::function<void(const PageDump &)>>> menuEntries;
+    struct MenuEntry {
+        QString name;
+        std::function<void(const PageDump &)> callback;
+        std::function<bool()> offered; // empty: always
+    };
+    QList<MenuEntry> menuEntries;
+    QList<const MenuEntry *> offeredEntries() const;
 };
 
 class WebBrowser::Private::Page : public QWebEnginePage {
@@ -355,15 +361,26 @@ QVariant WebBrowser::Private::element(const ElementRef &ref, const QString &op, 
     return call(PageScripts::element(), {ref.toScriptValue(), op, arg}, mayNavigate);
 }
 
+QList<const WebBrowser::Private::MenuEntry *> WebBrowser::Private::offeredEntries() const
+{
+    QList<const MenuEntry *> entries;
+    for (const MenuEntry &entry : menuEntries) {
+        if (!entry.offered || entry.offered())
+            entries.append(&entry);
+    }
+    return entries;
+}
+
 void WebBrowser::Private::addEntriesTo(QMenu *menu)
 {
-    if (menuEntries.isEmpty())
+    const QList<const MenuEntry *> entries = offeredEntries();
+    if (entries.isEmpty())
         return;
     if (!menu->isEmpty())
         menu->addSeparator();
-    for (const auto &entry : std::as_const(menuEntries)) {
-        QAction *action = menu->addAction(entry.first);
-        const auto callback = entry.second;
+    for (const MenuEntry *entry : entries) {
+        QAction *action = menu->addAction(entry->name);
+        const auto callback = entry->callback;
         connectGuarded(action, &QAction::triggered, q,
                        [this, callback] { callback(q->pageDump()); });
     }
@@ -606,16 +623,17 @@ void WebBrowser::savePageTextTo(const QString &filePath)
 }
 
 void WebBrowser::addContextMenuEntry(const QString &name,
-                                     const std::function<void(const PageDump &)> &callback)
+                                     const std::function<void(const PageDump &)> &callback,
+                                     const std::function<bool()> &offered)
 {
-    d->menuEntries.append({name, callback});
+    d->menuEntries.append({name, callback, offered});
 }
 
 QStringList WebBrowser::contextMenuEntries() const
 {
     QStringList names;
-    for (const auto &entry : d->menuEntries)
-        names.append(entry.first);
+    for (const Private::MenuEntry *entry : d->offeredEntries())
+        names.append(entry->name);
     return names;
 }
 

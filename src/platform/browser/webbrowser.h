@@ -136,9 +136,12 @@ public:
     QString SavePageText2();
     void savePageTextTo(const QString &filePath);
 
-    // An extra entry of the browser's context menu; picking it calls back with the page.
+    // An extra entry of the browser's context menu; picking it calls back with the page. When
+    // offered is given, the menu shows the entry only while it returns true.
     void addContextMenuEntry(const QString &name,
-                             const std::function<void(const PageDump &)> &callback);
+                             const std::function<void(const PageDump &)> &callback,
+                             const std::function<bool()> &offered = {});
+    // The entries the menu offers now.
     QStringList contextMenuEntries() const;
 
     // New windows that a page asks for open in this browser (nullptr, the default) or in the

@@ -1,0 +1,399 @@
+#include "allpagescapture.h"
+
+#include <cstdio>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "capturepage.h"
+#include "capturepanel.h"
+#include "capturerun.h"
+#include "capturestore.h"
+#include "databaseerror.h"
+#include "dbware.h"
+#include "formcjys.h"
+#include "formmain.h"
+#include "gbktext.h"
+#include "global.h"
+#include "intervals.h"
+#include "logpage.h"
+#include "marketplace.h"
+#include "prompter.h"
+#include "startpage.h"
+#include "taobaoparser.h"
+#include "webbrowser.h"
+
+namespace {
+
+const QString messageTitle = QStringLiteral("nvprint");
+const QString nextPage = QStringLiteral("下一页");
+const QString morePages = QStringLiteral("显示更多页码");
+
+void tell(const QString &text)
+{
+    Prompter::instance().notice(messageTitle, text);
+}
+
+bool onLogisticsList(const QString &address)
+{
+    return address.contains(Marketplace::taobaoLogisticsHost() + QStringLiteral("/user"));
+}
+
+} // namespace
+
+AllPagesCapture::AllPagesCapture(CapturePage &page, TGlobal &settings, const Connection &db)
+    : m_page(page), m_settings(settings), m_db(db)
+{
+}
+
+QString AllPagesCapture::timedOut()
+{
+    return QStringLiteral("淘宝已超时或网络断线退出，或您还没有登录！");
+}
+
+QString AllPagesCapture::notLoggedIn()
+{
+    return QStringLiteral("您还没有登录,请先登录！");
+}
+
+void AllPagesCapture::rb1Click()
+{
+    chooseMode(true);
+}
+
+void AllPagesCapture::rb2Click()
+{
+    chooseMode(false);
+}
+
+void AllPagesCapture::chooseMode(bool allPages)
+{
+    const StartPage start = startPageOf(m_page.ComboBox4()->currentText());
+    if (!isTaobao(start) && start != StartPage::PaipaiHome) {
+        tell(QStringLiteral("请先登录网店!"));
+        m_page.ComboBox4()->setFocus();
+        return;
+    }
+    QPushButton *btncj = m_page.btncj();
+    QPushButton *btncj2 = m_page.btncj2();
+    btncj->setEnabled(false);
+    btncj2->setEnabled(!allPages);
+    struct Enable {
+        QPushButton *a, *b;
+        ~Enable()
+        {
+            a->setEnabled(true);
+            b->setEnabled(true);
+        }
+    } enable{btncj, btncj2};
+
+    m_page.bitzc()->setVisible(allPages);
+    WebBrowser *browser = m_page.EmbeddedWB1();
+    browser->show();
+    const QString allCaption = QStringLiteral("采集所有页订单");
+    if (allPages) {
+        btncj->hide();
+        btncj2->setText(allCaption);
+        btncj2->show();
+    } else {
+        btncj->setText(start == StartPage::PaipaiHome ? allCaption
+                                                      : QStringLiteral("采集当前页订单"));
+        btncj->show();
+        btncj2->hide();
+    }
+    if (start == StartPage::PaipaiHome) {
+        loadAndWait(browser, Marketplace::paipaiHome());
+        return;
+    }
+    CaptureRunState &run = m_page.run();
+    loadAndWait(browser, Marketplace::taobaoLogisticsList());
+    if (!allPages) {
+        run.morePageLinks = false;
+        return;
+    }
+    const QString html = browser->html();
+    if (!html.isEmpty())
+        run.morePageLinks = html.contains(morePages);
+}
+
+void AllPagesCapture::btncj2Click()
+{
+    QPushButton *button = m_page.btncj2();
+    button->setEnabled(false);
+    // The button stays off for a while after a start; the window keeps running meanwhile.
+    QTimer::singleShot(Intervals::current().captureStartPause, button,
+                       [button] { button->setEnabled(true); });
+    CaptureRunState &run = m_page.run();
+    run.stopRequested = false;
+
+    const QString startText = m_page.ComboBox4()->currentText();
+    if (startText.isEmpty()) {
+        m_page.ComboBox4()->setFocus();
+        tell(notLoggedIn());
+        return;
+    }
+    const StartPage start = startPageOf(startText);
+    if (start == StartPage::PaipaiHome) {
+        if (!Prompter::instance().ask(
+                QStringLiteral("询问"),
+                QStringLiteral("您确定已经登录了拍拍网店，只有登录了拍拍网店才能采集订单？")))
+            return;
+    } else if (!isTaobao(start)) {
+        return;
+    }
+    // Asked before the run: nothing modal comes between its start and its end.
+    if (run.morePageLinks && isTaobao(start)) {
+        if (const std::optional<qint32> limit = TFormcjys::ask(&m_page.frame()))
+            run.pageLimit = *limit;
+    }
+
+    CaptureStore store(m_db);
+    try {
+        // The last run's rows without buyer or address, of every page it took.
+        store.deletePlaceholders();
+    } catch (const DatabaseError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+    // The run's order numbers (tb_lsddb) gather from here on, page after page.
+    store.clearRunTables();
+
+    if (start == StartPage::PaipaiHome) {
+        m_page.EmbeddedWB1()->hide();
+        run.startPaipaiRun();
+        if (!m_page.tcj()->isActive())
+            m_page.tcj()->start();
+        return;
+    }
+
+    // The shop of the greeting line names the run's rows.
+    const QString browserText = m_page.EmbeddedWB1()->pageText();
+    if (!ReadPageText(browserText)) {
+        tell(QStringLiteral("淘宝已超时退出，或您还没有登录！"));
+        return;
+    }
+    const QString shop = ReadShopName(Gbk::encode(browserText));
+    if (!shop.isEmpty()) {
+        m_page.frame().cbmcdp()->setCurrentText(shop);
+        m_settings.str_dcdp = shop;
+    }
+    run.pageCounter = 1;
+    run.nextPageSeen = false;
+    if (!m_page.tcj()->isActive())
+        m_page.tcj()->start();
+}
+
+void AllPagesCapture::BitBtn1Click()
+{
+    CaptureRunState &run = m_page.run();
+    if (run.stopRequested || m_inStep) {
+        m_page.tcj()->stop();
+        return;
+    }
+    m_inStep = true;
+    QString message;
+    bool goOn = false;
+    WebBrowser *browser = m_page.EmbeddedWB1();
+    CapturePanel *panel = m_page.pcj();
+    // Closing actions, whichever way the step ends.
+    const auto close = [&] {
+        try {
+            CaptureStore(m_db).deleteZeroRows();
+        } catch (const DatabaseError &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+        }
+        browser->show();
+        panel->end();
+        m_inStep = false;
+    };
+    browser->hide();
+    panel->begin();
+    try {
+        goOn = step(message);
+    } catch (...) {
+        m_page.tcj()->stop();
+        close();
+        throw;
+    }
+    close();
+    if (goOn && !run.stopRequested)
+        m_page.tcj()->start();
+    else
+        m_page.tcj()->stop();
+    if (!message.isEmpty())
+        tell(message);
+}
+
+bool AllPagesCapture::step(QString &message)
+{
+    CaptureRunState &run = m_page.run();
+    WebBrowser *browser = m_page.EmbeddedWB1();
+    const QString address = m_page.Edit3()->text();
+    if (address.isEmpty()) {
+        message = notLoggedIn();
+        return false;
+    }
+    if (!onLogisticsList(address)) {
+        browser->navigate(Marketplace::taobaoLogisticsList());
+        if (!browser->waitUntilComplete(Intervals::current().pageWaitPolls) ||
+            !browser->lastLoadSucceeded()) {
+            if (!run.stopRequested)
+                message = timedOut();
+            return false;
+        }
+    }
+    const QString html = browser->html();
+    if (html.isEmpty()) {
+        message = timedOut();
+        return false;
+    }
+    if (html.contains(nextPage)) {
+        run.nextPageSeen = true;
+        if (!goToPage(run.pageCounter, message, true))
+            return false;
+        if (!pause(450))
+            return false;
+    } else if (!html.contains(morePages)) {
+        lastPage(message);
+        return false;
+    }
+
+    if (!BitBtn11Click(message) || run.stopRequested)
+        return false;
+
+    // The next page is asked for now and again at the next step's start.
+    ++run.pageCounter;
+    if (run.pageLimit != 0 && run.pageCounter > run.pageLimit) {
+        m_page.showOrderList();
+        return false;
+    }
+    return goToPage(run.pageCounter, message, false);
+}
+
+bool AllPagesCapture::goToPage(int n, QString &message, bool scriptErrorEndsRun)
+{
+    CaptureRunState &run = m_page.run();
+    if (run.stopRequested)
+        return false;
+    WebBrowser *browser = m_page.EmbeddedWB1();
+    QString error;
+    browser->runScriptWithArgs(QStringLiteral("function (n) { gotoPageP(n); }"), {n}, &error);
+    if (!error.isEmpty() && scriptErrorEndsRun) {
+        message = timedOut() + QLatin1Char('\n') + error;
+        return false;
+    }
+    const bool complete = browser->waitUntilComplete(Intervals::current().pageWaitPolls);
+    if (run.stopRequested)
+        return false;
+    // A page that failed, answered an error or did not come in time is not captured: the run
+    // ends and the pages before stay.
+    if (!complete || !browser->lastLoadSucceeded()) {
+        if (!complete)
+            browser->stop();
+        message = timedOut();
+        return false;
+    }
+    return true;
+}
+
+bool AllPagesCapture::pause(int msecs)
+{
+    // The page settles; the stop button is heard meanwhile.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < msecs && !m_page.run().stopRequested)
+        pumpEvents(10);
+    return !m_page.run().stopRequested;
+}
+
+void AllPagesCapture::lastPage(QString &message)
+{
+    CaptureRunState &run = m_page.run();
+    if (!run.nextPageSeen) {
+        // No page of the run showed a next-page link: the list's first page is its only one.
+        run.pageCounter = 1;
+        if (!goToPage(1, message, false)) {
+            // A list page without the paging script stays on screen; a load that failed ends
+            // the run.
+            if (!message.isEmpty() || run.stopRequested)
+                return;
+        }
+    }
+    if (!BitBtn11Click(message))
+        return;
+    m_page.tcj()->stop();
+    endOfRun();
+}
+
+void AllPagesCapture::endOfRun()
+{
+    CaptureStore store(m_db);
+    const bool skipped = !store.logLines().isEmpty();
+    const int withoutAddress = store.logRowsWithoutAddress();
+    TFormmain &frame = m_page.frame();
+    if (skipped) {
+        frame.logPage()->showLines(store.logLines());
+        frame.showPage(TFormmain::Page::Log);
+    } else if (withoutAddress == 0) {
+        m_page.showOrderList();
+    }
+    // Rows without an address are logged; the seller finds them on the log page.
+}
+
+bool AllPagesCapture::BitBtn11Click(QString &message)
+{
+    CaptureRunState &run = m_page.run();
+    CapturePanel *panel = m_page.pcj();
+    panel->begin();
+    const StartPage start = startPageOf(m_page.ComboBox4()->currentText());
+    if (!isTaobao(start))
+        return true;
+    WebBrowser *browser = m_page.EmbeddedWB1();
+    if (m_page.Edit3()->text().isEmpty()) {
+        m_page.tcj()->stop();
+        message = notLoggedIn();
+        return false;
+    }
+    if (!onLogisticsList(m_page.Edit3()->text())) {
+        browser->navigate(Marketplace::taobaoLogisticsList());
+        if (!browser->waitUntilComplete(Intervals::current().pageWaitPolls) ||
+            !browser->lastLoadSucceeded()) {
+            if (!run.stopRequested)
+                message = timedOut();
+            return false;
+        }
+    }
+    const std::optional<QByteArray> pageText = ReadPageText(browser->pageText());
+    if (!pageText) {
+        message = QStringLiteral("淘宝已超时退出，或您还没有登录！");
+        return false;
+    }
+    panel->setProgressText(QStringLiteral("当前为第") + QString::number(run.pageCounter) +
+                           QStringLiteral("页"));
+    const ParseOptions options{LayoutForBrowserVersion(dbware().ieVersion)};
+    CaptureStore store(m_db);
+    try {
+        store.storePage(*pageText, options, m_page.frame().cbmcdp()->currentText());
+    } catch (DatabaseError &error) {
+        error.setUserText(QStringLiteral("订单没有全部保存，采集已停止。") + error.userText());
+        throw;
+    }
+    store.deleteZeroRows();
+    return true;
+}
+
+void AllPagesCapture::bitzcClick()
+{
+    CaptureRunState &run = m_page.run();
+    run.stopRequested = true;
+    m_page.tcj()->stop();
+    // A step waiting for a page stops waiting and captures nothing more.
+    if (m_page.browsersMade())
+        m_page.EmbeddedWB1()->abortWait();
+    m_page.EmbeddedWB1()->show();
+    m_page.pcj()->end();
+    m_page.showOrderList();
+}
