@@ -22,6 +22,7 @@
 #include "intervals.h"
 #include "logpage.h"
 #include "marketplace.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "startpage.h"
 #include "taobaoparser.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const QString messageTitle = QStringLiteral("nvprint");
+const QString messageTitle = ProgramTitle::mainProgram();
 const QString nextPage = QStringLiteral("下一页");
 const QString morePages = QStringLiteral("显示更多页码");
 

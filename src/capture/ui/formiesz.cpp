@@ -10,6 +10,7 @@
 #include "captureinstall.h"
 #include "dbware.h"
 #include "handlerguard.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "registry.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 void tell(const QString &text)
 {
-    Prompter::instance().notice(QStringLiteral("nvprint"), text);
+    Prompter::instance().notice(ProgramTitle::mainProgram(), text);
 }
 
 } // namespace

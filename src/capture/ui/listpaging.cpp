@@ -12,6 +12,7 @@
 #include "capturerun.h"
 #include "handlerguard.h"
 #include "intervals.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "startpage.h"
 #include "webbrowser.h"
@@ -20,7 +21,7 @@ namespace {
 
 void tell(const QString &text)
 {
-    Prompter::instance().notice(QStringLiteral("nvprint"), text);
+    Prompter::instance().notice(ProgramTitle::mainProgram(), text);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "pagetext.h"
 #include "paipaiparser.h"
 #include "paipaistore.h"
+#include "programtitles.h"
 #include "prompter.h"
 #include "webbrowser.h"
 
@@ -93,7 +94,7 @@ void PaipaiCapture::BitBtn13Click()
     else
         m_page.tcj()->stop();
     if (!message.isEmpty())
-        Prompter::instance().notice(QStringLiteral("nvprint"), message);
+        Prompter::instance().notice(ProgramTitle::mainProgram(), message);
 }
 
 PaipaiCapture::TickEnd PaipaiCapture::tick(QString &message)
