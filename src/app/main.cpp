@@ -13,6 +13,7 @@
 #include "global.h"
 #include "maintenancecommands.h"
 #include "messageboxprompter.h"
+#include "noteprinting.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "paths.h"
@@ -60,7 +61,7 @@ int main(int argc, char *argv[])
     CapturePage::install(formmain, global, dbhouse);
     RecordsCommands::install(formmain);
     MaintenanceCommands::install(formmain);
-    WaybillPrinting::install(formmain);
+    NotePrinting::install(formmain, WaybillPrinting::install(formmain));
     // The product records window picks products for the list.
     auto *formcpxx = new TFormcpxx(dbhouse, &formmain);
     orderList.setProductPicker([formcpxx]() -> std::optional<PickedProduct> {

@@ -12,6 +12,7 @@
 #include "global.h"
 #include "intervals.h"
 #include "maintenancecommands.h"
+#include "noteprinting.h"
 #include "orderdatabase.h"
 #include "orderlistcontroller.h"
 #include "recordscommands.h"
@@ -66,7 +67,7 @@ bool MainWindowFixture::makeWindow(const std::function<void(TFormmain &)> &befor
     m_orderList = new OrderListController(*m_window, *m_dbhouse);
     RecordsCommands::install(*m_window);
     MaintenanceCommands::install(*m_window);
-    WaybillPrinting::install(*m_window);
+    NotePrinting::install(*m_window, WaybillPrinting::install(*m_window));
     if (beforeCreate)
         beforeCreate(*m_window);
     return m_window->FormCreate();
