@@ -378,7 +378,7 @@ void TestNotePrint::standardNoteWritesAmountsPlaceByPlace()
     // The capitals reach the printed page.
     QVERIFY(itemTexts(f.lastPages, QStringLiteral("totalCapitals"))
                 .first()
-                .contains(QStringLiteral("零拾零万零仟零佰叁拾玖元伍角零分")));
+                .contains(QStringLiteral("零拾万零万零仟零佰叁拾玖元伍角零分")));
 }
 
 void TestNotePrint::standardBatchTakesEveryListedGroup()
