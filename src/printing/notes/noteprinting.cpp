@@ -264,7 +264,8 @@ void NotePrinting::stageSingle(const NoteStyle &style)
     // The refill lands whole or not at all; no box waits while it holds the write lock.
     Transaction transaction(store.database());
     NoteStore::Writer writer(store.database(), style.headerColumns, style.singleLineColumns);
-    const QList<NoteLine> lines = store.lines(style.singleLineQuery, hbxh);
+    const QList<NoteLine> lines =
+        NoteStore::LineReader(store.database(), style.singleLineQuery).lines(hbxh);
     input.sender = store.sender(senderShop(input.order.mcdp));
     int lineNumber = 0;
     writeNote(style, writer, lines, input, lineNumber);
@@ -305,9 +306,10 @@ void NotePrinting::stageBatch(const NoteStyle &style)
     Transaction transaction(store.database());
     store.addBatchNumbers(numbers);
     NoteStore::Writer writer(store.database(), style.headerColumns, style.batchLineColumns);
+    NoteStore::LineReader reader(store.database(), style.batchLineQuery);
     int lineNumber = 0;
     for (const qint64 hbxh : store.batchNumbers()) {
-        const QList<NoteLine> lines = store.lines(style.batchLineQuery, hbxh);
+        const QList<NoteLine> lines = reader.lines(hbxh);
         // A group with nothing to print gets no note: a blank one would mark it printed.
         if (lines.isEmpty())
             continue;

@@ -73,57 +73,94 @@ int NoteStore::unprintedRows(qint64 hbxh) const
     return query.next() ? query.value(0).toInt() : 0;
 }
 
-QList<NoteLine> NoteStore::lines(const QString &lineQuery, qint64 hbxh) const
+namespace {
+
+// The order row columns a line takes, in the order LineReader keeps their indexes.
+enum LineColumn {
+    Cpmc,
+    Ys,
+    Cm,
+    Gmsl,
+    Xsdj,
+    Hjje,
+    Bz,
+    Tbyhm,
+    Sjcjrq,
+    Ddh,
+    Zzk,
+    Kdfy,
+    Hh,
+    Mfbz,
+    Tcmc,
+    Sjh,
+    Dhhm,
+    Sfrxm,
+    Mcdp,
+    Sfrdz,
+    Dcjrq,
+    LineColumnCount
+};
+const char *const lineColumnNames[LineColumnCount] = {
+    "cpmc", "ys", "cm",   "gmsl", "xsdj", "hjje", "bz",    "tbyhm", "sjcjrq", "ddh",  "zzk",
+    "kdfy", "hh", "mfbz", "tcmc", "sjh",  "dhhm", "sfrxm", "mcdp",  "sfrdz",  "dcjrq"};
+
+} // namespace
+
+NoteStore::LineReader::LineReader(const Connection &db, const QString &lineQuery)
+    : m_select(std::make_unique<SqlStatement>(db, lineQuery, SqlStatement::Use::Reused))
 {
-    Query query(m_db);
-    query.setSql(lineQuery);
-    query.bindInteger(QStringLiteral("hbxh"), hbxh);
-    query.bindBool(QStringLiteral("sfth"), false);
-    query.bindText(QStringLiteral("sffh"), notShipped);
-    query.bindText(QStringLiteral("cpmc"), QString());
-    query.exec();
-    const QStringList names = query.fieldNames();
-    const auto column = [&names](const char *name) {
-        return int(names.indexOf(QLatin1String(name)));
+    QStringList names;
+    for (int c = 0; c < m_select->columnCount(); ++c)
+        names << m_select->columnName(c).toLower();
+    for (const char *name : lineColumnNames)
+        m_columns << int(names.indexOf(QLatin1String(name)));
+}
+
+NoteStore::LineReader::~LineReader() = default;
+
+QList<NoteLine> NoteStore::LineReader::lines(qint64 hbxh)
+{
+    SqlStatement &s = *m_select;
+    s.reset();
+    s.bind(QStringLiteral("hbxh"), SqlValue::integer(hbxh));
+    s.bind(QStringLiteral("sfth"), SqlValue::boolean(false));
+    s.bind(QStringLiteral("sffh"), SqlValue::text(notShipped));
+    s.bind(QStringLiteral("cpmc"), SqlValue::text(QString()));
+    const auto value = [this, &s](LineColumn column) {
+        const int at = m_columns.at(column);
+        return at < 0 ? QVariant() : s.columnValue(at);
     };
-    const int cpmc = column("cpmc"), ys = column("ys"), cm = column("cm"), gmsl = column("gmsl"),
-              xsdj = column("xsdj"), hjje = column("hjje"), bz = column("bz"),
-              tbyhm = column("tbyhm"), sjcjrq = column("sjcjrq"), ddh = column("ddh"),
-              zzk = column("zzk"), kdfy = column("kdfy"), hh = column("hh"), mfbz = column("mfbz"),
-              tcmc = column("tcmc"), sjh = column("sjh"), dhhm = column("dhhm"),
-              sfrxm = column("sfrxm"), mcdp = column("mcdp"), sfrdz = column("sfrdz"),
-              dcjrq = column("dcjrq");
-    const auto text = [&query](int at) {
-        return at < 0 ? QString() : textOf(query.value(at));
+    const auto text = [&value](LineColumn column) {
+        return textOf(value(column));
     };
-    const auto number = [&query](int at) {
-        return at < 0 ? 0.0 : query.value(at).toDouble();
+    const auto number = [&value](LineColumn column) {
+        return value(column).toDouble();
     };
     QList<NoteLine> rows;
-    while (query.next()) {
+    while (s.step()) {
         NoteLine line;
-        line.cpmc = text(cpmc);
-        line.ys = text(ys);
-        line.cm = text(cm);
-        line.gmsl = number(gmsl);
-        line.xsdj = number(xsdj);
-        line.hjje = number(hjje);
-        line.bz = text(bz);
-        line.ddh = text(ddh);
-        line.zzk = number(zzk);
-        line.kdfy = number(kdfy);
-        line.hh = text(hh);
-        line.mfbz = text(mfbz);
-        line.tcmc = text(tcmc);
+        line.cpmc = text(Cpmc);
+        line.ys = text(Ys);
+        line.cm = text(Cm);
+        line.gmsl = number(Gmsl);
+        line.xsdj = number(Xsdj);
+        line.hjje = number(Hjje);
+        line.bz = text(Bz);
+        line.ddh = text(Ddh);
+        line.zzk = number(Zzk);
+        line.kdfy = number(Kdfy);
+        line.hh = text(Hh);
+        line.mfbz = text(Mfbz);
+        line.tcmc = text(Tcmc);
         NoteOrder &order = line.order;
-        order.tbyhm = text(tbyhm);
-        order.sjcjrq = sjcjrq < 0 ? QVariant() : query.value(sjcjrq);
-        order.sjh = text(sjh);
-        order.dhhm = text(dhhm);
-        order.sfrxm = text(sfrxm);
-        order.mcdp = text(mcdp);
-        order.sfrdz = text(sfrdz);
-        order.dcjrq = dcjrq < 0 ? QVariant() : query.value(dcjrq);
+        order.tbyhm = text(Tbyhm);
+        order.sjcjrq = value(Sjcjrq);
+        order.sjh = text(Sjh);
+        order.dhhm = text(Dhhm);
+        order.sfrxm = text(Sfrxm);
+        order.mcdp = text(Mcdp);
+        order.sfrdz = text(Sfrdz);
+        order.dcjrq = value(Dcjrq);
         rows << line;
     }
     return rows;

@@ -48,8 +48,17 @@ public:
     int printableRows(qint64 hbxh) const;
     int unprintedRows(qint64 hbxh) const;
 
-    // The printable lines of a group by one of the styles' line queries.
-    QList<NoteLine> lines(const QString &lineQuery, qint64 hbxh) const;
+    // Reads the printable lines of groups by one of the styles' line queries, prepared once.
+    class LineReader {
+    public:
+        LineReader(const Connection &db, const QString &lineQuery);
+        ~LineReader();
+        QList<NoteLine> lines(qint64 hbxh);
+
+    private:
+        std::unique_ptr<SqlStatement> m_select;
+        QList<int> m_columns; // by NoteLine field, -1 when the query lacks it
+    };
     // The first sender record of a shop; empty columns when there is none.
     NoteSender sender(const QString &shop) const;
 
