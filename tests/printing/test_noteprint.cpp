@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void noteAfterWaybillOffStillRereadsTheList();
     void abortedChainedNoteSkipsTheReread();
     void waybillThenNoteMarksTheRowsPrinted();
+    void senderByTheShopBox();
+    void busyDatabaseLeavesStagingWhole();
 };
 
 void TestNotePrint::everyAction_data()
@@ -645,6 +648,58 @@ void TestNotePrint::waybillThenNoteMarksTheRowsPrinted()
     QCOMPARE(f.orderValue(iid, QStringLiteral("kddh")).toString(), QStringLiteral("SF1001"));
     QCOMPARE(f.orderValue(iid, QStringLiteral("sfdy")).toInt(), 1);
     QCOMPARE(text(f.headers().first().value(QStringLiteral("hbxh"))), QStringLiteral("261215-57"));
+}
+
+void TestNotePrint::senderByTheShopBox()
+{
+    // With cbdpxz "0" the shop box names the sender record, whatever the order's shop; a name
+    // without a record leaves the sender columns empty and the note still prints.
+    struct Case {
+        QString shop;
+        QString company;
+        QString phone;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("店B"), QStringLiteral("上海鞋鞋商行"), QStringLiteral("021-66660000")},
+        {QStringLiteral("无此店"), QString(), QString()}};
+    for (const Case &c : cases) {
+        NoteFixture f(QByteArray("[judge]\ncbdpxz=0\nstr_dylx=1\n"));
+        f.addOrder(57, QStringLiteral("A1"));
+        f.showList();
+        f.main().window()->cbmcdp()->setEditText(c.shop);
+        f.onPreview();
+        f.press(Command::N11);
+        QCOMPARE(f.previewsShown, 1);
+        const QVariantMap header = f.headers().first();
+        QCOMPARE(text(header.value(QStringLiteral("jfdwmc"))), c.company);
+        QCOMPARE(text(header.value(QStringLiteral("jfdhhm"))), c.phone);
+        QCOMPARE(text(header.value(QStringLiteral("mcdp"))), QStringLiteral("店A"));
+    }
+}
+
+void TestNotePrint::busyDatabaseLeavesStagingWhole()
+{
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A1"));
+    f.addOrder(58, QStringLiteral("B1"));
+    f.showList();
+    f.onPreview();
+    f.press(Command::MenuItem2);
+    const QList<QVariantMap> before = f.headers();
+    QCOMPARE(before.size(), 1);
+
+    // Another program holds the write lock through the whole wait.
+    const Connection second =
+        Connection::open(f.main().folders()->homeFile(QStringLiteral("dat/kvtrd.mdb")));
+    OrderRows::exec(second, QStringLiteral("begin immediate"));
+    f.main().prompter()->forget();
+    f.select(QStringLiteral("B1"));
+    f.press(Command::MenuItem2);
+    QCOMPARE(f.main().prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(f.previewsShown, 1);
+    OrderRows::exec(second, QStringLiteral("rollback"));
+    QCOMPARE(f.headers(), before);
+    QCOMPARE(f.lines().size(), 1);
 }
 
 QTEST_MAIN(TestNotePrint)
