@@ -1,5 +1,5 @@
 // Pictures of printed delivery notes for a look by eye: the preview window and the first page
-// of the a4jm (two notes), bzdj and sdg styles over filled-in orders.
+// of every note style's batch job over two filled-in orders.
 //   note_screenshots [folder]   (default /tmp; run under Xvfb or offscreen)
 #include <QApplication>
 #include <QFile>
@@ -51,7 +51,9 @@ int main(int argc, char **argv)
 
     for (const auto &[command, name] :
          {std::pair{Command::MenuItem9, "a4jm"}, std::pair{Command::MenuItem7, "bzdj"},
-          std::pair{Command::N12, "sdg"}, std::pair{Command::N120, "tcdy2"}}) {
+          std::pair{Command::N12, "sdg"}, std::pair{Command::N120, "tcdy2"},
+          std::pair{Command::MenuItem8, "a4ys"}, std::pair{Command::N6, "jdjtbz"},
+          std::pair{Command::N8, "jdjtfbz"}, std::pair{Command::A42, "tcdy"}}) {
         const QString stem = QString::fromLatin1(name);
         f.onPreview([&](ReportPreview &preview) {
             preview.resize(1200, 760);
