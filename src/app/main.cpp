@@ -14,6 +14,7 @@
 #include "global.h"
 #include "maintenancecommands.h"
 #include "messageboxprompter.h"
+#include "noteprinting.h"
 #include "orderediting.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
@@ -65,7 +66,7 @@ int main(int argc, char *argv[])
     CapturePage::install(formmain, global, dbhouse);
     RecordsCommands::install(formmain);
     MaintenanceCommands::install(formmain);
-    WaybillPrinting::install(formmain);
+    NotePrinting::install(formmain, WaybillPrinting::install(formmain));
     OrderEditing orderEditing(formmain, orderList, dbhouse);
     // The product records window picks products for the list and the order forms.
     auto *formcpxx = new TFormcpxx(dbhouse, &formmain);

@@ -12,6 +12,7 @@
 #include "global.h"
 #include "intervals.h"
 #include "maintenancecommands.h"
+#include "noteprinting.h"
 #include "orderdatabase.h"
 #include "orderediting.h"
 #include "orderlistcontroller.h"
@@ -70,7 +71,7 @@ bool MainWindowFixture::makeWindow(const std::function<void(TFormmain &)> &befor
     m_orderEditing = new OrderEditing(*m_window, *m_orderList, *m_dbhouse);
     RecordsCommands::install(*m_window);
     MaintenanceCommands::install(*m_window);
-    WaybillPrinting::install(*m_window);
+    NotePrinting::install(*m_window, WaybillPrinting::install(*m_window));
     OrderToolCommands::install(*m_window, {});
     if (beforeCreate)
         beforeCreate(*m_window);

@@ -1,0 +1,69 @@
+// Pictures of printed delivery notes for a look by eye: the preview window and the first page
+// of every note style's batch job over two filled-in orders.
+//   note_screenshots [folder]   (default /tmp; run under Xvfb or offscreen)
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+
+#include "commands.h"
+#include "formmain.h"
+#include "notefixture.h"
+#include "reportpreview.h"
+#include "reportrenderer.h"
+#include "sqlvalue.h"
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QFile skin(qEnvironmentVariable("KESTROW_SOURCE_DIR") + QStringLiteral("/resources/skin.qss"));
+    if (skin.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(skin.readAll()));
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp");
+
+    NoteFixture f;
+    const auto item = [](const char *product, const char *colour, const char *size, double count,
+                         double price, const char *code, const char *remark) {
+        return QVariantMap{{QStringLiteral("cpmc"), SqlValue::text(QString::fromUtf8(product))},
+                           {QStringLiteral("ys"), SqlValue::text(QString::fromUtf8(colour))},
+                           {QStringLiteral("cm"), SqlValue::text(QString::fromUtf8(size))},
+                           {QStringLiteral("gmsl"), SqlValue::number(count)},
+                           {QStringLiteral("xsdj"), SqlValue::currency(price)},
+                           {QStringLiteral("hjje"), SqlValue::currency(count * price)},
+                           {QStringLiteral("hh"), SqlValue::text(QString::fromUtf8(code))},
+                           {QStringLiteral("bz"), SqlValue::text(QString::fromUtf8(remark))}};
+    };
+    f.tick(f.addOrder(57, QStringLiteral("2612150001"),
+                      item("纯棉短袖T恤", "白色", "XL", 2, 39.9, "TX-1001", "送小礼物")));
+    f.addOrder(57, QStringLiteral("2612150001_2"),
+               item("休闲长裤", "卡其", "32", 1, 128, "KZ-2031", ""));
+    f.addOrder(57, QStringLiteral("2612150001_3"),
+               item("棒球帽", "黑色", "均码", 1, 25, "MZ-07", ""));
+    QVariantMap second = item("真丝连衣裙", "藏青", "M", 1, 268.5, "LY-5520", "");
+    second.insert(QStringLiteral("sfrxm"), SqlValue::text(QStringLiteral("李小姐")));
+    second.insert(QStringLiteral("sfrdz"),
+                  SqlValue::text(QStringLiteral("上海市徐汇区漕溪北路9号")));
+    second.insert(QStringLiteral("mcdp"), SqlValue::text(QStringLiteral("店B")));
+    f.tick(f.addOrder(58, QStringLiteral("2612150002"), second));
+    f.addOrder(58, QStringLiteral("2612150002_2"),
+               item("丝巾", "米白", "均码", 2, 45, "SJ-11", ""));
+    f.showList();
+    f.main().window()->resize(1366, 768);
+
+    for (const auto &[command, name] :
+         {std::pair{Command::MenuItem9, "a4jm"}, std::pair{Command::MenuItem7, "bzdj"},
+          std::pair{Command::N12, "sdg"}, std::pair{Command::N120, "tcdy2"},
+          std::pair{Command::MenuItem8, "a4ys"}, std::pair{Command::N6, "jdjtbz"},
+          std::pair{Command::N8, "jdjtfbz"}, std::pair{Command::A42, "tcdy"}}) {
+        const QString stem = QString::fromLatin1(name);
+        f.onPreview([&](ReportPreview &preview) {
+            preview.resize(1200, 760);
+            preview.setZoomMode(ReportPreview::ZoomMode::PageWidth);
+            QApplication::processEvents();
+            preview.grab().save(folder + QStringLiteral("/note_%1_preview.png").arg(stem));
+            ReportRenderer::pageImage(preview.preparedReport().pages.first(), 110)
+                .save(folder + QStringLiteral("/note_%1_page.png").arg(stem));
+        });
+        f.press(command);
+    }
+    return 0;
+}

@@ -1,0 +1,706 @@
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QtTest>
+
+#include "dataset.h"
+#include "dbhouse.h"
+#include "formmain.h"
+#include "global.h"
+#include "handlerguard.h"
+#include "notefixture.h"
+#include "noteprinting.h"
+#include "notestyles.h"
+#include "orderrows.h"
+#include "report.h"
+#include "reportpreview.h"
+#include "scriptedprompter.h"
+#include "sqlvalue.h"
+#include "testfolders.h"
+
+namespace {
+
+QString text(const QVariant &value)
+{
+    return value.toString();
+}
+
+QStringList column(const QList<QVariantMap> &rows, const char *name)
+{
+    QStringList values;
+    for (const QVariantMap &row : rows)
+        values << row.value(QLatin1String(name)).toString();
+    return values;
+}
+
+QVariantMap remarks(const QString &bz, const QString &mfbz)
+{
+    return {{QStringLiteral("bz"), SqlValue::text(bz)},
+            {QStringLiteral("mfbz"), SqlValue::text(mfbz)}};
+}
+
+// The texts of the prepared items of a name, over every page.
+QStringList itemTexts(const PreparedReport &pages, const QString &name)
+{
+    QStringList texts;
+    for (const PreparedPage &page : pages.pages) {
+        for (const PreparedItem *item : page.itemsNamed(name))
+            texts << item->text;
+    }
+    return texts;
+}
+
+const QSet<QString> headerBase = {
+    QStringLiteral("tbyhm"),  QStringLiteral("rq"),    QStringLiteral("khsjh"),
+    QStringLiteral("khdhhm"), QStringLiteral("fhrq"),  QStringLiteral("jfjbr"),
+    QStringLiteral("jfdwmc"), QStringLiteral("f1"),    QStringLiteral("j1"),
+    QStringLiteral("y1"),     QStringLiteral("s1"),    QStringLiteral("b1"),
+    QStringLiteral("q1"),     QStringLiteral("w1"),    QStringLiteral("sw1"),
+    QStringLiteral("sfrxm"),  QStringLiteral("jfsjh"), QStringLiteral("hbxh")};
+const QSet<QString> lineBase = {
+    QStringLiteral("cpmc"), QStringLiteral("ys"),   QStringLiteral("cm"), QStringLiteral("gmsl"),
+    QStringLiteral("xsdj"), QStringLiteral("hjje"), QStringLiteral("bz"), QStringLiteral("tbyhm"),
+    QStringLiteral("rq"),   QStringLiteral("f1"),   QStringLiteral("j1"), QStringLiteral("y1"),
+    QStringLiteral("s1"),   QStringLiteral("b1"),   QStringLiteral("q1"), QStringLiteral("w1"),
+    QStringLiteral("sw1")};
+
+QSet<QString> with(QSet<QString> set, const char *more)
+{
+    for (const QString &name :
+         QString::fromLatin1(more).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        set.insert(name);
+    return set;
+}
+
+} // namespace
+
+class TestNotePrint : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyAction_data();
+    void everyAction();
+    void singleNoteHoldsSixLinesAndPrintingMarksTheGroup();
+    void batchGroupsNumberLinesByTheirStyle();
+    void remarksText_data();
+    void remarksText();
+    void standardNoteWritesAmountsPlaceByPlace();
+    void standardBatchTakesEveryListedGroup();
+    void colourSizeLinesCarryTheirOrderNumber();
+    void notesOfOneBuyerOnTwoDaysStayApart();
+    void guardsAndQuestion();
+    void batchRefusals();
+    void failedLineInsertRollsBack();
+    void missingTemplateEndsTheJob();
+    void noteAfterWaybill_data();
+    void noteAfterWaybill();
+    void noteAfterWaybillOffStillRereadsTheList();
+    void abortedChainedNoteSkipsTheReread();
+    void waybillThenNoteMarksTheRowsPrinted();
+    void senderByTheShopBox();
+    void busyDatabaseLeavesStagingWhole();
+};
+
+void TestNotePrint::everyAction_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("reportObject");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<QString>("noteNumber");
+    QTest::addColumn<QString>("fhrq");
+    QTest::addColumn<QString>("address");    // header's sfrdz when written
+    QTest::addColumn<QString>("company");    // sender chosen
+    QTest::addColumn<QString>("headerMore"); // columns beyond the base ones
+    QTest::addColumn<QString>("lineMore");
+    QTest::addColumn<bool>("digits");
+
+    const QString single = QStringLiteral("261215-57");
+    const QString yearDayMonth = QStringLiteral("261512-57");
+    const QString dealFirst = QStringLiteral("2026-12-10 00:00:00");
+    const QString dealLast = QStringLiteral("2026-12-11 00:00:00");
+    const QString today = QStringLiteral("2026-12-15 00:00:00");
+    const QString first = QStringLiteral("北京市朝阳区建国路88号");
+    const QString last = QStringLiteral("上海市徐汇区漕溪路9号");
+    const QString shopA = QStringLiteral("杭州衣衣服饰");
+    const QString shopB = QStringLiteral("上海鞋鞋商行");
+    const char *plainLine = "zzk,kdfy,hh,xh";
+    const char *setMealLine = "zzk,kdfy,hh,xh,tcmc,mfbz";
+    const char *colourLine = "zzk,kdfy,hh,xh,tcmc,mfbz,ddh";
+    const char *detail = "zbz,jfdhhm,mcdp,sfrdz,ts,strwz";
+    const auto row = [&](const char *name, Command c, const char *object, const char *file,
+                         int lines, const QString &number, const QString &fhrq,
+                         const QString &address, const QString &company, const char *header,
+                         const char *line, bool digits = false) {
+        QTest::newRow(name) << int(c) << QString::fromLatin1(object) << QString::fromLatin1(file)
+                            << lines << number << fhrq << address << company
+                            << QString::fromLatin1(header) << QString::fromLatin1(line) << digits;
+    };
+    row("MenuItem1", Command::MenuItem1, "rmbzdj", "bzdj.rmf", 6, single, dealFirst, {}, shopA, "",
+        "", true);
+    row("MenuItem7", Command::MenuItem7, "rmbzdj", "bzdj.rmf", 8, single, dealFirst, {}, shopA, "",
+        "", true);
+    row("MenuItem2", Command::MenuItem2, "rma4ys", "a4ys.rmf", 6, single, dealFirst, {}, shopA,
+        "zbz", plainLine);
+    row("MenuItem8", Command::MenuItem8, "rma4ys", "a4ys.rmf", 8, yearDayMonth, dealFirst, {},
+        shopB, "zbz", plainLine);
+    row("MenuItem3", Command::MenuItem3, "RMa4jm", "a4jm.rmf", 6, single, dealFirst, {}, shopA,
+        "zbz", plainLine);
+    row("MenuItem9", Command::MenuItem9, "RMa4jm", "a4jm.rmf", 8, yearDayMonth, dealFirst, {},
+        shopB, "zbz", plainLine);
+    row("N5", Command::N5, "RMjdjtbz", "jdjtbz.rmf", 6, single, dealFirst, first, shopA,
+        "zbz,jfdhhm,mcdp,sfrdz,ts", plainLine);
+    row("N6", Command::N6, "RMjdjtbz", "jdjtbz.rmf", 8, single, dealLast, last, shopB,
+        "zbz,jfdhhm,mcdp,sfrdz,ts", plainLine);
+    row("N7", Command::N7, "RMjdjtfbz", "jdjtfbz.rmf", 6, single, dealFirst, first, shopA, detail,
+        plainLine);
+    row("N8", Command::N8, "RMjdjtfbz", "jdjtfbz.rmf", 8, single, dealLast, last, shopB, detail,
+        plainLine);
+    row("N11", Command::N11, "RMsdg", "sdg.rmf", 6, single, dealFirst, first, shopA, detail,
+        plainLine);
+    row("N12", Command::N12, "RMsdg", "sdg.rmf", 8, single, dealLast, last, shopB, detail,
+        plainLine);
+    row("A41", Command::A41, "RMsdg", "tcdy.rmf", 8, single, today, first, shopA, detail,
+        setMealLine);
+    row("A42", Command::A42, "RMsdg", "tcdy.rmf", 8, single, dealLast, last, shopB, detail,
+        setMealLine);
+    row("N119", Command::N119, "RMsdg", "tcdy2.rmf", 8, single, today, first, shopA, detail,
+        colourLine);
+    row("N120", Command::N120, "RMsdg", "tcdy2.rmf", 8, single, dealLast, last, shopB, detail,
+        colourLine);
+}
+
+void TestNotePrint::everyAction()
+{
+    QFETCH(int, command);
+    QFETCH(QString, reportObject);
+    QFETCH(QString, file);
+    QFETCH(int, lineCount);
+    QFETCH(QString, noteNumber);
+    QFETCH(QString, fhrq);
+    QFETCH(QString, address);
+    QFETCH(QString, company);
+    QFETCH(QString, headerMore);
+    QFETCH(QString, lineMore);
+    QFETCH(bool, digits);
+
+    NoteFixture f;
+    // Group 57: eight printable rows; the last by order number differs in address, shop and
+    // deal date. A held row and a row without product never become lines.
+    for (int i = 1; i <= 8; ++i) {
+        QVariantMap more = remarks(QStringLiteral("送小礼物"), QStringLiteral("已改价"));
+        more.insert(QStringLiteral("tcmc"), SqlValue::text(QStringLiteral("情侣套餐")));
+        more.insert(QStringLiteral("zzk"), SqlValue::number(0.9));
+        more.insert(QStringLiteral("hjje"), SqlValue::currency(10 * i + 0.125));
+        if (i == 8) {
+            more.insert(QStringLiteral("sfrdz"),
+                        SqlValue::text(QStringLiteral("上海市徐汇区漕溪路9号")));
+            more.insert(QStringLiteral("mcdp"), SqlValue::text(QStringLiteral("店B")));
+            more.insert(QStringLiteral("dcjrq"), SqlValue::date(QDate(2026, 12, 11)));
+        }
+        const qint64 iid = f.addOrder(57, QStringLiteral("A0%1").arg(i), more);
+        if (i == 1)
+            f.tick(iid);
+    }
+    f.addOrder(57, QStringLiteral("A00"), {{QStringLiteral("sfth"), SqlValue::boolean(true)}});
+    f.addOrder(57, QStringLiteral("A09"), {{QStringLiteral("cpmc"), SqlValue::text(QString())}});
+    f.showList();
+    f.select(QStringLiteral("A01"));
+
+    f.onPreview();
+    f.press(Command(command));
+    QCOMPARE(f.previewsShown, 1);
+    const Report *report = f.printing()->report(reportObject);
+    QVERIFY(report);
+    QCOMPARE(QFileInfo(report->fileName()).fileName(), file);
+    QVERIFY(f.lastPages.pageCount() > 0);
+
+    const QList<QVariantMap> headers = f.headers();
+    QCOMPARE(headers.size(), 1);
+    const QVariantMap &header = headers.first();
+    QCOMPARE(text(header.value(QStringLiteral("hbxh"))), noteNumber);
+    QCOMPARE(text(header.value(QStringLiteral("fhrq"))), fhrq);
+    QCOMPARE(text(header.value(QStringLiteral("jfdwmc"))), company);
+    QCOMPARE(text(header.value(QStringLiteral("tbyhm"))), QStringLiteral("买家57"));
+    QCOMPARE(text(header.value(QStringLiteral("rq"))), QStringLiteral("2026-12-15 00:00:00"));
+    if (!address.isEmpty())
+        QCOMPARE(text(header.value(QStringLiteral("sfrdz"))), address);
+    // Written columns hold a value, the others their default.
+    const QSet<QString> headerWritten = with(headerBase, headerMore.toLatin1().constData());
+    for (auto it = header.cbegin(); it != header.cend(); ++it) {
+        const bool empty = it.value().isNull() || it.value().toString().isEmpty();
+        QVERIFY2(empty != headerWritten.contains(it.key()), qPrintable(it.key()));
+    }
+    const QString headerDigits = column({header}, "sw1").join(QString()) +
+                                 text(header.value(QStringLiteral("y1"))) +
+                                 text(header.value(QStringLiteral("f1")));
+    QCOMPARE(headerDigits.contains(QLatin1Char('0')), !digits);
+
+    const QList<QVariantMap> lines = f.lines();
+    QCOMPARE(lines.size(), lineCount);
+    const QSet<QString> lineWritten = with(lineBase, lineMore.toLatin1().constData());
+    for (const QVariantMap &line : lines) {
+        for (auto it = line.cbegin(); it != line.cend(); ++it) {
+            const QVariant &value = it.value();
+            const bool isDefault = value.isNull() || value.toString().isEmpty() ||
+                                   (value.typeId() != QMetaType::QString && value.toDouble() == 0);
+            QVERIFY2(isDefault != lineWritten.contains(it.key()), qPrintable(it.key()));
+        }
+    }
+    QCOMPARE(lines.first().value(QStringLiteral("hjje")).toDouble(), 10.12); // half to even
+    if (lineWritten.contains(QStringLiteral("xh"))) {
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines.at(i).value(QStringLiteral("xh")).toInt(), i + 1);
+    }
+    if (lineWritten.contains(QStringLiteral("ddh")))
+        QCOMPARE(text(lines.last().value(QStringLiteral("ddh"))), QStringLiteral("A08"));
+}
+
+void TestNotePrint::singleNoteHoldsSixLinesAndPrintingMarksTheGroup()
+{
+    NoteFixture f;
+    QList<qint64> rows;
+    for (int i = 8; i >= 1; --i)
+        rows << f.addOrder(57, QStringLiteral("A0%1").arg(i));
+    f.showList();
+    f.onPreview([](ReportPreview &preview) { preview.printReport(); });
+    f.press(Command::MenuItem2);
+    QCOMPARE(f.previewsShown, 1);
+    const QList<QVariantMap> lines = f.lines();
+    QCOMPARE(column(lines, "xh"), QStringList({"1", "2", "3", "4", "5", "6"}));
+    QCOMPARE(text(f.headers().first().value(QStringLiteral("hbxh"))), QStringLiteral("261215-57"));
+    // The preview printed a real PDF, and the write-back marked all eight rows.
+    QVERIFY(QFileInfo(f.pdf()).size() > 0);
+    for (const qint64 iid : rows)
+        QCOMPARE(f.orderValue(iid, QStringLiteral("sfdy")).toInt(), 1);
+    QCOMPARE(f.printing()->report(QStringLiteral("rma4ys"))->isLoaded(), true);
+}
+
+void TestNotePrint::batchGroupsNumberLinesByTheirStyle()
+{
+    struct Case {
+        Command command;
+        QStringList xh;
+        QString number;
+        QString firstAddress;
+        QString firstCompany;
+    };
+    const QList<Case> cases = {
+        {Command::N8,
+         {"1", "2", "3", "4", "5"},
+         QStringLiteral("261215-57"),
+         QStringLiteral("上海市徐汇区漕溪路9号"),
+         QStringLiteral("上海鞋鞋商行")},
+        {Command::MenuItem9,
+         {"1", "2", "3", "1", "2"},
+         QStringLiteral("261512-57"),
+         QString(),
+         QStringLiteral("上海鞋鞋商行")},
+    };
+    for (const Case &c : cases) {
+        NoteFixture f;
+        f.tick(f.addOrder(57, QStringLiteral("A1"), remarks(QStringLiteral("送小礼物"), {})));
+        f.addOrder(57, QStringLiteral("A2"));
+        f.addOrder(
+            57, QStringLiteral("A3"),
+            {{QStringLiteral("sfrdz"), SqlValue::text(QStringLiteral("上海市徐汇区漕溪路9号"))},
+             {QStringLiteral("mcdp"), SqlValue::text(QStringLiteral("店B"))}});
+        f.tick(f.addOrder(58, QStringLiteral("B1")));
+        f.addOrder(58, QStringLiteral("B2"), remarks({}, QStringLiteral("已改价")));
+        f.addOrder(59, QStringLiteral("C1")); // not ticked
+        f.showList();
+        f.onPreview();
+        f.press(c.command);
+        QCOMPARE(f.previewsShown, 1);
+        const QList<QVariantMap> headers = f.headers();
+        QCOMPARE(headers.size(), 2);
+        QCOMPARE(column(f.lines(), "xh"), c.xh);
+        QCOMPARE(text(headers.at(0).value(QStringLiteral("hbxh"))), c.number);
+        QCOMPARE(text(headers.at(0).value(QStringLiteral("jfdwmc"))), c.firstCompany);
+        QCOMPARE(text(headers.at(0).value(QStringLiteral("sfrdz"))), c.firstAddress);
+        // Each note's remarks are its own.
+        QCOMPARE(text(headers.at(0).value(QStringLiteral("zbz"))),
+                 QStringLiteral("买家备注：送小礼物"));
+        QCOMPARE(text(headers.at(1).value(QStringLiteral("zbz"))),
+                 QStringLiteral("卖家备注：已改价"));
+        // The batch leaves the list on its first row.
+        QCOMPARE(f.orders()->currentRow(), 0);
+    }
+}
+
+void TestNotePrint::remarksText_data()
+{
+    QTest::addColumn<QString>("buyer");
+    QTest::addColumn<QString>("seller");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("both") << "送小礼物"
+                          << "已改价"
+                          << "买家备注：送小礼物  卖家备注：已改价";
+    QTest::newRow("buyer") << "送小礼物"
+                           << ""
+                           << "买家备注：送小礼物";
+    QTest::newRow("seller") << ""
+                            << "已改价"
+                            << "卖家备注：已改价";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "";
+    QTest::newRow("repeated") << "送小礼物送小礼物"
+                              << ""
+                              << "买家备注：送小礼物送小礼物";
+}
+
+void TestNotePrint::remarksText()
+{
+    QFETCH(QString, buyer);
+    QFETCH(QString, seller);
+    QFETCH(QString, expected);
+    QCOMPARE(NotePrinting::remarksText(buyer, seller), expected);
+}
+
+void TestNotePrint::standardNoteWritesAmountsPlaceByPlace()
+{
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A1"), {{QStringLiteral("hjje"), SqlValue::currency(25)}});
+    f.addOrder(57, QStringLiteral("A2"), {{QStringLiteral("hjje"), SqlValue::currency(14.5)}});
+    f.showList();
+    f.onPreview();
+    f.press(Command::MenuItem1);
+    QCOMPARE(f.previewsShown, 1);
+    const QList<QVariantMap> lines = f.lines();
+    const auto digits = [](const QVariantMap &row) {
+        QString all;
+        for (const char *place : {"sw1", "w1", "q1", "b1", "s1", "y1", "j1", "f1"})
+            all += row.value(QLatin1String(place)).toString();
+        return all;
+    };
+    QCOMPARE(digits(lines.at(0)), QStringLiteral("00002500"));
+    QCOMPARE(digits(lines.at(1)), QStringLiteral("00001450"));
+    QCOMPARE(digits(f.headers().first()), QStringLiteral("零零零零叁玖伍零"));
+    // The capitals reach the printed page.
+    QVERIFY(itemTexts(f.lastPages, QStringLiteral("totalCapitals"))
+                .first()
+                .contains(QStringLiteral("零拾万零万零仟零佰叁拾玖元伍角零分")));
+}
+
+void TestNotePrint::standardBatchTakesEveryListedGroup()
+{
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A1"), {{QStringLiteral("hjje"), SqlValue::currency(100)}});
+    f.addOrder(58, QStringLiteral("B1"), {{QStringLiteral("hjje"), SqlValue::currency(30)}});
+    f.addOrder(58, QStringLiteral("B2"), {{QStringLiteral("hjje"), SqlValue::currency(20)}});
+    // A group with nothing to ship gets no header.
+    f.addOrder(59, QStringLiteral("C1"),
+               {{QStringLiteral("sffh"), SqlValue::text(QStringLiteral("是"))}});
+    f.showList();
+    f.onPreview([](ReportPreview &preview) { preview.printReport(); });
+    f.press(Command::MenuItem7); // nothing ticked
+    QCOMPARE(f.previewsShown, 1);
+    const QList<QVariantMap> headers = f.headers();
+    QCOMPARE(headers.size(), 2);
+    QStringList totals;
+    for (const QVariantMap &header : headers) {
+        QString all;
+        for (const char *place : {"sw1", "w1", "q1", "b1", "s1", "y1", "j1", "f1"})
+            all += header.value(QLatin1String(place)).toString();
+        totals << all;
+    }
+    QCOMPARE(totals, QStringList({"零零零壹零零零零", "零零零零伍零零零"}));
+    // The standard note carries its note number, so printing marks its groups.
+    QCOMPARE(OrderRows::scalar(f.db(), QStringLiteral("select count(*) from tb_ddb where sfdy=1"))
+                 .toInt(),
+             3);
+}
+
+void TestNotePrint::colourSizeLinesCarryTheirOrderNumber()
+{
+    NoteFixture f;
+    for (const char *ddh : {"Y", "X_2", "X", "X_10"})
+        f.addOrder(57, QString::fromLatin1(ddh));
+    f.showList();
+    f.onPreview();
+    f.press(Command::N119);
+    QCOMPARE(column(f.lines(), "ddh"), QStringList({"X", "X_10", "X_2", "Y"}));
+    QCOMPARE(itemTexts(f.lastPages, QStringLiteral("line_ddh")),
+             QStringList({"X", "X_10", "X_2", "Y"}));
+}
+
+void TestNotePrint::notesOfOneBuyerOnTwoDaysStayApart()
+{
+    NoteFixture f;
+    const QVariantMap buyer = {{QStringLiteral("tbyhm"), SqlValue::text(QStringLiteral("老顾客"))}};
+    QVariantMap first = buyer;
+    first.insert(QStringLiteral("hjje"), SqlValue::currency(10));
+    QVariantMap second = buyer;
+    second.insert(QStringLiteral("hjje"), SqlValue::currency(7));
+    f.tick(f.addOrder(60, QStringLiteral("D1"), first, QDate(2026, 12, 14)));
+    f.addOrder(60, QStringLiteral("D2"), first, QDate(2026, 12, 14));
+    f.tick(f.addOrder(61, QStringLiteral("E1"), second, QDate(2026, 12, 15)));
+    f.showList();
+    f.onPreview();
+    f.press(Command::N120);
+    QCOMPARE(f.headers().size(), 2);
+    QStringList sums = itemTexts(f.lastPages, QStringLiteral("sumAmount"));
+    sums.sort();
+    QCOMPARE(sums, QStringList({"20.00", "7.00"}));
+    QCOMPARE(itemTexts(f.lastPages, QStringLiteral("line_ddh")).size(), 3);
+}
+
+void TestNotePrint::guardsAndQuestion()
+{
+    {
+        NoteFixture f;
+        f.addOrder(57, QStringLiteral("A1"), {{QStringLiteral("sfth"), SqlValue::boolean(true)}});
+        f.showList();
+        f.press(Command::N5);
+        QCOMPARE(f.main().prompter()->texts(ScriptedPrompter::Shown::Notice),
+                 QStringList({"当前订单已标注为屯货或已经发货了，不能打印和发货！"}));
+        QCOMPARE(OrderRows::count(f.db(), QStringLiteral("tb_khb")), 0);
+    }
+    {
+        NoteFixture f;
+        f.addOrder(57, QStringLiteral("A1"), {{QStringLiteral("sfdy"), SqlValue::boolean(true)}});
+        f.showList();
+        f.main().prompter()->answer(false);
+        f.press(Command::N7);
+        QCOMPARE(f.main().prompter()->texts(ScriptedPrompter::Shown::Question),
+                 QStringList({"当前订单已标注为打印，您确定还要打印吗？"}));
+        QCOMPARE(f.previewsShown, 0);
+        f.main().prompter()->answer(true);
+        f.onPreview();
+        f.press(Command::N7);
+        QCOMPARE(f.previewsShown, 1);
+        QCOMPARE(f.lines().size(), 1);
+    }
+    {
+        // An empty list has no group: nothing runs with merge number 0.
+        NoteFixture f;
+        f.addOrder(0, QStringLiteral("Z1"), {}, QDate(2026, 11, 1));
+        f.showList();
+        f.press(Command::MenuItem2);
+        QVERIFY(f.main().prompter()->shown.isEmpty());
+        QCOMPARE(f.previewsShown, 0);
+    }
+}
+
+void TestNotePrint::batchRefusals()
+{
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A1"));
+    const qint64 held =
+        f.addOrder(58, QStringLiteral("B1"), {{QStringLiteral("sfth"), SqlValue::boolean(true)}});
+    f.showList();
+    f.press(Command::N12);
+    QCOMPARE(f.main().prompter()->texts(), QStringList({"请您先选择记录！"}));
+    QCOMPARE(f.previewsShown, 0);
+
+    // A ticked group without printable lines gets no header and stays unprinted.
+    f.tick(held);
+    f.tick(f.addOrder(57, QStringLiteral("A2")));
+    f.showList();
+    f.onPreview([](ReportPreview &preview) { preview.printReport(); });
+    f.press(Command::N12);
+    QCOMPARE(f.previewsShown, 1);
+    QCOMPARE(column(f.headers(), "hbxh"), QStringList({"261215-57"}));
+    QCOMPARE(f.orderValue(held, QStringLiteral("sfdy")).toInt(), 0);
+}
+
+void TestNotePrint::failedLineInsertRollsBack()
+{
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A1"));
+    f.addOrder(57, QStringLiteral("A2"),
+               {{QStringLiteral("cpmc"), SqlValue::text(QStringLiteral("坏"))}});
+    OrderRows::exec(f.db(),
+                    QStringLiteral("create trigger refuse before insert on tb_mxb when "
+                                   "new.cpmc = '坏' begin select raise(abort, 'refused'); end"));
+    f.showList();
+    f.press(Command::MenuItem2);
+    QCOMPARE(f.previewsShown, 0);
+    const QStringList failures = f.main().prompter()->texts(ScriptedPrompter::Shown::Failure);
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QStringLiteral("A2")), qPrintable(failures.first()));
+    QCOMPARE(OrderRows::count(f.db(), QStringLiteral("tb_mxb")), 0);
+    QCOMPARE(OrderRows::count(f.db(), QStringLiteral("tb_khb")), 0);
+}
+
+void TestNotePrint::missingTemplateEndsTheJob()
+{
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A1"));
+    f.showList();
+    f.onPreview();
+    f.press(Command::A41);
+    QCOMPARE(f.previewsShown, 1);
+    QVERIFY(QFile::remove(f.main().folders()->homeFile(QStringLiteral("report/tcdy2.rmf"))));
+    f.press(Command::N119);
+    QCOMPARE(f.previewsShown, 1);
+    QCOMPARE(f.main().prompter()->texts(), QStringList({"报表模板没有找到！"}));
+    QVERIFY(!f.printing()->report(QStringLiteral("RMsdg"))->isLoaded());
+
+    // A file in another format is refused with its own message.
+    QFile foreign(f.main().folders()->homeFile(QStringLiteral("report/tcdy2.rmf")));
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.write("RMF binary");
+    foreign.close();
+    f.main().prompter()->forget();
+    f.press(Command::N119);
+    QCOMPARE(f.previewsShown, 1);
+    QCOMPARE(f.main().prompter()->shown.size(), 1);
+    QVERIFY(f.main().prompter()->texts().first() != QStringLiteral("报表模板没有找到！"));
+}
+
+void TestNotePrint::noteAfterWaybill_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<int>("single");
+    QTest::addColumn<int>("batch");
+    const auto row = [](const char *name, const QString &style, Command single, Command batch) {
+        QTest::newRow(name) << style << int(single) << int(batch);
+    };
+    row("colours", QStringLiteral("A4多单据有颜色尺码批量打印"), Command::MenuItem2,
+        Command::MenuItem8);
+    row("concise", QStringLiteral("A4简明多单据批量打印"), Command::MenuItem3, Command::MenuItem9);
+    row("total remark", QStringLiteral("即打即停总备注单据批量打印"), Command::N5, Command::N6);
+    row("detail remark", QStringLiteral("即打即停明细备注单据批量打印"), Command::N7, Command::N8);
+    row("third height", QStringLiteral("三等分高发货单批量打印"), Command::N11, Command::N12);
+    row("set meal", QStringLiteral("套餐A4多订单批量打印"), Command::A41, Command::A42);
+    row("empty", QString(), Command::MenuItem3, Command::MenuItem9);
+    row("standard", QStringLiteral("标准单据批量打印"), Command::MenuItem3, Command::MenuItem9);
+    row("colour size", QStringLiteral("颜色尺码批量打印"), Command::MenuItem3, Command::MenuItem9);
+    row("trailing blank", QStringLiteral("即打即停总备注单据批量打印 "), Command::MenuItem3,
+        Command::MenuItem9);
+}
+
+void TestNotePrint::noteAfterWaybill()
+{
+    QFETCH(QString, style);
+    QFETCH(int, single);
+    QFETCH(int, batch);
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A1"));
+    f.showList();
+    f.main().settings()->str_myfhd = style;
+    // Every note command records itself instead of printing.
+    QList<int> pressed;
+    for (const NoteStyle &s : NoteStyle::all()) {
+        for (const Command c : {s.single, s.batch})
+            f.main().window()->setCommand(c, [&pressed, c] { pressed << int(c); });
+    }
+    int rereads = 0;
+    connect(f.orders(), &DataSet::aboutToReset, this, [&rereads] { ++rereads; });
+    f.printing()->BitBtn16Click();
+    f.printing()->BitBtn17Click();
+    QCOMPARE(pressed, QList<int>({single, batch}));
+    QCOMPARE(rereads, 2);
+}
+
+void TestNotePrint::noteAfterWaybillOffStillRereadsTheList()
+{
+    NoteFixture f(QByteArray("[judge]\nstr_dylx=0\n"));
+    f.addOrder(57, QStringLiteral("A1"));
+    f.showList();
+    int rereads = 0;
+    connect(f.orders(), &DataSet::aboutToReset, this, [&rereads] { ++rereads; });
+    f.printing()->BitBtn16Click();
+    QCOMPARE(f.previewsShown, 0);
+    QCOMPARE(OrderRows::count(f.db(), QStringLiteral("tb_khb")), 0);
+    QCOMPARE(rereads, 1);
+}
+
+void TestNotePrint::abortedChainedNoteSkipsTheReread()
+{
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A1"), {{QStringLiteral("sfdy"), SqlValue::boolean(true)}});
+    f.showList();
+    int rereads = 0;
+    connect(f.orders(), &DataSet::aboutToReset, this, [&rereads] { ++rereads; });
+    f.main().prompter()->answer(false);
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, f.printing()->BitBtn16Click());
+    QCOMPARE(f.main().prompter()->texts(ScriptedPrompter::Shown::Question).size(), 1);
+    QCOMPARE(f.previewsShown, 0);
+    QCOMPARE(rereads, 0);
+}
+
+void TestNotePrint::waybillThenNoteMarksTheRowsPrinted()
+{
+    // A single waybill printed with its number, then the concise note after it, printed too.
+    NoteFixture f;
+    const qint64 iid = f.addOrder(57, QStringLiteral("A1"));
+    f.showList();
+    QString noteTemplate;
+    f.onPreview([&f, &noteTemplate](ReportPreview &waybill) {
+        f.whenShown(QStringLiteral("TFormdgts"), [](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("Edit1"))
+                ->setText(QStringLiteral("SF1001"));
+            dialog->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        });
+        waybill.printReport();
+        f.onPreview([&f, &noteTemplate](ReportPreview &note) {
+            noteTemplate = f.printing()->report(QStringLiteral("RMa4jm"))->fileName();
+            note.printReport();
+        });
+    });
+    f.press(Command::N21);
+    QCOMPARE(f.previewsShown, 2);
+    QCOMPARE(QFileInfo(noteTemplate).fileName(), QStringLiteral("a4jm.rmf"));
+    QCOMPARE(f.orderValue(iid, QStringLiteral("kddh")).toString(), QStringLiteral("SF1001"));
+    QCOMPARE(f.orderValue(iid, QStringLiteral("sfdy")).toInt(), 1);
+    QCOMPARE(text(f.headers().first().value(QStringLiteral("hbxh"))), QStringLiteral("261215-57"));
+}
+
+void TestNotePrint::senderByTheShopBox()
+{
+    // With cbdpxz "0" the shop box names the sender record, whatever the order's shop; a name
+    // without a record leaves the sender columns empty and the note still prints.
+    struct Case {
+        QString shop;
+        QString company;
+        QString phone;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("店B"), QStringLiteral("上海鞋鞋商行"), QStringLiteral("021-66660000")},
+        {QStringLiteral("无此店"), QString(), QString()}};
+    for (const Case &c : cases) {
+        NoteFixture f(QByteArray("[judge]\ncbdpxz=0\nstr_dylx=1\n"));
+        f.addOrder(57, QStringLiteral("A1"));
+        f.showList();
+        f.main().window()->cbmcdp()->setEditText(c.shop);
+        f.onPreview();
+        f.press(Command::N11);
+        QCOMPARE(f.previewsShown, 1);
+        const QVariantMap header = f.headers().first();
+        QCOMPARE(text(header.value(QStringLiteral("jfdwmc"))), c.company);
+        QCOMPARE(text(header.value(QStringLiteral("jfdhhm"))), c.phone);
+        QCOMPARE(text(header.value(QStringLiteral("mcdp"))), QStringLiteral("店A"));
+    }
+}
+
+void TestNotePrint::busyDatabaseLeavesStagingWhole()
+{
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A1"));
+    f.addOrder(58, QStringLiteral("B1"));
+    f.showList();
+    f.onPreview();
+    f.press(Command::MenuItem2);
+    const QList<QVariantMap> before = f.headers();
+    QCOMPARE(before.size(), 1);
+
+    // Another program holds the write lock through the whole wait.
+    const Connection second =
+        Connection::open(f.main().folders()->homeFile(QStringLiteral("dat/kvtrd.mdb")));
+    OrderRows::exec(second, QStringLiteral("begin immediate"));
+    f.main().prompter()->forget();
+    f.select(QStringLiteral("B1"));
+    f.press(Command::MenuItem2);
+    QCOMPARE(f.main().prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(f.previewsShown, 1);
+    OrderRows::exec(second, QStringLiteral("rollback"));
+    QCOMPARE(f.headers(), before);
+    QCOMPARE(f.lines().size(), 1);
+}
+
+QTEST_MAIN(TestNotePrint)
+#include "test_noteprint.moc"
