@@ -29,7 +29,7 @@ void bindColumns(SqlStatement &statement, const QStringList &columns, const QVar
 
 } // namespace
 
-NoteStore::NoteStore(const Connection &db) : m_db(db) {}
+NoteStore::NoteStore(const Connection &db) : PrintGroupStore(db) {}
 
 NoteStore::~NoteStore() = default;
 
@@ -41,36 +41,6 @@ void NoteStore::clearNotes()
     query.clear();
     query.setSql(QStringLiteral("delete from tb_mxb "));
     query.exec();
-}
-
-void NoteStore::clearBatch()
-{
-    Query query(m_db);
-    query.setSql(QStringLiteral("delete from tb_hbxhb "));
-    query.exec();
-}
-
-int NoteStore::printableRows(qint64 hbxh) const
-{
-    Query query(m_db);
-    query.add(QStringLiteral("select count(*) as expr1001 from tb_ddb where sfth= :sfth and "
-                             "hbxh= :hbxh and sffh= :sffh "));
-    query.bindBool(QStringLiteral("sfth"), false);
-    query.bindInteger(QStringLiteral("hbxh"), hbxh);
-    query.bindText(QStringLiteral("sffh"), notShipped);
-    query.exec();
-    return query.next() ? query.value(0).toInt() : 0;
-}
-
-int NoteStore::unprintedRows(qint64 hbxh) const
-{
-    Query query(m_db);
-    query.add(QStringLiteral("select count(*) as expr1001 from tb_ddb where sfdy= :sfdy and "
-                             "hbxh= :hbxh "));
-    query.bindBool(QStringLiteral("sfdy"), false);
-    query.bindInteger(QStringLiteral("hbxh"), hbxh);
-    query.exec();
-    return query.next() ? query.value(0).toInt() : 0;
 }
 
 namespace {
@@ -183,17 +153,6 @@ NoteSender NoteStore::sender(const QString &shop) const
     sender.bzsm = textOf(query.value(4));
     sender.strwz = textOf(query.value(5));
     return sender;
-}
-
-void NoteStore::addBatchNumbers(const QList<qint64> &numbers)
-{
-    SqlStatement insert(m_db, QStringLiteral("insert into tb_hbxhb(hbxh) values(:hbxh)"),
-                        SqlStatement::Use::Reused);
-    for (const qint64 hbxh : numbers) {
-        insert.reset();
-        insert.bind(QStringLiteral("hbxh"), SqlValue::integer(hbxh));
-        insert.step();
-    }
 }
 
 QList<qint64> NoteStore::batchNumbers() const

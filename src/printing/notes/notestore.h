@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include "connection.h"
+#include "printgroupstore.h"
 
 class SqlStatement;
 
@@ -34,19 +35,12 @@ struct NoteSender {
 
 // The SQL of the delivery-note jobs: the staging tables tb_khb, tb_mxb and tb_hbxhb, the
 // guards, the lines of a group and the sender record. Every value is bound.
-class NoteStore {
+class NoteStore : public PrintGroupStore {
 public:
     explicit NoteStore(const Connection &db);
     ~NoteStore();
 
-    Connection database() const { return m_db; }
-
     void clearNotes(); // tb_khb, then tb_mxb
-    void clearBatch(); // tb_hbxhb
-
-    // Rows of the group neither held nor shipped; rows not printed (held and shipped too).
-    int printableRows(qint64 hbxh) const;
-    int unprintedRows(qint64 hbxh) const;
 
     // Reads the printable lines of groups by one of the styles' line queries, prepared once.
     class LineReader {
@@ -62,7 +56,6 @@ public:
     // The first sender record of a shop; empty columns when there is none.
     NoteSender sender(const QString &shop) const;
 
-    void addBatchNumbers(const QList<qint64> &numbers);
     QList<qint64> batchNumbers() const; // by iid
     // Drops headers without a buyer, whose lines no note shows.
     void dropBuyerlessHeaders();
@@ -87,7 +80,4 @@ public:
     // The insert texts of the staging tables, as two lines each.
     static QString headerInsert(const QStringList &columns);
     static QString lineInsert(const QStringList &columns);
-
-private:
-    Connection m_db;
 };

@@ -40,7 +40,7 @@ const QStringList commonColumns = {
 
 } // namespace
 
-WaybillStore::WaybillStore(const Connection &db) : m_db(db) {}
+WaybillStore::WaybillStore(const Connection &db) : PrintGroupStore(db) {}
 
 WaybillStore::~WaybillStore() = default;
 
@@ -49,36 +49,6 @@ void WaybillStore::clearStaging()
     Query query(m_db);
     query.setSql(QStringLiteral("delete from tb_fhzb "));
     query.exec();
-}
-
-void WaybillStore::clearBatch()
-{
-    Query query(m_db);
-    query.setSql(QStringLiteral("delete from tb_hbxhb "));
-    query.exec();
-}
-
-int WaybillStore::printableRows(qint64 hbxh) const
-{
-    Query query(m_db);
-    query.add(QStringLiteral("select count(*) as expr1001 from tb_ddb where sfth= :sfth and "
-                             "hbxh= :hbxh and sffh= :sffh "));
-    query.bindBool(QStringLiteral("sfth"), false);
-    query.bindInteger(QStringLiteral("hbxh"), hbxh);
-    query.bindText(QStringLiteral("sffh"), notShipped);
-    query.exec();
-    return query.next() ? query.value(0).toInt() : 0;
-}
-
-int WaybillStore::unprintedRows(qint64 hbxh) const
-{
-    Query query(m_db);
-    query.add(QStringLiteral("select count(*) as expr1001 from tb_ddb where sfdy= :sfdy and "
-                             "hbxh= :hbxh "));
-    query.bindBool(QStringLiteral("sfdy"), false);
-    query.bindInteger(QStringLiteral("hbxh"), hbxh);
-    query.exec();
-    return query.next() ? query.value(0).toInt() : 0;
 }
 
 WaybillSender WaybillStore::sender(const QString &shop) const
@@ -136,17 +106,6 @@ double WaybillStore::totalQuantity(qint64 hbxh) const
     query.bindInteger(QStringLiteral("hbxh"), hbxh);
     query.exec();
     return query.next() ? query.value(0).toDouble() : 0;
-}
-
-void WaybillStore::addBatchNumbers(const QList<qint64> &numbers)
-{
-    SqlStatement insert(m_db, QStringLiteral("insert into tb_hbxhb(hbxh) values(:hbxh)"),
-                        SqlStatement::Use::Reused);
-    for (const qint64 hbxh : numbers) {
-        insert.reset();
-        insert.bind(QStringLiteral("hbxh"), SqlValue::integer(hbxh));
-        insert.step();
-    }
 }
 
 QList<WaybillGroup> WaybillStore::batchGroups() const

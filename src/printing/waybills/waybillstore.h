@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "connection.h"
+#include "printgroupstore.h"
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -37,21 +38,14 @@ struct WaybillGroup {
 };
 
 // The SQL of the waybill jobs and of the print write-back.
-class WaybillStore {
+class WaybillStore : public PrintGroupStore {
 public:
     explicit WaybillStore(const Connection &db);
     ~WaybillStore();
 
-    Connection database() const { return m_db; }
-
     // Staging tables.
     void clearStaging(); // tb_fhzb
-    void clearBatch();   // tb_hbxhb
 
-    // Guards of a single job: rows of the group neither held nor shipped, and rows not printed
-    // (held and shipped ones included).
-    int printableRows(qint64 hbxh) const;
-    int unprintedRows(qint64 hbxh) const;
     // The first sender record of a shop; empty columns when there is none.
     WaybillSender sender(const QString &shop) const;
     // Printable goods rows of a group, by ddh (single jobs); the remark only when asked for.
@@ -60,7 +54,6 @@ public:
     double totalQuantity(qint64 hbxh) const;
 
     // Batch: the merge numbers in order, then every group with its rows in that order.
-    void addBatchNumbers(const QList<qint64> &numbers);
     QList<WaybillGroup> batchGroups() const;
     // Removes the staging rows without goods.
     void dropEmptyStaging();
@@ -93,7 +86,4 @@ public:
     void markPrinted(qint64 hbxh, const QDate &today, const QString &printedAt);
     void writeWaybill(qint64 hbxh, const QString &kddh, const QString &kdmc);
     void writeCourier(qint64 hbxh, const QString &kdmc);
-
-private:
-    Connection m_db;
 };
