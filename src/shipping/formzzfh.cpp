@@ -1020,6 +1020,22 @@ QDate TFormzzfh::dateOf(const QLineEdit *edit)
     return date;
 }
 
+void TFormzzfh::listNumber(const QString &number)
+{
+    ScanListStore store(m_dbhouse.database());
+    if (store.isListed(number))
+        return;
+    DataSet &qkdh = *m_dbhouse.qkdh();
+    if (!qkdh.isOpen()) {
+        store.addToList(number);
+        return;
+    }
+    // Appended through the list itself, so that a scan costs no reload of the list.
+    qkdh.append();
+    qkdh.setField(QStringLiteral("kddh"), number);
+    qkdh.post();
+}
+
 void TFormzzfh::editkddhKeyPress()
 {
     if (m_busy)
@@ -1027,15 +1043,7 @@ void TFormzzfh::editkddhKeyPress()
     const QString number = m_editkddh->text();
     if (number.isEmpty())
         refuse(m_editkddh, QStringLiteral("快递单号不能为空！"));
-    ScanListStore store(m_dbhouse.database());
-    if (store.addToList(number)) {
-        DataSet &qkdh = *m_dbhouse.qkdh();
-        if (qkdh.isOpen())
-            qkdh.reopen();
-        else
-            ScanListStore::openList(qkdh);
-        qkdh.last();
-    }
+    listNumber(number);
     m_editkddh->clear();
     m_editkddh->setFocus();
 }
@@ -1199,11 +1207,8 @@ void TFormzzfh::editkddh2KeyPress()
         if (number.isEmpty())
             return;
         ScanListStore store(m_dbhouse.database());
-        if (m_cbb2->isChecked() && store.addToList(number)) {
-            DataSet &qkdh = *m_dbhouse.qkdh();
-            if (qkdh.isOpen())
-                qkdh.reopen();
-        }
+        if (m_cbb2->isChecked())
+            listNumber(number);
         store.numberUnnumbered(hbxh, number);
         ScanListStore::loadByWaybill(*m_dbhouse.qzzfh(), number, false);
         ship = !m_cbb2->isChecked();

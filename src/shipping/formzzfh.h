@@ -206,6 +206,8 @@ private:
     // Sets one field of the current row of the shipping list and tells "设置成功！".
     void markRow(const QString &field, const QVariant &value);
     void wireScanLists();
+    // Adds a scanned number to the pre-scanned list unless it is there; shown last.
+    void listNumber(const QString &number);
     // The merge number of an edit; 0 for an empty edit or 0 itself ("not numbered").
     static qint64 mergeNumber(const QLineEdit *edit);
     // Shows the notice, puts the focus into the edit and ends the handler silently.
