@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "datagrid.h"
 #include "dataset.h"
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void queryTabsFindTheirRows();
     void mergeEditsTakeDigitsOnly();
     void dateButtonFollowsTheFocus();
+    void datePickerWritesTheDate();
+    void numberingLandsWholeOrNotAtAll();
     void scanAndShipShipsAtOnce();
     void scanAndShipWithoutShippingListsTheNumber();
     void barcodeCheckShipsTheCheckedRows();
@@ -422,6 +425,67 @@ void TestScanLists::dateButtonFollowsTheFocus()
     QVERIFY(m_window->BitBtn3()->isVisible());
     m_window->edithbxh1()->setFocus();
     QTRY_VERIFY(m_window->BitBtn3()->isHidden());
+}
+
+void TestScanLists::datePickerWritesTheDate()
+{
+    m_window->spSkinPageControl1()->setCurrentIndex(3);
+    m_window->editrq3()->setText(QStringLiteral("2000-01-01"));
+    m_window->editrq3()->setFocus();
+    const auto answerPicker = [](bool confirm) {
+        QTimer::singleShot(50, [confirm] {
+            auto *picker = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(picker);
+            if (confirm)
+                picker->accept();
+            else
+                picker->reject();
+        });
+    };
+    // Cancel keeps the text.
+    answerPicker(false);
+    m_window->BitBtn5()->click();
+    QCOMPARE(m_window->editrq3()->text(), QStringLiteral("2000-01-01"));
+    QVERIFY(m_window->BitBtn5()->isHidden());
+    // OK writes the picked day (the picker opens on today) and moves on to the end date.
+    answerPicker(true);
+    m_window->BitBtn5()->click();
+    QCOMPARE(m_window->editrq3()->text(), today.toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(m_window->focusWidget(), m_window->editrq4());
+    QVERIFY(m_window->BitBtn5()->isHidden());
+}
+
+void TestScanLists::numberingLandsWholeOrNotAtAll()
+{
+    // A database failure at the second group stands for the program ended half-way.
+    addRow(QStringLiteral("22000000000001"), 1);
+    addRow(QStringLiteral("22000000000002"), 2);
+    addRow(QStringLiteral("22000000000003"), 3);
+    OrderRows::exec(db(), QStringLiteral("create trigger stop_numbering before update of kddh on "
+                                         "tb_ddb when new.kddh='X0002' begin select "
+                                         "raise(abort,'stopped'); end"));
+    loadList();
+    m_window->editksddh()->setText(QStringLiteral("X0001"));
+    m_window->button(QStringLiteral("spSkinButton12"))->click();
+    QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select count(*) from tb_ddb where kddh<>''"))
+                 .toInt(),
+             0);
+
+    // The barcode check: the group's numbers are not taken off when the new one fails.
+    OrderRows::exec(db(), QStringLiteral("update tb_ddb set kddh='OLD'"));
+    OrderRows::exec(db(), QStringLiteral("drop trigger stop_numbering"));
+    OrderRows::exec(db(), QStringLiteral("create trigger stop_numbering before update of kddh on "
+                                         "tb_ddb when new.kddh='P9' begin select "
+                                         "raise(abort,'stopped'); end"));
+    scan(m_window->edit11(), QStringLiteral("2"));
+    m_fixture->dbhouse()->qhdcx()->first();
+    m_window->DBGrid2DblClick();
+    prompter()->forget();
+    scan(m_window->edit33(), QStringLiteral("P9"));
+    QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(field(QStringLiteral("22000000000002"), "kddh"), QStringLiteral("OLD"));
+    QVERIFY(m_site->submissions().isEmpty());
 }
 
 void TestScanLists::scanAndShipShipsAtOnce()
