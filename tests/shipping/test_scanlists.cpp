@@ -394,6 +394,13 @@ void TestScanLists::queryTabsFindTheirRows()
     m_window->edithbxh1()->setText(QStringLiteral("4"));
     m_window->button(QStringLiteral("spSkinButton13"))->click();
     QCOMPARE(shown(), QStringList{"30000000000002"});
+    // "此序号淘宝发货" starts the general run over them: its question comes, No ends it.
+    m_window->button(QStringLiteral("spSkinButton14"))->click();
+    QCOMPARE(prompter()->texts().size(), 1);
+    QVERIFY(
+        prompter()->texts().constFirst().startsWith(QStringLiteral("您确定要进行批量发货吗？")));
+    QVERIFY(m_site->submissions().isEmpty());
+    prompter()->forget();
 
     m_window->edithbxh2()->setText(QStringLiteral("4"));
     m_window->button(QStringLiteral("spSkinButton17"))->click();
