@@ -1,5 +1,10 @@
 #include "formzzfh.h"
 
+#include <limits>
+#include <stdexcept>
+
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -7,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "autoshipper.h"
+#include "brdateform.h"
 #include "clock.h"
 #include "datagrid.h"
 #include "dataset.h"
@@ -38,7 +45,9 @@
 #include "marketplace.h"
 #include "programtitles.h"
 #include "prompter.h"
+#include "scanliststore.h"
 #include "shippingstore.h"
+#include "waybillnumbers.h"
 #include "webbrowser.h"
 
 namespace {
@@ -177,6 +186,7 @@ TFormzzfh::TFormzzfh(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
     connectGuarded(m_dbGridEh6, &DataGrid::editButtonClicked, this,
                    &TFormzzfh::DBGridEh6EditButtonClick);
     connect(m_dbGridEh6->view(), &QTableView::pressed, this, [this] { DBGridEh6MouseDown(); });
+    wireScanLists();
 }
 
 TFormzzfh::~TFormzzfh() = default;
@@ -840,4 +850,456 @@ void TFormzzfh::BitBtn1Click()
 void TFormzzfh::BitBtn12Click()
 {
     runExclusive([this] { m_shipper->rankCourierButtons(RankingLayout::Old); });
+}
+
+// ---- waybill-number lists ----
+
+namespace {
+
+const QString askTitle = QStringLiteral("询问");
+
+bool isEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+bool isDigitOrBackspace(const QKeyEvent *key)
+{
+    if (key->key() == Qt::Key_Backspace)
+        return true;
+    const QString text = key->text();
+    return text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
+}
+
+// Keys that edit or move inside a line edit without typing a character pass the digit rule.
+bool isNavigation(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return key->text().isEmpty();
+    }
+}
+
+} // namespace
+
+void TFormzzfh::wireScanLists()
+{
+    for (QLineEdit *edit :
+         {m_editkddh, m_editkddh2, m_edit11, m_edit22, m_edit33, m_edithbxh1, m_edithbxh2,
+          m_editddh1, m_editrq[0], m_editrq[1], m_editrq[2], m_editrq[3]})
+        edit->installEventFilter(this);
+    for (QPushButton *b : m_dateButtons)
+        b->installEventFilter(this);
+    const auto wire = [this](const char *name, void (TFormzzfh::*handler)()) {
+        connectGuarded(button(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
+    };
+    wire("spSkinButton12", &TFormzzfh::spSkinButton12Click);
+    wire("spSkinButton13", &TFormzzfh::spSkinButton13Click);
+    wire("spSkinButton14", &TFormzzfh::spSkinButton14Click);
+    wire("spSkinButton17", &TFormzzfh::spSkinButton17Click);
+    for (int i = 0; i < 4; ++i)
+        connect(m_dateButtons[i], &QPushButton::clicked, this,
+                [this, i] { guarded([this, i] { dateButtonClick(i); }); });
+    const auto menuItem = [this](const char *name, void (TFormzzfh::*handler)()) {
+        for (QAction *action : m_spSkinPopupMenu3->actions()) {
+            if (action->objectName() == QLatin1String(name))
+                connectGuarded(action, &QAction::triggered, this, handler);
+        }
+    };
+    menuItem("N1", &TFormzzfh::N1Click);
+    menuItem("MenuItem7", &TFormzzfh::MenuItem7Click);
+    menuItem("N6", &TFormzzfh::N6Click);
+    connect(m_dbGrid1->view(), &QTableView::clicked, this, [this](const QModelIndex &index) {
+        guarded([this, &index] {
+            DataSet &qkdh = *m_dbhouse.qkdh();
+            if (qkdh.isOpen() && index.isValid() && index.row() < qkdh.rowCount())
+                qkdh.setCurrentRow(index.row());
+            DBGrid1CellClick();
+        });
+    });
+    connect(m_dbGrid2->view(), &QTableView::doubleClicked, this,
+            [this] { guarded([this] { DBGrid2DblClick(); }); });
+    connect(m_dbGrid3->view(), &QTableView::doubleClicked, this,
+            [this] { guarded([this] { DBGrid3DblClick(); }); });
+}
+
+bool TFormzzfh::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // A date edit's ">>>" stays while the focus goes to it.
+        for (int i = 0; i < 4; ++i) {
+            if (watched == m_editrq[i] && QApplication::focusWidget() != m_dateButtons[i])
+                m_dateButtons[i]->hide();
+            if (watched == m_dateButtons[i] && QApplication::focusWidget() != m_editrq[i])
+                m_dateButtons[i]->hide();
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusIn) {
+        for (int i = 0; i < 4; ++i) {
+            if (watched == m_editrq[i])
+                m_dateButtons[i]->show();
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool scanEdit = watched == m_editkddh || watched == m_editkddh2 || watched == m_edit11 ||
+                          watched == m_edit22 || watched == m_edit33;
+    if (scanEdit) {
+        // A scan that began during a run is dropped whole, up to its Enter, so that no part of
+        // a number is taken and no key lands elsewhere.
+        if (m_busy && !m_droppingScans.contains(watched))
+            m_droppingScans.append(watched);
+        if (m_droppingScans.contains(watched)) {
+            if (isEnter(key))
+                m_droppingScans.removeAll(watched);
+            return true;
+        }
+    }
+    if (watched == m_edithbxh1 || watched == m_edithbxh2 || watched == m_edit11) {
+        if (isEnter(key) && watched == m_edit11)
+            guarded([this] { edit11KeyPress(); });
+        if (!isDigitOrBackspace(key) && !isNavigation(key)) {
+            QApplication::beep();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (!isEnter(key))
+        return QDialog::eventFilter(watched, event);
+    if (watched == m_editkddh)
+        guarded([this] { editkddhKeyPress(); });
+    else if (watched == m_editkddh2)
+        guarded([this] { editkddh2KeyPress(); });
+    else if (watched == m_edit22)
+        guarded([this] { edit22KeyPress(); });
+    else if (watched == m_edit33)
+        guarded([this] { edit33KeyPress(); });
+    else if (watched == m_editddh1)
+        guarded([this] { BitBtn7Click(); });
+    else
+        return QDialog::eventFilter(watched, event);
+    return true;
+}
+
+qint64 TFormzzfh::mergeNumber(const QLineEdit *edit)
+{
+    if (edit->text().isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 number = edit->text().toLongLong(&ok);
+    if (!ok || number > std::numeric_limits<qint32>::max())
+        throw std::runtime_error("'" + edit->text().toStdString() +
+                                 "' is not a valid integer value");
+    return number;
+}
+
+void TFormzzfh::refuse(QLineEdit *edit, const QString &text)
+{
+    Prompter::instance().notice(messageTitle, text);
+    if (edit)
+        edit->setFocus();
+    throw SilentAbort();
+}
+
+QDate TFormzzfh::dateOf(const QLineEdit *edit)
+{
+    const QDate date = QDate::fromString(edit->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        throw std::runtime_error("'" + edit->text().toStdString() + "' is not a valid date");
+    return date;
+}
+
+void TFormzzfh::listNumber(const QString &number)
+{
+    ScanListStore store(m_dbhouse.database());
+    if (store.isListed(number))
+        return;
+    DataSet &qkdh = *m_dbhouse.qkdh();
+    if (!qkdh.isOpen()) {
+        store.addToList(number);
+        return;
+    }
+    // Appended through the list itself, so that a scan costs no reload of the list.
+    qkdh.append();
+    qkdh.setField(QStringLiteral("kddh"), number);
+    qkdh.post();
+}
+
+void TFormzzfh::editkddhKeyPress()
+{
+    if (m_busy)
+        return;
+    const QString number = m_editkddh->text();
+    if (number.isEmpty())
+        refuse(m_editkddh, QStringLiteral("快递单号不能为空！"));
+    listNumber(number);
+    m_editkddh->clear();
+    m_editkddh->setFocus();
+}
+
+void TFormzzfh::N1Click()
+{
+    runExclusive([this] {
+        DataSet &qkdh = *m_dbhouse.qkdh();
+        if (!qkdh.isOpen() || qkdh.isEmpty())
+            return;
+        if (!Prompter::instance().ask(askTitle, QStringLiteral("您确定要删除选中的快递单号吗？")))
+            return;
+        qkdh.deleteCurrent();
+    });
+}
+
+void TFormzzfh::MenuItem7Click()
+{
+    runExclusive([this] {
+        if (!Prompter::instance().ask(askTitle, QStringLiteral("您确定要清除吗？")))
+            return;
+        ScanListStore(m_dbhouse.database()).clearList();
+        ScanListStore::openList(*m_dbhouse.qkdh());
+        Prompter::instance().notice(messageTitle, QStringLiteral("数据清除成功！"));
+    });
+}
+
+void TFormzzfh::N6Click()
+{
+    runExclusive([this] {
+        DataSet &qkdh = *m_dbhouse.qkdh();
+        if (!qkdh.isOpen() || qkdh.isEmpty())
+            return;
+        if (!Prompter::instance().ask(askTitle,
+                                      QStringLiteral("您确定要把列表中的数据设置为屯货吗？")))
+            return;
+        ScanListStore(m_dbhouse.database()).markListedHeld();
+        qkdh.first();
+        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        if (!qzzfh.sql().isEmpty()) {
+            qzzfh.close();
+            qzzfh.open();
+        }
+    });
+}
+
+void TFormzzfh::DBGrid1CellClick()
+{
+    runExclusive([this] {
+        const DataSet &qkdh = *m_dbhouse.qkdh();
+        if (!qkdh.isOpen() || qkdh.isEmpty())
+            return;
+        ScanListStore::loadByWaybill(*m_dbhouse.qzzfh(), qkdh.text(QStringLiteral("kddh")), true);
+    });
+}
+
+void TFormzzfh::spSkinButton12Click()
+{
+    runExclusive([this] {
+        const QString start = m_editksddh->text();
+        if (start.isEmpty())
+            refuse(m_editksddh, QStringLiteral("开始快递单号不能为空！"));
+        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        // The merge groups from the current row down, in the order met.
+        QList<qint64> groups;
+        if (qzzfh.isOpen()) {
+            for (int row = qMax(0, qzzfh.currentRow()); row < qzzfh.rowCount(); ++row) {
+                const qint64 hbxh = qzzfh.value(row, QStringLiteral("hbxh")).toLongLong();
+                if (hbxh != 0 && !groups.contains(hbxh))
+                    groups.append(hbxh);
+            }
+        }
+        if (groups.size() > 1 && !WaybillNumbers::hasNumericTail(start))
+            refuse(m_editksddh, QStringLiteral("开始快递单号的后四位“") +
+                                    WaybillNumbers::tail(start) +
+                                    QStringLiteral("”不是数字，无法递增！"));
+        QList<ScanListStore::GroupNumber> numbers;
+        QString number = start;
+        for (qint64 hbxh : groups) {
+            numbers.append({hbxh, number});
+            number = WaybillNumbers::advance(number, 1);
+        }
+        ScanListStore(m_dbhouse.database()).numberGroups(numbers);
+        m_editksddh->clear();
+        if (qzzfh.isOpen()) {
+            qzzfh.close();
+            qzzfh.open();
+            qzzfh.first();
+        }
+    });
+}
+
+void TFormzzfh::dateButtonClick(int index)
+{
+    struct Hide {
+        QPushButton *button;
+        ~Hide() { button->hide(); }
+    } hide{m_dateButtons[index]};
+    if (!TBrDateForm::pickInto(m_editrq[index], this))
+        return;
+    if (index == 0 || index == 2)
+        m_editrq[index + 1]->setFocus();
+}
+
+void TFormzzfh::spSkinButton13Click()
+{
+    BitBtn7Click();
+}
+
+void TFormzzfh::BitBtn7Click()
+{
+    runExclusive([this] {
+        if (m_editrq[0]->text().isEmpty())
+            refuse(m_editrq[0], QStringLiteral("成交开始日期不能为空！"));
+        if (m_editrq[1]->text().isEmpty())
+            refuse(m_editrq[1], QStringLiteral("成交结束日期不能为空！"));
+        if (m_editddh1->text().isEmpty())
+            refuse(m_editddh1, QStringLiteral("快递单号不能为空！"));
+        const QDate from = dateOf(m_editrq[0]);
+        const QDate to = dateOf(m_editrq[1]);
+        const qint64 hbxh = mergeNumber(m_edithbxh1);
+        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        ScanListStore::loadNumbered(qzzfh, from, to, hbxh, m_editddh1->text());
+        if (qzzfh.isEmpty())
+            Prompter::instance().notice(messageTitle, QStringLiteral("没有查询到您需要的数据！"));
+    });
+}
+
+void TFormzzfh::spSkinButton14Click()
+{
+    BitBtn11Click();
+}
+
+void TFormzzfh::spSkinButton17Click()
+{
+    runExclusive([this] {
+        if (m_editrq[2]->text().isEmpty())
+            refuse(m_editrq[2], QStringLiteral("成交开始日期不能为空！"));
+        if (m_editrq[3]->text().isEmpty())
+            refuse(m_editrq[3], QStringLiteral("成交结束日期不能为空！"));
+        const qint64 hbxh = mergeNumber(m_edithbxh2);
+        if (hbxh == 0)
+            refuse(m_edithbxh2, QStringLiteral("智能序号不能为空！"));
+        const QDate from = dateOf(m_editrq[2]);
+        const QDate to = dateOf(m_editrq[3]);
+        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        ScanListStore::loadUnnumbered(qzzfh, from, to, hbxh);
+        if (qzzfh.isEmpty())
+            Prompter::instance().notice(messageTitle, QStringLiteral("没有您需要查询的数据"));
+    });
+}
+
+void TFormzzfh::editkddh2KeyPress()
+{
+    bool ship = false;
+    const bool ran = runExclusive([this, &ship] {
+        const qint64 hbxh = mergeNumber(m_edithbxh2);
+        if (hbxh == 0)
+            refuse(m_edithbxh2, QStringLiteral("智能序号不能为空！"));
+        const QString number = m_editkddh2->text();
+        if (number.isEmpty())
+            return;
+        ScanListStore store(m_dbhouse.database());
+        if (m_cbb2->isChecked())
+            listNumber(number);
+        store.numberUnnumbered(hbxh, number);
+        ScanListStore::loadByWaybill(*m_dbhouse.qzzfh(), number, false);
+        ship = !m_cbb2->isChecked();
+        if (!ship)
+            m_editkddh2->clear();
+    });
+    if (!ran || !ship)
+        return;
+    // The run is a command of its own; the edit empties once it returns.
+    struct Clear {
+        QLineEdit *edit;
+        ~Clear() { edit->clear(); }
+    } clear{m_editkddh2};
+    BitBtn11Click();
+}
+
+// ---- barcode check ----
+
+void TFormzzfh::edit11KeyPress()
+{
+    runExclusive([this] {
+        const qint64 hbxh = mergeNumber(m_edit11);
+        if (hbxh == 0)
+            refuse(m_edit11, QStringLiteral("智能序号不能为空！"));
+        ScanListStore(m_dbhouse.database()).loadCheckGroup(hbxh);
+        DataSet &qhdcx = *m_dbhouse.qhdcx();
+        ScanListStore::openCheckGroup(qhdcx);
+        if (qhdcx.isEmpty()) {
+            qhdcx.close();
+            Prompter::instance().notice(messageTitle, QStringLiteral("没有查到您需要的数据！"));
+        }
+    });
+}
+
+void TFormzzfh::edit22KeyPress()
+{
+    runExclusive([this] {
+        const QString barcode = m_edit22->text();
+        if (barcode.isEmpty())
+            return;
+        ScanListStore store(m_dbhouse.database());
+        const std::optional<ScanListStore::CheckRow> row = store.findBarcode(barcode);
+        if (!row) {
+            Prompter::instance().notice(messageTitle, QStringLiteral("没有找到相关记录！"));
+            // The next scan replaces the refused text.
+            m_edit22->selectAll();
+            m_edit22->setFocus();
+            return;
+        }
+        store.addChecked(*row);
+        ScanListStore::openChecked(*m_dbhouse.qhdh());
+        m_edit22->clear();
+    });
+}
+
+void TFormzzfh::edit33KeyPress()
+{
+    const bool ran = runExclusive([this] {
+        const qint64 hbxh = mergeNumber(m_edit11);
+        if (hbxh == 0)
+            refuse(m_edit11, QStringLiteral("智能序号不能为空！"));
+        const QString number = m_edit33->text();
+        if (number.isEmpty())
+            refuse(nullptr, QStringLiteral("快递单号不能为空！"));
+        ScanListStore(m_dbhouse.database()).numberChecked(hbxh, number);
+        ScanListStore::loadByWaybill(*m_dbhouse.qzzfh(), number, false);
+    });
+    if (ran)
+        BitBtn11Click();
+}
+
+void TFormzzfh::DBGrid2DblClick()
+{
+    runExclusive([this] {
+        const DataSet &qhdcx = *m_dbhouse.qhdcx();
+        if (!qhdcx.isOpen() || qhdcx.isEmpty())
+            return;
+        ScanListStore(m_dbhouse.database())
+            .addChecked({qhdcx.integer(QStringLiteral("hbxh")), qhdcx.text(QStringLiteral("cpmc")),
+                         qhdcx.text(QStringLiteral("cpxhgg")),
+                         qhdcx.integer(QStringLiteral("iid"))});
+        ScanListStore::openChecked(*m_dbhouse.qhdh());
+    });
+}
+
+void TFormzzfh::DBGrid3DblClick()
+{
+    runExclusive([this] {
+        DataSet &qhdh = *m_dbhouse.qhdh();
+        if (!qhdh.isOpen() || qhdh.isEmpty())
+            return;
+        qhdh.deleteCurrent();
+    });
 }

@@ -90,6 +90,27 @@ public:
     void BitBtn1Click();        // courier ranking, browser version above 6
     void BitBtn12Click();       // courier ranking, browser version 6 or less
 
+    // The waybill-number lists.
+    void editkddhKeyPress();         // Enter in the scan edit
+    void N1Click();                  // "删除一条快递单号"
+    void MenuItem7Click();           // "清空快递单号列表"
+    void N6Click();                  // "将列表中快递单号设置为屯货"
+    void DBGrid1CellClick();         // loads the rows of the clicked number
+    void spSkinButton12Click();      // "从当前单号往下递增"
+    void dateButtonClick(int index); // BitBtn3..BitBtn6, for editrq1..editrq4
+    void BitBtn7Click();             // the query by waybill number
+    void spSkinButton13Click();      // presses BitBtn7
+    void spSkinButton14Click();      // "此序号淘宝发货": presses BitBtn11
+    void spSkinButton17Click();      // the query of unnumbered rows
+    void editkddh2KeyPress();        // Enter: scan and ship
+
+    // The barcode check.
+    void edit11KeyPress();  // Enter: load the merge group
+    void edit22KeyPress();  // Enter: check one item row
+    void edit33KeyPress();  // Enter: number the checked rows and ship
+    void DBGrid2DblClick(); // check the current row by hand
+    void DBGrid3DblClick(); // uncheck the current row
+
     // Runs a command of the window unless another one is running: commands, mode buttons and
     // grid edits are off meanwhile. Returns false when refused. Errors pass on.
     bool runExclusive(const std::function<void()> &command);
@@ -171,6 +192,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildLeftPanel();
@@ -183,6 +205,14 @@ private:
     void openLogisticsList();
     // Sets one field of the current row of the shipping list and tells "设置成功！".
     void markRow(const QString &field, const QVariant &value);
+    void wireScanLists();
+    // Adds a scanned number to the pre-scanned list unless it is there; shown last.
+    void listNumber(const QString &number);
+    // The merge number of an edit; 0 for an empty edit or 0 itself ("not numbered").
+    static qint64 mergeNumber(const QLineEdit *edit);
+    // Shows the notice, puts the focus into the edit and ends the handler silently.
+    [[noreturn]] void refuse(QLineEdit *edit, const QString &text);
+    static QDate dateOf(const QLineEdit *edit);
 
     Tdbhouse &m_dbhouse;
     TGlobal &m_settings;
@@ -233,4 +263,6 @@ private:
     QToolButton *m_spSkinMenuButton1 = nullptr;
     QMenu *m_spSkinPopupMenu3 = nullptr;
     QList<QPushButton *> m_buttons;
+    // Scan edits whose keys are dropped up to the next Enter because a scan began during a run.
+    QList<QObject *> m_droppingScans;
 };

@@ -121,6 +121,12 @@ void TestWaybillText::startNumbersThatCannotAdvance()
     QVERIFY(!WaybillNumbers::canAdvance(QStringLiteral("123")));
     // Only ASCII digits count.
     QVERIFY(!WaybillNumbers::canAdvance(QStringLiteral("AB１２３４")));
+    // The scan lists' increment goes on from a short all-digit number, widened to four.
+    QVERIFY(WaybillNumbers::hasNumericTail(QStringLiteral("5")));
+    QVERIFY(!WaybillNumbers::hasNumericTail(QStringLiteral("X12")));
+    QVERIFY(!WaybillNumbers::hasNumericTail(QString()));
+    QCOMPARE(WaybillNumbers::advance(QStringLiteral("5"), 1), QStringLiteral("0006"));
+    QCOMPARE(WaybillNumbers::advance(QStringLiteral("0006"), 1), QStringLiteral("0007"));
 }
 
 QTEST_MAIN(TestWaybillText)

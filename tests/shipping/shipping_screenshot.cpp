@@ -1,12 +1,15 @@
 // Shows the auto-shipping window over a shipping list with the fixture marketplace's shipping
 // page of the current order in its browser, with the program's skin, and writes it to a PNG:
-// shipping_screenshot <file.png>. Run it under a display (Xvfb) to see the page drawn. For
-// looking at, not a test.
+// shipping_screenshot <file.png> [scans]; with "scans" the pre-scanned list is filled and the
+// barcode check shows a group with two goods checked. Run it under a display (Xvfb) to see the page
+// drawn. For looking at, not a test.
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 
 #include "clock.h"
@@ -71,6 +74,26 @@ int main(int argc, char *argv[])
     window.spSkinButton4Click();
     window.lsend()->setText(QStringLiteral("系统正在发第3条订单"));
     window.lsend()->show();
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("scans")) {
+        for (int i = 0; i < 3; ++i)
+            OrderRows::insertOrder(
+                dbhouse.database(), buyers[1], Clock::today(), 101,
+                {{QStringLiteral("ddh"), QStringLiteral("20130528000002_%1").arg(i + 2)},
+                 {QStringLiteral("cpmc"), QStringLiteral("牛仔短裤 %1码").arg(28 + i)},
+                 {QStringLiteral("cpxhgg"), QStringLiteral("NZ%1").arg(i)},
+                 {QStringLiteral("ddzt"), QStringLiteral("买家已付款，等待卖家发货")}});
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClicks(window.editkddh(), QStringLiteral("1200%1").arg(34567 + i));
+            QTest::keyClick(window.editkddh(), Qt::Key_Return);
+        }
+        window.pagecontrol2()->setCurrentWidget(window.tabs2());
+        QTest::keyClicks(window.edit11(), QStringLiteral("101"));
+        QTest::keyClick(window.edit11(), Qt::Key_Return);
+        for (const char *code : {"NZ0", "NZ2"}) {
+            QTest::keyClicks(window.edit22(), QString::fromLatin1(code));
+            QTest::keyClick(window.edit22(), Qt::Key_Return);
+        }
+    }
     QTest::qWait(1500);
     return window.grab().save(output) ? 0 : 1;
 }

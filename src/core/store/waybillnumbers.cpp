@@ -1,5 +1,7 @@
 #include "waybillnumbers.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isDigit(QChar c)
@@ -22,12 +24,27 @@ bool canAdvance(const QString &number)
     return true;
 }
 
+QString tail(const QString &number)
+{
+    return number.right(4);
+}
+
+bool hasNumericTail(const QString &number)
+{
+    if (number.isEmpty())
+        return false;
+    const QString last = tail(number);
+    return std::all_of(last.cbegin(), last.cend(), isDigit);
+}
+
 QString advance(const QString &number, quint32 increment)
 {
     qsizetype start = number.size();
     while (start > 0 && isDigit(number.at(start - 1)))
         --start;
     QString digits = number.mid(start);
+    if (digits.size() < 4)
+        digits = QString(4 - digits.size(), QLatin1Char('0')) + digits;
     // Long addition from the last digit; the carry moves left through the run.
     quint64 carry = increment;
     for (qsizetype i = digits.size() - 1; i >= 0 && carry > 0; --i) {

@@ -1,0 +1,238 @@
+#include "scanliststore.h"
+
+#include <QDateTime>
+
+#include "dataset.h"
+#include "query.h"
+#include "schema.h"
+#include "sqlvalue.h"
+#include "transaction.h"
+
+namespace {
+
+const QString notShipped = QStringLiteral("否");
+
+void openShippingList(DataSet &qzzfh)
+{
+    qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
+    qzzfh.open();
+}
+
+// The deal-date range, whole days at both ends.
+void bindRange(DataSet &qzzfh, const QDate &from, const QDate &to)
+{
+    qzzfh.setParam(QStringLiteral("rq1"), SqlValue::date(from));
+    qzzfh.setParam(QStringLiteral("rq2"), SqlValue::date(to));
+}
+
+} // namespace
+
+ScanListStore::ScanListStore(const Connection &db) : m_db(db) {}
+
+bool ScanListStore::isListed(const QString &kddh) const
+{
+    Query q(m_db);
+    q.setSql(QStringLiteral("select count(*) as expr1001 from tb_kddhb where kddh= :kddh "));
+    q.bindText(QStringLiteral("kddh"), kddh);
+    q.exec();
+    return q.next() && q.value(0).toLongLong() > 0;
+}
+
+bool ScanListStore::addToList(const QString &kddh)
+{
+    if (isListed(kddh))
+        return false;
+    Query q(m_db);
+    q.setSql(QStringLiteral("insert into tb_kddhb(kddh) values(:kddh)"));
+    q.bindText(QStringLiteral("kddh"), kddh);
+    q.exec();
+    return true;
+}
+
+void ScanListStore::clearList()
+{
+    Query q(m_db);
+    q.setSql(QStringLiteral("delete from tb_kddhb "));
+    q.exec();
+}
+
+void ScanListStore::markListedHeld()
+{
+    Transaction transaction(m_db);
+    Query listed(m_db);
+    listed.setSql(QStringLiteral("select kddh from tb_kddhb order by iid "));
+    listed.exec();
+    Query q(m_db);
+    q.setSql(QStringLiteral("update tb_ddb set sfth= :sfth where kddh= :kddh "));
+    while (listed.next()) {
+        q.bindBool(QStringLiteral("sfth"), true);
+        q.bindText(QStringLiteral("kddh"), listed.value(0).toString());
+        q.exec();
+    }
+    transaction.commit();
+}
+
+void ScanListStore::openList(DataSet &qkdh)
+{
+    qkdh.close();
+    qkdh.setSql(QStringLiteral("select * from tb_kddhb order by iid "));
+    qkdh.setUpdateTable(QStringLiteral("tb_kddhb"));
+    qkdh.open();
+}
+
+void ScanListStore::numberGroups(const QList<GroupNumber> &numbers)
+{
+    Transaction transaction(m_db);
+    Query q(m_db);
+    q.setSql(QStringLiteral("delete from tb_hbxhb "));
+    q.exec();
+    Query insert(m_db);
+    insert.setSql(QStringLiteral("insert into tb_hbxhb(hbxh) values(:hbxh )"));
+    Query update(m_db);
+    update.setSql(
+        QStringLiteral("update tb_ddb set kddh= :kddh where hbxh= :hbxh and sffh= :sffh "));
+    for (const GroupNumber &number : numbers) {
+        insert.bindInteger(QStringLiteral("hbxh"), number.hbxh);
+        insert.exec();
+        update.bindText(QStringLiteral("kddh"), number.kddh);
+        update.bindInteger(QStringLiteral("hbxh"), number.hbxh);
+        update.bindText(QStringLiteral("sffh"), notShipped);
+        update.exec();
+    }
+    transaction.commit();
+}
+
+void ScanListStore::numberUnnumbered(qint64 hbxh, const QString &kddh)
+{
+    Query q(m_db);
+    q.setSql(QStringLiteral("update tb_ddb set kddh= :kddh3 where hbxh= :hbxh and (kddh= '' or "
+                            "kddh is null)"));
+    q.bindText(QStringLiteral("kddh3"), kddh);
+    q.bindInteger(QStringLiteral("hbxh"), hbxh);
+    q.exec();
+}
+
+void ScanListStore::loadByWaybill(DataSet &qzzfh, const QString &kddh, bool inRowOrder)
+{
+    qzzfh.close();
+    qzzfh.clearSql();
+    qzzfh.clearParams();
+    qzzfh.addLine(inRowOrder ? QStringLiteral("select * from tb_ddb where kddh= :kddh order by iid")
+                             : QStringLiteral("select * from tb_ddb where kddh= :kddh "));
+    qzzfh.setParam(QStringLiteral("kddh"), SqlValue::text(kddh));
+    openShippingList(qzzfh);
+}
+
+void ScanListStore::loadNumbered(DataSet &qzzfh, const QDate &from, const QDate &to, qint64 hbxh,
+                                 const QString &kddh)
+{
+    qzzfh.close();
+    qzzfh.clearSql();
+    qzzfh.clearParams();
+    qzzfh.addLine(QStringLiteral(
+        "select * from tb_ddb where dcjrq>= :rq1 and dcjrq<= :rq2 and   length(ddh)=14 "));
+    bindRange(qzzfh, from, to);
+    if (hbxh != 0) {
+        qzzfh.addLine(QStringLiteral(" and hbxh= :hbxh "));
+        qzzfh.setParam(QStringLiteral("hbxh"), SqlValue::integer(hbxh));
+    }
+    qzzfh.addLine(QStringLiteral(" and kddh= :kddh "));
+    qzzfh.setParam(QStringLiteral("kddh"), SqlValue::text(kddh));
+    qzzfh.addLine(QStringLiteral(" order by hbxh ,iid "));
+    openShippingList(qzzfh);
+}
+
+void ScanListStore::loadUnnumbered(DataSet &qzzfh, const QDate &from, const QDate &to, qint64 hbxh)
+{
+    qzzfh.close();
+    qzzfh.clearSql();
+    qzzfh.clearParams();
+    qzzfh.addLine(QStringLiteral(
+        "select * from tb_ddb where dcjrq>= :rq1 and dcjrq<= :rq2 and   length(ddh)=14 "));
+    bindRange(qzzfh, from, to);
+    qzzfh.addLine(QStringLiteral(" and hbxh= :hbxh "));
+    qzzfh.setParam(QStringLiteral("hbxh"), SqlValue::integer(hbxh));
+    qzzfh.addLine(QStringLiteral(" and (kddh= '' or kddh is null) "));
+    qzzfh.addLine(QStringLiteral(" order by hbxh ,iid "));
+    openShippingList(qzzfh);
+}
+
+void ScanListStore::loadCheckGroup(qint64 hbxh)
+{
+    // Explicit columns, the key included: the copies keep the iid of their rows.
+    const QString columns = Schema::columnList(Schema::columnsOf(QStringLiteral("tb_ddb")));
+    Transaction transaction(m_db);
+    Query q(m_db);
+    q.setSql(QStringLiteral("delete from tb_ddbq "));
+    q.exec();
+    q.setSql(QStringLiteral("insert into tb_ddbq(") + columns + QStringLiteral(") select ") +
+             columns + QStringLiteral(" from tb_ddb where hbxh= :hbxh "));
+    q.bindInteger(QStringLiteral("hbxh"), hbxh);
+    q.exec();
+    transaction.commit();
+}
+
+void ScanListStore::openCheckGroup(DataSet &qhdcx)
+{
+    qhdcx.close();
+    qhdcx.setSql(QStringLiteral("select * from tb_ddbq order by iid "));
+    qhdcx.setUpdateTable(QStringLiteral("tb_ddbq"));
+    qhdcx.open();
+}
+
+void ScanListStore::openChecked(DataSet &qhdh)
+{
+    qhdh.close();
+    qhdh.setSql(QStringLiteral("select * from tb_hdb order by iid "));
+    qhdh.setUpdateTable(QStringLiteral("tb_hdb"));
+    qhdh.open();
+}
+
+std::optional<ScanListStore::CheckRow> ScanListStore::findBarcode(const QString &cpxhgg) const
+{
+    Query q(m_db);
+    q.setSql(QStringLiteral("select * from tb_ddbq where cpxhgg= :cpxhgg order by iid "));
+    q.bindText(QStringLiteral("cpxhgg"), cpxhgg);
+    q.exec();
+    if (!q.next())
+        return std::nullopt;
+    return CheckRow{
+        q.value(QStringLiteral("hbxh")).toLongLong(), q.value(QStringLiteral("cpmc")).toString(),
+        q.value(QStringLiteral("cpxhgg")).toString(), q.value(QStringLiteral("iid")).toLongLong()};
+}
+
+void ScanListStore::addChecked(const CheckRow &row)
+{
+    Query q(m_db);
+    q.setSql(QStringLiteral("insert into tb_hdb(hbxh,cpmc,cpxhgg,oldiid) "
+                            "values(:hbxh,:cpmc,:cpxhgg,:oldiid )"));
+    q.bindInteger(QStringLiteral("hbxh"), row.hbxh);
+    q.bindText(QStringLiteral("cpmc"), row.cpmc);
+    q.bindText(QStringLiteral("cpxhgg"), row.cpxhgg);
+    q.bindInteger(QStringLiteral("oldiid"), row.iid);
+    q.exec();
+}
+
+void ScanListStore::numberChecked(qint64 hbxh, const QString &kddh)
+{
+    Transaction transaction(m_db);
+    Query q(m_db);
+    q.setSql(QStringLiteral("update tb_ddb set kddh= :kddh where hbxh= :hbxh and sffh= :sffh "));
+    q.bindText(QStringLiteral("kddh"), QString());
+    q.bindInteger(QStringLiteral("hbxh"), hbxh);
+    q.bindText(QStringLiteral("sffh"), notShipped);
+    q.exec();
+    // Only the rows checked for this group: leftovers of an earlier parcel stay unnumbered.
+    Query checked(m_db);
+    checked.setSql(QStringLiteral("select oldiid from tb_hdb where hbxh= :hbxh order by iid "));
+    checked.bindInteger(QStringLiteral("hbxh"), hbxh);
+    checked.exec();
+    q.setSql(QStringLiteral("update tb_ddb set kddh= :kddh where iid= :iid and sffh= :sffh "));
+    while (checked.next()) {
+        q.bindText(QStringLiteral("kddh"), kddh);
+        q.bindInteger(QStringLiteral("iid"), checked.value(0).toLongLong());
+        q.bindText(QStringLiteral("sffh"), notShipped);
+        q.exec();
+    }
+    transaction.commit();
+}

@@ -1,0 +1,711 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "datagrid.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "fixtureserver.h"
+#include "formzzfh.h"
+#include "global.h"
+#include "intervals.h"
+#include "mainwindowfixture.h"
+#include "marketplace.h"
+#include "orderrows.h"
+#include "query.h"
+#include "scriptedprompter.h"
+#include "shippingsite.h"
+#include "sqlvalue.h"
+
+using Rows = QList<QStringList>;
+
+namespace {
+
+const QDate today(2013, 5, 28);
+const QString shop = QStringLiteral("小店");
+const QString dealt = QStringLiteral("2013-05-20 00:00:00");
+
+} // namespace
+
+class TestScanLists : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void scansTypedBackToBack();
+    void listMenu();
+    void cellClickLoadsTheNumbersRows();
+    void increment_data();
+    void increment();
+    void incrementRefusals();
+    void queryTabsCheckInOrder();
+    void queryTabsFindTheirRows();
+    void mergeEditsTakeDigitsOnly();
+    void dateButtonFollowsTheFocus();
+    void datePickerWritesTheDate();
+    void numberingLandsWholeOrNotAtAll();
+    void scanAndShipShipsAtOnce();
+    void scanAndShipWithoutShippingListsTheNumber();
+    void barcodeCheckShipsTheCheckedRows();
+    void barcodeRefusalsAndLeftovers();
+    void barcodeRefusedShipmentKeepsTheCheck();
+    void scansDuringARunAreDropped();
+
+private:
+    Connection db() const { return m_fixture->db(); }
+    ScriptedPrompter *prompter() const { return m_fixture->prompter(); }
+    DataSet &qzzfh() const { return *m_fixture->dbhouse()->qzzfh(); }
+    // An order row of a merge group; the number is 14 characters for a first row.
+    void addRow(const QString &ddh, qint64 hbxh, const QVariantMap &more = {});
+    void loadList();
+    QString field(const QString &ddh, const char *name) const
+    {
+        return OrderRows::orderRow(db(), ddh).value(QString::fromLatin1(name)).toString();
+    }
+    QStringList listed() const;
+    static void scan(QLineEdit *edit, const QString &code)
+    {
+        QTest::keyClicks(edit, code);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    QAction *menuItem(const char *name) const;
+
+    FixtureServer m_server;
+    ShippingSite *m_site = nullptr;
+    MainWindowFixture *m_fixture = nullptr;
+    TFormzzfh *m_window = nullptr;
+};
+
+void TestScanLists::initTestCase()
+{
+    QApplication::setApplicationName(QStringLiteral("nvprint"));
+    QVERIFY(m_server.start());
+    Marketplace::setBase(m_server.base());
+    m_site = new ShippingSite(m_server);
+}
+
+void TestScanLists::cleanupTestCase()
+{
+    delete m_site;
+    Marketplace::setBase(QString());
+}
+
+void TestScanLists::init()
+{
+    m_site->reset();
+    m_site->setAccount(shop, QStringLiteral("pw"));
+    m_fixture = new MainWindowFixture(today);
+    m_fixture->openDatabase();
+    m_fixture->settings()->str_dcdp = shop;
+    Intervals::current().pageWaitPolls = 1000;
+    Intervals::current().detailPause = 20;
+    m_window = new TFormzzfh(*m_fixture->dbhouse(), *m_fixture->settings());
+    m_window->resize(1200, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY(!m_window->busy());
+    QApplication::setActiveWindow(m_window);
+}
+
+void TestScanLists::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_fixture;
+    m_fixture = nullptr;
+}
+
+void TestScanLists::addRow(const QString &ddh, qint64 hbxh, const QVariantMap &more)
+{
+    QVariantMap values = {
+        {QStringLiteral("ddh"), ddh},
+        {QStringLiteral("cpmc"), QString(QStringLiteral("商品") + ddh)},
+        {QStringLiteral("kdmc"), QStringLiteral("韵达快运")},
+        {QStringLiteral("mcdp"), shop},
+        {QStringLiteral("sfrxm"), QStringLiteral("收货人")},
+        {QStringLiteral("dcjrq"), dealt},
+    };
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        values.insert(it.key(), it.value());
+    OrderRows::insertOrder(db(), QStringLiteral("买家") + ddh.left(14), today, hbxh, values);
+}
+
+void TestScanLists::loadList()
+{
+    qzzfh().close();
+    qzzfh().setSql(QStringLiteral("select * from tb_ddb order by iid"));
+    qzzfh().setUpdateTable(QStringLiteral("tb_ddb"));
+    qzzfh().open();
+}
+
+QStringList TestScanLists::listed() const
+{
+    Query q(db());
+    q.setSql(QStringLiteral("select kddh from tb_kddhb order by iid"));
+    q.exec();
+    QStringList numbers;
+    while (q.next())
+        numbers << q.value(0).toString();
+    return numbers;
+}
+
+QAction *TestScanLists::menuItem(const char *name) const
+{
+    for (QAction *action : m_window->spSkinPopupMenu3()->actions()) {
+        if (action->objectName() == QLatin1String(name))
+            return action;
+    }
+    return nullptr;
+}
+
+void TestScanLists::scansTypedBackToBack()
+{
+    QLineEdit *edit = m_window->editkddh();
+    edit->setFocus();
+    // As a scanner sends them: no events processed between the codes.
+    const QString odd = QStringLiteral("A'1%_\"");
+    for (const QString &code : {odd, QStringLiteral("B2"), QStringLiteral("C3"), odd})
+        scan(edit, code);
+    QCOMPARE(listed(), (QStringList{odd, "B2", "C3"}));
+    QVERIFY(prompter()->texts().isEmpty());
+    QVERIFY(edit->text().isEmpty());
+    const DataSet &qkdh = *m_fixture->dbhouse()->qkdh();
+    QCOMPARE(qkdh.rowCount(), 3);
+    QCOMPARE(qkdh.currentRow(), 2);
+    // A LIKE pattern would take "A_1%" for the odd number; it is compared as itself.
+    scan(edit, QStringLiteral("Ax1%y\""));
+    QCOMPARE(listed().size(), 4);
+
+    QTest::keyClick(edit, Qt::Key_Enter);
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("快递单号不能为空！")});
+    QCOMPARE(listed().size(), 4);
+    QCOMPARE(QApplication::focusWidget(), edit);
+}
+
+void TestScanLists::listMenu()
+{
+    // Nothing to delete or mark: no question.
+    menuItem("N1")->trigger();
+    menuItem("N6")->trigger();
+    QVERIFY(prompter()->texts().isEmpty());
+    // Clearing asks even an empty list.
+    prompter()->answer(true);
+    menuItem("MenuItem7")->trigger();
+    QCOMPARE(prompter()->texts(), (QStringList{"您确定要清除吗？", "数据清除成功！"}));
+    prompter()->forget();
+
+    addRow(QStringLiteral("10000000000001"), 1, {{QStringLiteral("kddh"), QStringLiteral("W1")}});
+    addRow(QStringLiteral("10000000000001_2"), 1, {{QStringLiteral("kddh"), QStringLiteral("W1")}});
+    addRow(QStringLiteral("10000000000002"), 2,
+           {{QStringLiteral("kddh"), QStringLiteral("W2")},
+            {QStringLiteral("sffh"), QStringLiteral("是")}});
+    addRow(QStringLiteral("10000000000003"), 3, {{QStringLiteral("kddh"), QStringLiteral("W3")}});
+    for (const char *code : {"W1", "W2", "W9"})
+        scan(m_window->editkddh(), QString::fromLatin1(code));
+    loadList();
+
+    // No keeps everything.
+    menuItem("N6")->trigger();
+    QCOMPARE(field(QStringLiteral("10000000000001"), "sfth"), QStringLiteral("0"));
+    prompter()->answer(true);
+    menuItem("N6")->trigger();
+    QCOMPARE(prompter()->texts().last(), QStringLiteral("您确定要把列表中的数据设置为屯货吗？"));
+    for (const char *ddh : {"10000000000001", "10000000000001_2", "10000000000002"})
+        QCOMPARE(field(QString::fromLatin1(ddh), "sfth"), QStringLiteral("1"));
+    QCOMPARE(field(QStringLiteral("10000000000003"), "sfth"), QStringLiteral("0"));
+    QCOMPARE(qzzfh().value(0, QStringLiteral("sfth")).toBool(), true);
+    QCOMPARE(m_fixture->dbhouse()->qkdh()->currentRow(), 0);
+
+    // Delete the current one.
+    m_fixture->dbhouse()->qkdh()->setCurrentRow(1);
+    prompter()->forget();
+    prompter()->answer(true);
+    menuItem("N1")->trigger();
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("您确定要删除选中的快递单号吗？")});
+    QCOMPARE(listed(), (QStringList{"W1", "W9"}));
+}
+
+void TestScanLists::cellClickLoadsTheNumbersRows()
+{
+    addRow(QStringLiteral("11000000000001"), 1, {{QStringLiteral("kddh"), QStringLiteral("K1")}});
+    addRow(QStringLiteral("11000000000002"), 2, {{QStringLiteral("kddh"), QStringLiteral("K2")}});
+    addRow(QStringLiteral("11000000000001_2"), 1, {{QStringLiteral("kddh"), QStringLiteral("K1")}});
+    scan(m_window->editkddh(), QStringLiteral("K2"));
+    scan(m_window->editkddh(), QStringLiteral("K1"));
+    QTableView *view = m_window->DBGrid1()->view();
+    const int kddh = m_fixture->dbhouse()->qkdh()->fieldIndex(QStringLiteral("kddh"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(1, kddh)).center());
+    QCOMPARE(qzzfh().rowCount(), 2);
+    QCOMPARE(qzzfh().value(0, QStringLiteral("ddh")).toString(), QStringLiteral("11000000000001"));
+    QCOMPARE(qzzfh().value(1, QStringLiteral("ddh")).toString(),
+             QStringLiteral("11000000000001_2"));
+}
+
+void TestScanLists::increment_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QList<int>>("groups"); // merge number of each list row
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("numbers"); // waybill number of each row afterwards
+
+    QTest::newRow("three groups") << "AB0998" << QList<int>{1, 2, 3} << 0
+                                  << QStringList{"AB0998", "AB0999", "AB1000"};
+    QTest::newRow("short start") << "5" << QList<int>{1, 2, 3} << 0
+                                 << QStringList{"5", "0006", "0007"};
+    QTest::newRow("from the third row") << "X0001" << QList<int>{1, 2, 3, 1, 4} << 2
+                                        << QStringList{"X0002", "", "X0001", "X0002", "X0003"};
+    QTest::newRow("a split group numbered once")
+        << "S0010" << QList<int>{5, 6, 5} << 0 << QStringList{"S0010", "S0011", "S0010"};
+    QTest::newRow("carry past 9999")
+        << "YD129999" << QList<int>{1, 2} << 0 << QStringList{"YD129999", "YD130000"};
+    QTest::newRow("a widened tail")
+        << "AB9999" << QList<int>{1, 2} << 0 << QStringList{"AB9999", "AB10000"};
+    QTest::newRow("one group, any start")
+        << "ABCDEF" << QList<int>{7} << 0 << QStringList{"ABCDEF"};
+    QTest::newRow("empty list") << "A0001" << QList<int>{} << 0 << QStringList{};
+}
+
+void TestScanLists::increment()
+{
+    QFETCH(QString, start);
+    QFETCH(QList<int>, groups);
+    QFETCH(int, current);
+    QFETCH(QStringList, numbers);
+    for (int i = 0; i < groups.size(); ++i)
+        addRow(QStringLiteral("2000000000000") + QString::number(i), groups.at(i));
+    loadList();
+    qzzfh().setCurrentRow(current);
+    m_window->editksddh()->setText(start);
+    m_window->button(QStringLiteral("spSkinButton12"))->click();
+    QVERIFY(prompter()->texts().isEmpty());
+    for (int i = 0; i < groups.size(); ++i)
+        QCOMPARE(field(QStringLiteral("2000000000000") + QString::number(i), "kddh"),
+                 numbers.at(i));
+    QVERIFY(m_window->editksddh()->text().isEmpty());
+    QCOMPARE(qzzfh().currentRow(), groups.isEmpty() ? -1 : 0);
+}
+
+void TestScanLists::incrementRefusals()
+{
+    m_window->button(QStringLiteral("spSkinButton12"))->click();
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("开始快递单号不能为空！")});
+    prompter()->forget();
+
+    addRow(QStringLiteral("21000000000001"), 1);
+    addRow(QStringLiteral("21000000000002"), 2,
+           {{QStringLiteral("kddh"), QStringLiteral("OLD")},
+            {QStringLiteral("sffh"), QStringLiteral("是")}});
+    addRow(QStringLiteral("21000000000003"), 2);
+    loadList();
+    // A tail that is not a number: named, nothing written, the start kept.
+    m_window->editksddh()->setText(QStringLiteral("AB12X4"));
+    m_window->button(QStringLiteral("spSkinButton12"))->click();
+    QCOMPARE(prompter()->texts(),
+             QStringList{QStringLiteral("开始快递单号的后四位“12X4”不是数字，无法递增！")});
+    QCOMPARE(field(QStringLiteral("21000000000001"), "kddh"), QString());
+    QCOMPARE(m_window->editksddh()->text(), QStringLiteral("AB12X4"));
+
+    // A shipped row keeps the number it was shipped under.
+    m_window->editksddh()->setText(QStringLiteral("N0001"));
+    m_window->button(QStringLiteral("spSkinButton12"))->click();
+    QCOMPARE(field(QStringLiteral("21000000000001"), "kddh"), QStringLiteral("N0001"));
+    QCOMPARE(field(QStringLiteral("21000000000002"), "kddh"), QStringLiteral("OLD"));
+    QCOMPARE(field(QStringLiteral("21000000000003"), "kddh"), QStringLiteral("N0002"));
+}
+
+void TestScanLists::queryTabsCheckInOrder()
+{
+    const auto query = [this](const char *button) {
+        prompter()->forget();
+        m_window->button(QString::fromLatin1(button))->click();
+        return prompter()->texts().value(0);
+    };
+    for (int i = 0; i < 4; ++i)
+        m_window->findChild<QLineEdit *>(QStringLiteral("editrq%1").arg(i + 1))->clear();
+    QCOMPARE(query("spSkinButton13"), QStringLiteral("成交开始日期不能为空！"));
+    QCOMPARE(QApplication::focusWidget(), m_window->editrq1());
+    m_window->editrq1()->setText(QStringLiteral("2013-05-01"));
+    QCOMPARE(query("spSkinButton13"), QStringLiteral("成交结束日期不能为空！"));
+    QCOMPARE(QApplication::focusWidget(), m_window->editrq2());
+    m_window->editrq2()->setText(QStringLiteral("2013-05-28"));
+    QCOMPARE(query("spSkinButton13"), QStringLiteral("快递单号不能为空！"));
+    QCOMPARE(QApplication::focusWidget(), m_window->editddh1());
+    m_window->editddh1()->setText(QStringLiteral("NONE"));
+    QCOMPARE(query("spSkinButton13"), QStringLiteral("没有查询到您需要的数据！"));
+    QVERIFY(qzzfh().isOpen());
+
+    QCOMPARE(query("spSkinButton17"), QStringLiteral("成交开始日期不能为空！"));
+    QCOMPARE(QApplication::focusWidget(), m_window->editrq3());
+    m_window->editrq3()->setText(QStringLiteral("2013-05-01"));
+    QCOMPARE(query("spSkinButton17"), QStringLiteral("成交结束日期不能为空！"));
+    m_window->editrq4()->setText(QStringLiteral("2013-05-28"));
+    // Merge number 0 is no merge number.
+    m_window->edithbxh2()->setText(QStringLiteral("0"));
+    QCOMPARE(query("spSkinButton17"), QStringLiteral("智能序号不能为空！"));
+    QCOMPARE(QApplication::focusWidget(), m_window->edithbxh2());
+    m_window->edithbxh2()->setText(QStringLiteral("42"));
+    QCOMPARE(query("spSkinButton17"), QStringLiteral("没有您需要查询的数据"));
+
+    // Bad input: a failure box, the list left alone.
+    m_window->editrq4()->setText(QStringLiteral("昨天"));
+    prompter()->forget();
+    m_window->button(QStringLiteral("spSkinButton17"))->click();
+    QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    m_window->editrq4()->setText(QStringLiteral("2013-05-28"));
+    m_window->edithbxh2()->setText(QStringLiteral("99999999999"));
+    prompter()->forget();
+    m_window->button(QStringLiteral("spSkinButton17"))->click();
+    QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+}
+
+void TestScanLists::queryTabsFindTheirRows()
+{
+    addRow(QStringLiteral("30000000000001"), 3, {{QStringLiteral("kddh"), QStringLiteral("Q1")}});
+    addRow(QStringLiteral("30000000000001_2"), 3, {{QStringLiteral("kddh"), QStringLiteral("Q1")}});
+    addRow(QStringLiteral("30000000000002"), 4, {{QStringLiteral("kddh"), QStringLiteral("Q1")}});
+    addRow(QStringLiteral("30000000000003"), 4,
+           {{QStringLiteral("kddh"), QStringLiteral("Q1")},
+            {QStringLiteral("dcjrq"), QStringLiteral("2012-01-01 00:00:00")}});
+    addRow(QStringLiteral("30000000000004"), 4);
+    addRow(QStringLiteral("30000000000005"), 4, {{QStringLiteral("kddh"), QStringLiteral("Q9")}});
+    const auto shown = [this] {
+        QStringList ddhs;
+        for (int row = 0; row < qzzfh().rowCount(); ++row)
+            ddhs << qzzfh().value(row, QStringLiteral("ddh")).toString();
+        return ddhs;
+    };
+    m_window->editddh1()->setText(QStringLiteral("Q1"));
+    // Enter in the number edit queries, as a scan ends.
+    QTest::keyClick(m_window->editddh1(), Qt::Key_Return);
+    QCOMPARE(shown(), (QStringList{"30000000000001", "30000000000002"}));
+    m_window->edithbxh1()->setText(QStringLiteral("4"));
+    m_window->button(QStringLiteral("spSkinButton13"))->click();
+    QCOMPARE(shown(), QStringList{"30000000000002"});
+    // "此序号淘宝发货" starts the general run over them: its question comes, No ends it.
+    m_window->button(QStringLiteral("spSkinButton14"))->click();
+    QCOMPARE(prompter()->texts().size(), 1);
+    QVERIFY(
+        prompter()->texts().constFirst().startsWith(QStringLiteral("您确定要进行批量发货吗？")));
+    QVERIFY(m_site->submissions().isEmpty());
+    prompter()->forget();
+
+    m_window->edithbxh2()->setText(QStringLiteral("4"));
+    m_window->button(QStringLiteral("spSkinButton17"))->click();
+    QCOMPARE(shown(), QStringList{"30000000000004"});
+    QVERIFY(prompter()->texts().isEmpty());
+}
+
+void TestScanLists::mergeEditsTakeDigitsOnly()
+{
+    for (QLineEdit *edit : {m_window->edithbxh1(), m_window->edithbxh2(), m_window->edit11()}) {
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("1a2 -3"));
+        QCOMPARE(edit->text(), QStringLiteral("123"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QStringLiteral("12"));
+    }
+    // Enter in the query tabs' merge edits starts nothing.
+    QTest::keyClick(m_window->edithbxh2(), Qt::Key_Return);
+    QVERIFY(prompter()->texts().isEmpty());
+}
+
+void TestScanLists::dateButtonFollowsTheFocus()
+{
+    QVERIFY(m_window->BitBtn3()->isHidden());
+    m_window->spSkinPageControl1()->setCurrentIndex(2);
+    m_window->editrq1()->setFocus();
+    QTRY_VERIFY(m_window->BitBtn3()->isVisible());
+    m_window->BitBtn3()->setFocus();
+    QVERIFY(m_window->BitBtn3()->isVisible());
+    m_window->edithbxh1()->setFocus();
+    QTRY_VERIFY(m_window->BitBtn3()->isHidden());
+}
+
+void TestScanLists::datePickerWritesTheDate()
+{
+    m_window->spSkinPageControl1()->setCurrentIndex(3);
+    m_window->editrq3()->setText(QStringLiteral("2000-01-01"));
+    m_window->editrq3()->setFocus();
+    const auto answerPicker = [](bool confirm) {
+        QTimer::singleShot(50, [confirm] {
+            auto *picker = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(picker);
+            if (confirm)
+                picker->accept();
+            else
+                picker->reject();
+        });
+    };
+    // Cancel keeps the text.
+    answerPicker(false);
+    m_window->BitBtn5()->click();
+    QCOMPARE(m_window->editrq3()->text(), QStringLiteral("2000-01-01"));
+    QVERIFY(m_window->BitBtn5()->isHidden());
+    // OK writes the picked day (the picker opens on today) and moves on to the end date.
+    answerPicker(true);
+    m_window->BitBtn5()->click();
+    QCOMPARE(m_window->editrq3()->text(), today.toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(m_window->focusWidget(), m_window->editrq4());
+    QVERIFY(m_window->BitBtn5()->isHidden());
+}
+
+void TestScanLists::numberingLandsWholeOrNotAtAll()
+{
+    // A database failure at the second group stands for the program ended half-way.
+    addRow(QStringLiteral("22000000000001"), 1);
+    addRow(QStringLiteral("22000000000002"), 2);
+    addRow(QStringLiteral("22000000000003"), 3);
+    OrderRows::exec(db(), QStringLiteral("create trigger stop_numbering before update of kddh on "
+                                         "tb_ddb when new.kddh='X0002' begin select "
+                                         "raise(abort,'stopped'); end"));
+    loadList();
+    m_window->editksddh()->setText(QStringLiteral("X0001"));
+    m_window->button(QStringLiteral("spSkinButton12"))->click();
+    QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select count(*) from tb_ddb where kddh<>''"))
+                 .toInt(),
+             0);
+
+    // The barcode check: the group's numbers are not taken off when the new one fails.
+    OrderRows::exec(db(), QStringLiteral("update tb_ddb set kddh='OLD'"));
+    OrderRows::exec(db(), QStringLiteral("drop trigger stop_numbering"));
+    OrderRows::exec(db(), QStringLiteral("create trigger stop_numbering before update of kddh on "
+                                         "tb_ddb when new.kddh='P9' begin select "
+                                         "raise(abort,'stopped'); end"));
+    scan(m_window->edit11(), QStringLiteral("2"));
+    m_fixture->dbhouse()->qhdcx()->first();
+    m_window->DBGrid2DblClick();
+    prompter()->forget();
+    scan(m_window->edit33(), QStringLiteral("P9"));
+    QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(field(QStringLiteral("22000000000002"), "kddh"), QStringLiteral("OLD"));
+    QVERIFY(m_site->submissions().isEmpty());
+}
+
+void TestScanLists::scanAndShipShipsAtOnce()
+{
+    const QString ddh = QStringLiteral("40000000000001");
+    addRow(ddh, 8);
+    addRow(ddh + QStringLiteral("_2"), 8);
+    m_window->rbb1()->setChecked(true);
+    scan(m_window->editkddh2(), QStringLiteral("NOGROUP"));
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("智能序号不能为空！")});
+    QCOMPARE(field(ddh, "kddh"), QString());
+    prompter()->forget();
+
+    m_window->edithbxh2()->setText(QStringLiteral("8"));
+    m_window->editkddh2()->clear();
+    prompter()->answer(true);
+    scan(m_window->editkddh2(), QStringLiteral("SC0001"));
+    QCOMPARE(field(ddh, "kddh"), QStringLiteral("SC0001"));
+    QCOMPARE(field(ddh + QStringLiteral("_2"), "kddh"), QStringLiteral("SC0001"));
+    // The general run goes through every loaded row, the item row too.
+    QCOMPARE(m_site->submittedTradeIds().value(0), ddh);
+    QCOMPARE(m_site->submissions().constFirst().fields.value(QStringLiteral("mailNo")),
+             QStringLiteral("SC0001"));
+    QCOMPARE(field(ddh, "sffh"), QStringLiteral("是"));
+    QVERIFY(listed().isEmpty());
+    QVERIFY(m_window->editkddh2()->text().isEmpty());
+}
+
+void TestScanLists::scanAndShipWithoutShippingListsTheNumber()
+{
+    const QString ddh = QStringLiteral("41000000000001");
+    addRow(ddh, 9);
+    addRow(QStringLiteral("41000000000002"), 10,
+           {{QStringLiteral("kddh"), QStringLiteral("KEEP")}});
+    m_window->rbb1()->setChecked(true);
+    m_window->cbb2()->setChecked(true);
+    m_window->edithbxh2()->setText(QStringLiteral("9"));
+    scan(m_window->editkddh2(), QStringLiteral("LATER1"));
+    QCOMPARE(field(ddh, "kddh"), QStringLiteral("LATER1"));
+    QCOMPARE(listed(), QStringList{"LATER1"});
+    QVERIFY(m_site->submissions().isEmpty());
+    QCOMPARE(qzzfh().rowCount(), 1);
+    QVERIFY(m_window->editkddh2()->text().isEmpty());
+
+    // A group that already has a number keeps it; the list shows no row for the new one.
+    m_window->edithbxh2()->setText(QStringLiteral("10"));
+    scan(m_window->editkddh2(), QStringLiteral("LATER2"));
+    QCOMPARE(field(QStringLiteral("41000000000002"), "kddh"), QStringLiteral("KEEP"));
+    QCOMPARE(listed(), (QStringList{"LATER1", "LATER2"}));
+    QCOMPARE(qzzfh().rowCount(), 0);
+
+    // "查询发货" ships what was listed.
+    prompter()->defaultAnswer = true;
+    m_window->button(QStringLiteral("spSkinButton5"))->click();
+    QCOMPARE(m_site->submittedTradeIds(), QStringList{ddh});
+}
+
+void TestScanLists::barcodeCheckShipsTheCheckedRows()
+{
+    const QString ddh = QStringLiteral("50000000000001");
+    addRow(ddh, 12, {{QStringLiteral("cpxhgg"), QStringLiteral("BC-1")}});
+    addRow(ddh + QStringLiteral("_2"), 12, {{QStringLiteral("cpxhgg"), QStringLiteral("BC-2")}});
+    addRow(ddh + QStringLiteral("_3"), 12, {{QStringLiteral("cpxhgg"), QStringLiteral("BC-3")}});
+    m_window->rbb1()->setChecked(true);
+    m_window->edit11()->setFocus();
+    scan(m_window->edit11(), QStringLiteral("12"));
+    QCOMPARE(m_fixture->dbhouse()->qhdcx()->rowCount(), 3);
+    // The copies keep the rows' own keys.
+    QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select count(*) from tb_ddbq q join tb_ddb d "
+                                                    "on d.iid=q.iid and d.ddh=q.ddh"))
+                 .toInt(),
+             3);
+    scan(m_window->edit22(), QStringLiteral("BC-1"));
+    scan(m_window->edit22(), QStringLiteral("BC-2"));
+    QCOMPARE(m_fixture->dbhouse()->qhdh()->rowCount(), 2);
+    QVERIFY(m_window->edit22()->text().isEmpty());
+
+    prompter()->answer(true);
+    scan(m_window->edit33(), QStringLiteral("PARCEL1"));
+    QCOMPARE(m_site->submittedTradeIds().value(0), ddh);
+    QVERIFY(!m_site->submittedTradeIds().contains(ddh + QStringLiteral("_3")));
+    QCOMPARE(m_site->submissions().constFirst().fields.value(QStringLiteral("mailNo")),
+             QStringLiteral("PARCEL1"));
+    QCOMPARE(field(ddh, "kddh"), QStringLiteral("PARCEL1"));
+    QCOMPARE(field(ddh + QStringLiteral("_2"), "kddh"), QStringLiteral("PARCEL1"));
+    QCOMPARE(field(ddh + QStringLiteral("_3"), "kddh"), QString());
+    QVERIFY(!m_fixture->dbhouse()->qhdcx()->isOpen() || m_fixture->dbhouse()->qhdcx()->isEmpty());
+    QVERIFY(!m_fixture->dbhouse()->qhdh()->isOpen() || m_fixture->dbhouse()->qhdh()->isEmpty());
+    QVERIFY(m_window->edit11()->text().isEmpty());
+    QVERIFY(m_window->edit33()->text().isEmpty());
+}
+
+void TestScanLists::barcodeRefusalsAndLeftovers()
+{
+    // Empty merge number: told before anything is emptied.
+    addRow(QStringLiteral("59000000000001"), 99);
+    OrderRows::exec(db(), QStringLiteral("insert into tb_ddbq select * from tb_ddb"));
+    scan(m_window->edit11(), QString());
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("智能序号不能为空！")});
+    QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_ddbq")), 1);
+    prompter()->forget();
+    scan(m_window->edit11(), QStringLiteral("77"));
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("没有查到您需要的数据！")});
+    QVERIFY(!m_fixture->dbhouse()->qhdcx()->isOpen());
+    prompter()->forget();
+
+    // Leftovers of another group, checked earlier.
+    addRow(QStringLiteral("51000000000001"), 13, {{QStringLiteral("cpxhgg"), QStringLiteral("L")}});
+    addRow(QStringLiteral("52000000000001"), 14,
+           {{QStringLiteral("cpxhgg"), QStringLiteral("M")},
+            {QStringLiteral("kddh"), QStringLiteral("OLD")}});
+    addRow(QStringLiteral("52000000000001_2"), 14,
+           {{QStringLiteral("cpxhgg"), QStringLiteral("M")}});
+    addRow(QStringLiteral("52000000000002"), 14,
+           {{QStringLiteral("kddh"), QStringLiteral("SHIPPED")},
+            {QStringLiteral("sffh"), QStringLiteral("是")}});
+    m_window->edit11()->clear();
+    scan(m_window->edit11(), QStringLiteral("13"));
+    scan(m_window->edit22(), QStringLiteral("L"));
+    m_window->edit11()->clear();
+    scan(m_window->edit11(), QStringLiteral("14"));
+    // Outside the group: refused, kept but selected.
+    scan(m_window->edit22(), QStringLiteral("L"));
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("没有找到相关记录！")});
+    QCOMPARE(m_window->edit22()->text(), QStringLiteral("L"));
+    QVERIFY(m_window->edit22()->hasSelectedText());
+    scan(m_window->edit22(), QStringLiteral("M"));
+    QCOMPARE(m_window->edit22()->text(), QString());
+    // The same barcode twice checks the same row; the second row only by hand.
+    QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select min(oldiid)=max(oldiid) from tb_hdb "
+                                                    "where hbxh=14"))
+                 .toInt(),
+             1);
+
+    // Waybill without number / with nothing.
+    m_window->edit33()->clear();
+    prompter()->forget();
+    scan(m_window->edit33(), QString());
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("快递单号不能为空！")});
+    prompter()->forget();
+    prompter()->answer(false);
+    scan(m_window->edit33(), QStringLiteral("P2"));
+    QCOMPARE(field(QStringLiteral("52000000000001"), "kddh"), QStringLiteral("P2"));
+    QCOMPARE(field(QStringLiteral("52000000000001_2"), "kddh"), QString());
+    QCOMPARE(field(QStringLiteral("52000000000002"), "kddh"), QStringLiteral("SHIPPED"));
+    QCOMPARE(field(QStringLiteral("51000000000001"), "kddh"), QString());
+    QVERIFY(m_site->submissions().isEmpty());
+}
+
+void TestScanLists::barcodeRefusedShipmentKeepsTheCheck()
+{
+    const QString ddh = QStringLiteral("53000000000001");
+    addRow(ddh, 15, {{QStringLiteral("cpxhgg"), QStringLiteral("R")}});
+    addRow(ddh + QStringLiteral("_2"), 15, {{QStringLiteral("cpxhgg"), QStringLiteral("R")}});
+    ShippingSite::Scenario refuse;
+    refuse.refuse = true;
+    m_site->setScenario(ddh, refuse);
+    m_site->setScenario(ddh + QStringLiteral("_2"), refuse);
+    m_window->rbb1()->setChecked(true);
+    scan(m_window->edit11(), QStringLiteral("15"));
+    // Check both rows by hand; the grid's double-click.
+    QTableView *view = m_window->DBGrid2()->view();
+    const int cpmc = m_fixture->dbhouse()->qhdcx()->fieldIndex(QStringLiteral("cpmc"));
+    for (int row = 0; row < 2; ++row) {
+        const QPoint at = view->visualRect(view->model()->index(row, cpmc)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_hdb")), 2);
+    prompter()->answer(true);
+    scan(m_window->edit33(), QStringLiteral("P3"));
+    QCOMPARE(m_site->submittedTradeIds().value(0), ddh);
+    QCOMPARE(field(ddh, "sffh"), QStringLiteral("否"));
+    QCOMPARE(m_fixture->dbhouse()->qhdh()->rowCount(), 2);
+    QCOMPARE(field(ddh + QStringLiteral("_2"), "kddh"), QStringLiteral("P3"));
+    // Unchecking by double-click.
+    QTableView *checked = m_window->DBGrid3()->view();
+    const QPoint at = checked
+                          ->visualRect(checked->model()->index(
+                              0, m_fixture->dbhouse()->qhdh()->fieldIndex(QStringLiteral("cpmc"))))
+                          .center();
+    QTest::mouseClick(checked->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(checked->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_hdb")), 1);
+}
+
+void TestScanLists::scansDuringARunAreDropped()
+{
+    const QString ddh = QStringLiteral("54000000000001");
+    addRow(ddh, 16, {{QStringLiteral("kddh"), QStringLiteral("RUN1")}});
+    ShippingSite::Scenario slow;
+    slow.slowMs = 400;
+    m_site->setScenario(ddh, slow);
+    m_window->rbb1()->setChecked(true);
+    loadList();
+    bool scanned = false;
+    connect(m_window, &TFormzzfh::progressShown, this, [&] {
+        if (scanned)
+            return;
+        scanned = true;
+        // Half a code while the run goes, the rest after it; the whole code is dropped.
+        QTest::keyClicks(m_window->editkddh(), QStringLiteral("DUR"));
+    });
+    prompter()->answer(true);
+    m_window->button(QStringLiteral("spSkinButton11"))->click();
+    QVERIFY(scanned);
+    QTest::keyClicks(m_window->editkddh(), QStringLiteral("ING"));
+    QTest::keyClick(m_window->editkddh(), Qt::Key_Return);
+    QVERIFY(listed().isEmpty());
+    QVERIFY(m_window->editkddh()->text().isEmpty());
+    scan(m_window->editkddh(), QStringLiteral("AFTER"));
+    QCOMPARE(listed(), QStringList{"AFTER"});
+}
+
+QTEST_MAIN(TestScanLists)
+#include "test_scanlists.moc"
