@@ -194,7 +194,7 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
     m_window.Edit3()->clear();
 
     if (qzzfh.boolean(QStringLiteral("sfth")) ||
-        qzzfh.text(QStringLiteral("sffh")) == QStringLiteral("是")) {
+        qzzfh.text(QStringLiteral("sffh")) == QStringLiteral("是") || m_store.isShipped(ddh)) {
         log(skipLine(ddh, buyer, goods));
         return Outcome::Skipped;
     }

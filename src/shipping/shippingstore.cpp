@@ -100,6 +100,16 @@ void ShippingStore::recordShipment(const QString &ddh, bool resetBarcodeCheck)
     transaction.commit();
 }
 
+bool ShippingStore::isShipped(const QString &ddh) const
+{
+    Query q(m_db);
+    q.setSql(QStringLiteral("select count(*) from tb_ddb where ddh= :ddh and sffh= :sffh "));
+    q.bindText(QStringLiteral("ddh"), ddh);
+    q.bindText(QStringLiteral("sffh"), QStringLiteral("是"));
+    q.exec();
+    return q.next() && q.value(0).toInt() > 0;
+}
+
 int ShippingStore::preScannedShopCount() const
 {
     Query q(m_db);

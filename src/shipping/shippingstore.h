@@ -36,6 +36,9 @@ public:
 
     // Number of selling shops of the orders that carry a pre-scanned waybill number.
     int preScannedShopCount() const;
+    // Whether the stored row of an order number is shipped: an item row "<ddh>_<n>" is
+    // shipped with its order earlier in the same run, while the list still shows it unshipped.
+    bool isShipped(const QString &ddh) const;
 
     // Loaders of the shipping list. Each replaces the statement of qzzfh and opens it.
     // The unshipped orders of a shop ("未发货订单查询").

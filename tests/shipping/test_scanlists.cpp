@@ -512,8 +512,8 @@ void TestScanLists::scanAndShipShipsAtOnce()
     scan(m_window->editkddh2(), QStringLiteral("SC0001"));
     QCOMPARE(field(ddh, "kddh"), QStringLiteral("SC0001"));
     QCOMPARE(field(ddh + QStringLiteral("_2"), "kddh"), QStringLiteral("SC0001"));
-    // The general run goes through every loaded row, the item row too.
-    QCOMPARE(m_site->submittedTradeIds().value(0), ddh);
+    // The item row was shipped with its order: the run posts the order once.
+    QCOMPARE(m_site->submittedTradeIds(), QStringList{ddh});
     QCOMPARE(m_site->submissions().constFirst().fields.value(QStringLiteral("mailNo")),
              QStringLiteral("SC0001"));
     QCOMPARE(field(ddh, "sffh"), QStringLiteral("是"));
@@ -572,7 +572,7 @@ void TestScanLists::barcodeCheckShipsTheCheckedRows()
 
     prompter()->answer(true);
     scan(m_window->edit33(), QStringLiteral("PARCEL1"));
-    QCOMPARE(m_site->submittedTradeIds().value(0), ddh);
+    QCOMPARE(m_site->submittedTradeIds(), QStringList{ddh});
     QVERIFY(!m_site->submittedTradeIds().contains(ddh + QStringLiteral("_3")));
     QCOMPARE(m_site->submissions().constFirst().fields.value(QStringLiteral("mailNo")),
              QStringLiteral("PARCEL1"));
