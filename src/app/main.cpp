@@ -6,12 +6,14 @@
 #include "capturepage.h"
 #include "datagrid.h"
 #include "dbhouse.h"
+#include "findingrid.h"
 #include "form2.h"
 #include "formcpxx.h"
 #include "formmain.h"
 #include "formxtbf.h"
 #include "formzzfh.h"
 #include "global.h"
+#include "gridtoolcommands.h"
 #include "maintenancecommands.h"
 #include "messageboxprompter.h"
 #include "orderediting.h"
@@ -66,6 +68,7 @@ int main(int argc, char *argv[])
     MaintenanceCommands::install(formmain);
     WaybillPrinting::install(formmain);
     OrderEditing orderEditing(formmain, orderList, dbhouse);
+    GridToolCommands::install(formmain, *orderList.page());
     // The product records window picks products for the list and the order forms.
     auto *formcpxx = new TFormcpxx(dbhouse, &formmain);
     const ProductPicker pickProduct = [formcpxx]() -> std::optional<PickedProduct> {
@@ -77,12 +80,14 @@ int main(int argc, char *argv[])
     orderList.setProductPicker(pickProduct);
     orderEditing.setProductPicker(pickProduct);
     // The auto-shipping window, made last of the start-up windows, with the status pick list.
-    // Its record search comes with the grid tools (hooks().findInGrid).
     ShippingLaunchers *shipping =
         ShippingLaunchers::install(formmain, global, dbhouse, *orderList.page());
     shipping->window().hooks().pickValue = [](const QRect &editor, DataSet &query,
                                               const QStringList &fields) {
         return PickValue(editor, query, fields);
+    };
+    shipping->window().hooks().findInGrid = [](DataGrid *grid) {
+        FindInGrid(grid);
     };
     QObject::connect(&instance, &SingleInstance::restoreRequested, &formmain,
                      [&formmain] { formmain.restoreWindow(); });
