@@ -1,0 +1,66 @@
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "commands.h"
+#include "editingwindow.h"
+#include "orderlistquery.h"
+
+class TestGridToolCommands : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void commandsServeEveryTab();
+};
+
+namespace {
+
+// Presses a command and gives the title of the modal window it opened (closed at once).
+QString titleOfModal(const std::function<void()> &press)
+{
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            title = modal->windowTitle();
+            modal->close();
+        }
+    });
+    press();
+    return title;
+}
+
+} // namespace
+
+void TestGridToolCommands::commandsServeEveryTab()
+{
+    EditingWindow w;
+    QVERIFY(w.orders()->rowCount() > 0);
+    TFormmain *frame = w.window();
+    const QList<StatusTab> tabs = {StatusTab::All,    StatusTab::NotPrinted, StatusTab::Printed,
+                                   StatusTab::Unpaid, StatusTab::Paid,       StatusTab::Shipped,
+                                   StatusTab::Refund, StatusTab::Exchange,   StatusTab::Held,
+                                   StatusTab::Closed};
+    for (const StatusTab tab : tabs) {
+        w.page()->setActiveTab(tab);
+        const QString name = OrderListQuery::tabName(tab);
+        for (const Command find : {Command::N95, Command::s_qkbj})
+            QVERIFY2(titleOfModal([frame, find] { frame->command(find)->trigger(); }) ==
+                         QStringLiteral("记录查找"),
+                     qPrintable(name));
+        QCOMPARE(titleOfModal([frame] { frame->command(Command::N2)->trigger(); }),
+                 QStringLiteral("记录筛选"));
+        QCOMPARE(titleOfModal([&w] { w.page()->spSkinButton25()->click(); }),
+                 QStringLiteral("记录筛选"));
+        w.prompter()->forget();
+        w.prompter()->answerPath(QString());
+        w.prompter()->answerPath(QString());
+        frame->command(Command::Excel1)->trigger();
+        frame->command(Command::Excel2)->trigger();
+        QCOMPARE(w.prompter()->texts(ScriptedPrompter::Shown::SaveFile).size(), 2);
+    }
+}
+
+QTEST_MAIN(TestGridToolCommands)
+#include "test_gridtoolcommands.moc"
