@@ -8,6 +8,7 @@
 #include "findingrid.h"
 #include "formmain.h"
 #include "gridexport.h"
+#include "groupgrid.h"
 #include "orderlistpage.h"
 
 namespace GridToolCommands {
@@ -30,6 +31,7 @@ void install(TFormmain &frame, OrderListPage &page)
     frame.setCommand(Command::N95, find);
     frame.setCommand(Command::s_qkbj, find);
     frame.setCommand(Command::N2, filter);
+    frame.setCommand(Command::N96, [activeGrid] { GroupGrid(activeGrid()); });
     frame.setCommand(Command::Excel1, exportGrid);
     frame.setCommand(Command::Excel2, exportGrid);
     // The button presses the menu's command, so it runs guarded like the menu item.

@@ -49,6 +49,8 @@ void TestGridToolCommands::commandsServeEveryTab()
             QVERIFY2(titleOfModal([frame, find] { frame->command(find)->trigger(); }) ==
                          QStringLiteral("记录查找"),
                      qPrintable(name));
+        QCOMPARE(titleOfModal([frame] { frame->command(Command::N96)->trigger(); }),
+                 QStringLiteral("分组统计"));
         QCOMPARE(titleOfModal([frame] { frame->command(Command::N2)->trigger(); }),
                  QStringLiteral("记录筛选"));
         QCOMPARE(titleOfModal([&w] { w.page()->spSkinButton25()->click(); }),
