@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "batchcopy.h"
+#include "chartgrid.h"
 #include "conditionfilter.h"
 #include "databaseerror.h"
 #include "datagrid.h"
@@ -108,6 +109,7 @@ TFormDisplay::TFormDisplay(DataSet &result, const QStringList &captions, const Q
     connect(m_print, &QPushButton::clicked, this, [this] { PrintGrid(m_grid); });
     connect(m_find, &QPushButton::clicked, this, [this] { FindInGrid(m_grid); });
     connect(m_filter, &QPushButton::clicked, this, [this] { FilterGrid(m_grid); });
+    connect(m_chart, &QPushButton::clicked, this, [this] { ChartGrid(m_grid, QString()); });
 }
 
 TFormDisplay::~TFormDisplay() = default;
