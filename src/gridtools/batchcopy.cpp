@@ -11,6 +11,7 @@
 #include "prompter.h"
 #include "query.h"
 #include "rowwriteback.h"
+#include "sqlstatement.h"
 #include "transaction.h"
 
 namespace BatchCopy {
@@ -55,14 +56,15 @@ void insertRows(const DataSet &source, const Connection &destination, const QStr
         QStringLiteral("insert into %1 (%2) values (%3)")
             .arg(quoted(table), names.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
     Transaction transaction(destination);
+    // One prepared statement for all rows: the copy stays close to a bare insert.
+    SqlStatement insert(destination, sql, SqlStatement::Use::Reused);
     const int total = source.rowCount();
     for (int row = firstRow; row < total; ++row) {
-        Query insert(destination);
-        insert.setSql(sql);
+        insert.reset();
         for (int f = 0; f < source.fieldCount(); ++f)
-            insert.bind(QStringLiteral("p%1").arg(f),
-                        storedValue(source.fieldKind(f), source.value(row, f)));
-        insert.exec();
+            insert.bind(params.at(f), storedValue(source.fieldKind(f), source.value(row, f)));
+        while (insert.step()) {
+        }
         if (progress)
             progress(row + 1, total);
     }
