@@ -145,8 +145,10 @@ void TFormChart::drawChart()
     }
     QChart *chart = m_view->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
-        chart->removeAxis(axis);
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis); // gives the axis back to us
+        delete axis;
+    }
     const DataSet *set = m_grid.dataSet();
     if (!set || !set->isOpen())
         return;
@@ -194,6 +196,7 @@ void TFormChart::drawChart()
         line->setPointLabelsFormat(QStringLiteral("@yPoint"));
         if (kind == Kind::Area) {
             auto *area = new QAreaSeries(line);
+            line->setParent(area); // the area does not own its line
             area->setName(valueTitle);
             area->setPointLabelsVisible(true);
             area->setPointLabelsFormat(QStringLiteral("@yPoint"));
