@@ -483,7 +483,7 @@ void TFormSetColor::clearLines()
 {
     if (lines().isEmpty())
         return;
-    if (Prompter::instance().ask(QStringLiteral("提示"), QStringLiteral("确认清除")))
+    if (Prompter::instance().askWithCancel(QStringLiteral("提示"), QStringLiteral("确认清除")))
         m_lines->clear();
 }
 

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "dataset.h"
 #include "findingrid.h"
 #include "gridfixture.h"
+#include "messageboxprompter.h"
 #include "scriptedprompter.h"
 
 namespace {
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void samplesRepeatTheLastValue();
     void dialogKeepsOpenOnBadLine();
     void clearingAsks();
+    void clearingBoxHasCancel_data();
+    void clearingBoxHasCancel();
     void openingClearsTheFilter();
 };
 
@@ -446,6 +450,41 @@ void TestFindFilter::clearingAsks()
     QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Question),
              (QStringList{QStringLiteral("确认清除"), QStringLiteral("确认清除")}));
     QCOMPARE(prompter.shown.first().title, QStringLiteral("提示"));
+}
+
+void TestFindFilter::clearingBoxHasCancel_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+}
+
+void TestFindFilter::clearingBoxHasCancel()
+{
+    QFETCH(int, button);
+    QFETCH(bool, cleared);
+    GridFixture fixture;
+    MessageBoxPrompter prompter;
+    Prompter::install(&prompter);
+    TFormSetColor dialog(*fixture.grid());
+    dialog.lst1()->setPlainText(QStringLiteral("kdmc = 'a'"));
+    QString title;
+    QMessageBox::StandardButtons buttons;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle() + QLatin1Char('/') + box->text();
+        buttons = box->standardButtons();
+        box->done(button);
+    });
+    dialog.clearLines();
+    Prompter::install(nullptr);
+    QCOMPARE(title, QStringLiteral("提示/确认清除"));
+    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(dialog.lst1()->toPlainText().isEmpty(), cleared);
 }
 
 void TestFindFilter::openingClearsTheFilter()
