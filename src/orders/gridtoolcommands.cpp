@@ -1,10 +1,12 @@
 #include "gridtoolcommands.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 
 #include "commands.h"
 #include "conditionfilter.h"
+#include "datagrid.h"
 #include "findingrid.h"
 #include "formmain.h"
 #include "gridexport.h"
@@ -34,6 +36,19 @@ void install(TFormmain &frame, OrderListPage &page)
     frame.setCommand(Command::N96, [activeGrid] { GroupGrid(activeGrid()); });
     frame.setCommand(Command::Excel1, exportGrid);
     frame.setCommand(Command::Excel2, exportGrid);
+    // The indicator drop-down of the first grid lists its columns, ticked to show or hide.
+    DataGrid *first = page.grid(StatusTab::All);
+    QObject::connect(first, &DataGrid::indicatorMenuAboutToShow, first, [first](QMenu *menu) {
+        for (int c = 0; c < first->columnCount(); ++c) {
+            const DataGrid::Column column = first->column(c);
+            QString title = column.title;
+            QAction *action = menu->addAction(title.replace(QLatin1Char('|'), QLatin1Char(' ')));
+            action->setCheckable(true);
+            action->setChecked(column.visible);
+            QObject::connect(action, &QAction::toggled, first,
+                             [first, c](bool on) { first->setColumnVisible(c, on); });
+        }
+    });
     // The button presses the menu's command, so it runs guarded like the menu item.
     QAction *filterCommand = frame.command(Command::N2);
     QObject::connect(page.spSkinButton25(), &QPushButton::clicked, filterCommand,

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@ class TestGridToolCommands : public QObject {
 
 private Q_SLOTS:
     void commandsServeEveryTab();
+    void indicatorMenuShowsAndHidesColumns();
 };
 
 namespace {
@@ -62,6 +64,24 @@ void TestGridToolCommands::commandsServeEveryTab()
         frame->command(Command::Excel2)->trigger();
         QCOMPARE(w.prompter()->texts(ScriptedPrompter::Shown::SaveFile).size(), 2);
     }
+}
+
+void TestGridToolCommands::indicatorMenuShowsAndHidesColumns()
+{
+    EditingWindow w;
+    DataGrid *grid = w.page()->grid(StatusTab::All);
+    QVERIFY(grid->indicatorTitleButton());
+    grid->clickIndicator();
+    QMenu *menu = grid->indicatorMenu();
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), grid->columnCount());
+    QCOMPARE(actions.first()->isChecked(), grid->column(0).visible);
+    menu->hide();
+    const bool visible = grid->column(1).visible;
+    actions.at(1)->trigger();
+    QCOMPARE(grid->column(1).visible, !visible);
+    actions.at(1)->trigger();
+    QCOMPARE(grid->column(1).visible, visible);
 }
 
 QTEST_MAIN(TestGridToolCommands)
