@@ -252,7 +252,7 @@ TFormPrint::TFormPrint(DataGrid &grid, QWidget *parent)
         auto *group = new QGroupBox(caption, this);
         auto *grid = new QGridLayout(group);
         auto *fontButton = new QPushButton(QStringLiteral("..."), group);
-        fontButton->setFixedWidth(28);
+        fontButton->setFixedWidth(40);
         connect(fontButton, &QPushButton::clicked, this,
                 [this, font, choice] { chooseFont(font, choice, true); });
         grid->addWidget(new QLabel(QStringLiteral("字体"), group), 0, 0);
@@ -290,7 +290,7 @@ TFormPrint::TFormPrint(DataGrid &grid, QWidget *parent)
     margins->addWidget(m_right, 1, 3);
     auto *bodyButton = new QPushButton(QStringLiteral("..."), this);
     bodyButton->setObjectName(QStringLiteral("Button3"));
-    bodyButton->setFixedWidth(28);
+    bodyButton->setFixedWidth(40);
     connect(bodyButton, &QPushButton::clicked, this,
             [this] { chooseFont(m_bodyFont, &m_bodyChoice, false); });
     auto *options = new QHBoxLayout;
