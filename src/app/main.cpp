@@ -6,12 +6,15 @@
 #include "capturepage.h"
 #include "datagrid.h"
 #include "dbhouse.h"
+#include "findingrid.h"
 #include "form2.h"
 #include "formcpxx.h"
 #include "formmain.h"
 #include "formxtbf.h"
 #include "formzzfh.h"
 #include "global.h"
+#include "gridtoolcommands.h"
+#include "groupgrid.h"
 #include "maintenancecommands.h"
 #include "messageboxprompter.h"
 #include "noteprinting.h"
@@ -68,6 +71,7 @@ int main(int argc, char *argv[])
     MaintenanceCommands::install(formmain);
     NotePrinting::install(formmain, WaybillPrinting::install(formmain));
     OrderEditing orderEditing(formmain, orderList, dbhouse);
+    GridToolCommands::install(formmain, *orderList.page());
     // The product records window picks products for the list and the order forms.
     auto *formcpxx = new TFormcpxx(dbhouse, &formmain);
     const ProductPicker pickProduct = [formcpxx]() -> std::optional<PickedProduct> {
@@ -78,14 +82,17 @@ int main(int argc, char *argv[])
     };
     orderList.setProductPicker(pickProduct);
     orderEditing.setProductPicker(pickProduct);
-    OrderToolCommands::install(formmain, pickProduct);
+    // The sales query's "统计分析" is the grid tools' group statistics.
+    OrderToolCommands::install(formmain, pickProduct, [](DataGrid *grid) { GroupGrid(grid); });
     // The auto-shipping window, made last of the start-up windows, with the status pick list.
-    // Its record search comes with the grid tools (hooks().findInGrid).
     ShippingLaunchers *shipping =
         ShippingLaunchers::install(formmain, global, dbhouse, *orderList.page());
     shipping->window().hooks().pickValue = [](const QRect &editor, DataSet &query,
                                               const QStringList &fields) {
         return PickValue(editor, query, fields);
+    };
+    shipping->window().hooks().findInGrid = [](DataGrid *grid) {
+        FindInGrid(grid);
     };
     QObject::connect(&instance, &SingleInstance::restoreRequested, &formmain,
                      [&formmain] { formmain.restoreWindow(); });

@@ -24,8 +24,8 @@
 #include "programtitles.h"
 #include "prompter.h"
 
-TFormxstjcx::TFormxstjcx(Tdbhouse &dbhouse, ProductPicker pickProduct, GroupStatistics groupGrid,
-                         QWidget *parent)
+TFormxstjcx::TFormxstjcx(Tdbhouse &dbhouse, ProductPicker pickProduct,
+                         GroupStatisticsHook groupGrid, QWidget *parent)
     : QDialog(parent), m_dbhouse(dbhouse), m_pickProduct(std::move(pickProduct)),
       m_groupGrid(std::move(groupGrid))
 {
@@ -147,7 +147,7 @@ TFormxstjcx::~TFormxstjcx()
 }
 
 void TFormxstjcx::open(Tdbhouse &dbhouse, const ProductPicker &pickProduct,
-                       const GroupStatistics &groupGrid, QWidget *parent)
+                       const GroupStatisticsHook &groupGrid, QWidget *parent)
 {
     TFormxstjcx window(dbhouse, pickProduct, groupGrid, parent);
     window.exec();

@@ -14,19 +14,19 @@ class QPushButton;
 class Tdbhouse;
 
 // The grid tools' group statistics on a grid; empty while no grid tools are installed.
-using GroupStatistics = std::function<void(DataGrid *grid)>;
+using GroupStatisticsHook = std::function<void(DataGrid *grid)>;
 
 // The sales query "销售查询统计": order rows of a capture-date range, optionally of one status
 // and one product, in a read-only grid handed to the group statistics.
 class TFormxstjcx : public QDialog {
     Q_OBJECT
 public:
-    TFormxstjcx(Tdbhouse &dbhouse, ProductPicker pickProduct, GroupStatistics groupGrid,
+    TFormxstjcx(Tdbhouse &dbhouse, ProductPicker pickProduct, GroupStatisticsHook groupGrid,
                 QWidget *parent = nullptr);
     ~TFormxstjcx() override;
 
     static void open(Tdbhouse &dbhouse, const ProductPicker &pickProduct,
-                     const GroupStatistics &groupGrid, QWidget *parent);
+                     const GroupStatisticsHook &groupGrid, QWidget *parent);
 
     void spSkinButton1Click(); // "先查询"
     void spSkinButton2Click(); // "统计分析"
@@ -47,7 +47,7 @@ protected:
 private:
     Tdbhouse &m_dbhouse;
     ProductPicker m_pickProduct;
-    GroupStatistics m_groupGrid;
+    GroupStatisticsHook m_groupGrid;
     DateBox *m_from;
     DateBox *m_to;
     QComboBox *m_status;

@@ -309,7 +309,8 @@ QWidget *OrderListPage::buildQueryTab()
     filters->addSpacing(8);
     m_spSkinButton16 = makeButton("spSkinButton16", QStringLiteral("查询"), page);
     filters->addWidget(m_spSkinButton16);
-    filters->addWidget(makeButton("spSkinButton25", QStringLiteral("高级筛选"), page));
+    m_spSkinButton25 = makeButton("spSkinButton25", QStringLiteral("高级筛选"), page);
+    filters->addWidget(m_spSkinButton25);
     filters->addStretch();
 
     auto *layout = new QVBoxLayout(page);

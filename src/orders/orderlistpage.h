@@ -56,6 +56,7 @@ public:
     QPushButton *BitBtn8() const { return m_bitBtn8; }               // picker of editrq2
     QPushButton *BitBtn10() const { return m_bitBtn10; }             // picker of editspmc
     QPushButton *spSkinButton16() const { return m_spSkinButton16; } // "查询"
+    QPushButton *spSkinButton25() const { return m_spSkinButton25; } // "高级筛选"
     // The list mode button; the frame puts it on its toolbar.
     QPushButton *bitbtnms() const { return m_bitbtnms; }
     QComboBox *ComboBox8() const { return m_comboBox8; } // default courier
@@ -87,6 +88,7 @@ private:
     QPushButton *m_bitBtn8;
     QPushButton *m_bitBtn10;
     QPushButton *m_spSkinButton16;
+    QPushButton *m_spSkinButton25;
     QPushButton *m_bitbtnms;
     QComboBox *m_comboBox8;
     QWidget *m_panel14;

@@ -8,7 +8,8 @@
 
 namespace OrderToolCommands {
 
-void install(TFormmain &frame, const ProductPicker &pickProduct, const GroupStatistics &groupGrid)
+void install(TFormmain &frame, const ProductPicker &pickProduct,
+             const GroupStatisticsHook &groupGrid)
 {
     frame.setCommand(Command::TFormdddy, [&frame] {
         OrderImportWindow::open(Marketplace::Taobao, frame.dbhouse(), frame.settings().str_dcdp,

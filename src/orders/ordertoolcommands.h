@@ -9,5 +9,5 @@ class TFormmain;
 // "拍拍订单导入", "发货统计", "销售统计" and "综合查询".
 namespace OrderToolCommands {
 void install(TFormmain &frame, const ProductPicker &pickProduct,
-             const GroupStatistics &groupGrid = {});
+             const GroupStatisticsHook &groupGrid = {});
 } // namespace OrderToolCommands

@@ -13,6 +13,7 @@ struct Intervals {
     int instanceLock = 10000;     // wait for another start's single-instance check
     int detailTests = 40;         // looks for the order detail page after a shipment
     int detailPause = 300;        // pause between two of those looks
+    int batchCopyPause = 1000;    // after a batch copy into the scratch database
 
     static Intervals &current();
     static void restoreDefaults();

@@ -17,6 +17,12 @@ public:
 
     // A Yes/No question with the question icon; true on Yes.
     virtual bool ask(const QString &title, const QString &text) = 0;
+    // The same question with a Cancel button beside Yes and No; true on Yes only. A prompter
+    // without such a box asks the Yes/No question.
+    virtual bool askWithCancel(const QString &title, const QString &text)
+    {
+        return ask(title, text);
+    }
     // A notice with an OK button.
     virtual void notice(const QString &title, const QString &text) = 0;
     // The failure box, titled with the application title.

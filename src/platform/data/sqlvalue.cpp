@@ -13,7 +13,7 @@ FieldKind kindOfDeclaredType(const QString &declaredType, bool primaryKey)
     const QString type = declaredType.toUpper();
     // The first word decides: "BOOLEAN INTEGER", "CURRENCY REAL" and "DATETIME TEXT" carry a
     // second word only to give SQLite the right affinity.
-    if (type.contains(QLatin1String("BOOL")))
+    if (type.contains(QLatin1String("BOOL")) || type == QLatin1String("BIT"))
         return FieldKind::Bool;
     if (type.contains(QLatin1String("CURRENCY")) || type.contains(QLatin1String("MONEY")))
         return FieldKind::Currency;

@@ -47,6 +47,17 @@ bool MessageBoxPrompter::ask(const QString &title, const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool MessageBoxPrompter::askWithCancel(const QString &title, const QString &text)
+{
+    if (!haveWidgets())
+        return m_console.ask(title, text);
+    QMessageBox box(QMessageBox::Question, title, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, boxParent());
+    box.setObjectName(QLatin1String(questionBoxName));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void MessageBoxPrompter::notice(const QString &title, const QString &text)
 {
     if (!haveWidgets()) {

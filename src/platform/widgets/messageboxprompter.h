@@ -17,6 +17,7 @@ public:
     static void setParentWindow(QWidget *parent);
 
     bool ask(const QString &title, const QString &text) override;
+    bool askWithCancel(const QString &title, const QString &text) override;
     void notice(const QString &title, const QString &text) override;
     void failure(const QString &text) override;
     void failureWithDetail(const QString &text, const QString &detail) override;

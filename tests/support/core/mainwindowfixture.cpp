@@ -10,6 +10,7 @@
 #include "dbware.h"
 #include "formmain.h"
 #include "global.h"
+#include "gridtoolcommands.h"
 #include "intervals.h"
 #include "maintenancecommands.h"
 #include "noteprinting.h"
@@ -69,6 +70,7 @@ bool MainWindowFixture::makeWindow(const std::function<void(TFormmain &)> &befor
     // The modules that the program installs on its window.
     m_orderList = new OrderListController(*m_window, *m_dbhouse);
     m_orderEditing = new OrderEditing(*m_window, *m_orderList, *m_dbhouse);
+    GridToolCommands::install(*m_window, *m_orderList->page());
     RecordsCommands::install(*m_window);
     MaintenanceCommands::install(*m_window);
     NotePrinting::install(*m_window, WaybillPrinting::install(*m_window));

@@ -1,0 +1,208 @@
+#include "batchcopy.h"
+
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "dataset.h"
+#include "intervals.h"
+#include "prompter.h"
+#include "query.h"
+#include "rowwriteback.h"
+#include "sqlstatement.h"
+#include "transaction.h"
+
+namespace BatchCopy {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    return RowWriteBack::quoteIdentifier(name);
+}
+
+// The table's name as the database holds it, matched without regard to case; empty when none.
+QString existingTable(const Connection &db, const QString &table)
+{
+    Query query(db);
+    query.setSql(QStringLiteral(
+        "select name from sqlite_master where type = 'table' and lower(name) = lower(:name)"));
+    query.bindText(QStringLiteral("name"), table);
+    query.exec();
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+QVariant storedValue(FieldKind kind, const QVariant &value)
+{
+    if (kind == FieldKind::Counter)
+        return SqlValue::text(value.isNull() ? QString() : value.toString());
+    if (value.isNull() && kind != FieldKind::Text)
+        return QVariant();
+    return SqlValue::forKind(kind, value);
+}
+
+void insertRows(const DataSet &source, const Connection &destination, const QString &table,
+                const QStringList &columns, int firstRow, const Progress &progress)
+{
+    QStringList names;
+    QStringList params;
+    for (int f = 0; f < source.fieldCount(); ++f) {
+        names.append(quoted(columns.at(f)));
+        params.append(QStringLiteral(":p%1").arg(f));
+    }
+    const QString sql =
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(quoted(table), names.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+    Transaction transaction(destination);
+    // One prepared statement for all rows: the copy stays close to a bare insert.
+    SqlStatement insert(destination, sql, SqlStatement::Use::Reused);
+    const int total = source.rowCount();
+    for (int row = firstRow; row < total; ++row) {
+        insert.reset();
+        for (int f = 0; f < source.fieldCount(); ++f)
+            insert.bind(params.at(f), storedValue(source.fieldKind(f), source.value(row, f)));
+        while (insert.step()) {
+        }
+        if (progress)
+            progress(row + 1, total);
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+QString columnType(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::Integer:
+        return QStringLiteral("integer");
+    case FieldKind::Bool:
+        return QStringLiteral("bit");
+    case FieldKind::Double:
+        return QStringLiteral("double");
+    case FieldKind::Currency:
+        return QStringLiteral("money");
+    case FieldKind::Date:
+        return QStringLiteral("datetime");
+    default:
+        return QStringLiteral("varchar(100)");
+    }
+}
+
+void dropTable(const Connection &db, const QString &table)
+{
+    const QString existing = existingTable(db, table);
+    if (existing.isEmpty())
+        return;
+    Query drop(db);
+    drop.setSql(QStringLiteral("drop table ") + quoted(existing));
+    drop.exec();
+}
+
+void copy(const DataSet &source, const Connection &destination, const QString &table,
+          const Progress &progress)
+{
+    dropTable(destination, table);
+    QStringList definitions;
+    for (int f = 0; f < source.fieldCount(); ++f)
+        definitions.append(quoted(source.fieldName(f)) + QLatin1Char(' ') +
+                           columnType(source.fieldKind(f)));
+    Query create(destination);
+    create.setSql(QStringLiteral("create table ") + quoted(table) + QLatin1Char('(') +
+                  definitions.join(QLatin1Char(',')) + QLatin1Char(')'));
+    create.exec();
+    insertRows(source, destination, table, source.fieldNames(), 0, progress);
+}
+
+bool append(const DataSet &source, const Connection &destination, const QString &table,
+            const Progress &progress)
+{
+    const QString existing = existingTable(destination, table);
+    if (existing.isEmpty() || !source.isOpen())
+        return false;
+    Query columns(destination);
+    columns.setSql(QStringLiteral("select name, type from pragma_table_info(:table) order by cid"));
+    columns.bindText(QStringLiteral("table"), existing);
+    columns.exec();
+    QStringList names;
+    QStringList types;
+    while (columns.next()) {
+        names.append(columns.value(0).toString());
+        types.append(columns.value(1).toString());
+    }
+    if (names.size() != source.fieldCount())
+        return false;
+    for (int f = 0; f < source.fieldCount(); ++f) {
+        if (columnType(kindOfDeclaredType(types.at(f))) != columnType(source.fieldKind(f)))
+            return false;
+    }
+    insertRows(source, destination, existing, names, qMax(0, source.currentRow()), progress);
+    return true;
+}
+
+} // namespace BatchCopy
+
+namespace {
+
+class TFrmgauge : public QWidget {
+public:
+    TFrmgauge()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+          m_gauge(new QProgressBar(this))
+    {
+        setObjectName(QStringLiteral("Frmgauge"));
+        setWindowTitle(QStringLiteral("请稍候"));
+        setFixedSize(302, 22);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        m_gauge->setObjectName(QStringLiteral("Gauge"));
+        m_gauge->setStyleSheet(
+            QStringLiteral("QProgressBar::chunk { background: blue; } QProgressBar { "
+                           "border: 1px solid black; text-align: center; }"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->addWidget(m_gauge);
+    }
+    void move(int done, int total)
+    {
+        const int percent = total > 0 ? done * 100 / total : 100;
+        if (isHidden())
+            show();
+        if (percent != m_gauge->value()) {
+            m_gauge->setValue(percent);
+            repaint();
+        }
+    }
+
+private:
+    QProgressBar *m_gauge;
+};
+
+void pause(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+void RunBatchCopy(const DataSet &source, const Connection &destination, const QString &table,
+                  bool appendMode)
+{
+    TFrmgauge gauge;
+    const BatchCopy::Progress progress = [&gauge](int done, int total) {
+        gauge.move(done, total);
+    };
+    if (appendMode) {
+        if (!BatchCopy::append(source, destination, table, progress))
+            Prompter::instance().notice(QStringLiteral("提示"), QStringLiteral("传输数据失败！"));
+    } else {
+        BatchCopy::copy(source, destination, table, progress);
+    }
+    gauge.hide();
+    pause(Intervals::current().batchCopyPause);
+}

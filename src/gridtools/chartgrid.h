@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DataGrid;
+class QButtonGroup;
+class QChart;
+class QChartView;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+// The chart dialog "图形分析": the grid's rows drawn as bars, pie, area or line, labelled by one
+// column and measured by another.
+class TFormChart : public QDialog {
+    Q_OBJECT
+public:
+    enum class Kind { Bars = 0, Pie = 1, Area = 2, Line = 3 };
+
+    TFormChart(DataGrid &grid, const QString &title, QWidget *parent = nullptr);
+
+    QButtonGroup *RadioGroup1() const { return m_kinds; }
+    QCheckBox *CheckBox1() const { return m_threeD; }
+    QComboBox *ComboBox1() const { return m_labels; }
+    QComboBox *ComboBox2() const { return m_values; }
+    QPushButton *BitBtn1() const { return m_draw; }
+    QPushButton *BitBtn2() const { return m_print; }
+    QPushButton *BitBtn3() const { return m_export; }
+    QChart *DBChart1() const;
+    QChartView *chartView() const { return m_view; }
+
+    void chooseKind(Kind kind); // redraws once drawing has started
+    void draw();                // "生成图形(&B)"
+    void print();               // "打印"
+    void exportBitmap();        // "导出"
+    // The chart as a bitmap on white, under the name with ".BMP" added unless it ends in
+    // ".bmp". False, with the system's error in *error, when the file cannot be written.
+    bool saveBitmap(const QString &fileName, QString *error);
+    static QString bitmapName(const QString &fileName);
+
+private:
+    void drawChart();
+    QString fieldOf(const QComboBox *box, const QStringList &fields,
+                    const QStringList &titles) const;
+
+    DataGrid &m_grid;
+    QString m_title;
+    QStringList m_labelFields, m_labelTitles, m_valueFields, m_valueTitles;
+    QButtonGroup *m_kinds;
+    QCheckBox *m_threeD;
+    QComboBox *m_labels;
+    QComboBox *m_values;
+    QPushButton *m_draw;
+    QPushButton *m_print;
+    QPushButton *m_export;
+    QChartView *m_view;
+    bool m_suppressed = true; // until the first "生成图形(&B)"
+};
+
+// Opens the chart dialog; nothing on a missing grid or a closed or empty data set.
+void ChartGrid(DataGrid *grid, const QString &title);

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class DataGrid;
+class DataSet;
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+
+// Condition lines of the filter dialog, such as
+//   ddh like '%12%'
+//   and tbyhm = 'abc'
+// parsed and evaluated here over the rows in memory; nothing of them ever reaches SQL.
+namespace ConditionFilter {
+
+// A line that does not parse, or names a field the data set lacks.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The comparison words of the dialog in its order, and their operators.
+QStringList comparisonWords();
+QString operatorOf(const QString &comparisonWord); // empty for an unknown word
+QString joinOf(const QString &joinWord);           // "并且" and, "或者" or; else empty
+
+// A quoted literal: single quotes, a quote inside doubled.
+QString quoted(const QString &value);
+// The condition "field op literal"; like and not like wrap the value in "%".
+QString condition(const QString &field, const QString &comparisonWord, const QString &value);
+
+// "%" matches any run of characters; Latin letters compare without regard to case.
+bool likeMatches(const QString &text, const QString &pattern);
+
+// Parses the lines (blank lines skipped) against the data set's fields into a row predicate.
+// Each further line starts with "and" or "or" and joins the result of all lines above it.
+// Numbers and amounts compare as numbers, dates as dates, other values as the cells show them,
+// Latin letters without regard to case. Throws Error naming the first line that fails.
+std::function<bool(const DataSet &, int rawRow)> parse(const DataSet &set,
+                                                       const QStringList &lines);
+
+} // namespace ConditionFilter
+
+// The condition filter dialog "记录筛选".
+class TFormSetColor : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormSetColor(DataGrid &grid, QWidget *parent = nullptr);
+
+    QComboBox *cbb1() const { return m_column; }
+    QComboBox *cbb2() const { return m_comparison; }
+    QComboBox *cbb3() const { return m_join; }
+    QComboBox *edt1() const { return m_value; }
+    QPlainTextEdit *lst1() const { return m_lines; }
+    QPushButton *btn1() const { return m_add; }
+    QPushButton *btn2() const { return m_clear; }
+    QPushButton *btn3() const { return m_ok; }
+    QPushButton *btn4() const { return m_cancel; }
+
+    void fillSamples();  // ten values of the chosen column into the value list
+    void addCondition(); // "添加条件(&A)"
+    void clearLines();   // "清空条件(&D)"
+    void apply();        // "确定(&O)"
+
+private:
+    QString chosenField() const;
+    QStringList lines() const;
+
+    DataGrid &m_grid;
+    QStringList m_fields; // per visible column, by caption position
+    QStringList m_titles;
+    QComboBox *m_join;
+    QComboBox *m_column;
+    QComboBox *m_comparison;
+    QComboBox *m_value;
+    QPlainTextEdit *m_lines;
+    QPushButton *m_add;
+    QPushButton *m_clear;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+};
+
+// Switches the data set's filter off and opens the filter dialog; nothing on a missing grid or
+// a closed or empty data set.
+void FilterGrid(DataGrid *grid);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class DataGrid;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace GridFind {
+
+// Upper-cases Latin letters a-z only; full-width letters and Chinese stay as they are.
+QString upperLatin(const QString &text);
+// Whether a cell text matches the text sought: equal with wholeValue, else containing it.
+bool matches(const QString &value, const QString &sought, bool wholeValue, bool caseSensitive);
+// Moves the grid's current row to the next matching row of the field, starting at the row
+// after the current one (fromNext) or at the first. Views are suspended while it looks. On a
+// miss the current row stays and "数据没找到，请重新输入条件" is shown; returns whether found.
+bool search(DataGrid &grid, const QString &field, const QString &sought, bool fromNext,
+            bool wholeValue, bool caseSensitive);
+
+} // namespace GridFind
+
+// The record search dialog "记录查找".
+class TfrmFindPublic : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmFindPublic(DataGrid &grid, QWidget *parent = nullptr);
+
+    QComboBox *edtCaption() const { return m_caption; }
+    QComboBox *edtField() const { return m_field; } // hidden
+    QComboBox *edtDirection() const { return m_direction; }
+    QCheckBox *checkAll() const { return m_whole; }
+    QCheckBox *chkUpCase() const { return m_case; }
+    QLineEdit *edtName() const { return m_text; }
+    QPushButton *bbFind() const { return m_find; }
+    QPushButton *bbFindDown() const { return m_findDown; }
+    QPushButton *bbNo() const { return m_cancel; }
+
+    void find();     // "查  找(&F)"
+    void findNext(); // "下一个(&D)"
+
+private:
+    bool searchFrom(bool fromNext);
+
+    DataGrid &m_grid;
+    QComboBox *m_caption;
+    QComboBox *m_field;
+    QComboBox *m_direction;
+    QCheckBox *m_whole;
+    QCheckBox *m_case;
+    QLineEdit *m_text;
+    QPushButton *m_find;
+    QPushButton *m_findDown;
+    QPushButton *m_cancel;
+};
+
+// Opens the search dialog over the grid's visible columns; nothing on a missing grid or a
+// closed or empty data set.
+void FindInGrid(DataGrid *grid);

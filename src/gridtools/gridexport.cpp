@@ -1,0 +1,407 @@
+#include "gridexport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <xlsxwriter.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QWidget>
+
+#include "datagrid.h"
+#include "dataset.h"
+#include "gridcolumns.h"
+#include "prompter.h"
+#include "shell.h"
+
+namespace GridExport {
+
+namespace {
+
+struct FormatInfo {
+    Format format;
+    const char *filter;
+    const char *extension;
+};
+
+constexpr FormatInfo formats[] = {
+    {Format::Xlsx, "EXCEL电子表格 (*.XLSX)", "xlsx"}, {Format::Html, "HTML网页 (*.HTM)", "htm"},
+    {Format::Text, "文本文件 (*.TXT)", "txt"},        {Format::Csv, "CSV (*.CSV)", "csv"},
+    {Format::Rtf, "RTF富文本 (*.RTF)", "rtf"},
+};
+
+QByteArray html(const DataSet &set, const GridColumns &columns)
+{
+    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                                 "<title></title></head><body>\n<table border=\"1\">\n<tr>");
+    for (const QString &title : columns.titles)
+        out += QStringLiteral("<th>") + title.toHtmlEscaped() + QStringLiteral("</th>");
+    out += QStringLiteral("</tr>\n");
+    for (int row = 0; row < set.rowCount(); ++row) {
+        out += QStringLiteral("<tr>");
+        for (int c = 0; c < columns.count(); ++c)
+            out += QStringLiteral("<td>") +
+                   cellText(set, row, columns.fieldIndexes.at(c)).toHtmlEscaped() +
+                   QStringLiteral("</td>");
+        out += QStringLiteral("</tr>\n");
+    }
+    out += QStringLiteral("</table>\n</body></html>\n");
+    return out.toUtf8();
+}
+
+QString flat(QString text)
+{
+    // A tab or line break inside a value would split it into cells or rows.
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QByteArray plainText(const DataSet &set, const GridColumns &columns)
+{
+    QStringList lines;
+    QStringList titles;
+    for (const QString &title : columns.titles)
+        titles.append(flat(title));
+    lines.append(titles.join(QLatin1Char('\t')));
+    for (int row = 0; row < set.rowCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < columns.count(); ++c)
+            cells.append(flat(cellText(set, row, columns.fieldIndexes.at(c))));
+        lines.append(cells.join(QLatin1Char('\t')));
+    }
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+QString csvField(QString text)
+{
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QByteArray csv(const DataSet &set, const GridColumns &columns)
+{
+    QString out;
+    QStringList titles;
+    for (const QString &title : columns.titles)
+        titles.append(csvField(title));
+    out += titles.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    for (int row = 0; row < set.rowCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < columns.count(); ++c)
+            cells.append(csvField(cellText(set, row, columns.fieldIndexes.at(c))));
+        out += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+QByteArray rtfText(const QString &text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
+            out += char(u);
+        } else if (u == '\n') {
+            out += "\\line ";
+        } else if (u == '\r') {
+            continue;
+        } else if (u < 0x80) {
+            out += char(u);
+        } else {
+            out += "\\u" + QByteArray::number(int(qint16(u))) + '?';
+        }
+    }
+    return out;
+}
+
+QByteArray rtf(const DataSet &set, const GridColumns &columns)
+{
+    QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil SimSun;}}\\uc1\\f0\\fs20\n";
+    QByteArray rowStart = "\\trowd\\trgaph60";
+    int right = 0;
+    for (int c = 0; c < columns.count(); ++c) {
+        right += qMax(1, columns.widths.at(c)) * 15; // pixels to twips
+        rowStart += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
+                    QByteArray::number(right);
+    }
+    auto addRow = [&](const QStringList &cells, bool bold) {
+        out += rowStart + '\n';
+        for (const QString &cell : cells)
+            out += "\\pard\\intbl" + QByteArray(bold ? "\\b " : " ") + rtfText(cell) +
+                   QByteArray(bold ? "\\b0" : "") + "\\cell\n";
+        out += "\\row\n";
+    };
+    addRow(columns.titles, true);
+    for (int row = 0; row < set.rowCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < columns.count(); ++c)
+            cells.append(cellText(set, row, columns.fieldIndexes.at(c)));
+        addRow(cells, false);
+    }
+    out += "\\pard\\par\n}\n";
+    return out;
+}
+
+void writeBytes(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(file.errorString().toStdString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(file.errorString().toStdString());
+}
+
+// Excel counts days from 1899-12-30.
+double excelDate(const QDateTime &moment)
+{
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return double(epoch.msecsTo(QDateTime(moment.date(), moment.time()))) / 86400000.0;
+}
+
+void writeXlsx(const DataSet &set, const GridColumns &columns, const QString &fileName,
+               SheetLook look)
+{
+    const QFileInfo target(fileName);
+    if (target.isDir())
+        throw Error(QStringLiteral("%1 是一个文件夹").arg(fileName).toStdString());
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
+    if (!temporary.open())
+        throw Error(temporary.errorString().toStdString());
+    const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
+    temporary.close();
+
+    lxw_workbook *book = workbook_new(temporaryName.constData());
+    if (!book)
+        throw Error(std::strerror(errno));
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *title = workbook_add_format(book);
+    if (look.forOpening) {
+        format_set_font_name(title, "宋体");
+        format_set_font_color(title, 0x0000FF);
+        worksheet_gridlines(sheet, LXW_SHOW_PRINT_GRIDLINES);
+        worksheet_set_footer(sheet, "&C第&P页");
+    }
+    lxw_format *money = workbook_add_format(book);
+    format_set_num_format(money, "0.00");
+    lxw_format *day = workbook_add_format(book);
+    format_set_num_format(day, "yyyy-mm-dd");
+    lxw_format *moment = workbook_add_format(book);
+    format_set_num_format(moment, "yyyy-mm-dd hh:mm:ss");
+
+    for (int c = 0; c < columns.count(); ++c) {
+        worksheet_write_string(sheet, 0, lxw_col_t(c), columns.titles.at(c).toUtf8().constData(),
+                               title);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), columns.widths.at(c) / 7.0,
+                             nullptr);
+    }
+    for (int row = 0; row < set.rowCount(); ++row) {
+        const auto r = lxw_row_t(row + 1);
+        for (int c = 0; c < columns.count(); ++c) {
+            const auto col = lxw_col_t(c);
+            const int field = columns.fieldIndexes.at(c);
+            const QVariant value = set.value(row, field);
+            switch (columns.kinds.at(c)) {
+            case FieldKind::Currency:
+            case FieldKind::Double:
+            case FieldKind::Integer:
+            case FieldKind::Counter:
+                if (!value.isNull())
+                    worksheet_write_number(sheet, r, col, value.toDouble(),
+                                           columns.kinds.at(c) == FieldKind::Currency ? money
+                                                                                      : nullptr);
+                break;
+            case FieldKind::Date: {
+                const QDateTime when = value.toDateTime();
+                if (!value.isNull() && when.isValid())
+                    worksheet_write_number(sheet, r, col, excelDate(when),
+                                           when.time() == QTime(0, 0) ? day : moment);
+                break;
+            }
+            default:
+                worksheet_write_string(sheet, r, col,
+                                       cellText(set, row, field).toUtf8().constData(), nullptr);
+            }
+        }
+    }
+    const lxw_error result = workbook_close(book);
+    if (result != LXW_NO_ERROR) {
+        const int systemError = errno;
+        QFile::remove(temporary.fileName());
+        throw Error(result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE
+                        ? std::strerror(systemError)
+                        : lxw_strerror(result));
+    }
+    std::error_code code;
+    std::filesystem::rename(temporaryName.constData(), QFile::encodeName(fileName).constData(),
+                            code);
+    if (code) {
+        QFile::remove(temporary.fileName());
+        throw Error(code.message());
+    }
+    temporary.setAutoRemove(false);
+}
+
+} // namespace
+
+QStringList filters()
+{
+    QStringList result;
+    for (const FormatInfo &info : formats)
+        result.append(QString::fromUtf8(info.filter));
+    return result;
+}
+
+Format formatOfFilter(const QString &filter)
+{
+    for (const FormatInfo &info : formats) {
+        if (filter == QString::fromUtf8(info.filter))
+            return info.format;
+    }
+    return Format::Xlsx;
+}
+
+QString extension(Format format)
+{
+    for (const FormatInfo &info : formats) {
+        if (info.format == format)
+            return QLatin1String(info.extension);
+    }
+    return {};
+}
+
+QString withExtension(const QString &fileName, Format format)
+{
+    const QString ext = extension(format);
+    if (fileName.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0)
+        return fileName;
+    return fileName + QLatin1Char('.') + ext;
+}
+
+void write(const DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
+           SheetLook look)
+{
+    if (QFileInfo(fileName).isDir())
+        throw Error(QStringLiteral("%1 是一个文件夹").arg(fileName).toStdString());
+    switch (format) {
+    case Format::Xlsx:
+        writeXlsx(set, columns, fileName, look);
+        return;
+    case Format::Html:
+        writeBytes(fileName, html(set, columns));
+        return;
+    case Format::Text:
+        writeBytes(fileName, plainText(set, columns));
+        return;
+    case Format::Csv:
+        writeBytes(fileName, csv(set, columns));
+        return;
+    case Format::Rtf:
+        writeBytes(fileName, rtf(set, columns));
+        return;
+    }
+}
+
+} // namespace GridExport
+
+namespace {
+
+class TFrmWait : public QWidget {
+public:
+    TFrmWait()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+          m_label(new QLabel(this))
+    {
+        setObjectName(QStringLiteral("FrmWait"));
+        setWindowTitle(QStringLiteral("请稍候..."));
+        setFixedSize(231, 58);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setStyleSheet(QStringLiteral("#FrmWait { border: 1px solid gray; background: white; }"));
+        m_label->setObjectName(QStringLiteral("Label1"));
+        m_label->setWordWrap(true);
+        QFont font(QStringLiteral("宋体"));
+        font.setPixelSize(19);
+        m_label->setFont(font);
+        m_label->setStyleSheet(QStringLiteral("color: black;"));
+        auto *layout = new QHBoxLayout(this);
+        layout->addWidget(m_label);
+    }
+    void setText(const QString &text)
+    {
+        if (m_label->text() != text)
+            m_label->setText(text);
+    }
+
+private:
+    QLabel *m_label;
+};
+
+TFrmWait *waitWindow(bool create)
+{
+    static TFrmWait *window = nullptr;
+    if (!window && create)
+        window = new TFrmWait; // kept for the whole run
+    return window;
+}
+
+} // namespace
+
+void ShowWait(const QString &text)
+{
+    TFrmWait *window = waitWindow(!text.isEmpty());
+    if (!window)
+        return;
+    window->setText(text);
+    if (text.isEmpty()) {
+        window->hide();
+        return;
+    }
+    if (window->isHidden())
+        window->show();
+    window->repaint();
+}
+
+QWidget *visibleWaitWindow()
+{
+    QWidget *window = waitWindow(false);
+    return window && window->isVisible() ? window : nullptr;
+}
+
+void ExportGrid(DataGrid *grid, bool openAfter)
+{
+    const DataSet *set = usableDataSet(grid);
+    if (!set)
+        return;
+    QString chosenFilter = GridExport::filters().first();
+    const QString name = Prompter::instance().saveFileName(
+        QString(), QStringLiteral("文件1"), GridExport::filters().join(QStringLiteral(";;")),
+        &chosenFilter);
+    if (name.isEmpty())
+        return;
+    const GridExport::Format format = GridExport::formatOfFilter(chosenFilter);
+    const QString fileName = GridExport::withExtension(name, format);
+    const bool asSheet = format == GridExport::Format::Xlsx && openAfter;
+    ShowWait(QStringLiteral("请稍候"));
+    try {
+        GridExport::write(*set, GridColumns::of(*grid), fileName, format,
+                          GridExport::SheetLook{asSheet});
+    } catch (const GridExport::Error &error) {
+        ShowWait(QString());
+        Prompter::instance().failure(QString::fromStdString(error.what()));
+        return;
+    }
+    ShowWait(QString());
+    if (asSheet && ShellOpen(fileName) != 0)
+        Prompter::instance().failure(QStringLiteral("无法打开文件：%1").arg(fileName));
+}

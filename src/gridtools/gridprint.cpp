@@ -1,0 +1,415 @@
+#include "gridprint.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "datagrid.h"
+#include "dataset.h"
+#include "gridcolumns.h"
+#include "preparedreport.h"
+#include "printdialogprovider.h"
+#include "prompter.h"
+#include "report.h"
+#include "reportdataregistry.h"
+#include "reportpreparer.h"
+#include "reportpreview.h"
+#include "reportprinter.h"
+
+namespace GridPrint {
+
+namespace {
+
+constexpr double mmPerPixel = 25.4 / 96.0;
+constexpr double mmPerPoint = 25.4 / 72.0;
+
+double lineHeight(const ReportFont &font)
+{
+    return font.sizePt * mmPerPoint * 1.5;
+}
+
+ReportItem textItem(const QString &text, const QRectF &rect, const ReportFont &font,
+                    Qt::Alignment alignment)
+{
+    ReportItem item;
+    item.kind = ReportItem::Kind::Text;
+    item.text = text;
+    item.rectMm = rect;
+    item.font = font;
+    item.alignment = alignment | Qt::AlignVCenter;
+    item.wordWrap = false;
+    item.clip = true;
+    return item;
+}
+
+ReportItem lineItem(double y, double width)
+{
+    ReportItem item;
+    item.kind = ReportItem::Kind::Line;
+    item.rectMm = QRectF(0, y, width, 0);
+    return item;
+}
+
+// Page header or footer: the three texts and the rule, under the texts for the header and
+// above them for the footer.
+ReportBand marginBand(ReportBand::Type type, const GridPrintSettings::Margin &margin, double width)
+{
+    ReportBand band;
+    band.type = type;
+    const double textHeight = lineHeight(margin.font);
+    const double ruleSpace = margin.rule == GridPrintSettings::NoRule ? 0 : 1.5;
+    const bool header = type == ReportBand::Type::PageHeader;
+    const double textTop = header ? 0 : ruleSpace;
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    for (int i = 0; i < 3; ++i) {
+        if (!margin.texts.at(size_t(i)).isEmpty())
+            band.items.append(textItem(margin.texts.at(size_t(i)),
+                                       QRectF(0, textTop, width, textHeight), margin.font,
+                                       alignments[i]));
+    }
+    const double ruleTop = header ? textHeight + 0.3 : 0.3;
+    if (margin.rule != GridPrintSettings::NoRule)
+        band.items.append(lineItem(ruleTop, width));
+    if (margin.rule == GridPrintSettings::DoubleRule)
+        band.items.append(lineItem(ruleTop + 0.8, width));
+    band.heightMm = textHeight + ruleSpace + 1;
+    return band;
+}
+
+bool isNumber(FieldKind kind)
+{
+    return kind == FieldKind::Currency || kind == FieldKind::Double || kind == FieldKind::Integer ||
+           kind == FieldKind::Counter;
+}
+
+} // namespace
+
+ReportTemplate layout(const DataGrid &grid, const GridPrintSettings &settings)
+{
+    ReportTemplate result;
+    result.title = settings.title;
+    result.page.marginsMm = settings.marginsMm;
+    const double pageWidth = result.page.printableRectMm().width();
+    const GridColumns columns = GridColumns::of(grid);
+
+    QList<double> widths;
+    double total = 0;
+    for (const int pixels : columns.widths) {
+        widths.append(pixels * mmPerPixel);
+        total += widths.last();
+    }
+    if (settings.fitToWidth && total > 0) {
+        for (double &width : widths)
+            width *= pageWidth / total;
+        total = pageWidth;
+    }
+    const double tableWidth = qMin(total, pageWidth);
+
+    const ReportFont body{settings.bodyFont, 9};
+    const double rowHeight = lineHeight(body) + 1;
+
+    if (!settings.title.isEmpty()) {
+        ReportBand title;
+        title.type = ReportBand::Type::Title;
+        const ReportFont font{settings.bodyFont, 16, true};
+        title.heightMm = lineHeight(font) + 3;
+        title.items.append(textItem(settings.title, QRectF(0, 0, pageWidth, lineHeight(font)), font,
+                                    Qt::AlignHCenter));
+        result.bands.append(title);
+    }
+    result.bands.append(marginBand(ReportBand::Type::PageHeader, settings.header, pageWidth));
+
+    ReportBand titles;
+    titles.type = ReportBand::Type::MasterHeader;
+    titles.repeatOnNewPage = true;
+    titles.heightMm = rowHeight;
+    ReportBand rows;
+    rows.type = ReportBand::Type::MasterData;
+    rows.dataSet = QLatin1String(dataSetName);
+    rows.heightMm = rowHeight;
+    double left = 0;
+    for (int c = 0; c < columns.count(); ++c) {
+        const QRectF cell(left, 0, widths.at(c), rowHeight);
+        left += widths.at(c);
+        ReportItem title = textItem(columns.titles.at(c), cell,
+                                    ReportFont{settings.bodyFont, 9, true}, Qt::AlignHCenter);
+        title.borders = ReportItem::AllBorders;
+        if (settings.colour)
+            title.fillColor = QColor(0xD4, 0xE4, 0xF7);
+        titles.items.append(title);
+        ReportItem value = textItem(QString(), cell, body,
+                                    isNumber(columns.kinds.at(c)) ? Qt::AlignRight : Qt::AlignLeft);
+        value.kind = ReportItem::Kind::Field;
+        value.dataSet = QLatin1String(dataSetName);
+        value.field = columns.fields.at(c);
+        value.borders = ReportItem::AllBorders;
+        rows.items.append(value);
+    }
+    result.bands.append(titles);
+    result.bands.append(rows);
+
+    if (grid.sumListActive() && grid.footerRowCount() > 0) {
+        ReportBand footers;
+        footers.type = ReportBand::Type::Summary;
+        footers.heightMm = rowHeight * grid.footerRowCount();
+        for (int r = 0; r < grid.footerRowCount(); ++r) {
+            left = 0;
+            for (int c = 0; c < columns.count(); ++c) {
+                ReportItem item =
+                    textItem(grid.footerText(r, columns.fields.at(c)),
+                             QRectF(left, r * rowHeight, widths.at(c), rowHeight), body,
+                             isNumber(columns.kinds.at(c)) ? Qt::AlignRight : Qt::AlignLeft);
+                item.borders = ReportItem::AllBorders;
+                if (settings.colour)
+                    item.fillColor = QColor(0xF2, 0xF2, 0xF2);
+                footers.items.append(item);
+                left += widths.at(c);
+            }
+        }
+        result.bands.append(footers);
+    }
+    result.bands.append(marginBand(ReportBand::Type::PageFooter, settings.footer, pageWidth));
+    (void)tableWidth;
+    return result;
+}
+
+} // namespace GridPrint
+
+namespace {
+
+QLineEdit *labeledEdit(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+QString fontText(const ReportFont &font, bool withSize)
+{
+    return withSize ? font.family + QString::number(int(font.sizePt)) : font.family;
+}
+
+} // namespace
+
+TFormPrint::TFormPrint(DataGrid &grid, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_grid(grid), m_title(labeledEdit("LabeledEdit1", this)),
+      m_headerFont(labeledEdit("LabeledEdit2", this)),
+      m_footerFont(labeledEdit("LabeledEdit6", this)),
+      m_bodyFont(labeledEdit("LabeledEdit10", this)), m_headerRule(new QComboBox(this)),
+      m_footerRule(new QComboBox(this)), m_headerTexts{labeledEdit("LabeledEdit3", this),
+                                                       labeledEdit("LabeledEdit4", this),
+                                                       labeledEdit("LabeledEdit5", this)},
+      m_footerTexts{labeledEdit("LabeledEdit7", this), labeledEdit("LabeledEdit8", this),
+                    labeledEdit("LabeledEdit9", this)},
+      m_top(labeledEdit("seUpMargin", this)), m_bottom(labeledEdit("seLowMargin", this)),
+      m_left(labeledEdit("seLeftMargin", this)), m_right(labeledEdit("seRightMargin", this)),
+      m_fit(new QCheckBox(QStringLiteral("适合一页的宽度"), this)),
+      m_colour(new QCheckBox(QStringLiteral("颜色"), this)),
+      m_printerSetup(new QPushButton(QStringLiteral("打印机设置"), this)),
+      m_pageSetup(new QPushButton(QStringLiteral("页面设置"), this)),
+      m_preview(new QPushButton(QStringLiteral("预览"), this)),
+      m_print(new QPushButton(QStringLiteral("打印"), this)),
+      m_close(new QPushButton(QStringLiteral("关闭"), this))
+{
+    setObjectName(QStringLiteral("FormPrint"));
+    setWindowTitle(QStringLiteral("打印设置"));
+    resize(472, 360);
+    m_headerRule->setObjectName(QStringLiteral("ComboBox1"));
+    m_footerRule->setObjectName(QStringLiteral("ComboBox2"));
+    m_fit->setObjectName(QStringLiteral("cbFitWidthToPage"));
+    m_colour->setObjectName(QStringLiteral("CheckBox1"));
+    m_printerSetup->setObjectName(QStringLiteral("bPrinterSetupDialog"));
+    m_pageSetup->setObjectName(QStringLiteral("btnPageSetup"));
+    m_preview->setObjectName(QStringLiteral("btnPreview"));
+    m_print->setObjectName(QStringLiteral("btnPrint"));
+    m_close->setObjectName(QStringLiteral("btnClose"));
+    const QStringList rules = {QStringLiteral("无"), QStringLiteral("单线"),
+                               QStringLiteral("双线")};
+    for (QComboBox *rule : {m_headerRule, m_footerRule}) {
+        rule->addItems(rules);
+        rule->setCurrentIndex(0);
+    }
+    for (QLineEdit *font : {m_headerFont, m_footerFont, m_bodyFont}) {
+        font->setText(QStringLiteral("宋体"));
+        font->setReadOnly(true);
+    }
+    for (QLineEdit *margin : {m_top, m_bottom, m_left, m_right})
+        margin->setText(QStringLiteral("2"));
+
+    auto marginGroup = [this](const QString &caption, QLineEdit *font, QComboBox *rule,
+                              const std::array<QLineEdit *, 3> &texts, ReportFont *choice) {
+        auto *group = new QGroupBox(caption, this);
+        auto *grid = new QGridLayout(group);
+        auto *fontButton = new QPushButton(QStringLiteral("..."), group);
+        fontButton->setFixedWidth(40);
+        connect(fontButton, &QPushButton::clicked, this,
+                [this, font, choice] { chooseFont(font, choice, true); });
+        grid->addWidget(new QLabel(QStringLiteral("字体"), group), 0, 0);
+        grid->addWidget(font, 0, 1);
+        grid->addWidget(fontButton, 0, 2);
+        grid->addWidget(new QLabel(QStringLiteral("线型"), group), 0, 3);
+        grid->addWidget(rule, 0, 4);
+        const QString labels[] = {QStringLiteral("左边文本"), QStringLiteral("中间文本"),
+                                  QStringLiteral("右边文本")};
+        for (int i = 0; i < 3; ++i) {
+            grid->addWidget(new QLabel(labels[i], group), 1, i * 2 == 4 ? 4 : i * 2);
+            grid->addWidget(texts.at(size_t(i)), 2, i * 2 == 4 ? 4 : i * 2, 1, i == 2 ? 1 : 2);
+        }
+        return group;
+    };
+    auto *header = marginGroup(QStringLiteral("页眉"), m_headerFont, m_headerRule, m_headerTexts,
+                               &m_headerChoice);
+    auto *footer = marginGroup(QStringLiteral("页脚"), m_footerFont, m_footerRule, m_footerTexts,
+                               &m_footerChoice);
+    header->setObjectName(QStringLiteral("GroupBox1"));
+    footer->setObjectName(QStringLiteral("GroupBox2"));
+
+    auto *titleGroup = new QGroupBox(QStringLiteral("标题"), this);
+    auto *titleLayout = new QFormLayout(titleGroup);
+    titleLayout->addRow(QStringLiteral("报表标题"), m_title);
+    auto *marginBox = new QGroupBox(QStringLiteral("边"), this);
+    auto *margins = new QGridLayout(marginBox);
+    margins->addWidget(new QLabel(QStringLiteral("顶"), marginBox), 0, 0);
+    margins->addWidget(m_top, 0, 1);
+    margins->addWidget(new QLabel(QStringLiteral("底"), marginBox), 0, 2);
+    margins->addWidget(m_bottom, 0, 3);
+    margins->addWidget(new QLabel(QStringLiteral("左"), marginBox), 1, 0);
+    margins->addWidget(m_left, 1, 1);
+    margins->addWidget(new QLabel(QStringLiteral("右"), marginBox), 1, 2);
+    margins->addWidget(m_right, 1, 3);
+    auto *bodyButton = new QPushButton(QStringLiteral("..."), this);
+    bodyButton->setObjectName(QStringLiteral("Button3"));
+    bodyButton->setFixedWidth(40);
+    connect(bodyButton, &QPushButton::clicked, this,
+            [this] { chooseFont(m_bodyFont, &m_bodyChoice, false); });
+    auto *options = new QHBoxLayout;
+    options->addWidget(m_fit);
+    options->addWidget(m_colour);
+    options->addWidget(new QLabel(QStringLiteral("报表字体"), this));
+    options->addWidget(m_bodyFont);
+    options->addWidget(bodyButton);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(titleGroup, 1);
+    middle->addWidget(marginBox);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {m_printerSetup, m_pageSetup, m_preview, m_print, m_close}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(header);
+    layout->addWidget(footer);
+    layout->addLayout(middle);
+    layout->addLayout(options);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(m_preview, &QPushButton::clicked, this, &TFormPrint::preview);
+    connect(m_print, &QPushButton::clicked, this, &TFormPrint::print);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_pageSetup, &QPushButton::clicked, this, [this] {
+        // The system's page set-up; its margins are not used, those of the dialog are.
+        QPrinter printer;
+        QPageSetupDialog dialog(&printer, this);
+        dialog.exec();
+    });
+    connect(m_printerSetup, &QPushButton::clicked, this, [this] {
+        QPrinter printer;
+        PrintDialogProvider::instance().exec(&printer, 1, 0, this);
+    });
+}
+
+void TFormPrint::chooseFont(QLineEdit *edit, ReportFont *font, bool showSize)
+{
+    bool ok = false;
+    QFont start(font->family);
+    start.setPointSizeF(font->sizePt);
+    const QFont chosen = QFontDialog::getFont(&ok, start, this);
+    if (!ok)
+        return;
+    font->family = chosen.family();
+    font->sizePt = chosen.pointSizeF() > 0 ? chosen.pointSizeF() : font->sizePt;
+    edit->setText(fontText(*font, showSize));
+}
+
+bool TFormPrint::readSettings(GridPrintSettings *settings) const
+{
+    int values[4] = {};
+    QLineEdit *edits[] = {m_left, m_top, m_right, m_bottom};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = edits[i]->text().trimmed().toInt(&ok);
+        if (!ok) {
+            Prompter::instance().failure(
+                QStringLiteral("'%1' is not a valid integer value").arg(edits[i]->text()));
+            return false;
+        }
+    }
+    settings->marginsMm = QMarginsF(values[0], values[1], values[2], values[3]);
+    settings->header.font = m_headerChoice;
+    settings->header.rule = GridPrintSettings::Rule(qMax(0, m_headerRule->currentIndex()));
+    settings->footer.font = m_footerChoice;
+    settings->footer.rule = GridPrintSettings::Rule(qMax(0, m_footerRule->currentIndex()));
+    for (size_t i = 0; i < 3; ++i) {
+        settings->header.texts.at(i) = m_headerTexts.at(i)->text();
+        settings->footer.texts.at(i) = m_footerTexts.at(i)->text();
+    }
+    settings->title = m_title->text();
+    settings->fitToWidth = m_fit->isChecked();
+    settings->colour = m_colour->isChecked();
+    settings->bodyFont = m_bodyChoice.family;
+    return true;
+}
+
+void TFormPrint::preview()
+{
+    GridPrintSettings settings;
+    if (!readSettings(&settings))
+        return;
+    ReportDataRegistry registry;
+    registry.add(QLatin1String(GridPrint::dataSetName), m_grid.dataSet());
+    Report report(&registry);
+    report.setTemplate(GridPrint::layout(m_grid, settings));
+    ReportPreview view(&report, {}, this);
+    if (view.start())
+        view.exec();
+    accept();
+}
+
+void TFormPrint::print()
+{
+    GridPrintSettings settings;
+    if (!readSettings(&settings))
+        return;
+    ReportDataRegistry registry;
+    registry.add(QLatin1String(GridPrint::dataSetName), m_grid.dataSet());
+    PreparedReport pages;
+    QString error;
+    if (!ReportPreparer::prepare(GridPrint::layout(m_grid, settings), &registry, &pages, &error)) {
+        Prompter::instance().failure(QStringLiteral("报表无法生成：\n") + error);
+        return;
+    }
+    ReportPrinter printer;
+    if (printer.print(pages, 0, {}, this) == ReportPrinter::Outcome::Failed)
+        Prompter::instance().failure(printer.errorText());
+    accept();
+}
+
+int PrintGrid(DataGrid *grid)
+{
+    if (!usableDataSet(grid))
+        return QDialog::Rejected;
+    TFormPrint dialog(*grid, grid->window());
+    return dialog.exec();
+}

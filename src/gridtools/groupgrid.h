@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "connection.h"
+
+class DataGrid;
+class DataSet;
+class DataSetModel;
+class QListWidget;
+class QPushButton;
+
+namespace GroupStatistics {
+
+// One column the user may group by or add up: its field and its caption.
+struct Choice {
+    QString field;
+    QString caption;
+    int width = 80;
+};
+
+// The grouping statement over the scratch table "grp": the grouping fields and then the sums,
+// named c0, c1, ... by position, so that no caption reaches the SQL.
+QString statement(const QList<Choice> &groupBy, const QList<Choice> &sums);
+
+// The scratch database "tmpgrp.mdb" of the program folder (an SQLite file), made when missing.
+// A file that is no database throws DatabaseError naming it.
+Connection openScratch();
+QString scratchPath();
+
+} // namespace GroupStatistics
+
+// The result window "分组统计后结果".
+class TFormDisplay : public QDialog {
+    Q_OBJECT
+public:
+    TFormDisplay(DataSet &result, const QStringList &captions, const QList<int> &widths,
+                 QWidget *parent = nullptr);
+    ~TFormDisplay() override;
+
+    DataGrid *DBGridEh1() const { return m_grid; }
+    QPushButton *btn3() const { return m_close; }
+    QPushButton *Button1() const { return m_print; }
+    QPushButton *Button2() const { return m_find; }
+    QPushButton *Button3() const { return m_filter; }
+    QPushButton *Button4() const { return m_chart; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    DataSetModel *m_model;
+    DataGrid *m_grid;
+    QPushButton *m_close;
+    QPushButton *m_print;
+    QPushButton *m_find;
+    QPushButton *m_filter;
+    QPushButton *m_chart;
+    bool m_setUp = false;
+};
+
+// The choice dialog "分组统计".
+class TFormGroup : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormGroup(DataGrid &grid, QWidget *parent = nullptr);
+
+    QListWidget *chklst1() const { return m_groupList; } // "分类选择"
+    QListWidget *chklst2() const { return m_sumList; }   // "汇总选择"
+    QPushButton *btn1() const { return m_ok; }
+    QPushButton *btn2() const { return m_cancel; }
+    QPushButton *btn3() const { return m_all; }
+    QPushButton *btn4() const { return m_none; }
+
+    void tickAll(bool on);
+    // "确定(&O)": copies the rows, groups them and shows the result window; on a failure shows
+    // it and stays open.
+    void run();
+
+    // Shows the result window over the result; tests replace it to look at the result.
+    std::function<void(TFormDisplay &)> showResult;
+
+private:
+    QList<GroupStatistics::Choice> ticked(const QListWidget *list,
+                                          const QList<GroupStatistics::Choice> &choices) const;
+
+    DataGrid &m_grid;
+    QList<GroupStatistics::Choice> m_groupChoices; // by list position
+    QList<GroupStatistics::Choice> m_sumChoices;
+    QListWidget *m_groupList;
+    QListWidget *m_sumList;
+    QPushButton *m_all;
+    QPushButton *m_none;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+};
+
+// Opens the choice dialog for the grid; nothing on a missing grid or a closed or empty data set.
+void GroupGrid(DataGrid *grid);

@@ -1,0 +1,58 @@
+#include "gridtoolcommands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+
+#include "commands.h"
+#include "conditionfilter.h"
+#include "datagrid.h"
+#include "findingrid.h"
+#include "formmain.h"
+#include "gridexport.h"
+#include "groupgrid.h"
+#include "orderlistpage.h"
+
+namespace GridToolCommands {
+
+void install(TFormmain &frame, OrderListPage &page)
+{
+    // Every status tab hands its grid over, "已打印" included.
+    auto activeGrid = [&page] {
+        return page.grid(page.activeTab());
+    };
+    const auto find = [activeGrid] {
+        FindInGrid(activeGrid());
+    };
+    const auto filter = [activeGrid] {
+        FilterGrid(activeGrid());
+    };
+    const auto exportGrid = [activeGrid] {
+        ExportGrid(activeGrid(), true);
+    };
+    frame.setCommand(Command::N95, find);
+    frame.setCommand(Command::s_qkbj, find);
+    frame.setCommand(Command::N2, filter);
+    frame.setCommand(Command::N96, [activeGrid] { GroupGrid(activeGrid()); });
+    frame.setCommand(Command::Excel1, exportGrid);
+    frame.setCommand(Command::Excel2, exportGrid);
+    // The indicator drop-down of the first grid lists its columns, ticked to show or hide.
+    DataGrid *first = page.grid(StatusTab::All);
+    QObject::connect(first, &DataGrid::indicatorMenuAboutToShow, first, [first](QMenu *menu) {
+        for (int c = 0; c < first->columnCount(); ++c) {
+            const DataGrid::Column column = first->column(c);
+            QString title = column.title;
+            QAction *action = menu->addAction(title.replace(QLatin1Char('|'), QLatin1Char(' ')));
+            action->setCheckable(true);
+            action->setChecked(column.visible);
+            QObject::connect(action, &QAction::toggled, first,
+                             [first, c](bool on) { first->setColumnVisible(c, on); });
+        }
+    });
+    // The button presses the menu's command, so it runs guarded like the menu item.
+    QAction *filterCommand = frame.command(Command::N2);
+    QObject::connect(page.spSkinButton25(), &QPushButton::clicked, filterCommand,
+                     &QAction::trigger);
+}
+
+} // namespace GridToolCommands

@@ -1,0 +1,364 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include "datagrid.h"
+#include "dataset.h"
+#include "gridcolumns.h"
+#include "gridexport.h"
+#include "gridfixture.h"
+#include "scriptedprompter.h"
+
+using GridExport::Format;
+
+namespace {
+
+// Runs a Python reader (the system's, where the readers are installed) and gives its JSON.
+QJsonDocument runPython(const QString &script, const QString &file)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        qWarning().noquote() << python.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput());
+}
+
+const char *xlsxReader = R"(
+import json, sys, datetime, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book.active
+rows = []
+for row in sheet.iter_rows():
+    cells = []
+    for cell in row:
+        v = cell.value
+        if isinstance(v, datetime.datetime):
+            v = v.strftime('%Y-%m-%d %H:%M:%S')
+        cells.append({'v': v, 't': cell.data_type, 'f': cell.number_format})
+    rows.append(cells)
+a1 = sheet['A1']
+print(json.dumps({'rows': rows, 'gridLines': sheet.print_options.gridLines,
+                  'footer': sheet.oddFooter.center.text,
+                  'font': a1.font.name, 'colour': a1.font.color.rgb if a1.font.color and isinstance(a1.font.color.rgb, str) else None}))
+)";
+
+const char *csvReader = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    print(json.dumps(list(csv.reader(f))))
+)";
+
+QList<QStringList> shownCells(const DataSet &set, const GridColumns &columns)
+{
+    QList<QStringList> rows;
+    rows.append(columns.titles);
+    for (int row = 0; row < set.rowCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < columns.count(); ++c)
+            cells.append(cellText(set, row, columns.fieldIndexes.at(c)));
+        rows.append(cells);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestGridExport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void extensions_data();
+    void extensions();
+    void csvReadsBackInGridOrder();
+    void textReadsBack();
+    void htmlReadsBackEscaped();
+    void rtfReadsBack();
+    void xlsxKeepsTypes();
+    void xlsxLookForOpening();
+    void failuresLeaveOldFiles();
+    void exportGridAsksAndHidesTheWait();
+    void cancelWritesNothing();
+};
+
+void TestGridExport::extensions_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("htm appended") << "report" << int(Format::Html) << "report.htm";
+    QTest::newRow("HTM kept") << "report.HTM" << int(Format::Html) << "report.HTM";
+    QTest::newRow("sheet after txt") << "data.txt" << int(Format::Xlsx) << "data.txt.xlsx";
+    QTest::newRow("bare extension kept") << "xlsx" << int(Format::Xlsx) << "xlsx";
+    QTest::newRow("xls gets xlsx") << "old.xls" << int(Format::Xlsx) << "old.xls.xlsx";
+    QTest::newRow("csv") << "a" << int(Format::Csv) << "a.csv";
+    QTest::newRow("rtf upper") << "a.RTF" << int(Format::Rtf) << "a.RTF";
+    QTest::newRow("txt") << "订单" << int(Format::Text) << "订单.txt";
+}
+
+void TestGridExport::extensions()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, format);
+    QFETCH(QString, expected);
+    QCOMPARE(GridExport::withExtension(typed, Format(format)), expected);
+}
+
+void TestGridExport::csvReadsBackInGridOrder()
+{
+    GridFixture fixture;
+    fixture.grid()->setSortLocal(true);
+    fixture.grid()->setSortMarkers({{QStringLiteral("kdfy"), Qt::DescendingOrder}});
+    const GridColumns columns = GridColumns::of(*fixture.grid());
+    const QString file = QDir(fixture.folder()).filePath(QStringLiteral("out.csv"));
+    GridExport::write(*fixture.set(), columns, file, Format::Csv);
+    const QJsonArray rows = runPython(QString::fromUtf8(csvReader), file).array();
+    QList<QStringList> read;
+    for (const QJsonValue &row : rows) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells.append(cell.toString());
+        read.append(cells);
+    }
+    QCOMPARE(read, shownCells(*fixture.set(), columns));
+    QCOMPARE(read.at(1).at(1), QStringLiteral("abc")); // the largest amount first
+    QCOMPARE(read.at(1).at(7), QStringLiteral("a\"b,c"));
+    QCOMPARE(columns.count(), 8); // the hidden column stays out
+}
+
+void TestGridExport::textReadsBack()
+{
+    GridFixture fixture;
+    const GridColumns columns = GridColumns::of(*fixture.grid());
+    const QString file = QDir(fixture.folder()).filePath(QStringLiteral("out.txt"));
+    GridExport::write(*fixture.set(), columns, file, Format::Text);
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(in.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QList<QStringList> read;
+    for (const QString &line : lines)
+        read.append(line.split(QLatin1Char('\t')));
+    QCOMPARE(read, shownCells(*fixture.set(), columns));
+}
+
+void TestGridExport::htmlReadsBackEscaped()
+{
+    GridFixture fixture;
+    const GridColumns columns = GridColumns::of(*fixture.grid());
+    const QString file = QDir(fixture.folder()).filePath(QStringLiteral("out.htm"));
+    GridExport::write(*fixture.set(), columns, file, Format::Html);
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(in.readAll()));
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        if ((table = qobject_cast<QTextTable *>(frame)))
+            break;
+    }
+    QVERIFY(table);
+    QList<QStringList> read;
+    for (int r = 0; r < table->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            QTextCursor cursor = cell.firstCursorPosition();
+            cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            cells.append(cursor.selectedText());
+        }
+        read.append(cells);
+    }
+    QCOMPARE(read, shownCells(*fixture.set(), columns));
+}
+
+void TestGridExport::rtfReadsBack()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unrtf")).isEmpty())
+        QFAIL("unrtf is not installed");
+    GridFixture fixture;
+    const GridColumns columns = GridColumns::of(*fixture.grid());
+    const QString file = QDir(fixture.folder()).filePath(QStringLiteral("out.rtf"));
+    GridExport::write(*fixture.set(), columns, file, Format::Rtf);
+    QProcess unrtf;
+    unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--html"), file});
+    QVERIFY(unrtf.waitForFinished(30000));
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(unrtf.readAllStandardOutput()));
+    // unrtf moves the odd character across its cell marks and drops texts in angle brackets
+    // from its HTML, so the texts are compared without blanks and such cells are left out.
+    auto bare = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        return text;
+    };
+    const QString text = bare(document.toPlainText());
+    int position = 0;
+    int checked = 0;
+    for (const QStringList &row : shownCells(*fixture.set(), columns)) {
+        for (const QString &cell : row) {
+            if (cell.isEmpty() || cell.contains(QLatin1Char('<')))
+                continue;
+            const int at = text.indexOf(bare(cell), position);
+            QVERIFY2(at >= 0, qPrintable(cell + QStringLiteral(" in ") + text));
+            position = at + bare(cell).size();
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 30);
+}
+
+void TestGridExport::xlsxKeepsTypes()
+{
+    GridFixture fixture;
+    const GridColumns columns = GridColumns::of(*fixture.grid());
+    const QString file = QDir(fixture.folder()).filePath(QStringLiteral("out.xlsx"));
+    GridExport::write(*fixture.set(), columns, file, Format::Xlsx);
+    const QJsonObject read = runPython(QString::fromUtf8(xlsxReader), file).object();
+    const QJsonArray rows = read.value(QStringLiteral("rows")).toArray();
+    QCOMPARE(rows.size(), 5);
+    const QJsonArray titles = rows.at(0).toArray();
+    for (int c = 0; c < columns.count(); ++c)
+        QCOMPARE(titles.at(c).toObject().value(QStringLiteral("v")).toString(),
+                 columns.titles.at(c));
+    const QJsonArray first = rows.at(1).toArray();
+    auto cell = [](const QJsonArray &row, int c) {
+        return row.at(c).toObject();
+    };
+    // A 14-digit order number and a leading 0 stay text.
+    QCOMPARE(cell(first, 0).value(QStringLiteral("v")).toString(),
+             QStringLiteral("20120001234567"));
+    QCOMPARE(cell(first, 0).value(QStringLiteral("t")).toString(), QStringLiteral("s"));
+    QCOMPARE(cell(first, 7).value(QStringLiteral("v")).toString(), QStringLiteral("0571"));
+    QCOMPARE(cell(first, 3).value(QStringLiteral("v")).toString(),
+             QStringLiteral("浙江省杭州市西湖区"));
+    // Amounts and counts are numbers, dates dates.
+    QCOMPARE(cell(first, 4).value(QStringLiteral("t")).toString(), QStringLiteral("n"));
+    QCOMPARE(cell(first, 4).value(QStringLiteral("v")).toDouble(), 12.5);
+    QCOMPARE(cell(first, 4).value(QStringLiteral("f")).toString(), QStringLiteral("0.00"));
+    QCOMPARE(cell(first, 5).value(QStringLiteral("v")).toDouble(), 3.0);
+    QCOMPARE(cell(first, 6).value(QStringLiteral("t")).toString(), QStringLiteral("d"));
+    QCOMPARE(cell(first, 6).value(QStringLiteral("v")).toString(),
+             QStringLiteral("2012-05-01 00:00:00"));
+    QCOMPARE(cell(rows.at(2).toArray(), 6).value(QStringLiteral("v")).toString(),
+             QStringLiteral("2012-05-02 10:30:00"));
+    QCOMPARE(cell(rows.at(4).toArray(), 1).value(QStringLiteral("v")).toString(),
+             QStringLiteral("O'Brien"));
+    QVERIFY(!read.value(QStringLiteral("gridLines")).toBool());
+}
+
+void TestGridExport::xlsxLookForOpening()
+{
+    GridFixture fixture;
+    const QString file = QDir(fixture.folder()).filePath(QStringLiteral("open.xlsx"));
+    GridExport::write(*fixture.set(), GridColumns::of(*fixture.grid()), file, Format::Xlsx,
+                      GridExport::SheetLook{true});
+    const QJsonObject read = runPython(QString::fromUtf8(xlsxReader), file).object();
+    QVERIFY(read.value(QStringLiteral("gridLines")).toBool());
+    QCOMPARE(read.value(QStringLiteral("footer")).toString(), QStringLiteral("第&P页"));
+    QCOMPARE(read.value(QStringLiteral("font")).toString(), QStringLiteral("宋体"));
+    QCOMPARE(read.value(QStringLiteral("colour")).toString().right(6), QStringLiteral("0000FF"));
+}
+
+void TestGridExport::failuresLeaveOldFiles()
+{
+    GridFixture fixture;
+    const GridColumns columns = GridColumns::of(*fixture.grid());
+    const QDir folder(fixture.folder());
+    QVERIFY(folder.mkpath(QStringLiteral("adir")));
+    QVERIFY(folder.mkpath(QStringLiteral("locked")));
+    const QString old = folder.filePath(QStringLiteral("locked/old.out"));
+    QFile oldFile(old);
+    QVERIFY(oldFile.open(QIODevice::WriteOnly));
+    oldFile.write("older");
+    oldFile.close();
+    QFile::setPermissions(folder.filePath(QStringLiteral("locked")),
+                          QFile::ReadOwner | QFile::ExeOwner);
+    // The superuser writes into read-only folders: that case needs an ordinary user.
+    const bool lockedHolds = !QFileInfo(folder.filePath(QStringLiteral("locked"))).isWritable();
+    for (const Format format :
+         {Format::Xlsx, Format::Html, Format::Text, Format::Csv, Format::Rtf}) {
+        // A folder as the file name.
+        QVERIFY_THROWS_EXCEPTION(
+            GridExport::Error, GridExport::write(*fixture.set(), columns,
+                                                 folder.filePath(QStringLiteral("adir")), format));
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("adir"))).isDir());
+        if (!lockedHolds)
+            continue;
+        // A read-only folder: the old file stays as it was and no temporary file is left.
+        QVERIFY_THROWS_EXCEPTION(GridExport::Error,
+                                 GridExport::write(*fixture.set(), columns, old, format));
+        QVERIFY(oldFile.open(QIODevice::ReadOnly));
+        QCOMPARE(oldFile.readAll(), QByteArray("older"));
+        oldFile.close();
+        QCOMPARE(
+            QDir(folder.filePath(QStringLiteral("locked"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("old.out")});
+    }
+    QFile::setPermissions(folder.filePath(QStringLiteral("locked")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Replacing an existing file leaves no temporary file beside it.
+    for (const Format format : {Format::Xlsx, Format::Csv}) {
+        GridExport::write(*fixture.set(), columns, old, format);
+        QCOMPARE(
+            QDir(folder.filePath(QStringLiteral("locked"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("old.out")});
+        QVERIFY(QFileInfo(old).size() > 100);
+    }
+}
+
+void TestGridExport::exportGridAsksAndHidesTheWait()
+{
+    GridFixture fixture;
+    ScriptedPrompter prompter;
+    const QString name = QDir(fixture.folder()).filePath(QStringLiteral("report"));
+    prompter.answerPath(name, GridExport::filters().at(3)); // CSV
+    ExportGrid(fixture.grid(), true);
+    QVERIFY(QFileInfo::exists(name + QStringLiteral(".csv")));
+    QVERIFY(!visibleWaitWindow());
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure), QStringList());
+    const QJsonArray rows =
+        runPython(QString::fromUtf8(csvReader), name + QStringLiteral(".csv")).array();
+    QCOMPARE(rows.size(), 5);
+
+    // A folder as the name: the system's error, the wait window hidden.
+    QVERIFY(QDir(fixture.folder()).mkpath(QStringLiteral("d.htm")));
+    prompter.answerPath(QDir(fixture.folder()).filePath(QStringLiteral("d.htm")),
+                        GridExport::filters().at(1));
+    ExportGrid(fixture.grid(), false);
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QVERIFY(!visibleWaitWindow());
+}
+
+void TestGridExport::cancelWritesNothing()
+{
+    GridFixture fixture;
+    ScriptedPrompter prompter;
+    prompter.answerPath(QString());
+    ExportGrid(fixture.grid(), true);
+    QVERIFY(!visibleWaitWindow());
+    QStringList written = QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden);
+    written.removeIf(
+        [](const QString &name) { return name.startsWith(QLatin1String("orders.db")); });
+    QCOMPARE(written, QStringList());
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::SaveFile).size(), 1);
+    // Nothing is asked for an empty grid.
+    fixture.set()->setFilter([](const DataSet &, int) { return false; });
+    ExportGrid(fixture.grid(), true);
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::SaveFile).size(), 1);
+}
+
+QTEST_MAIN(TestGridExport)
+#include "test_gridexport.moc"

@@ -1,0 +1,239 @@
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "batchcopy.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "gridfixture.h"
+#include "groupgrid.h"
+#include "intervals.h"
+#include "rawsql.h"
+#include "schemacatalogue.h"
+#include "scriptedprompter.h"
+
+namespace {
+
+void tick(QListWidget *list, const QString &caption)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text() == caption)
+            list->item(i)->setCheckState(Qt::Checked);
+    }
+}
+
+QStringList items(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+} // namespace
+
+class TestGroupGrid : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void typeMapReadsBack();
+    void copyReplacesATableOfAnyCase();
+    void appendChecksTheFit();
+    void statementAliasesByPosition();
+    void listsByKind();
+    void sumsEqualADirectQuery();
+    void nothingTickedDoesNothing();
+    void brokenScratchFileIsNamed();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestGroupGrid::init()
+{
+    qputenv("KESTROW_HOME", m_home.path().toUtf8());
+    Intervals::current().batchCopyPause = 0;
+    QFile::remove(GroupStatistics::scratchPath());
+}
+
+void TestGroupGrid::cleanup()
+{
+    Intervals::restoreDefaults();
+}
+
+void TestGroupGrid::typeMapReadsBack()
+{
+    GridFixture fixture;
+    const QString longText(150, QChar(0x7533));
+    RawSql::run(fixture.db(), QStringLiteral("update tb_dd set bz = ? where tbyhm = 'ab'"),
+                {longText});
+    fixture.set()->reopen();
+    Connection scratch = GroupStatistics::openScratch();
+    BatchCopy::copy(*fixture.set(), scratch, QStringLiteral("grp"));
+    const TableInfo info = SchemaCatalogue::table(scratch, QStringLiteral("grp"));
+    QStringList types;
+    for (const ColumnInfo &column : info.columns)
+        types.append(column.name + QLatin1Char(' ') + column.declaredType.toLower());
+    QCOMPARE(types, (QStringList{"ddh varchar(100)", "tbyhm varchar(100)", "kdmc varchar(100)",
+                                 "shdz varchar(100)", "kdfy money", "gmsl integer", "xdsj datetime",
+                                 "bz varchar(100)", "iid varchar(100)"}));
+    DataSet copied;
+    copied.setDatabase(scratch);
+    copied.setSql(QStringLiteral("select * from grp order by ddh"));
+    copied.open();
+    QCOMPARE(copied.rowCount(), 4);
+    QCOMPARE(copied.fieldKind(copied.fieldIndex(QStringLiteral("kdfy"))), FieldKind::Currency);
+    QCOMPARE(copied.fieldKind(copied.fieldIndex(QStringLiteral("xdsj"))), FieldKind::Date);
+    QCOMPARE(copied.fieldKind(copied.fieldIndex(QStringLiteral("gmsl"))), FieldKind::Integer);
+    QCOMPARE(kindOfDeclaredType(QStringLiteral("bit")), FieldKind::Bool);
+    for (int row = 0; row < 4; ++row) {
+        for (const QString &field : GridFixture::visibleFields())
+            QCOMPARE(copied.value(row, field), fixture.set()->value(row, field));
+    }
+    QCOMPARE(copied.value(1, QStringLiteral("bz")).toString(), longText); // kept whole
+    QCOMPARE(copied.value(0, QStringLiteral("iid")).toString(),
+             fixture.set()->value(0, QStringLiteral("iid")).toString());
+}
+
+void TestGroupGrid::copyReplacesATableOfAnyCase()
+{
+    GridFixture fixture;
+    Connection scratch = GroupStatistics::openScratch();
+    RawSql::run(scratch, QStringLiteral("create table GRP (old text)"));
+    RawSql::run(scratch, QStringLiteral("insert into GRP values ('stale')"));
+    BatchCopy::copy(*fixture.set(), scratch, QStringLiteral("grp"));
+    BatchCopy::copy(*fixture.set(), scratch, QStringLiteral("grp"));
+    const RawSql::Result tables =
+        RawSql::run(scratch, QStringLiteral("select name from sqlite_master where type = 'table'"));
+    QCOMPARE(tables.rows.size(), 1);
+    QCOMPARE(RawSql::run(scratch, QStringLiteral("select count(*) from grp")).first().toInt(), 4);
+    // A source without rows still makes the table.
+    fixture.set()->setFilter([](const DataSet &, int) { return false; });
+    BatchCopy::copy(*fixture.set(), scratch, QStringLiteral("grp"));
+    QCOMPARE(RawSql::run(scratch, QStringLiteral("select count(*) from grp")).first().toInt(), 0);
+}
+
+void TestGroupGrid::appendChecksTheFit()
+{
+    GridFixture fixture;
+    ScriptedPrompter prompter;
+    Connection scratch = GroupStatistics::openScratch();
+    BatchCopy::copy(*fixture.set(), scratch, QStringLiteral("grp"));
+    fixture.set()->setCurrentRow(2);
+    RunBatchCopy(*fixture.set(), scratch, QStringLiteral("grp"), true);
+    QCOMPARE(RawSql::run(scratch, QStringLiteral("select count(*) from grp")).first().toInt(), 6);
+    QVERIFY(prompter.shown.isEmpty());
+    RawSql::run(scratch, QStringLiteral("create table other (a text)"));
+    RunBatchCopy(*fixture.set(), scratch, QStringLiteral("other"), true);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("传输数据失败！")});
+    QCOMPARE(RawSql::run(scratch, QStringLiteral("select count(*) from other")).first().toInt(), 0);
+}
+
+void TestGroupGrid::statementAliasesByPosition()
+{
+    using GroupStatistics::Choice;
+    QCOMPARE(GroupStatistics::statement({Choice{"kdmc", "快递'; drop table x;--", 80}},
+                                        {Choice{"kdfy", "快递费", 60}}),
+             QStringLiteral(" select \"kdmc\" as c0,sum(\"kdfy\") as c1\n from grp \n group by "
+                            "\"kdmc\""));
+}
+
+void TestGroupGrid::listsByKind()
+{
+    GridFixture fixture;
+    TFormGroup dialog(*fixture.grid());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("分组统计"));
+    QCOMPARE(items(dialog.chklst1()),
+             (QStringList{"订单号", "买家", "快递", "地址", "数量", "下单时间", "备注"}));
+    QCOMPARE(items(dialog.chklst2()), QStringList{QStringLiteral("快递费")});
+}
+
+void TestGroupGrid::sumsEqualADirectQuery()
+{
+    GridFixture fixture;
+    ScriptedPrompter prompter;
+    fixture.set()->first();
+    TFormGroup dialog(*fixture.grid());
+    tick(dialog.chklst1(), QStringLiteral("快递"));
+    tick(dialog.chklst2(), QStringLiteral("快递费"));
+    QMap<QString, double> shown;
+    QString countTitle;
+    QString count;
+    bool grpWhileShown = false;
+    dialog.showResult = [&](TFormDisplay &window) {
+        window.show();
+        DataGrid *grid = window.DBGridEh1();
+        DataSet *set = grid->dataSet();
+        for (int row = 0; row < set->rowCount(); ++row)
+            shown.insert(set->value(row, 0).toString(), set->value(row, 1).toDouble());
+        countTitle = grid->footerText(0, 0);
+        count = grid->footerText(0, 1);
+        QCOMPARE(grid->column(0).title, QStringLiteral("快递"));
+        QCOMPARE(grid->column(1).title, QStringLiteral("快递费"));
+        QVERIFY(grid->column(0).width <= 100);
+        QVERIFY(window.Button4()->isHidden());
+        grpWhileShown =
+            RawSql::run(GroupStatistics::openScratch(), QStringLiteral("select count(*) from grp"))
+                .first()
+                .toInt() == 4;
+        window.close();
+    };
+    dialog.run();
+    QVERIFY(prompter.shown.isEmpty());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const RawSql::Result direct = RawSql::run(
+        fixture.db(), QStringLiteral("select kdmc, sum(kdfy) from tb_dd group by kdmc"));
+    QCOMPARE(shown.size(), direct.rows.size());
+    for (const QVariantList &row : direct.rows)
+        QVERIFY(qAbs(shown.value(row.at(0).toString()) - row.at(1).toDouble()) < 1e-9);
+    QCOMPARE(countTitle, QStringLiteral("条数"));
+    QCOMPARE(count, QStringLiteral("3"));
+    QVERIFY(grpWhileShown);
+    QCOMPARE(RawSql::run(GroupStatistics::openScratch(),
+                         QStringLiteral("select count(*) from sqlite_master"))
+                 .first()
+                 .toInt(),
+             0); // grp dropped
+    QCOMPARE(fixture.set()->currentRow(), 3);
+    QVERIFY(!fixture.set()->viewsSuspended());
+}
+
+void TestGroupGrid::nothingTickedDoesNothing()
+{
+    GridFixture fixture;
+    TFormGroup dialog(*fixture.grid());
+    bool shown = false;
+    dialog.showResult = [&shown](TFormDisplay &) {
+        shown = true;
+    };
+    tick(dialog.chklst1(), QStringLiteral("快递"));
+    dialog.run();
+    QVERIFY(!shown);
+    QVERIFY(!QFile::exists(GroupStatistics::scratchPath()));
+}
+
+void TestGroupGrid::brokenScratchFileIsNamed()
+{
+    GridFixture fixture;
+    ScriptedPrompter prompter;
+    QFile file(GroupStatistics::scratchPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    fixture.set()->setCurrentRow(1);
+    TFormGroup dialog(*fixture.grid());
+    dialog.tickAll(true);
+    dialog.run();
+    QCOMPARE(dialog.result(), 0);
+    const QStringList failures = prompter.texts(ScriptedPrompter::Shown::Failure);
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QStringLiteral("tmpgrp.mdb")), qPrintable(failures.first()));
+    QVERIFY(!fixture.set()->viewsSuspended());
+}
+
+QTEST_MAIN(TestGroupGrid)
+#include "test_groupgrid.moc"

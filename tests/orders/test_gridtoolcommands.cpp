@@ -1,0 +1,88 @@
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "commands.h"
+#include "editingwindow.h"
+#include "orderlistquery.h"
+
+class TestGridToolCommands : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void commandsServeEveryTab();
+    void indicatorMenuShowsAndHidesColumns();
+};
+
+namespace {
+
+// Presses a command and gives the title of the modal window it opened (closed at once).
+QString titleOfModal(const std::function<void()> &press)
+{
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            title = modal->windowTitle();
+            modal->close();
+        }
+    });
+    press();
+    return title;
+}
+
+} // namespace
+
+void TestGridToolCommands::commandsServeEveryTab()
+{
+    EditingWindow w;
+    QVERIFY(w.orders()->rowCount() > 0);
+    TFormmain *frame = w.window();
+    const QList<StatusTab> tabs = {StatusTab::All,    StatusTab::NotPrinted, StatusTab::Printed,
+                                   StatusTab::Unpaid, StatusTab::Paid,       StatusTab::Shipped,
+                                   StatusTab::Refund, StatusTab::Exchange,   StatusTab::Held,
+                                   StatusTab::Closed};
+    for (const StatusTab tab : tabs) {
+        w.page()->setActiveTab(tab);
+        const QString name = OrderListQuery::tabName(tab);
+        for (const Command find : {Command::N95, Command::s_qkbj})
+            QVERIFY2(titleOfModal([frame, find] { frame->command(find)->trigger(); }) ==
+                         QStringLiteral("记录查找"),
+                     qPrintable(name));
+        QCOMPARE(titleOfModal([frame] { frame->command(Command::N96)->trigger(); }),
+                 QStringLiteral("分组统计"));
+        QCOMPARE(titleOfModal([frame] { frame->command(Command::N2)->trigger(); }),
+                 QStringLiteral("记录筛选"));
+        QCOMPARE(titleOfModal([&w] { w.page()->spSkinButton25()->click(); }),
+                 QStringLiteral("记录筛选"));
+        w.prompter()->forget();
+        w.prompter()->answerPath(QString());
+        w.prompter()->answerPath(QString());
+        frame->command(Command::Excel1)->trigger();
+        frame->command(Command::Excel2)->trigger();
+        QCOMPARE(w.prompter()->texts(ScriptedPrompter::Shown::SaveFile).size(), 2);
+    }
+}
+
+void TestGridToolCommands::indicatorMenuShowsAndHidesColumns()
+{
+    EditingWindow w;
+    DataGrid *grid = w.page()->grid(StatusTab::All);
+    QVERIFY(grid->indicatorTitleButton());
+    grid->clickIndicator();
+    QMenu *menu = grid->indicatorMenu();
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), grid->columnCount());
+    QCOMPARE(actions.first()->isChecked(), grid->column(0).visible);
+    menu->hide();
+    const bool visible = grid->column(1).visible;
+    actions.at(1)->trigger();
+    QCOMPARE(grid->column(1).visible, !visible);
+    actions.at(1)->trigger();
+    QCOMPARE(grid->column(1).visible, visible);
+}
+
+QTEST_MAIN(TestGridToolCommands)
+#include "test_gridtoolcommands.moc"
