@@ -34,10 +34,6 @@
 
 using namespace PrintBench;
 
-namespace {
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

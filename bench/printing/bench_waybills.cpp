@@ -33,10 +33,6 @@
 
 using namespace PrintBench;
 
-namespace {
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
