@@ -20,6 +20,7 @@
 #include "reportpreview.h"
 #include "sqlvalue.h"
 #include "testfolders.h"
+#include "whenshown.h"
 
 const QDate NoteFixture::today(2026, 12, 15);
 
@@ -153,20 +154,7 @@ void NoteFixture::press(Command command)
 
 void NoteFixture::whenShown(const QString &name, std::function<void(QWidget *)> action)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    m_timers << timer;
-    connect(timer, &QTimer::timeout, timer, [timer, name, action] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == name && widget->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(widget);
-                return;
-            }
-        }
-    });
-    timer->start();
+    m_timers << whenTopLevelShown(name, std::move(action));
 }
 
 void NoteFixture::onPreview(std::function<void(ReportPreview &)> inPreview)

@@ -24,6 +24,7 @@
 #include "sqlvalue.h"
 #include "testfolders.h"
 #include "waybillprinting.h"
+#include "whenshown.h"
 
 const QDate WaybillFixture::today(2026, 12, 13);
 
@@ -124,20 +125,7 @@ void WaybillFixture::press(Command command)
 
 void WaybillFixture::whenShown(const QString &name, std::function<void(QWidget *)> action)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    m_timers << timer;
-    connect(timer, &QTimer::timeout, timer, [timer, name, action] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == name && widget->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(widget);
-                return;
-            }
-        }
-    });
-    timer->start();
+    m_timers << whenTopLevelShown(name, std::move(action));
 }
 
 void WaybillFixture::onPreview(std::function<void(ReportPreview &)> inPreview)
