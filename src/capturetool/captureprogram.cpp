@@ -67,8 +67,7 @@ bool CaptureProgram::connectToDatabase()
         m_db = openOrderDatabase(m_settings.str_exepath);
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.what());
-        Prompter::instance().notice(QCoreApplication::applicationName(),
-                                    QStringLiteral("data error"));
+        Prompter::instance().notice(QCoreApplication::applicationName(), error.userText());
         endProgram(1);
         return false;
     }
@@ -119,8 +118,23 @@ void CaptureProgram::runCapture()
     }
     MergeNumbers(m_db).assign();
     closeDatabase();
-    ShellOpen(QDir(m_settings.str_exepath).filePath(QStringLiteral("Kestrow")));
+    startMainProgram();
     endProgram(0);
+}
+
+void CaptureProgram::startMainProgram()
+{
+    // The main program of the folder the settings name, run for that folder: this program
+    // runs for the capture folder, which holds no database. A main program already running
+    // for that folder comes to the front and the one started here ends.
+    const QString folder = QDir(m_settings.str_exepath).absolutePath();
+    const QString program = QDir(folder).filePath(QStringLiteral("Kestrow"));
+    if (!StartProgramFor(program, folder)) {
+        Prompter::instance().notice(
+            QCoreApplication::applicationName(),
+            QStringLiteral("订单已经采集，但主程序“%1”无法启动，请手动启动它查看订单。")
+                .arg(QDir::toNativeSeparators(program)));
+    }
 }
 
 void CaptureProgram::closeDatabase()

@@ -9,9 +9,10 @@ class TGlobal;
 // The capture program. It has no window: it connects to the order database of the main
 // program's folder (str_exepath of its settings), reads the browser version, captures the
 // page dump once the event loop runs (BitBtn18Click), numbers the new merge groups, starts the
-// main program and ends. Its boxes carry the application title "nvzzcj". Every way it ends
-// asks the application to end with an exit code: 0 after the run or one of its early stops,
-// 1 after "data error" or an error, which is shown in the failure box first.
+// main program of str_exepath for that folder and ends. Its boxes carry the application title
+// "nvzzcj". Every way it ends asks the application to end with an exit code: 0 after the run or one
+// of its early stops, 1 after a database that cannot be used (the file and why are told) or an
+// error, which is shown in the failure box first.
 class CaptureProgram : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ private:
     // The capture of the page dump; ends the program.
     void BitBtn18Click();
     void runCapture();
+    void startMainProgram();
     void closeDatabase();
     void endProgram(int exitCode);
 

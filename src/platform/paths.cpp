@@ -17,7 +17,7 @@ namespace Paths {
 
 QString programFolder()
 {
-    const QString home = qEnvironmentVariable("KESTROW_HOME");
+    const QString home = qEnvironmentVariable(programFolderVariable);
     if (!home.isEmpty())
         return cleanFolder(home);
     return cleanFolder(QCoreApplication::applicationDirPath());

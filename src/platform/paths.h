@@ -5,6 +5,9 @@
 // Where the program's files are.
 namespace Paths {
 
+// The environment variable that names the program folder.
+inline constexpr char programFolderVariable[] = "KESTROW_HOME";
+
 // The program folder: $KESTROW_HOME when set, else the executable's folder. No trailing slash.
 QString programFolder();
 // A file or folder inside the program folder.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -96,6 +97,10 @@ private Q_SLOTS:
     void interruptedOrderLeavesNoRowAndIsStoredWholeNextTime_data();
     void interruptedOrderLeavesNoRowAndIsStoredWholeNextTime();
     void missingDatabaseIsDataError();
+    void refusedDatabaseIsNamed_data();
+    void refusedDatabaseIsNamed();
+    void mainProgramRunsForItsOwnFolder_data();
+    void mainProgramRunsForItsOwnFolder();
     void errorDuringShowingEndsTheProgram();
     void gbkDumpWithStrayBytes();
     void busyDatabaseStillStoresEveryOrderOnce();
@@ -135,7 +140,9 @@ void TestQmvcj::init()
     // The main program: a stand-in that notes each start.
     QFile kestrow(m_folders->homeFile(QStringLiteral("Kestrow")));
     QVERIFY(kestrow.open(QIODevice::WriteOnly));
-    kestrow.write("#!/bin/sh\necho started >> '" + QFile::encodeName(startedMarker()) + "'\n");
+    // One line per start: the program folder it was told and the folder it runs in.
+    kestrow.write("#!/bin/sh\nprintf 'started\\t%s\\t%s\\n' \"$KESTROW_HOME\" \"$(pwd -P)\" >> '" +
+                  QFile::encodeName(startedMarker()) + "'\n");
     kestrow.close();
     QVERIFY(kestrow.setPermissions(kestrow.permissions() | QFile::ExeOwner));
 }
@@ -598,13 +605,82 @@ void TestQmvcj::missingDatabaseIsDataError()
     writeSettings(nowhere);
     const Finished finished = run(dump(listAddress(), pageText(QStringLiteral("list_new.txt"))));
     QCOMPARE(finished.exitCode, 1);
-    QCOMPARE(finished.prompts, QStringList(QStringLiteral("notice\tnvzzcj\tdata error")));
+    QCOMPARE(finished.prompts,
+             QStringList(QStringLiteral("notice\tnvzzcj\t找不到数据文件“%1dat/kvtrd.mdb”，"
+                                        "程序无法打开订单数据。")
+                             .arg(nowhere)));
     QVERIFY(!QFile::exists(nowhere + QStringLiteral("dat/kvtrd.mdb")));
     QCOMPARE(kestrowStarts(0), 0);
     // The settings are written at this end too: the keys it writes, and what it never writes.
     QCOMPARE(setting(QStringLiteral("str_mykd")), QStringLiteral("申通批量打印"));
     QCOMPARE(setting(QStringLiteral("str_dcdp")), QStringLiteral("旧店"));
     QCOMPARE(setting(QStringLiteral("str_exepath")), nowhere);
+}
+
+void TestQmvcj::refusedDatabaseIsNamed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("read-only") << "read-only"
+                               << "是只读的，程序不能在其中保存订单。";
+    QTest::newRow("not a database")
+        << "garbage"
+        << "无法使用：它已损坏、不是本程序的订单数据库，或正被其他程序锁定。";
+}
+
+// The program folder's database is there but refused: the box names the file and why.
+void TestQmvcj::refusedDatabaseIsNamed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    m_db.close();
+    const QString path = orderDatabasePath(m_folders->home());
+    if (kind == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, 'x'));
+    }
+    const Finished finished = run(dump(listAddress(), pageText(QStringLiteral("list_new.txt"))));
+    QCOMPARE(finished.exitCode, 1);
+    QCOMPARE(finished.prompts,
+             QStringList(QStringLiteral("notice\tnvzzcj\t数据文件“%1”").arg(path) + told));
+    QCOMPARE(kestrowStarts(0), 0);
+}
+
+void TestQmvcj::mainProgramRunsForItsOwnFolder_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::newRow("main program there") << true;
+    QTest::newRow("main program missing") << false;
+}
+
+// The capture program runs for the capture folder; the main program it starts runs for the
+// folder the settings name, in that folder. A main program that cannot be started is told.
+void TestQmvcj::mainProgramRunsForItsOwnFolder()
+{
+    QFETCH(bool, present);
+    const QString program = m_folders->homeFile(QStringLiteral("Kestrow"));
+    if (!present)
+        QVERIFY(QFile::remove(program));
+    const Finished finished = run(dump(listAddress(), pageText(QStringLiteral("list_new.txt"))));
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(count(m_db, QStringLiteral("tb_ddb")), 6);
+    if (!present) {
+        QCOMPARE(finished.prompts,
+                 QStringList(QStringLiteral("notice\tnvzzcj\t订单已经采集，但主程序“%1”无法启动，"
+                                            "请手动启动它查看订单。")
+                                 .arg(program)));
+        return;
+    }
+    QCOMPARE(finished.prompts, QStringList());
+    QCOMPARE(kestrowStarts(1), 1);
+    QFile marker(startedMarker());
+    QVERIFY(marker.open(QIODevice::ReadOnly));
+    const QString home = QFileInfo(m_folders->home()).canonicalFilePath();
+    QCOMPARE(QString::fromLocal8Bit(marker.readAll()),
+             QStringLiteral("started\t%1\t%2\n").arg(m_folders->home(), home));
 }
 
 void TestQmvcj::errorDuringShowingEndsTheProgram()

@@ -112,6 +112,8 @@ private Q_SLOTS:
     void rowsWithoutAddressAreLogged();
     void failedPageEndsTheRun_data();
     void failedPageEndsTheRun();
+    void restartAfterAFailedRun_data();
+    void restartAfterAFailedRun();
     void stopDuringASlowPage();
     void notLoggedInAtAStep();
     void modeButtons();
@@ -161,8 +163,11 @@ void TestAllPagesCapture::initTestCase()
             qMax(1, QUrlQuery(request.query).queryItemValue(QStringLiteral("page")).toInt());
         FixtureServer::Response response =
             FixtureServer::Response::html(listPage(m_site, n), "gbk");
-        if (n == m_site.errorPage)
+        if (n == m_site.errorPage) {
+            // The server's own error page: no list on it.
+            response.body = "<html><body><h1>500 Internal Server Error</h1></body></html>";
             response.status = 500;
+        }
         if (n == m_site.heldPage)
             response.hold = true;
         if (n == m_site.slowPage)
@@ -399,6 +404,44 @@ void TestAllPagesCapture::failedPageEndsTheRun()
     QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"0"});
     QVERIFY(!m_page->EmbeddedWB1()->isHidden());
     QVERIFY(m_page->pcj()->isHidden());
+}
+
+void TestAllPagesCapture::restartAfterAFailedRun_data()
+{
+    failedPageEndsTheRun_data();
+}
+
+// The failed page stays on screen after the run; pressing the start again loads the list and
+// takes every page.
+void TestAllPagesCapture::restartAfterAFailedRun()
+{
+    QFETCH(QString, failure);
+    Intervals::current().pageWaitPolls = 200; // 1 s
+    chooseAllPages();
+    if (failure == QStringLiteral("error"))
+        m_site.errorPage = 2;
+    else
+        m_site.heldPage = 2;
+    runToTheEnd();
+    QCOMPARE(m_fixture->prompter()->texts(), QStringList{timedOut});
+
+    m_site = ListSite();
+    m_server.clearRequests();
+    runToTheEnd();
+    QCOMPARE(m_fixture->prompter()->texts(), QStringList());
+    // The start asked for the list itself, then the run went through its pages.
+    const QList<FixtureServer::Request> requests = m_server.requestsTo(listPath);
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.first().query, QStringLiteral("order_status_show=send"));
+    QStringList expected;
+    for (int n = 1; n <= 3; ++n)
+        expected << orderNumber(n, 1) << orderNumber(n, 2);
+    QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")), expected);
+    // Page 1, stored by the failed run, came again: its orders are logged, not stored twice.
+    QCOMPARE(column(QStringLiteral("select ddh from tb_rzb order by ddh")),
+             (QStringList{orderNumber(1, 1), orderNumber(1, 2)}));
+    QCOMPARE(currentPage(), page(TFormmain::Page::Log));
+    QVERIFY(!m_page->run().lastRunFailed);
 }
 
 void TestAllPagesCapture::stopDuringASlowPage()

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include "capturepage.h"
@@ -80,6 +81,12 @@ private:
     QString value(const QString &ddh, const QString &field) const;
     void runToTheEnd();
 
+    QString paipaiBase() const
+    {
+        return QString(m_server.base())
+            .replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    }
+
     FixtureServer m_server;
     PaipaiSite m_site;
     MainWindowFixture *m_fixture = nullptr;
@@ -90,9 +97,10 @@ void TestPaipaiCapture::initTestCase()
 {
     QApplication::setApplicationName(QStringLiteral("nvprint"));
     QVERIFY(m_server.start());
-    Marketplace::setBase(m_server.base());
-    Marketplace::setPaipaiBase(
-        QString(m_server.base()).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")));
+    // Each marketplace on a base of its own, as the program is pointed at served pages: PaiPai
+    // under another host name of the same server, so that the two home pages differ.
+    qputenv("KESTROW_TAOBAO_BASE", m_server.base().toUtf8());
+    qputenv("KESTROW_PAIPAI_BASE", paipaiBase().toUtf8());
     m_server.route(QStringLiteral("/"), FixtureServer::Response::html(
                                             Gbk::encode(QStringLiteral(
                                                 "<html><body><div>欢迎您，abc[退出] 我的拍拍</div>"
@@ -136,8 +144,8 @@ void TestPaipaiCapture::initTestCase()
 
 void TestPaipaiCapture::cleanupTestCase()
 {
-    Marketplace::setBase(QString());
-    Marketplace::setPaipaiBase(QString());
+    qunsetenv("KESTROW_TAOBAO_BASE");
+    qunsetenv("KESTROW_PAIPAI_BASE");
 }
 
 void TestPaipaiCapture::init()
@@ -154,7 +162,11 @@ void TestPaipaiCapture::init()
     window->resize(1200, 800);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    m_page->ComboBox4()->setCurrentText(Marketplace::paipaiHome());
+    // The seller picks the PaiPai entry of the start pages.
+    QCOMPARE(m_page->ComboBox4()->itemText(1), paipaiBase() + QLatin1Char('/'));
+    QVERIFY(m_page->ComboBox4()->itemText(0) != m_page->ComboBox4()->itemText(1));
+    m_page->ComboBox4()->setCurrentIndex(1);
+    QCOMPARE(m_page->btncj()->text(), QStringLiteral("采集所有页订单"));
     window->showPage(TFormmain::Page::Capture);
     QVERIFY(loadAndWait(m_page->EmbeddedWB1(), Marketplace::paipaiHome()));
     QTRY_VERIFY(m_page->Edit3()->text().startsWith(Marketplace::paipaiHome()));
@@ -248,6 +260,10 @@ void TestPaipaiCapture::dealsThroughTheBrowser()
     for (const FixtureServer::Request &request : m_server.requestsTo(dealPath))
         visited << QUrlQuery(request.query).queryItemValue(QStringLiteral("deal_id"));
     QCOMPARE(visited, (QStringList{deal1, deal2}));
+    // Every page of the run came from PaiPai's base.
+    const QByteArray paipaiHost = QUrl(paipaiBase()).authority().toLatin1();
+    for (const FixtureServer::Request &request : m_server.requests())
+        QCOMPARE(request.headers.value("host"), paipaiHost);
     // The short page ended the run on the numbered order list.
     QCOMPARE(m_page->run().paipaiPage, 2);
     QCOMPARE(m_fixture->window()->PageControl1()->currentWidget(),

@@ -301,7 +301,9 @@ void TestFormmain::missingDatabaseIsDataError()
     Tdbhouse dbhouse;
     TFormmain window(dbhouse, *m_fixture->settings());
     QVERIFY(!window.FormCreate());
-    QCOMPARE(m_fixture->prompter()->texts(), QStringList{QStringLiteral("data error")});
+    // The box names the file and what is wrong with it.
+    QCOMPARE(m_fixture->prompter()->texts(),
+             QStringList{QStringLiteral("找不到数据文件“%1”，程序无法打开订单数据。").arg(path)});
     QVERIFY(!QFile::exists(path));
 }
 

@@ -133,6 +133,52 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DatabaseError, openOrderDatabase(folders.home()));
     }
 
+    // The seller is told which file and what is wrong with it.
+    void refusalNamesTheFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("told"); // %1: the file
+        const QString unusable = QStringLiteral(
+            "数据文件“%1”无法使用：它已损坏、不是本程序的订单数据库，或正被其他程序锁定。");
+        QTest::newRow("missing") << "missing"
+                                 << "找不到数据文件“%1”，程序无法打开订单数据。";
+        QTest::newRow("read-only") << "read-only"
+                                   << "数据文件“%1”是只读的，程序不能在其中保存订单。";
+        QTest::newRow("a folder in its place") << "folder"
+                                               << "找不到数据文件“%1”，程序无法打开订单数据。";
+        QTest::newRow("not a database") << "garbage" << unusable;
+        QTest::newRow("order database without a table") << "damaged" << unusable;
+    }
+
+    void refusalNamesTheFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, told);
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("garbage")) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        } else if (kind != QLatin1String("missing")) {
+            createOrderDatabase(path);
+            if (kind == QLatin1String("damaged"))
+                change(path, {QStringLiteral("drop table szb")});
+            else
+                QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        }
+        try {
+            openOrderDatabase(folders.home());
+            QFAIL("the database opened");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.userText(), told.arg(path));
+            QCOMPARE(orderDatabaseRefusal(path), told.arg(path));
+        }
+    }
+
     // A file that is refused is left exactly as it was: an empty file does not become an
     // SQLite file, and a foreign database keeps its journal mode.
     void refusedFileIsLeftAsItWas_data()

@@ -170,8 +170,14 @@ void AllPagesCapture::btncj2Click()
         return;
     }
 
+    // A run that failed left its failed page on screen, which holds no list: the start takes
+    // the list anew rather than refusing until the seller logs in again.
+    WebBrowser *browser = m_page.EmbeddedWB1();
+    if (run.lastRunFailed || !browser->lastLoadSucceeded())
+        loadAndWait(browser, Marketplace::taobaoLogisticsList());
+    run.lastRunFailed = false;
     // The shop of the greeting line names the run's rows.
-    const QString browserText = m_page.EmbeddedWB1()->pageText();
+    const QString browserText = browser->pageText();
     if (!ReadPageText(browserText)) {
         tell(QStringLiteral("淘宝已超时退出，或您还没有登录！"));
         return;
@@ -215,11 +221,13 @@ void AllPagesCapture::BitBtn1Click()
     try {
         goOn = step(message);
     } catch (...) {
+        run.lastRunFailed = true;
         m_page.tcj()->stop();
         close();
         throw;
     }
     close();
+    run.lastRunFailed = !goOn && !message.isEmpty();
     if (goOn && !run.stopRequested)
         m_page.tcj()->start();
     else

@@ -4,23 +4,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include "captureinstall.h"
 #include "dumpfile.h"
 #include "handlerguard.h"
+#include "shell.h"
 #include "webbrowser.h"
 
 namespace {
 
 const QString programName = QStringLiteral("qmvcj");
-
-bool isProgram(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
 
 } // namespace
 
@@ -41,14 +34,9 @@ void CaptureMenuEntry::handOver(const PageDump &page)
 {
     DumpFile::write(DumpFile::path(), page.url.toString(), page.text);
     const QString program = captureProgram();
-    // It reads the settings copy beside it, whatever program folder this program was told.
-    QProcess process;
-    process.setProgram(program);
-    process.setWorkingDirectory(QFileInfo(program).absolutePath());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTROW_HOME"), QFileInfo(program).absolutePath());
-    process.setProcessEnvironment(environment);
-    if (!isProgram(program) || !process.startDetached()) {
+    // It reads the settings copy beside it, whatever program folder this program was told;
+    // the settings lead it back to this program's folder.
+    if (!StartProgramFor(program, QFileInfo(program).absolutePath())) {
         throw std::runtime_error(QStringLiteral("The capture program \"%1\" cannot be started.")
                                      .arg(QDir::toNativeSeparators(program))
                                      .toUtf8()

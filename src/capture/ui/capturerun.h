@@ -9,6 +9,7 @@ struct CaptureRunState {
     bool nextPageSeen = false;  // a page of the run showed "下一页"
     bool morePageLinks = false; // the mode button saw "显示更多页码"
     bool stopRequested = false; // "停止采集" was pressed; cleared by the next start
+    bool lastRunFailed = false; // the last Taobao run ended on a failure, its page on screen
     qint32 paipaiPage = 0;      // the PaiPai deal-list page of the next tick
     int failedTicks = 0;        // PaiPai ticks in a row that ended by an error
     qint32 currentPage = 1;     // manual paging: counts the presses, not the page on screen

@@ -376,7 +376,8 @@ bool TFormmain::FormCreate()
         m_dbhouse.open(Paths::programFolder());
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.what());
-        Prompter::instance().notice(ProgramTitle::mainProgram(), QStringLiteral("data error"));
+        // Names the file and what is wrong with it.
+        Prompter::instance().notice(ProgramTitle::mainProgram(), error.userText());
         return false;
     }
     // The first list; the common query replaces it three seconds after the first showing.

@@ -56,8 +56,9 @@ public:
     TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent = nullptr);
     ~TFormmain() override;
 
-    // Opens the order database of the program folder and the first order list. On failure
-    // shows "data error" and returns false: the program must end.
+    // Opens the order database of the program folder and the first order list. When the
+    // database cannot be used, tells which file and why and returns false: the program must
+    // end.
     bool FormCreate();
     // Rebuilds the navigator trees and fills the shop and courier boxes from the database.
     void loadNavigatorLists();

@@ -1,11 +1,17 @@
 #include "marketplace.h"
 
-#include <QByteArray>
-
 namespace {
-QString &overrideBase()
+
+// Bases set from code; they win over the environment.
+QString &sharedBase()
 {
-    static QString base = QString::fromLocal8Bit(qgetenv("KESTROW_MARKETPLACE_BASE"));
+    static QString base;
+    return base;
+}
+
+QString &taobaoBase()
+{
+    static QString base;
     return base;
 }
 
@@ -14,11 +20,36 @@ QString &paipaiBase()
     static QString base;
     return base;
 }
+
+QString withoutTrailingSlash(QString base)
+{
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+// The first base that is set: the marketplace's own from code, the shared one from code, the
+// marketplace's own variable, the shared variable. Empty: the real host.
+QString baseOf(const QString &own, const char *ownVariable)
+{
+    for (const QString &base : {own, sharedBase(), qEnvironmentVariable(ownVariable),
+                                qEnvironmentVariable("KESTROW_MARKETPLACE_BASE")}) {
+        if (!base.isEmpty())
+            return withoutTrailingSlash(base);
+    }
+    return {};
+}
+
 } // namespace
 
 void Marketplace::setBase(const QString &base)
 {
-    overrideBase() = base;
+    sharedBase() = base;
+}
+
+void Marketplace::setTaobaoBase(const QString &base)
+{
+    taobaoBase() = base;
 }
 
 void Marketplace::setPaipaiBase(const QString &base)
@@ -26,25 +57,21 @@ void Marketplace::setPaipaiBase(const QString &base)
     paipaiBase() = base;
 }
 
-QString Marketplace::paipaiHost(const char *real)
+QString Marketplace::taobaoHost(const char *real)
 {
-    QString base = paipaiBase();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base.isEmpty() ? host(real) : base;
+    const QString base = baseOf(taobaoBase(), "KESTROW_TAOBAO_BASE");
+    return base.isEmpty() ? QString::fromLatin1(real) : base;
 }
 
-QString Marketplace::host(const char *real)
+QString Marketplace::paipaiHost(const char *real)
 {
-    QString base = overrideBase();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
+    const QString base = baseOf(paipaiBase(), "KESTROW_PAIPAI_BASE");
     return base.isEmpty() ? QString::fromLatin1(real) : base;
 }
 
 QString Marketplace::taobaoHome()
 {
-    return host("http://www.taobao.com") + QLatin1Char('/');
+    return taobaoHost("http://www.taobao.com") + QLatin1Char('/');
 }
 
 QString Marketplace::paipaiHome()
@@ -54,7 +81,7 @@ QString Marketplace::paipaiHome()
 
 QString Marketplace::taobaoLoginHost()
 {
-    return host("https://login.taobao.com");
+    return taobaoHost("https://login.taobao.com");
 }
 
 QString Marketplace::taobaoLoginPage()
@@ -64,12 +91,12 @@ QString Marketplace::taobaoLoginPage()
 
 QString Marketplace::taobaoTradeHost()
 {
-    return host("https://trade.taobao.com");
+    return taobaoHost("https://trade.taobao.com");
 }
 
 QString Marketplace::taobaoLogisticsHost()
 {
-    return host("http://wuliu.taobao.com");
+    return taobaoHost("http://wuliu.taobao.com");
 }
 
 QString Marketplace::taobaoLogisticsList()

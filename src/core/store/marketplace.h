@@ -2,9 +2,12 @@
 
 #include <QString>
 
-// Addresses of the marketplaces' pages, in one place. Tests point them at a local server,
-// either through setBase() or the environment variable KESTROW_MARKETPLACE_BASE, which makes
-// every host that base (e.g. "http://127.0.0.1:8080").
+// Addresses of the marketplaces' pages, in one place. Tests point them at a local server.
+// Each marketplace has a base of its own, so that the Taobao and PaiPai home pages stay
+// apart: KESTROW_TAOBAO_BASE and KESTROW_PAIPAI_BASE (e.g. "http://127.0.0.1:8080"), or
+// setTaobaoBase() and setPaipaiBase(). KESTROW_MARKETPLACE_BASE and setBase() send both
+// marketplaces to one base. A base set from code wins over the environment; within each, a
+// marketplace's own base wins over the shared one.
 class Marketplace {
 public:
     static QString taobaoHome();          // the Taobao home page
@@ -17,12 +20,12 @@ public:
     static QString paipaiSellerHost();
     static QString paipaiDealHost(); // the deal pages
 
-    static void setBase(const QString &base); // empty restores the real hosts
-    // A base of their own for the PaiPai hosts, so that tests tell the two home pages apart;
-    // empty: PaiPai follows setBase().
+    // Empty takes the base away again.
+    static void setBase(const QString &base); // both marketplaces
+    static void setTaobaoBase(const QString &base);
     static void setPaipaiBase(const QString &base);
 
 private:
-    static QString host(const char *real);
+    static QString taobaoHost(const char *real);
     static QString paipaiHost(const char *real);
 };

@@ -242,25 +242,48 @@ void createOrderDatabase(const QString &path)
     scratch.setAutoRemove(false);
 }
 
+QString orderDatabaseRefusal(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.isFile()) // a folder in its place too
+        return QStringLiteral("找不到数据文件“%1”，程序无法打开订单数据。").arg(file);
+    if (!info.isReadable())
+        return QStringLiteral("数据文件“%1”无法读取，请检查它的读取权限。").arg(file);
+    // As the connection judges it: a file whose permission bits let nobody write is read-only,
+    // also for root.
+    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!info.isWritable() || !(info.permissions() & anyWrite))
+        return QStringLiteral("数据文件“%1”是只读的，程序不能在其中保存订单。").arg(file);
+    return QStringLiteral("数据文件“%1”无法使用：它已损坏、不是本程序的订单数据库，"
+                          "或正被其他程序锁定。")
+        .arg(file);
+}
+
 Connection openOrderDatabase(const QString &programFolder)
 {
     const QString path = orderDatabasePath(programFolder);
-    // A file is checked on a connection that cannot write before the shared open touches it:
-    // that open would switch a foreign database to WAL for good, and SQLite takes an empty
-    // file for a new database that it then writes.
-    checkOrderDatabase(Connection::openReadOnly(path));
-    Connection db = Connection::open(path);
     try {
-        const QStringList restored = restoreOneRowTables(db);
-        for (const QString &table : restored)
-            qWarning("The order database had lost the row of %s; it has been put back",
-                     qPrintable(table));
-        addMissingIndexes(db);
-    } catch (...) {
-        db.close();
+        // A file is checked on a connection that cannot write before the shared open touches
+        // it: that open would switch a foreign database to WAL for good, and SQLite takes an
+        // empty file for a new database that it then writes.
+        checkOrderDatabase(Connection::openReadOnly(path));
+        Connection db = Connection::open(path);
+        try {
+            const QStringList restored = restoreOneRowTables(db);
+            for (const QString &table : restored)
+                qWarning("The order database had lost the row of %s; it has been put back",
+                         qPrintable(table));
+            addMissingIndexes(db);
+        } catch (...) {
+            db.close();
+            throw;
+        }
+        return db;
+    } catch (DatabaseError &error) {
+        error.setUserText(orderDatabaseRefusal(path));
         throw;
     }
-    return db;
 }
 
 void checkOrderDatabase(const Connection &db)

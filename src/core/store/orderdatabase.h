@@ -19,8 +19,13 @@ void createOrderDatabase(const QString &path);
 // lost its row a row back (see restoreOneRowTables) and adds an index of the schema that the
 // file lacks, unless the other program is writing just then. Throws DatabaseError when the
 // file is missing, unreadable, not SQLite or lacks a table or column; such a file is left
-// exactly as it was.
+// exactly as it was. The error's userText is orderDatabaseRefusal().
 Connection openOrderDatabase(const QString &programFolder);
+
+// What the seller is told of an order database file that cannot be used: the file, and
+// whether it is missing, cannot be read, is read-only or is no usable order database. Both
+// programs show it and end.
+QString orderDatabaseRefusal(const QString &path);
 
 // Throws DatabaseError naming the first table or column of the schema that the database
 // lacks, or a table whose columns stand in another order.
