@@ -52,7 +52,7 @@ QString environmentOf(qint64 pid, const QByteArray &name)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     for (const QByteArray &entry : file.readAll().split('\0')) {
-        if (entry.startsWith(name + '='))
+        if (entry.startsWith(QByteArray(name + "=")))
             return QString::fromLocal8Bit(entry.mid(name.size() + 1));
     }
     return {};
