@@ -1,8 +1,12 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -22,6 +26,7 @@
 #include "inifile.h"
 #include "intervals.h"
 #include "mainwindowfixture.h"
+#include "messageboxprompter.h"
 #include "orderdatabase.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
@@ -302,9 +307,32 @@ void TestFormmain::missingDatabaseIsDataError()
     TFormmain window(dbhouse, *m_fixture->settings());
     QVERIFY(!window.FormCreate());
     // The box names the file and what is wrong with it.
-    QCOMPARE(m_fixture->prompter()->texts(),
-             QStringList{QStringLiteral("找不到数据文件“%1”，程序无法打开订单数据。").arg(path)});
+    const QString told = QStringLiteral("找不到数据文件“%1”，程序无法打开订单数据。").arg(path);
+    QCOMPARE(m_fixture->prompter()->texts(), QStringList{told});
     QVERIFY(!QFile::exists(path));
+
+    // As the seller sees it: the program's own box, which waits until it is answered.
+    MessageBoxPrompter::installAsDefault();
+    Prompter::install(nullptr);
+    const auto restore = qScopeGuard([this] { Prompter::install(m_fixture->prompter()); });
+    QString shownTitle;
+    QString shownText;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shownTitle = box->windowTitle();
+        shownText = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start();
+    Tdbhouse again;
+    TFormmain seen(again, *m_fixture->settings());
+    QVERIFY(!seen.FormCreate());
+    QCOMPARE(shownTitle, QStringLiteral("nvprint"));
+    QCOMPARE(shownText, told);
 }
 
 void TestFormmain::emptyCourierListKeepsSavedCourier()
