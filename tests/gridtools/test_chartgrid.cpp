@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QAreaSeries>
 #include <QBarSeries>
@@ -174,7 +176,14 @@ void TestChartGrid::bitmapOnWhite()
     dialog.draw();
     const QString name = QDir(fixture.folder()).filePath(QStringLiteral("chart"));
     QString error;
-    QVERIFY(dialog.saveBitmap(name, &error));
+    const mode_t umaskBefore = ::umask(027);
+    const bool saved = dialog.saveBitmap(name, &error);
+    ::umask(umaskBefore);
+    QVERIFY(saved);
+    // Made as any new file is: the mode the umask gives.
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(name + QStringLiteral(".BMP")).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), 0640);
     QImage image(name + QStringLiteral(".BMP"), "BMP");
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), dialog.chartView()->size());
