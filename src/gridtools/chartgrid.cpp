@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -98,10 +99,17 @@ TFormChart::TFormChart(DataGrid &grid, const QString &title, QWidget *parent)
 
     if (!m_title.isEmpty())
         m_view->chart()->setTitle(m_title);
+    connect(m_view->chart(), &QChart::plotAreaChanged, this, &TFormChart::placeMarks);
     connect(m_kinds, &QButtonGroup::idClicked, this, [this](int id) { chooseKind(Kind(id)); });
     connect(m_draw, &QPushButton::clicked, this, &TFormChart::draw);
     connect(m_print, &QPushButton::clicked, this, &TFormChart::print);
     connect(m_export, &QPushButton::clicked, this, &TFormChart::exportBitmap);
+}
+
+TFormChart::~TFormChart()
+{
+    // The chart goes after the marks' list: it must not place them on its way out.
+    disconnect(m_view->chart(), nullptr, this, nullptr);
 }
 
 QChart *TFormChart::DBChart1() const
@@ -144,6 +152,7 @@ void TFormChart::drawChart()
         return;
     }
     QChart *chart = m_view->chart();
+    clearMarks();
     chart->removeAllSeries();
     for (QAbstractAxis *axis : chart->axes()) {
         chart->removeAxis(axis); // gives the axis back to us
@@ -185,21 +194,16 @@ void TFormChart::drawChart()
         for (const double value : values)
             *set0 << value;
         bars->append(set0);
-        bars->setLabelsVisible(true);
         series = bars;
     } else {
         auto *line = new QLineSeries;
         line->setName(valueTitle);
         for (int i = 0; i < values.size(); ++i)
             line->append(i, values.at(i));
-        line->setPointLabelsVisible(true);
-        line->setPointLabelsFormat(QStringLiteral("@yPoint"));
         if (kind == Kind::Area) {
             auto *area = new QAreaSeries(line);
             line->setParent(area); // the area does not own its line
             area->setName(valueTitle);
-            area->setPointLabelsVisible(true);
-            area->setPointLabelsFormat(QStringLiteral("@yPoint"));
             series = area;
         } else {
             series = line;
@@ -215,6 +219,48 @@ void TFormChart::drawChart()
         bottom = qMin(bottom, value);
     }
     axisY->setRange(bottom, top > bottom ? top * 1.1 : bottom + 1);
+
+    // The series' own labels print six significant digits ("12910" for 12910.03): the marks
+    // are drawn over the chart with the text the grid shows.
+    m_markedSeries = series;
+    for (int i = 0; i < values.size(); ++i) {
+        auto *mark = new QGraphicsSimpleTextItem(cellText(*set, i, valueField), chart);
+        mark->setZValue(10);
+        m_marks.append(mark);
+        m_markPoints.append(QPointF(i, values.at(i)));
+    }
+    placeMarks();
+}
+
+void TFormChart::clearMarks()
+{
+    qDeleteAll(m_marks);
+    m_marks.clear();
+    m_markPoints.clear();
+    m_markedSeries = nullptr;
+}
+
+void TFormChart::placeMarks()
+{
+    if (!m_markedSeries)
+        return;
+    QChart *chart = m_view->chart();
+    for (qsizetype i = 0; i < m_marks.size(); ++i) {
+        QGraphicsSimpleTextItem *mark = m_marks.at(i);
+        const QRectF box = mark->boundingRect();
+        const QPointF at = chart->mapToPosition(m_markPoints.at(i), m_markedSeries);
+        // Above the top of a bar or point; below it for a value under zero.
+        const qreal y = m_markPoints.at(i).y() < 0 ? at.y() + 2 : at.y() - box.height() - 2;
+        mark->setPos(at.x() - box.width() / 2, y);
+    }
+}
+
+QStringList TFormChart::markTexts() const
+{
+    QStringList texts;
+    for (const QGraphicsSimpleTextItem *mark : m_marks)
+        texts.append(mark->text());
+    return texts;
 }
 
 void TFormChart::print()

@@ -2,10 +2,13 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
 class DataGrid;
+class QAbstractSeries;
+class QGraphicsSimpleTextItem;
 class QButtonGroup;
 class QChart;
 class QChartView;
@@ -21,6 +24,7 @@ public:
     enum class Kind { Bars = 0, Pie = 1, Area = 2, Line = 3 };
 
     TFormChart(DataGrid &grid, const QString &title, QWidget *parent = nullptr);
+    ~TFormChart() override;
 
     QButtonGroup *RadioGroup1() const { return m_kinds; }
     QCheckBox *CheckBox1() const { return m_threeD; }
@@ -40,9 +44,14 @@ public:
     // ".bmp". False, with the system's error in *error, when the file cannot be written.
     bool saveBitmap(const QString &fileName, QString *error);
     static QString bitmapName(const QString &fileName);
+    // The texts of the value marks of bars, area and line, in the order of the rows; they read
+    // as the grid's cells do, so an amount shows its two decimals.
+    QStringList markTexts() const;
 
 private:
     void drawChart();
+    void clearMarks();
+    void placeMarks();
     QString fieldOf(const QComboBox *box, const QStringList &fields,
                     const QStringList &titles) const;
 
@@ -57,7 +66,10 @@ private:
     QPushButton *m_print;
     QPushButton *m_export;
     QChartView *m_view;
-    bool m_suppressed = true; // until the first "生成图形(&B)"
+    bool m_suppressed = true;                 // until the first "生成图形(&B)"
+    QList<QGraphicsSimpleTextItem *> m_marks; // owned by the chart
+    QList<QPointF> m_markPoints;              // (row, value) of each mark
+    QAbstractSeries *m_markedSeries = nullptr;
 };
 
 // Opens the chart dialog; nothing on a missing grid or a closed or empty data set.

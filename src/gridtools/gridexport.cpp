@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include <xlsxwriter.h>
 
 #include <QDateTime>
@@ -13,8 +15,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <QWidget>
 
 #include "datagrid.h"
@@ -58,6 +60,29 @@ QByteArray html(const DataSet &set, const GridColumns &columns)
     return out.toUtf8();
 }
 
+// A text cell that a spreadsheet program would take for a formula gets a leading apostrophe:
+// buyers choose their own nicknames and messages, and such a text must not run when the seller
+// opens the file. Numbers, negative ones too, are no text cells and stay as they are.
+QString spreadsheetCell(const DataSet &set, const GridColumns &columns, int row, int c)
+{
+    QString text = cellText(set, row, columns.fieldIndexes.at(c));
+    if (columns.kinds.at(c) != FieldKind::Text || text.isEmpty())
+        return text;
+    switch (text.at(0).unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        text.prepend(QLatin1Char('\''));
+        break;
+    default:
+        break;
+    }
+    return text;
+}
+
 QString flat(QString text)
 {
     // A tab or line break inside a value would split it into cells or rows.
@@ -77,7 +102,7 @@ QByteArray plainText(const DataSet &set, const GridColumns &columns)
     for (int row = 0; row < set.rowCount(); ++row) {
         QStringList cells;
         for (int c = 0; c < columns.count(); ++c)
-            cells.append(flat(cellText(set, row, columns.fieldIndexes.at(c))));
+            cells.append(flat(spreadsheetCell(set, columns, row, c)));
         lines.append(cells.join(QLatin1Char('\t')));
     }
     return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
@@ -99,7 +124,7 @@ QByteArray csv(const DataSet &set, const GridColumns &columns)
     for (int row = 0; row < set.rowCount(); ++row) {
         QStringList cells;
         for (int c = 0; c < columns.count(); ++c)
-            cells.append(csvField(cellText(set, row, columns.fieldIndexes.at(c))));
+            cells.append(csvField(spreadsheetCell(set, columns, row, c)));
         out += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
@@ -170,17 +195,53 @@ double excelDate(const QDateTime &moment)
     return double(epoch.msecsTo(QDateTime(moment.date(), moment.time()))) / 86400000.0;
 }
 
+// A new empty file beside the target for the workbook to be written to and then renamed over
+// the target. It is made as any new file is, its mode from the user's umask; when it is to
+// replace a file, it takes that file's mode.
+QString createBeside(const QFileInfo &target)
+{
+    const QString folder = target.absolutePath();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name =
+            folder + QStringLiteral("/.export-%1.xlsx")
+                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                           QFile::ReadOther | QFile::WriteOther)) {
+            if (QFileInfo::exists(name))
+                continue; // taken: another name
+            throw Error(file.errorString().toStdString());
+        }
+        struct stat replaced {};
+        if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &replaced) == 0 &&
+            ::fchmod(file.handle(), replaced.st_mode & 07777) != 0) {
+            const int systemError = errno;
+            file.remove();
+            throw Error(std::strerror(systemError));
+        }
+        return name;
+    }
+    throw Error(QStringLiteral("无法在 %1 中建立临时文件").arg(folder).toStdString());
+}
+
 void writeXlsx(const DataSet &set, const GridColumns &columns, const QString &fileName,
                SheetLook look)
 {
     const QFileInfo target(fileName);
     if (target.isDir())
         throw Error(QStringLiteral("%1 是一个文件夹").arg(fileName).toStdString());
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
-    if (!temporary.open())
-        throw Error(temporary.errorString().toStdString());
-    const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
-    temporary.close();
+    // Removed on every way out but the rename.
+    struct Temporary {
+        QString name;
+        bool kept = false;
+        ~Temporary()
+        {
+            if (!kept)
+                QFile::remove(name);
+        }
+    } temporary{createBeside(target)};
+    const QByteArray temporaryName = QFile::encodeName(temporary.name);
 
     lxw_workbook *book = workbook_new(temporaryName.constData());
     if (!book)
@@ -238,7 +299,6 @@ void writeXlsx(const DataSet &set, const GridColumns &columns, const QString &fi
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
         const int systemError = errno;
-        QFile::remove(temporary.fileName());
         throw Error(result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE
                         ? std::strerror(systemError)
                         : lxw_strerror(result));
@@ -246,11 +306,9 @@ void writeXlsx(const DataSet &set, const GridColumns &columns, const QString &fi
     std::error_code code;
     std::filesystem::rename(temporaryName.constData(), QFile::encodeName(fileName).constData(),
                             code);
-    if (code) {
-        QFile::remove(temporary.fileName());
+    if (code)
         throw Error(code.message());
-    }
-    temporary.setAutoRemove(false);
+    temporary.kept = true;
 }
 
 } // namespace

@@ -37,7 +37,10 @@ struct SheetLook {
 
 // Writes the titles and then every row of the data set, in its visible order, of the columns.
 // The file is written under a temporary name in the same folder and then renamed over the
-// chosen name, so a failure leaves no half file and an older file intact. Throws Error.
+// chosen name, so a failure leaves no half file and an older file intact. A new file gets the
+// mode the user's umask gives, a replaced one keeps its mode. In CSV and text files a text
+// cell that a spreadsheet program would take for a formula starts with an apostrophe. Throws
+// Error.
 void write(const DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
            SheetLook look = {});
 

@@ -48,6 +48,13 @@ QString statement(const QList<Choice> &groupBy, const QList<Choice> &sums)
            QStringLiteral("\n from grp \n group by ") + grouped.join(QLatin1Char(','));
 }
 
+void prepareResult(DataSet &result, const QList<Choice> &groupBy, const QList<Choice> &sums)
+{
+    result.setSql(statement(groupBy, sums));
+    for (qsizetype i = 0; i < sums.size(); ++i)
+        result.setExpressionKind(QStringLiteral("c%1").arg(groupBy.size() + i), sums.at(i).kind);
+}
+
 QString scratchPath()
 {
     return QDir(Paths::programFolder()).filePath(QStringLiteral("tmpgrp.mdb"));
@@ -148,7 +155,7 @@ TFormGroup::TFormGroup(DataGrid &grid, QWidget *parent)
         const FieldKind kind = columns.kinds.at(c);
         const bool summed = kind == FieldKind::Currency || kind == FieldKind::Double;
         const GroupStatistics::Choice choice{columns.fields.at(c), columns.titles.at(c),
-                                             columns.widths.at(c)};
+                                             columns.widths.at(c), kind};
         (summed ? m_sumChoices : m_groupChoices).append(choice);
         auto *item = new QListWidgetItem(choice.caption, summed ? m_sumList : m_groupList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -219,7 +226,7 @@ void TFormGroup::run()
         RunBatchCopy(*source, scratch, QStringLiteral("grp"));
         DataSet result(QStringLiteral("qgroup"));
         result.setDatabase(scratch);
-        result.setSql(GroupStatistics::statement(groupBy, sums));
+        GroupStatistics::prepareResult(result, groupBy, sums);
         result.open();
         QStringList captions;
         QList<int> widths;

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "connection.h"
+#include "sqlvalue.h"
 
 class DataGrid;
 class DataSet;
@@ -15,16 +16,20 @@ class QPushButton;
 
 namespace GroupStatistics {
 
-// One column the user may group by or add up: its field and its caption.
+// One column the user may group by or add up: its field, its caption and the kind of its field.
 struct Choice {
     QString field;
     QString caption;
     int width = 80;
+    FieldKind kind = FieldKind::Text;
 };
 
 // The grouping statement over the scratch table "grp": the grouping fields and then the sums,
 // named c0, c1, ... by position, so that no caption reaches the SQL.
 QString statement(const QList<Choice> &groupBy, const QList<Choice> &sums);
+// Sets the grouping statement on the result and declares each sum of the kind of the column
+// it adds up: a sum of amounts is an amount.
+void prepareResult(DataSet &result, const QList<Choice> &groupBy, const QList<Choice> &sums);
 
 // The scratch database "tmpgrp.mdb" of the program folder (an SQLite file), made when missing.
 // A file that is no database throws DatabaseError naming it.

@@ -3,6 +3,7 @@
 
 #include "databaseerror.h"
 #include "dataset.h"
+#include "displaytext.h"
 #include "fixture.h"
 #include "query.h"
 
@@ -476,6 +477,68 @@ private Q_SLOTS:
                  1);
         ds.next();
         QCOMPARE(ds.text(QStringLiteral("tbyhm")), QStringLiteral("b0"));
+    }
+
+    // Sums per group over a column of amounts whose type gives it numeric affinity, so that
+    // whole amounts are stored as integers: the first group's sum may come back whole while
+    // later ones have cents. Neither the first value nor the storage decides the kind.
+    void groupedSums_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // "group:amount"
+        QTest::newRow("first sum 0") << QStringList{"a:0", "a:0", "b:12.5", "b:10", "c:22.5"};
+        QTest::newRow("first sum whole")
+            << QStringList{"a:8", "a:4", "b:12.5", "c:0.1", "c:0.2", "d:9.99"};
+        QTest::newRow("first sum with cents") << QStringList{"a:12.5", "b:8", "c:0", "c:-3.25"};
+    }
+    void groupedSums()
+    {
+        QFETCH(QStringList, rows);
+        execute(QStringLiteral("create table grp (kdmc varchar(100), kdfy money)"));
+        for (const QString &row : rows) {
+            Query insert(m_db);
+            insert.setSql(QStringLiteral("insert into grp (kdmc, kdfy) values (:kdmc, :kdfy)"));
+            insert.bind(QStringLiteral("kdmc"), row.section(QLatin1Char(':'), 0, 0));
+            insert.bind(QStringLiteral("kdfy"), row.section(QLatin1Char(':'), 1).toDouble());
+            insert.exec();
+        }
+        const QString sql = QStringLiteral(
+            "select kdmc as c0, sum(kdfy) as c1 from grp group by kdmc order by kdmc");
+        DataSet undeclared;
+        undeclared.setDatabase(m_db);
+        undeclared.setSql(sql);
+        undeclared.open();
+        DataSet declared;
+        declared.setDatabase(m_db);
+        declared.setSql(sql);
+        declared.setExpressionKind(QStringLiteral("C1"), FieldKind::Currency);
+        declared.open();
+        QCOMPARE(undeclared.fieldKind(1), FieldKind::Double);
+        QCOMPARE(declared.fieldKind(1), FieldKind::Currency);
+        Query direct(m_db);
+        direct.setSql(
+            QStringLiteral("select kdmc, total(kdfy) from grp group by kdmc order by kdmc"));
+        direct.exec();
+        int row = 0;
+        for (; direct.next(); ++row) {
+            const double sum = direct.value(1).toDouble();
+            QCOMPARE(declared.value(row, 0).toString(), direct.value(0).toString());
+            QCOMPARE(declared.value(row, 1).metaType().id(), int(QMetaType::Double));
+            QVERIFY(qAbs(declared.value(row, 1).toDouble() - sum) < 1e-9);
+            QVERIFY(qAbs(undeclared.value(row, 1).toDouble() - sum) < 1e-9);
+            // As the cells show them: an amount with two decimals, a number unrounded.
+            QCOMPARE(DisplayText::of(declared.value(row, 1), declared.fieldKind(1)),
+                     DisplayText::currency(sum));
+            QCOMPARE(DisplayText::of(undeclared.value(row, 1), undeclared.fieldKind(1)),
+                     DisplayText::number(sum));
+        }
+        QCOMPARE(row, declared.rowCount());
+        // The declaration holds when the statement runs again.
+        declared.reopen();
+        QCOMPARE(declared.fieldKind(1), FieldKind::Currency);
+        // A new statement starts without it.
+        declared.setSql(sql);
+        declared.open();
+        QCOMPARE(declared.fieldKind(1), FieldKind::Double);
     }
 
     void statementsThatCannotBeWrittenBack()

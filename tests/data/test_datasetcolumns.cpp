@@ -4,6 +4,8 @@
 #include "datasetcolumns.h"
 #include "sqlvalue.h"
 
+Q_DECLARE_METATYPE(FieldKind)
+
 // The column store of the data sets, without a database.
 class TestDataSetColumns : public QObject {
     Q_OBJECT
@@ -131,21 +133,41 @@ private Q_SLOTS:
         QCOMPARE(c.get(0), given);
     }
 
-    // An expression field takes the kind of its first value that is not null.
+    // An expression field without a declared kind takes the kind that fits all its values.
+    void expressionKind_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<FieldKind>("kind");
+        const QVariant none;
+        const QVariant whole(qint64(0));
+        const QVariant half(12.5);
+        const QVariant text(QStringLiteral("x"));
+        QTest::newRow("first whole, then a fraction")
+            << QVariantList{whole, half} << FieldKind::Double;
+        QTest::newRow("null, fraction, whole")
+            << QVariantList{none, half, whole} << FieldKind::Double;
+        QTest::newRow("all whole")
+            << QVariantList{whole, QVariant(qint64(3))} << FieldKind::Integer;
+        QTest::newRow("a text among numbers") << QVariantList{none, half, text} << FieldKind::Text;
+        QTest::newRow("all null") << QVariantList{none, none} << FieldKind::Text;
+        QTest::newRow("no rows") << QVariantList{} << FieldKind::Text;
+    }
     void expressionKind()
     {
+        QFETCH(QVariantList, values);
+        QFETCH(FieldKind, kind);
         DataColumn c = column(FieldKind::Text);
         c.storage = DataColumn::Variants;
         c.fromExpression = true;
-        c.variants = {QVariant(), QVariant(2.5), QVariant(QStringLiteral("x"))};
+        c.variants.assign(values.cbegin(), values.cend());
         c.settleExpressionKind();
-        QCOMPARE(c.kind, FieldKind::Double);
-        c.variants = {QVariant(qint64(3))};
-        c.settleExpressionKind();
-        QCOMPARE(c.kind, FieldKind::Integer);
-        c.variants = {QVariant()};
-        c.settleExpressionKind();
-        QCOMPARE(c.kind, FieldKind::Text);
+        QCOMPARE(c.kind, kind);
+        // Values read in their kind: the whole ones of a column of fractions are doubles.
+        for (int raw = 0; raw < int(values.size()); ++raw) {
+            if (kind == FieldKind::Double && !values.at(raw).isNull())
+                QCOMPARE(c.get(raw).metaType().id(), int(QMetaType::Double));
+            QCOMPARE(c.get(raw).toString(), values.at(raw).toString());
+        }
     }
 };
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QAreaSeries>
 #include <QBarSeries>
@@ -9,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -16,7 +19,9 @@
 
 #include "chartgrid.h"
 #include "datagrid.h"
+#include "dataset.h"
 #include "gridfixture.h"
+#include "rawsql.h"
 #include "scriptedprompter.h"
 
 class TestChartGrid : public QObject {
@@ -26,6 +31,8 @@ private Q_SLOTS:
     void listsAndStart();
     void kindsDrawOnlyAfterTheFirstDraw();
     void missingValueColumn();
+    void marksShowAmountsAsTheGridDoes_data();
+    void marksShowAmountsAsTheGridDoes();
     void bitmapNames_data();
     void bitmapNames();
     void bitmapOnWhite();
@@ -65,7 +72,9 @@ void TestChartGrid::kindsDrawOnlyAfterTheFirstDraw()
     QVERIFY(bars);
     QCOMPARE(bars->barSets().first()->count(), 4);
     QCOMPARE(bars->barSets().first()->at(2), 100.25);
-    QVERIFY(bars->isLabelsVisible());
+    QVERIFY(!bars->isLabelsVisible()); // the marks are drawn over it
+    QCOMPARE(dialog.markTexts(), (QStringList{QStringLiteral("12.50"), QStringLiteral("8.00"),
+                                              QStringLiteral("100.25"), QStringLiteral("9.99")}));
     dialog.chooseKind(TFormChart::Kind::Area);
     QVERIFY(qobject_cast<QAreaSeries *>(dialog.DBChart1()->series().value(0)));
     dialog.chooseKind(TFormChart::Kind::Line);
@@ -73,6 +82,56 @@ void TestChartGrid::kindsDrawOnlyAfterTheFirstDraw()
     QVERIFY(line);
     QCOMPARE(line->count(), 4);
     QCOMPARE(dialog.DBChart1()->series().size(), 1);
+    QVERIFY(prompter.shown.isEmpty());
+}
+
+void TestChartGrid::marksShowAmountsAsTheGridDoes_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("bars") << int(TFormChart::Kind::Bars);
+    QTest::newRow("area") << int(TFormChart::Kind::Area);
+    QTest::newRow("line") << int(TFormChart::Kind::Line);
+}
+
+// The series' own labels would print six significant digits ("12910" for 12910.03).
+void TestChartGrid::marksShowAmountsAsTheGridDoes()
+{
+    QFETCH(int, kind);
+    GridFixture fixture;
+    ScriptedPrompter prompter;
+    const QList<double> amounts = {12910.03, 225.6, 0, -8};
+    fixture.set()->close();
+    for (int i = 0; i < amounts.size(); ++i)
+        RawSql::run(fixture.db(), QStringLiteral("update tb_dd set kdfy = ? where iid = ?"),
+                    {amounts.at(i), i + 1});
+    fixture.set()->open();
+    TFormChart dialog(*fixture.grid(), QString());
+    dialog.resize(758, 485);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.draw();
+    dialog.chooseKind(TFormChart::Kind(kind));
+    QCOMPARE(dialog.markTexts(), (QStringList{QStringLiteral("12910.03"), QStringLiteral("225.60"),
+                                              QStringLiteral("0.00"), QStringLiteral("-8.00")}));
+    // Each mark sits over its own point of the plot, left to right in row order.
+    QList<QGraphicsSimpleTextItem *> marks;
+    for (QGraphicsItem *item : dialog.DBChart1()->childItems()) {
+        if (auto *mark = dynamic_cast<QGraphicsSimpleTextItem *>(item);
+            mark && dialog.markTexts().contains(mark->text()))
+            marks.append(mark);
+    }
+    QCOMPARE(marks.size(), amounts.size());
+    std::sort(marks.begin(), marks.end(), [](auto *a, auto *b) { return a->x() < b->x(); });
+    const QRectF plot = dialog.DBChart1()->plotArea();
+    for (int i = 0; i < marks.size(); ++i) {
+        QCOMPARE(marks.at(i)->text(), dialog.markTexts().at(i));
+        const QPointF centre = marks.at(i)->mapToParent(marks.at(i)->boundingRect().center());
+        QVERIFY2(plot.left() <= centre.x() && centre.x() <= plot.right(),
+                 qPrintable(QStringLiteral("%1 outside %2..%3")
+                                .arg(centre.x())
+                                .arg(plot.left())
+                                .arg(plot.right())));
+    }
     QVERIFY(prompter.shown.isEmpty());
 }
 
@@ -117,7 +176,14 @@ void TestChartGrid::bitmapOnWhite()
     dialog.draw();
     const QString name = QDir(fixture.folder()).filePath(QStringLiteral("chart"));
     QString error;
-    QVERIFY(dialog.saveBitmap(name, &error));
+    const mode_t umaskBefore = ::umask(027);
+    const bool saved = dialog.saveBitmap(name, &error);
+    ::umask(umaskBefore);
+    QVERIFY(saved);
+    // Made as any new file is: the mode the umask gives.
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(name + QStringLiteral(".BMP")).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), 0640);
     QImage image(name + QStringLiteral(".BMP"), "BMP");
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), dialog.chartView()->size());

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include "gridcolumns.h"
 #include "gridexport.h"
 #include "gridfixture.h"
+#include "rawsql.h"
 #include "scriptedprompter.h"
 
 using GridExport::Format;
@@ -90,6 +93,10 @@ private Q_SLOTS:
     void xlsxKeepsTypes();
     void xlsxLookForOpening();
     void failuresLeaveOldFiles();
+    void formulasStayText_data();
+    void formulasStayText();
+    void modesFollowTheUmask_data();
+    void modesFollowTheUmask();
     void exportGridAsksAndHidesTheWait();
     void cancelWritesNothing();
 };
@@ -317,6 +324,120 @@ void TestGridExport::failuresLeaveOldFiles()
             QStringList{QStringLiteral("old.out")});
         QVERIFY(QFileInfo(old).size() > 100);
     }
+}
+
+void TestGridExport::formulasStayText_data()
+{
+    QTest::addColumn<QString>("buyer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("fee");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("csvLine");
+    QTest::addColumn<QByteArray>("textLine");
+    const QByteArray head = "\"20120001234567\",";
+    const QByteArray tabHead = "20120001234567\t";
+    QTest::newRow("dde command")
+        << "xABy"
+        << "=cmd|' /C calc'!A0" << 12.5 << 3
+        << head + "\"xABy\",\"申通\",\"浙江省杭州市西湖区\",\"12.50\",\"3\",\"2012-05-01\","
+                  "\"'=cmd|' /C calc'!A0\""
+        << tabHead + "xABy\t申通\t浙江省杭州市西湖区\t12.50\t3\t2012-05-01\t'=cmd|' /C calc'!A0";
+    QTest::newRow("plus, minus, at")
+        << "+1+2"
+        << "@SUM(A1)" << 12.5 << 3
+        << head + "\"'+1+2\",\"申通\",\"浙江省杭州市西湖区\",\"12.50\",\"3\",\"2012-05-01\","
+                  "\"'@SUM(A1)\""
+        << tabHead + "'+1+2\t申通\t浙江省杭州市西湖区\t12.50\t3\t2012-05-01\t'@SUM(A1)";
+    QTest::newRow("negative numbers stay numbers")
+        << "-2+3"
+        << "a=b" << -5.5 << -3
+        << head +
+               "\"'-2+3\",\"申通\",\"浙江省杭州市西湖区\",\"-5.50\",\"-3\",\"2012-05-01\",\"a=b\""
+        << tabHead + "'-2+3\t申通\t浙江省杭州市西湖区\t-5.50\t-3\t2012-05-01\ta=b";
+    QTest::newRow("tab and carriage return")
+        << "\t=1"
+        << "\r=2" << 0.0 << 0
+        << head + "\"'\t=1\",\"申通\",\"浙江省杭州市西湖区\",\"0.00\",\"0\",\"2012-05-01\","
+                  "\"'\r=2\""
+        << tabHead + "' =1\t申通\t浙江省杭州市西湖区\t0.00\t0\t2012-05-01\t' =2";
+}
+
+// Buyers choose their nicknames and messages: exported as CSV or text, such a text never
+// reaches a spreadsheet program as a formula.
+void TestGridExport::formulasStayText()
+{
+    QFETCH(QString, buyer);
+    QFETCH(QString, message);
+    QFETCH(double, fee);
+    QFETCH(int, count);
+    QFETCH(QByteArray, csvLine);
+    QFETCH(QByteArray, textLine);
+    GridFixture fixture;
+    fixture.set()->close();
+    RawSql::run(fixture.db(),
+                QStringLiteral("update tb_dd set tbyhm = ?, bz = ?, kdfy = ?, gmsl = ? where ddh "
+                               "= '20120001234567'"),
+                {buyer, message, fee, count});
+    fixture.set()->open();
+    const GridColumns columns = GridColumns::of(*fixture.grid());
+    const QDir folder(fixture.folder());
+    const auto secondLine = [](const QString &file) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray bytes = in.readAll();
+        const qsizetype start = bytes.indexOf("\r\n") + 2;
+        return bytes.mid(start, bytes.indexOf("\r\n", start) - start);
+    };
+    GridExport::write(*fixture.set(), columns, folder.filePath(QStringLiteral("out.csv")),
+                      Format::Csv);
+    QCOMPARE(secondLine(folder.filePath(QStringLiteral("out.csv"))), csvLine);
+    GridExport::write(*fixture.set(), columns, folder.filePath(QStringLiteral("out.txt")),
+                      Format::Text);
+    QCOMPARE(secondLine(folder.filePath(QStringLiteral("out.txt"))), textLine);
+}
+
+void TestGridExport::modesFollowTheUmask_data()
+{
+    QTest::addColumn<int>("format");
+    for (const Format format : {Format::Xlsx, Format::Html, Format::Text, Format::Csv, Format::Rtf})
+        QTest::newRow(qPrintable(GridExport::extension(format))) << int(format);
+}
+
+// A new export file is made as any new file is; a replaced one keeps its mode.
+void TestGridExport::modesFollowTheUmask()
+{
+    QFETCH(int, format);
+    GridFixture fixture;
+    const GridColumns columns = GridColumns::of(*fixture.grid());
+    const QString file =
+        QDir(fixture.folder())
+            .filePath(QStringLiteral("out.") + GridExport::extension(Format(format)));
+    const auto modeOf = [](const QString &path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
+                                                                       : -1;
+    };
+    const mode_t before = ::umask(022);
+    GridExport::write(*fixture.set(), columns, file, Format(format));
+    const int shared = modeOf(file);
+    QFile::remove(file);
+    ::umask(077);
+    GridExport::write(*fixture.set(), columns, file, Format(format));
+    const int own = modeOf(file);
+    ::umask(022);
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
+    GridExport::write(*fixture.set(), columns, file, Format(format));
+    const int replaced = modeOf(file);
+    ::umask(before);
+    QCOMPARE(shared, 0644);
+    QCOMPARE(own, 0600);
+    QCOMPARE(replaced, 0640);
+    QVERIFY(QFileInfo(file).size() > 100);
+    QCOMPARE(QDir(fixture.folder())
+                 .entryList(QDir::Files | QDir::Hidden)
+                 .filter(QStringLiteral("export")),
+             QStringList());
 }
 
 void TestGridExport::exportGridAsksAndHidesTheWait()

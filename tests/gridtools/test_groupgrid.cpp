@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -5,8 +6,10 @@
 #include <QTest>
 
 #include "batchcopy.h"
+#include "chartgrid.h"
 #include "datagrid.h"
 #include "dataset.h"
+#include "datasetmodel.h"
 #include "gridfixture.h"
 #include "groupgrid.h"
 #include "intervals.h"
@@ -46,6 +49,8 @@ private Q_SLOTS:
     void statementAliasesByPosition();
     void listsByKind();
     void sumsEqualADirectQuery();
+    void amountSumsKeepTheirCents_data();
+    void amountSumsKeepTheirCents();
     void nothingTickedDoesNothing();
     void brokenScratchFileIsNamed();
 
@@ -200,6 +205,72 @@ void TestGroupGrid::sumsEqualADirectQuery()
              0); // grp dropped
     QCOMPARE(fixture.set()->currentRow(), 3);
     QVERIFY(!fixture.set()->viewsSuspended());
+}
+
+void TestGroupGrid::amountSumsKeepTheirCents_data()
+{
+    QTest::addColumn<QStringList>("rows"); // "courier:amount", in the order of the groups
+    QTest::newRow("first sum 0") << QStringList{"a:0", "a:0", "b:12.5", "b:10", "c:22.5"};
+    QTest::newRow("first sum whole")
+        << QStringList{"a:8", "a:4", "b:12.5", "c:0.1", "c:0.2", "d:12910.03"};
+    QTest::newRow("first sum with cents") << QStringList{"a:225.6", "b:8", "c:0", "c:-3.25"};
+}
+
+// The result window shows each sum of amounts as SQL adds it up, with its two decimals, in
+// its cells and in the marks of its chart, whatever the first group's sum is.
+void TestGroupGrid::amountSumsKeepTheirCents()
+{
+    QFETCH(QStringList, rows);
+    GridFixture fixture;
+    ScriptedPrompter prompter;
+    fixture.set()->close();
+    RawSql::run(fixture.db(), QStringLiteral("delete from tb_dd"));
+    int n = 0;
+    for (const QString &row : rows)
+        RawSql::run(fixture.db(),
+                    QStringLiteral("insert into tb_dd (ddh, kdmc, kdfy) values (?, ?, ?)"),
+                    {QString::number(++n), row.section(QLatin1Char(':'), 0, 0),
+                     row.section(QLatin1Char(':'), 1).toDouble()});
+    fixture.set()->open();
+    TFormGroup dialog(*fixture.grid());
+    tick(dialog.chklst1(), QStringLiteral("快递"));
+    tick(dialog.chklst2(), QStringLiteral("快递费"));
+    QList<QStringList> shown;
+    FieldKind kind = FieldKind::Text;
+    QStringList marks;
+    dialog.showResult = [&](TFormDisplay &window) {
+        window.show();
+        DataGrid *grid = window.DBGridEh1();
+        const DataSetModel *model = grid->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown.append({model->data(model->index(row, 0)).toString(),
+                          model->data(model->index(row, 1)).toString()});
+        kind = grid->dataSet()->fieldKind(1);
+        TFormChart chart(*grid, QString());
+        chart.ComboBox2()->setCurrentText(QStringLiteral("快递费"));
+        chart.draw();
+        marks = chart.markTexts();
+        window.close();
+    };
+    dialog.run();
+    QCOMPARE(prompter.texts(), QStringList());
+    QCOMPARE(kind, FieldKind::Currency);
+    const RawSql::Result direct = RawSql::run(
+        fixture.db(),
+        QStringLiteral("select kdmc, sum(kdfy) from tb_dd group by kdmc order by kdmc"));
+    QList<QStringList> expected;
+    QStringList expectedMarks;
+    for (const QVariantList &row : direct.rows) {
+        // Cents from the exact sum: SQL's double rounded half away from zero.
+        const qint64 cents = qRound64(row.at(1).toDouble() * 100.0);
+        const QString text = (cents < 0 ? QStringLiteral("-") : QString()) +
+                             QString::number(qAbs(cents) / 100) + QLatin1Char('.') +
+                             QStringLiteral("%1").arg(qAbs(cents) % 100, 2, 10, QLatin1Char('0'));
+        expected.append({row.at(0).toString(), text});
+        expectedMarks.append(text);
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(marks, expectedMarks);
 }
 
 void TestGroupGrid::nothingTickedDoesNothing()

@@ -1,11 +1,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
 #include "helpers.h"
+#include "messageboxprompter.h"
+#include "programtitles.h"
 #include "scriptedprompter.h"
 #include "waybillnumberdialogs.h"
 
@@ -24,6 +27,7 @@ private Q_SLOTS:
     void enterAndEscapePressNothing();
     void incrementTakesDigitsOnly();
     void incrementIsKept();
+    void zeroIncrementShowsANotice();
     void noCloseBox();
 
 private:
@@ -109,17 +113,29 @@ void TestWaybillDialogs::runChecks_data()
     QTest::addColumn<QString>("increment");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("title");
+    const QString plain = ProgramTitle::mainProgram();
     QTest::newRow("empty") << QString() << QStringLiteral("1")
-                           << QStringLiteral("开始快递单号不能为空！") << QStringLiteral("Edit1");
+                           << QStringLiteral("开始快递单号不能为空！") << QStringLiteral("Edit1")
+                           << plain;
     QTest::newRow("short") << QStringLiteral("1234") << QStringLiteral("1")
-                           << QStringLiteral("快递单号长度不够！") << QStringLiteral("Edit1");
+                           << QStringLiteral("快递单号长度不够！") << QStringLiteral("Edit1")
+                           << plain;
     QTest::newRow("letters at the end")
         << QStringLiteral("AB12345X") << QStringLiteral("1")
-        << QStringLiteral("开始快递单号的后四位必须是数字！") << QStringLiteral("Edit1");
+        << QStringLiteral("开始快递单号的后四位必须是数字！") << QStringLiteral("Edit1") << plain;
     QTest::newRow("no increment") << QStringLiteral("AB120009") << QString()
-                                  << QStringLiteral("增量不能为空！") << QStringLiteral("Edit2");
+                                  << QStringLiteral("增量不能为空！") << QStringLiteral("Edit2")
+                                  << plain;
+    // Increment 0 would give every parcel of the run the same number.
+    QTest::newRow("increment 0") << QStringLiteral("AB120009") << QStringLiteral("0")
+                                 << QStringLiteral("增量不能小于1！") << QStringLiteral("Edit2")
+                                 << QStringLiteral("提示");
+    QTest::newRow("increment 000")
+        << QStringLiteral("AB120009") << QStringLiteral("000") << QStringLiteral("增量不能小于1！")
+        << QStringLiteral("Edit2") << QStringLiteral("提示");
     QTest::newRow("accepted") << QStringLiteral("AB120009") << QStringLiteral("25") << QString()
-                              << QString();
+                              << QString() << QString();
 }
 
 void TestWaybillDialogs::runChecks()
@@ -128,6 +144,7 @@ void TestWaybillDialogs::runChecks()
     QFETCH(QString, increment);
     QFETCH(QString, message);
     QFETCH(QString, focus);
+    QFETCH(QString, title);
     TFormlxts dialog;
     bool openAfter = false;
     QString focused;
@@ -147,8 +164,10 @@ void TestWaybillDialogs::runChecks()
     } else {
         QVERIFY(openAfter);
         QCOMPARE(m_prompter->texts(), QStringList{message});
+        QCOMPARE(m_prompter->shown.first().title, title);
         QCOMPARE(focused, focus);
         QVERIFY(!dialog.continuous());
+        QCOMPARE(dialog.increment(), 1u); // nothing taken
     }
 }
 
@@ -244,6 +263,36 @@ void TestWaybillDialogs::incrementIsKept()
     QCOMPARE(dialog.increment(), 2u);
     runModal(&dialog, [&] { shown = edit(&dialog, "Edit2")->text(); });
     QCOMPARE(shown, QStringLiteral("2"));
+}
+
+// The notice of a refused increment as the user sees it, in the program's message box.
+void TestWaybillDialogs::zeroIncrementShowsANotice()
+{
+    MessageBoxPrompter boxes;
+    Prompter::install(&boxes);
+    TFormlxts dialog;
+    QString box;
+    bool openAfter = false;
+    QString focused;
+    runModal(&dialog, [&] {
+        edit(&dialog, "Edit1")->setText(QStringLiteral("AB120009"));
+        edit(&dialog, "Edit2")->setText(QStringLiteral("0"));
+        QTimer::singleShot(0, [&box] {
+            if (auto *notice = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                box = notice->windowTitle() + QLatin1Char('/') + notice->text();
+                notice->accept();
+            }
+        });
+        click(&dialog, "BitBtn1");
+        openAfter = dialog.isVisible();
+        if (QWidget *focus = dialog.focusWidget())
+            focused = focus->objectName();
+    });
+    Prompter::install(m_prompter);
+    QCOMPARE(box, QStringLiteral("提示/增量不能小于1！"));
+    QVERIFY(openAfter);
+    QCOMPARE(focused, QStringLiteral("Edit2"));
+    QVERIFY(!dialog.continuous());
 }
 
 void TestWaybillDialogs::noCloseBox()

@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include <QtTest>
 
 #include "waybillnumbers.h"
@@ -14,6 +16,7 @@ private Q_SLOTS:
     void numbering_data();
     void numbering();
     void startNumbersThatCannotAdvance();
+    void incrementBelowOneIsRefused();
 };
 
 void TestWaybillText::goodsAndAttributes_data()
@@ -98,8 +101,6 @@ void TestWaybillText::numbering_data()
         << QStringLiteral("1234567899999") << 3u << QStringList{"1234567899999", "1234567900002"};
     QTest::newRow("letters before four digits")
         << QStringLiteral("A-B 7") << 1u << QStringList{"A-B 7"};
-    QTest::newRow("increment 0 repeats")
-        << QStringLiteral("EMS00001") << 0u << QStringList{"EMS00001", "EMS00001"};
     QTest::newRow("large increment")
         << QStringLiteral("XY00000001") << 999999999u << QStringList{"XY00000001", "XY1000000000"};
 }
@@ -127,6 +128,19 @@ void TestWaybillText::startNumbersThatCannotAdvance()
     QVERIFY(!WaybillNumbers::hasNumericTail(QString()));
     QCOMPARE(WaybillNumbers::advance(QStringLiteral("5"), 1), QStringLiteral("0006"));
     QCOMPARE(WaybillNumbers::advance(QStringLiteral("0006"), 1), QStringLiteral("0007"));
+}
+
+// An increment below 1 would give two parcels one number: the numbering refuses it for the
+// waybill write-back and the scan lists alike.
+void TestWaybillText::incrementBelowOneIsRefused()
+{
+    QVERIFY(!WaybillNumbers::isUsableIncrement(0));
+    QVERIFY(!WaybillNumbers::isUsableIncrement(-1));
+    QVERIFY(WaybillNumbers::isUsableIncrement(1));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                             WaybillNumbers::sequence(QStringLiteral("EMS00001"), 0, 3));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                             WaybillNumbers::advance(QStringLiteral("EMS00001"), 0));
 }
 
 QTEST_MAIN(TestWaybillText)

@@ -1,6 +1,7 @@
 #include "waybillnumbers.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -12,6 +13,21 @@ bool isDigit(QChar c)
 } // namespace
 
 namespace WaybillNumbers {
+
+bool isUsableIncrement(qint64 increment)
+{
+    return increment >= MinimumIncrement;
+}
+
+namespace {
+
+void requireUsable(quint32 increment)
+{
+    if (!isUsableIncrement(increment))
+        throw std::invalid_argument("a waybill number increment below 1 repeats the number");
+}
+
+} // namespace
 
 bool canAdvance(const QString &number)
 {
@@ -39,6 +55,7 @@ bool hasNumericTail(const QString &number)
 
 QString advance(const QString &number, quint32 increment)
 {
+    requireUsable(increment);
     qsizetype start = number.size();
     while (start > 0 && isDigit(number.at(start - 1)))
         --start;
@@ -62,6 +79,7 @@ QString advance(const QString &number, quint32 increment)
 
 QStringList sequence(const QString &start, quint32 increment, int count)
 {
+    requireUsable(increment);
     QStringList numbers;
     if (count <= 0)
         return numbers;

@@ -11,6 +11,11 @@
 // is written with four ("5" gives "0006").
 namespace WaybillNumbers {
 
+// The smallest increment: with 0 every waybill of a run would get the same number.
+inline constexpr qint64 MinimumIncrement = 1;
+// Whether an increment gives every waybill of a run a number of its own.
+bool isUsableIncrement(qint64 increment);
+
 // Whether a start number can be advanced: its last four characters are digits.
 bool canAdvance(const QString &number);
 // Whether the increment can go on from a number: its last four characters, or all of it
@@ -18,9 +23,11 @@ bool canAdvance(const QString &number);
 bool hasNumericTail(const QString &number);
 // The last four characters of a number, or all of it when it is shorter.
 QString tail(const QString &number);
-// The number after `number`; `number` must pass canAdvance(). Increment 0 repeats it.
+// The number after `number`; `number` must pass canAdvance(). An increment that is not
+// usable throws std::invalid_argument: it would repeat the number.
 QString advance(const QString &number, quint32 increment);
-// `count` numbers from `start` on; only the first when `start` cannot be advanced.
+// `count` numbers from `start` on; only the first when `start` cannot be advanced. Throws
+// std::invalid_argument for an increment that is not usable, as advance() does.
 QStringList sequence(const QString &start, quint32 increment, int count);
 
 } // namespace WaybillNumbers

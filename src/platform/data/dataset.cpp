@@ -32,6 +32,7 @@ struct DataSet::Private {
     QStringList lines;
     QVariantMap params; // by parameterKey()
     QString explicitUpdateTable;
+    QHash<QString, FieldKind> expressionKinds; // by lower-case field name
 
     State state = State::Closed;
     QString table; // the update table of the open statement, as the schema spells it
@@ -396,7 +397,13 @@ void DataSet::Private::load()
             column.storage = DataColumn::storageOf(column.kind);
         } else {
             column.fromExpression = true;
-            column.storage = DataColumn::Variants;
+            const auto declared = expressionKinds.constFind(column.name.toLower());
+            if (declared != expressionKinds.constEnd()) {
+                column.kind = declared.value();
+                column.storage = DataColumn::storageOf(column.kind);
+            } else {
+                column.storage = DataColumn::Variants;
+            }
         }
         if (!fieldIndex.contains(column.name.toLower()))
             fieldIndex.insert(column.name.toLower(), c);
@@ -464,7 +471,7 @@ void DataSet::Private::load()
     rawCount = rows;
     for (DataColumn &column : columns) {
         column.texts.finishLoading();
-        if (column.fromExpression)
+        if (column.fromExpression && column.storage == DataColumn::Variants)
             column.settleExpressionKind();
     }
 }
@@ -531,6 +538,7 @@ void DataSet::clearSql()
 {
     d->lines.clear();
     d->params.clear();
+    d->expressionKinds.clear();
 }
 
 void DataSet::addLine(const QString &line)
@@ -562,6 +570,11 @@ void DataSet::clearParams()
 void DataSet::setUpdateTable(const QString &table)
 {
     d->explicitUpdateTable = table;
+}
+
+void DataSet::setExpressionKind(const QString &field, FieldKind kind)
+{
+    d->expressionKinds.insert(field.toLower(), kind);
 }
 
 QString DataSet::updateTable() const

@@ -20,7 +20,8 @@
 //
 // Values come in the field's kind: Text a QString (never null), Bool a bool, Currency and
 // Double a double, Integer and Counter a qint64, Date a QDateTime; a NULL number or date is a
-// null QVariant. Fields that come from expressions take the kind of their values.
+// null QVariant. A field that an expression computes takes the kind declared for it with
+// setExpressionKind(), else the kind that fits all of its values.
 //
 // Moving the current row, sorting, filtering, reopening and closing first post a pending edit
 // (or drop an appended row that was never changed), so no edit is lost on the way.
@@ -47,6 +48,10 @@ public:
     // The table that edits are written back to; guessed from "from <table>" when not set.
     void setUpdateTable(const QString &table);
     QString updateTable() const;
+    // The kind of a field that an expression computes, such as a sum of amounts, which is an
+    // amount whatever its first value looks like. SQLite declares no type for expressions.
+    // Holds for every open of the statement; a new statement (clearSql, setSql) drops it.
+    void setExpressionKind(const QString &field, FieldKind kind);
 
     void open(); // runs the statement; throws DatabaseError; current row is the first
                  // and the local sort is dropped (the statement's order holds)

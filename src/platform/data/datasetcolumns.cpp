@@ -241,21 +241,34 @@ bool DataColumn::matches(int raw, const QVariant &value) const
 
 void DataColumn::settleExpressionKind()
 {
-    kind = FieldKind::Text;
+    // One look at every value: a column of sums whose first group adds up to a whole number
+    // still holds fractions further down.
+    bool seen = false;
+    bool fractions = false;
     for (const QVariant &value : variants) {
         if (value.isNull())
             continue;
+        seen = true;
         switch (value.metaType().id()) {
         case QMetaType::LongLong:
-            kind = FieldKind::Integer;
             break;
         case QMetaType::Double:
-            kind = FieldKind::Double;
+            fractions = true;
             break;
         default:
             kind = FieldKind::Text;
-            break;
+            return;
         }
-        break;
+    }
+    if (!seen) {
+        kind = FieldKind::Text;
+        return;
+    }
+    kind = fractions ? FieldKind::Double : FieldKind::Integer;
+    if (fractions) {
+        for (QVariant &value : variants) {
+            if (value.metaType().id() == QMetaType::LongLong)
+                value = QVariant(double(value.toLongLong()));
+        }
     }
 }

@@ -119,6 +119,8 @@ struct DataColumn {
     void remove(int raw);
     // True when the cell equals a value given in stored form (text without regard to case).
     bool matches(int raw, const QVariant &value) const;
-    // The kind of an expression field: that of its first value that is not null.
+    // The kind of an expression field that none was declared for, from all of its values:
+    // Integer when every value is whole, Double when one is a fraction (the whole ones then
+    // become doubles too), Text when one is text or all are null.
     void settleExpressionKind();
 };

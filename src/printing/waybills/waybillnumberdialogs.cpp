@@ -207,6 +207,12 @@ void TFormlxts::BitBtn1Click()
     const quint32 increment = m_edit2->text().toUInt(&isNumber);
     if (m_edit2->text().isEmpty() || !isNumber)
         return refuse(QStringLiteral("增量不能为空！"), m_edit2);
+    if (!WaybillNumbers::isUsableIncrement(increment)) {
+        // Increment 0 would give every parcel of the run the same waybill number.
+        Prompter::instance().notice(QStringLiteral("提示"), QStringLiteral("增量不能小于1！"));
+        m_edit2->setFocus();
+        return;
+    }
     m_continuous = true;
     m_start = start;
     m_increment = increment;
