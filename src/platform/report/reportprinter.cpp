@@ -3,6 +3,7 @@
 #include <QPrinter>
 
 #include "handlerguard.h"
+#include "pdftextrepair.h"
 #include "printdialogprovider.h"
 #include "reportrenderer.h"
 
@@ -79,6 +80,10 @@ ReportPrinter::Outcome ReportPrinter::print(const PreparedReport &report, int cu
                                                               : printer.outputFileName());
         return Outcome::Failed;
     }
+    // A PDF printed to a file gets the same searchable text as an exported one.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
+        !PdfTextRepair::repairFile(printer.outputFileName(), &m_error))
+        return Outcome::Failed;
     return Outcome::Printed;
 }
 
