@@ -1,12 +1,11 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "pdftext.h"
 #include "pdftextrepair.h"
 #include "report.h"
 #include "reportdata.h"
@@ -60,20 +59,6 @@ PreparedItem textItem(const QString &text, const QRectF &rectMm, const ReportFon
     item.designSizePt = font.sizePt;
     item.lines = ReportText::layoutLines(text, font, 0, false);
     return item;
-}
-
-QString pdfToText(const QString &pdf)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return QStringLiteral("pdftotext is not installed (poppler-utils)");
-    QProcess process;
-    process.start(tool,
-                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") +
-               QString::fromUtf8(process.readAllStandardError());
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // Every object the cross-reference table names starts where the table says.
@@ -428,7 +413,7 @@ void TestReportFit::pdfTextReadsBackAsDrawn()
     const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
     QString error;
     QVERIFY2(ReportRenderer::writePdf(report, pdf, &error), qPrintable(error));
-    const QString read = pdfToText(pdf);
+    const QString read = pdfText(pdf);
     for (const QString &text : texts)
         QVERIFY2(read.contains(text), qPrintable(read));
     static const QRegularExpression radicals(QStringLiteral("[\\x{2E80}-\\x{2FDF}]"));
