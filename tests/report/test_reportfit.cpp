@@ -398,10 +398,8 @@ void TestReportFit::pdfTextReadsBackAsDrawn()
 {
     QFETCH(QString, family);
     const QStringList texts = {
-        QStringLiteral("JJ-4T-180 WZ06 ab12"),
-        QStringLiteral("收货人：大门长见马"),
-        QStringLiteral("订单号：1234567890123456_12"),
-        QStringLiteral("180x200cm 1.8m床 office"),
+        QStringLiteral("JJ-4T-180 WZ06 ab12"),           QStringLiteral("收货人：大门长见马"),
+        QStringLiteral("订单号：1234567890123456_12"),   QStringLiteral("180x200cm 1.8m床 office"),
         QStringLiteral("〇一二三 乙 鱼鸟贝车 ＷＺ０６"),
     };
     PreparedReport report;
