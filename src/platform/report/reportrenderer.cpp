@@ -73,7 +73,10 @@ void paintBorders(QPainter *painter, const PreparedItem &item)
     if (item.borders == ReportItem::NoBorder)
         return;
     const QRectF r = units(item.rectMm);
-    painter->setPen(penOf(item));
+    // Square ends close the corners where a cell's borders meet.
+    QPen pen = penOf(item);
+    pen.setCapStyle(Qt::SquareCap);
+    painter->setPen(pen);
     if (item.borders & ReportItem::LeftBorder)
         painter->drawLine(r.topLeft(), r.bottomLeft());
     if (item.borders & ReportItem::TopBorder)
