@@ -1,5 +1,6 @@
-// Pictures of printed delivery notes for a look by eye: the preview window and the first page
-// of every note style's batch job over two filled-in orders.
+// Pictures of printed delivery notes for a look by eye: the preview window, the first page and
+// the PDF of every note style's batch job over three filled-in orders, the last with long order
+// numbers, item rows up to _12 and long sizes.
 //   note_screenshots [folder]   (default /tmp; run under Xvfb or offscreen)
 #include <QApplication>
 #include <QFile>
@@ -46,6 +47,18 @@ int main(int argc, char **argv)
     f.tick(f.addOrder(58, QStringLiteral("2612150002"), second));
     f.addOrder(58, QStringLiteral("2612150002_2"),
                item("丝巾", "米白", "均码", 2, 45, "SJ-11", ""));
+    for (int i = 1; i <= 12; ++i) {
+        const QString ddh = i == 1 ? QStringLiteral("1234567890123456")
+                                   : QStringLiteral("1234567890123456_%1").arg(i);
+        const char *sizes[] = {"180x200cm", "150x200cm", "60x40cm", "1.8m床", "200x230cm加大"};
+        const qint64 iid = f.addOrder(59, ddh,
+                                      item(i % 3 ? "加厚珊瑚绒四件套床单被套枕套" : "地垫",
+                                           "酒红色加绒", sizes[i % 5], 1, 199, "JJ-4T-180", ""));
+        if (i == 1)
+            f.tick(iid);
+    }
+    f.addOrder(59, QStringLiteral("123456789012345"),
+               item("记忆棉枕头", "白", "60x40cm", 2, 59, "WZ06", ""));
     f.showList();
     f.main().window()->resize(1366, 768);
 
@@ -62,6 +75,8 @@ int main(int argc, char **argv)
             preview.grab().save(folder + QStringLiteral("/note_%1_preview.png").arg(stem));
             ReportRenderer::pageImage(preview.preparedReport().pages.first(), 110)
                 .save(folder + QStringLiteral("/note_%1_page.png").arg(stem));
+            ReportRenderer::writePdf(preview.preparedReport(),
+                                     folder + QStringLiteral("/note_%1.pdf").arg(stem));
         });
         f.press(command);
     }

@@ -14,8 +14,10 @@
 #include "noteprinting.h"
 #include "notestyles.h"
 #include "orderrows.h"
+#include "pdftext.h"
 #include "report.h"
 #include "reportpreview.h"
+#include "reporttext.h"
 #include "scriptedprompter.h"
 #include "sqlvalue.h"
 #include "testfolders.h"
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void standardNoteWritesAmountsPlaceByPlace();
     void standardBatchTakesEveryListedGroup();
     void colourSizeLinesCarryTheirOrderNumber();
+    void colourSizeValuesStayWholeOnPaper();
     void notesOfOneBuyerOnTwoDaysStayApart();
     void guardsAndQuestion();
     void batchRefusals();
@@ -424,6 +427,64 @@ void TestNotePrint::colourSizeLinesCarryTheirOrderNumber()
     QCOMPARE(column(f.lines(), "ddh"), QStringList({"X", "X_10", "X_2", "Y"}));
     QCOMPARE(itemTexts(f.lastPages, QStringLiteral("line_ddh")),
              QStringList({"X", "X_10", "X_2", "Y"}));
+}
+
+void TestNotePrint::colourSizeValuesStayWholeOnPaper()
+{
+    NoteFixture f;
+    const QList<std::pair<QString, QString>> rows = {
+        {QStringLiteral("123456789012345"), QStringLiteral("180x200cm")},
+        {QStringLiteral("1234567890123456"), QStringLiteral("150x200cm")},
+        {QStringLiteral("1234567890123456_12"), QStringLiteral("1.8m床")},
+        {QStringLiteral("1234567890123456_2"), QStringLiteral("60x40cm")},
+        {QStringLiteral("12345678901234567890_12"), QStringLiteral("200x230cm加大")},
+    };
+    for (const auto &[ddh, size] : rows) {
+        f.addOrder(57, ddh,
+                   {{QStringLiteral("cm"), SqlValue::text(size)},
+                    {QStringLiteral("hh"), SqlValue::text(QStringLiteral("JJ-4T-180"))},
+                    {QStringLiteral("cpmc"),
+                     SqlValue::text(QStringLiteral("加厚珊瑚绒四件套床单被套枕套套装冬季保暖"))}});
+    }
+    f.showList();
+    f.onPreview([](ReportPreview &preview) { preview.printReport(); });
+    f.press(Command::N119);
+    QCOMPARE(f.previewsShown, 1);
+
+    const PreparedPage &page = f.lastPages.pages.first();
+    const QList<const PreparedItem *> numbers = page.itemsNamed(QStringLiteral("line_ddh"));
+    const QList<const PreparedItem *> sizes = page.itemsNamed(QStringLiteral("line_cm"));
+    QCOMPARE(numbers.size(), rows.size());
+    QCOMPARE(sizes.size(), rows.size());
+    for (int i = 0; i < numbers.size(); ++i) {
+        // One line each, every character kept, inside the cell; up to 16 digits and "_12" at
+        // the template's own size, a longer number smaller.
+        for (const PreparedItem *cell : {numbers.at(i), sizes.at(i)}) {
+            QCOMPARE(cell->lines, QStringList{cell->text});
+            QVERIFY2(ReportText::textWidthMm(cell->text, cell->font) <=
+                         ReportText::contentRect(cell->rectMm).width() + 0.01,
+                     qPrintable(cell->text));
+        }
+        QCOMPARE(numbers.at(i)->font.sizePt<8, numbers.at(i)->text.size()> 19);
+        QCOMPARE(sizes.at(i)->font.sizePt < 8, sizes.at(i)->text.contains(QStringLiteral("加大")));
+        // The long product name makes the row taller; every cell of the row keeps to it, so
+        // the table's lines run unbroken.
+        for (const PreparedItem &item : page.items) {
+            if (!item.name.startsWith(QLatin1String("line_")) ||
+                qAbs(item.rectMm.top() - numbers.at(i)->rectMm.top()) > 0.01)
+                continue;
+            QCOMPARE(item.rectMm.height(), numbers.at(i)->rectMm.height());
+        }
+        QVERIFY(numbers.at(i)->rectMm.height() > 6);
+    }
+
+    // The printed PDF gives every value back whole.
+    const QString printed = pdfText(f.pdf(), true);
+    for (const auto &[ddh, size] : rows) {
+        QVERIFY2(printed.contains(ddh), qPrintable(printed));
+        QVERIFY2(printed.contains(size), qPrintable(printed));
+    }
+    QVERIFY2(printed.contains(QStringLiteral("JJ-4T-180")), qPrintable(printed));
 }
 
 void TestNotePrint::notesOfOneBuyerOnTwoDaysStayApart()

@@ -10,12 +10,14 @@
 #include "formmain.h"
 #include "global.h"
 #include "orderrows.h"
+#include "pdftext.h"
 #include "printstate.h"
 #include "printwriteback.h"
 #include "query.h"
 #include "report.h"
 #include "reportdesigner.h"
 #include "reportpreview.h"
+#include "reporttext.h"
 #include "scriptedprompter.h"
 #include "sqlvalue.h"
 #include "templateeditor.h"
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void singleAsksOnlyWhenEveryRowIsPrinted();
     void singleRefusesGroupWithNothingToShip();
     void singleTextsCoverSixtyRowsAndTheFirstFee();
+    void goodsBoxShowsWholeLinesAndCountsTheRest_data();
+    void goodsBoxShowsWholeLinesAndCountsTheRest();
     void senderComesFromTheShopBoxWhenNotByOrderShop();
     void remarkOnlyRowOnStoVersusSf();
     void singleOnEmptyListOrUnnumberedRowEndsSilently();
@@ -182,6 +186,14 @@ void TestWaybillPrint::everyTemplatePrints()
         QVERIFY(qAbs(s.width() - size.width() / 25.4 * 72) < 1.5);
         QVERIFY(qAbs(s.height() - size.height() / 25.4 * 72) < 1.5);
     }
+
+    // Search and copy in the PDF find what the page shows, digits and all.
+    const QString printed = pdfText(f->pdf());
+    for (const char *expected : {"1:连衣裙数量:2订单号:D001", "13800000002", "010-66668888",
+                                 "北京市朝阳区建国路88号", "王收件"})
+        QVERIFY2(printed.contains(QString::fromUtf8(expected)), qPrintable(printed));
+    static const QRegularExpression radicals(QStringLiteral("[\\x{2E80}-\\x{2FDF}]"));
+    QVERIFY2(!printed.contains(radicals), qPrintable(printed));
 
     const QString text = pageText(f->lastPages.pages.first());
     for (const char *expected :
@@ -313,6 +325,72 @@ void TestWaybillPrint::singleTextsCoverSixtyRowsAndTheFirstFee()
     QCOMPARE(row.value(QStringLiteral("cmyshh")).toString(), QStringLiteral("订单N002->尺码:L\r"));
     QCOMPARE(row.value(QStringLiteral("kdfy")).toString(), QStringLiteral("12.5"));
     QCOMPARE(row.value(QStringLiteral("zsl")).toDouble(), 61.0);
+}
+
+void TestWaybillPrint::goodsBoxShowsWholeLinesAndCountsTheRest_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("sf.rmf, 20 rows") << QStringLiteral("sf.rmf") << 20;
+    QTest::newRow("tt10.rmf, 20 rows") << QStringLiteral("tt10.rmf") << 20;
+    QTest::newRow("sf.rmf, 3 rows") << QStringLiteral("sf.rmf") << 3;
+}
+
+void TestWaybillPrint::goodsBoxShowsWholeLinesAndCountsTheRest()
+{
+    QFETCH(QString, file);
+    QFETCH(int, rows);
+    for (int i = 1; i <= rows; ++i) {
+        f->addOrder(7, QStringLiteral("26121300000%1").arg(i, 2, 10, QLatin1Char('0')),
+                    {{QStringLiteral("gmsl"), SqlValue::number(1)},
+                     {QStringLiteral("cm"), SqlValue::text(QStringLiteral("180x200cm"))}});
+    }
+    f->showList();
+    f->onPreview([](ReportPreview &preview) { preview.printReport(); });
+    f->answerSingle(QStringLiteral("SF12345678"));
+    const auto found =
+        std::find_if(WaybillTemplates::all().cbegin(), WaybillTemplates::all().cend(),
+                     [&file](const WaybillTemplate &t) { return t.fileName == file; });
+    QVERIFY(found != WaybillTemplates::all().cend());
+    f->press(found->print);
+    QCOMPARE(f->previewsShown, 1);
+
+    // The stored text keeps every row.
+    QCOMPARE(f->stagingRows()
+                 .value(0)
+                 .value(QStringLiteral("fhnr"))
+                 .toString()
+                 .count(QStringLiteral("\r\n")),
+             rows);
+    const PreparedItem *goods = f->lastPages.pages.first().item(QStringLiteral("goods"));
+    QVERIFY(goods);
+    const QStringList lines = goods->lines;
+    // Lines that fit whole, the first rows in order, then the count of the rows left out.
+    QVERIFY(ReportText::neededHeightMm(int(lines.size()), goods->font) <=
+            ReportText::contentRect(goods->rectMm).height() + 1e-6);
+    QVERIFY(goods->font.sizePt >= 6);
+    const int shown = rows > 3 ? int(lines.size()) - 1 : rows;
+    QVERIFY(shown > 0);
+    for (int i = 0; i < shown; ++i) {
+        QCOMPARE(lines.at(i), QStringLiteral("%1:连衣裙数量:1订单号:26121300000%2")
+                                  .arg(i + 1)
+                                  .arg(i + 1, 2, 10, QLatin1Char('0')));
+    }
+    const QString count = QStringLiteral("……另有 %1 件商品").arg(rows - shown);
+    if (rows > 3)
+        QCOMPARE(lines.last(), count);
+    else
+        QCOMPARE(lines.size(), rows);
+
+    // The PDF reads the same lines back, the count among them.
+    const QString printed = pdfText(f->pdf());
+    QVERIFY2(printed.contains(lines.at(shown - 1)), qPrintable(printed));
+    QCOMPARE(printed.contains(count), rows > 3);
+    // The attribute box follows the same rule.
+    const PreparedItem *attributes = f->lastPages.pages.first().item(QStringLiteral("attributes"));
+    QVERIFY(attributes);
+    QCOMPARE(attributes->lines.first(), QStringLiteral("订单2612130000001->尺码:180x200cm"));
+    QCOMPARE(attributes->lines.last().endsWith(QStringLiteral("件商品的属性")), rows > 3);
 }
 
 void TestWaybillPrint::senderComesFromTheShopBoxWhenNotByOrderShop()

@@ -1,5 +1,6 @@
 // Pictures of printed waybills for a look by eye: the preview window and the page itself of
-// 顺丰, 申通 and EMS jobs on a filled-in order.
+// 顺丰, 申通 and EMS jobs on a filled-in order, then the page and PDF of 顺丰 and 申通 with twenty
+// goods lines.
 //   waybill_screenshots [folder]   (default /tmp; run under Xvfb or offscreen)
 #include <QApplication>
 #include <QFile>
@@ -19,7 +20,8 @@ int main(int argc, char **argv)
         app.setStyleSheet(QString::fromUtf8(skin.readAll()));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp");
 
-    WaybillFixture f;
+    // No note after each waybill: nobody would close its preview.
+    WaybillFixture f(QByteArray("[judge]\ncbdpxz=1\nstr_dylx=0\n"));
     f.addOrder(1, QStringLiteral("2612130001"),
                {{QStringLiteral("cpmc"), SqlValue::text(QStringLiteral("纯棉短袖T恤"))},
                 {QStringLiteral("ys"), SqlValue::text(QStringLiteral("白色"))},
@@ -47,6 +49,27 @@ int main(int argc, char **argv)
             preview.grab().save(folder + QStringLiteral("/waybill_%1_preview.png").arg(stem));
             ReportRenderer::pageImage(preview.preparedReport().pages.first(), 150)
                 .save(folder + QStringLiteral("/waybill_%1_page.png").arg(stem));
+        });
+        f.press(command);
+    }
+
+    for (int i = 3; i <= 20; ++i) {
+        f.addOrder(1, QStringLiteral("2612130001_%1").arg(i),
+                   {{QStringLiteral("cpmc"), SqlValue::text(QStringLiteral("纯棉袜子五双装"))},
+                    {QStringLiteral("gmsl"), SqlValue::number(1)},
+                    {QStringLiteral("cm"), SqlValue::text(QStringLiteral("180x200cm"))},
+                    {QStringLiteral("sfrdz"),
+                     SqlValue::text(QStringLiteral("北京市朝阳区建国路88号SOHO现代城A座1201室"))}});
+    }
+    f.showList();
+    for (const auto &[command, name] :
+         {std::pair{Command::N21, "sf_many"}, std::pair{Command::N20, "st_many"}}) {
+        const QString stem = QString::fromLatin1(name);
+        f.onPreview([&](ReportPreview &preview) {
+            ReportRenderer::pageImage(preview.preparedReport().pages.first(), 150)
+                .save(folder + QStringLiteral("/waybill_%1_page.png").arg(stem));
+            ReportRenderer::writePdf(preview.preparedReport(),
+                                     folder + QStringLiteral("/waybill_%1.pdf").arg(stem));
         });
         f.press(command);
     }

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void mouseDragChangesTheItemAndSaveKeepsIt();
     void bandHeightFollowsItsEdge();
     void panelBindsAFieldFromTheDataSetColumns();
+    void panelShrinksATextToFit();
     void closingWithChangesAsksToSave_data();
     void closingWithChangesAsksToSave();
 
@@ -248,6 +250,27 @@ void TestReportDesigner::bandHeightFollowsItsEdge()
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, edge - QPoint(0, 20));
     QCOMPARE(designer.editor()->layout().bands.first().heightMm, 122.0);
     QCOMPARE(designer.editor()->selectedBand(), 0);
+}
+
+void TestReportDesigner::panelShrinksATextToFit()
+{
+    ReportData data;
+    Report report(data.registry());
+    QVERIFY(report.load(m_file));
+    ReportDesigner designer(&report);
+    designer.editor()->select({0, 1});
+    auto *shrink = designer.findChild<QCheckBox *>(QStringLiteral("itemShrinkToFit"));
+    QVERIFY(shrink);
+    QVERIFY(!shrink->isChecked());
+    shrink->click();
+    QVERIFY(designer.editor()->item({0, 1})->fit.shrink);
+    designer.findChild<QAction *>(QStringLiteral("saveAction"))->trigger();
+    Report saved;
+    QVERIFY(saved.load(m_file));
+    QVERIFY(saved.reportTemplate().bands.first().items.at(1).fit.shrink);
+    // Choosing another item shows its own setting.
+    designer.editor()->select({0, 0});
+    QVERIFY(!shrink->isChecked());
 }
 
 void TestReportDesigner::panelBindsAFieldFromTheDataSetColumns()

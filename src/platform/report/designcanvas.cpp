@@ -213,9 +213,11 @@ void DesignCanvas::paintItems(QPainter &painter)
             shown.rectMm = m_editor->itemRect({b, i});
             if (shown.kind == PreparedItem::Kind::Text) {
                 shown.text = ReportText::normalizeBreaks(item.designText());
-                shown.lines = ReportText::layoutLines(shown.text, shown.font,
-                                                      ReportText::contentRect(shown.rectMm).width(),
-                                                      shown.wordWrap);
+                const ReportText::Fitted fitted = ReportText::fitLines(
+                    shown.text, shown.font, ReportText::contentRect(shown.rectMm).size(),
+                    shown.wordWrap, shown.fit, shown.stretch);
+                shown.lines = fitted.lines;
+                shown.font.sizePt = fitted.sizePt;
                 if (item.kind == ReportItem::Kind::Field)
                     shown.textColor = QColor(0x1a, 0x4f, 0x9c);
             } else if (shown.kind == PreparedItem::Kind::Image) {

@@ -23,6 +23,9 @@ PreparedItem PreparedItem::fromTemplate(const ReportItem &item)
     p.name = item.name;
     p.rectMm = item.rectMm;
     p.font = item.font;
+    p.designSizePt = item.font.sizePt;
+    p.fit = item.fit;
+    p.stretch = item.stretch;
     p.alignment = item.alignment;
     p.wordWrap = item.wordWrap;
     p.clip = item.clip;

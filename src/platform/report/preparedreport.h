@@ -22,7 +22,12 @@ struct PreparedItem {
     // Text: the resolved text with LF line breaks, and its lines as laid out.
     QString text;
     QStringList lines;
+    // The font as drawn: its size is the template's, or smaller where the text was shrunk to
+    // fit.
     ReportFont font;
+    double designSizePt = 0; // the template's size, which fitting starts from
+    TextFit fit;
+    bool stretch = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = true;
     bool clip = false;

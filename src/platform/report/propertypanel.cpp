@@ -242,8 +242,11 @@ QWidget *PropertyPanel::buildItemPage()
     m_clip = check(QStringLiteral("itemClip"), QStringLiteral("超出部分不打印"));
     m_stretch = check(QStringLiteral("itemStretch"), QStringLiteral("自动伸展"));
     m_stretch->setToolTip(QStringLiteral("内容多时向下加高，显示全部行"));
+    m_shrinkToFit = check(QStringLiteral("itemShrinkToFit"), QStringLiteral("缩小字体填充"));
+    m_shrinkToFit->setToolTip(QStringLiteral(
+        "放不下时缩小字体，不拆开一个值；行数仍太多时只显示完整的行，并注明另有几行"));
     auto *optionRow = new QVBoxLayout;
-    for (QCheckBox *box : {m_wordWrap, m_clip, m_stretch}) {
+    for (QCheckBox *box : {m_wordWrap, m_clip, m_stretch, m_shrinkToFit}) {
         applyOnChange(box, &QCheckBox::toggled);
         optionRow->addWidget(box);
     }
@@ -423,6 +426,7 @@ void PropertyPanel::showItem(const ReportItem &item)
     m_wordWrap->setChecked(item.wordWrap);
     m_clip->setChecked(item.clip);
     m_stretch->setChecked(item.stretch);
+    m_shrinkToFit->setChecked(item.fit.shrink);
     m_bordersRow->setVisible(text);
     m_borderLeft->setChecked(item.borders & ReportItem::LeftBorder);
     m_borderTop->setChecked(item.borders & ReportItem::TopBorder);
@@ -490,6 +494,7 @@ void PropertyPanel::applyItem()
         item.wordWrap = m_wordWrap->isChecked();
         item.clip = m_clip->isChecked();
         item.stretch = m_stretch->isChecked();
+        item.fit.shrink = m_shrinkToFit->isChecked();
         item.borders = (m_borderLeft->isChecked() ? ReportItem::LeftBorder : 0) |
                        (m_borderTop->isChecked() ? ReportItem::TopBorder : 0) |
                        (m_borderRight->isChecked() ? ReportItem::RightBorder : 0) |

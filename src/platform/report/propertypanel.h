@@ -70,6 +70,7 @@ private:
     QCheckBox *m_wordWrap;
     QCheckBox *m_clip;
     QCheckBox *m_stretch;
+    QCheckBox *m_shrinkToFit;
     QCheckBox *m_borderLeft;
     QCheckBox *m_borderTop;
     QCheckBox *m_borderRight;

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
 
 #include "clock.h"
 #include "databaseerror.h"
@@ -86,8 +87,13 @@ QString keyPart(const QVariant &value)
 
 void relayout(PreparedItem &item)
 {
-    item.lines = ReportText::layoutLines(
-        item.text, item.font, ReportText::contentRect(item.rectMm).width(), item.wordWrap);
+    ReportFont design = item.font;
+    design.sizePt = item.designSizePt > 0 ? item.designSizePt : item.font.sizePt;
+    const ReportText::Fitted fitted =
+        ReportText::fitLines(item.text, design, ReportText::contentRect(item.rectMm).size(),
+                             item.wordWrap, item.fit, item.stretch);
+    item.lines = fitted.lines;
+    item.font.sizePt = fitted.sizePt;
 }
 
 } // namespace
@@ -361,6 +367,15 @@ struct ReportPreparer::Private {
             if (cb.band->stretch)
                 height = std::max(height, p.rectMm.bottom());
             out.items << p;
+        }
+        // Stretching items that end at the band's foot are cells of one row: they keep to the
+        // foot, so that a taller neighbour does not leave their borders short.
+        if (height > cb.band->heightMm) {
+            for (int i = 0; i < cb.items.size(); ++i) {
+                const ReportItem &item = *cb.items.at(i).item;
+                if (item.stretch && std::abs(item.rectMm.bottom() - cb.band->heightMm) < 1e-6)
+                    out.items[i].rectMm.setBottom(height);
+            }
         }
         out.height = height;
         return out;

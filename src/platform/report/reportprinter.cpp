@@ -3,6 +3,7 @@
 #include <QPrinter>
 
 #include "handlerguard.h"
+#include "pdftextrepair.h"
 #include "printdialogprovider.h"
 #include "reportrenderer.h"
 
@@ -46,6 +47,14 @@ QList<int> chosenPages(const QPrinter &printer, int pageCount, int currentPage)
     return pages;
 }
 
+// A PDF printed to a file gets the same searchable text as an exported one.
+bool mendPdfText(const QPrinter &printer, QString *error)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return true;
+    return PdfTextRepair::repairFile(printer.outputFileName(), error);
+}
+
 } // namespace
 
 ReportPrinter::ReportPrinter(PrintDialogProvider *provider, QObject *parent)
@@ -79,6 +88,8 @@ ReportPrinter::Outcome ReportPrinter::print(const PreparedReport &report, int cu
                                                               : printer.outputFileName());
         return Outcome::Failed;
     }
+    if (!mendPdfText(printer, &m_error))
+        return Outcome::Failed;
     return Outcome::Printed;
 }
 
@@ -100,5 +111,7 @@ ReportPrinter::Outcome ReportPrinter::printCurrentPage(const PreparedReport &rep
         m_error = QStringLiteral("打印失败：无法在打印机“%1”上打印。").arg(printer.printerName());
         return Outcome::Failed;
     }
+    if (!mendPdfText(printer, &m_error))
+        return Outcome::Failed;
     return Outcome::Printed;
 }

@@ -1,5 +1,7 @@
 #include "reportrenderer.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "pdftextrepair.h"
 #include "reportpreparer.h"
 #include "reporttext.h"
 
@@ -70,7 +73,10 @@ void paintBorders(QPainter *painter, const PreparedItem &item)
     if (item.borders == ReportItem::NoBorder)
         return;
     const QRectF r = units(item.rectMm);
-    painter->setPen(penOf(item));
+    // Square ends close the corners where a cell's borders meet.
+    QPen pen = penOf(item);
+    pen.setCapStyle(Qt::SquareCap);
+    painter->setPen(pen);
     if (item.borders & ReportItem::LeftBorder)
         painter->drawLine(r.topLeft(), r.bottomLeft());
     if (item.borders & ReportItem::TopBorder)
@@ -204,11 +210,25 @@ bool ReportRenderer::paintPages(QPagedPaintDevice *device, const PreparedReport 
 
 bool ReportRenderer::writePdf(const PreparedReport &report, const QString &fileName, QString *error)
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("Kestrow"));
-    writer.setTitle(QFileInfo(fileName).completeBaseName());
-    if (!paintPages(&writer, report, {})) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("Kestrow"));
+        writer.setTitle(QFileInfo(fileName).completeBaseName());
+        if (!paintPages(&writer, report, {})) {
+            if (error)
+                *error = QStringLiteral("无法写入文件：%1").arg(fileName);
+            return false;
+        }
+    }
+    const QByteArray pdf = PdfTextRepair::repaired(buffer.data());
+    // Written over in place: a new file gets the mode the user's umask gives, a replaced one
+    // keeps its own.
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size() ||
+        !file.flush()) {
         if (error)
             *error = QStringLiteral("无法写入文件：%1").arg(fileName);
         return false;

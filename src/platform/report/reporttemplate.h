@@ -22,6 +22,20 @@ struct ReportFont {
     bool operator==(const ReportFont &) const = default;
 };
 
+// What a text does when it does not fit its item. Without shrinking, lines wrap (or not) and
+// what overflows is drawn outside the item or cut by its clip. With shrinking, a text that may
+// not wrap keeps every line whole and shrinks until its widest line fits, however small that
+// is: a value in a table is never split or cut. Lines too many for the height shrink down to
+// minSizePt; past that, only whole lines that fit are shown, and a last line gives the count
+// of lines left out: overflowText with the count in place of "%1", or the engine's own.
+struct TextFit {
+    bool shrink = false;
+    double minSizePt = 0; // 0: the engine's legible minimum
+    QString overflowText;
+
+    bool operator==(const TextFit &) const = default;
+};
+
 // Paper, margins and the print offset of a template. Lengths in millimetres.
 struct PageSetup {
     enum class Orientation { Portrait, Landscape };
@@ -79,6 +93,7 @@ struct ReportItem {
     bool wordWrap = true;
     bool clip = false;
     bool stretch = false; // grows downwards to show all its lines
+    TextFit fit;
     int borders = NoBorder;
 
     double lineWidthMm = 0.2;

@@ -43,6 +43,27 @@ void installSubstitutions()
             QStringLiteral("Noto Sans CJK SC"));
 }
 
+// The families a template's font is drawn with. Qt's PDF writer maps a glyph back to text
+// through the font's character map only, so glyphs the shaper substitutes (the Noto CJK
+// faces give digits after Latin letters other glyphs) come out of the PDF as nothing. A Latin
+// face first draws digits and Latin letters with glyphs that map back plainly; its digits are
+// as narrow as those of the Windows faces the templates were laid out with.
+QStringList familiesOf(const QString &family)
+{
+    const QString face = QFont::substitute(family);
+    const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(face);
+    if (!systems.contains(QFontDatabase::SimplifiedChinese) &&
+        !systems.contains(QFontDatabase::TraditionalChinese) &&
+        !systems.contains(QFontDatabase::Japanese))
+        return {family};
+    const bool serif = face.contains(QLatin1String("Serif"), Qt::CaseInsensitive) ||
+                       face.contains(QLatin1String("Song"), Qt::CaseInsensitive) ||
+                       face.contains(QLatin1String("Ming"), Qt::CaseInsensitive);
+    if (serif)
+        return {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif"), face};
+    return {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), face};
+}
+
 const FontEntry &entry(const ReportFont &font)
 {
     static QHash<QString, FontEntry> cache;
@@ -54,7 +75,7 @@ const FontEntry &entry(const ReportFont &font)
         return *found;
     installSubstitutions();
     FontEntry e;
-    e.font = QFont(font.family);
+    e.font.setFamilies(familiesOf(font.family));
     e.font.setPixelSize(
         std::max(1, int(std::lround(font.sizePt * 25.4 / 72.0 * ReportText::UnitsPerMm))));
     e.font.setBold(font.bold);
@@ -149,4 +170,99 @@ QRectF ReportText::contentRect(const QRectF &itemRect)
 double ReportText::neededHeightMm(int lineCount, const ReportFont &font)
 {
     return lineCount * lineHeightMm(font);
+}
+
+ReportText::Fitted ReportText::fitLines(const QString &text, const ReportFont &font,
+                                        const QSizeF &areaMm, bool wrap, const TextFit &fit,
+                                        bool growsDown)
+{
+    Fitted result;
+    result.sizePt = font.sizePt;
+    if (!fit.shrink) {
+        result.lines = layoutLines(text, font, areaMm.width(), wrap);
+        return result;
+    }
+    QStringList paragraphs = normalizeBreaks(text).split(QLatin1Char('\n'));
+    // Breaks at the end of a text hold no line worth room.
+    while (paragraphs.size() > 1 && paragraphs.back().isEmpty())
+        paragraphs.removeLast();
+    ReportFont sized = font;
+    const double width = areaMm.width();
+
+    // A line that may not wrap shrinks until it fits: widths follow the size closely, and the
+    // few steps after the first make up for rounding.
+    if (!wrap && width > 0) {
+        auto widest = [&paragraphs](const ReportFont &f) {
+            double most = 0;
+            for (const QString &paragraph : std::as_const(paragraphs))
+                most = std::max(most, textWidthMm(paragraph, f));
+            return most;
+        };
+        for (double most = widest(sized); most > width && sized.sizePt > SmallestPt;
+             most = widest(sized)) {
+            const double scaled = std::floor(sized.sizePt * width / most * 10) / 10;
+            sized.sizePt = std::max(SmallestPt, std::min(scaled, sized.sizePt - 0.1));
+        }
+    }
+
+    QStringList lines = layoutLines(paragraphs.join(QLatin1Char('\n')), sized, width, wrap);
+    const double height = areaMm.height();
+    auto fits = [height](qsizetype count, const ReportFont &f) {
+        return neededHeightMm(int(count), f) <= height + 1e-6;
+    };
+    if (growsDown || height <= 0 || fits(lines.size(), sized)) {
+        result.lines = lines;
+        result.sizePt = sized.sizePt;
+        return result;
+    }
+
+    const double floorPt =
+        std::min(sized.sizePt, fit.minSizePt > 0 ? fit.minSizePt : LegibleMinimumPt);
+    while (!fits(lines.size(), sized) && sized.sizePt > floorPt) {
+        sized.sizePt = std::max(floorPt, sized.sizePt - 0.5);
+        lines = layoutLines(paragraphs.join(QLatin1Char('\n')), sized, width, wrap);
+    }
+    result.sizePt = sized.sizePt;
+    if (fits(lines.size(), sized)) {
+        result.lines = lines;
+        return result;
+    }
+
+    // Still too many: whole paragraphs that fit, and a last line that says how many are not
+    // shown. A paragraph is one entry of the text (a line of goods), so none is shown in part
+    // and none is lost without a word.
+    const int capacity = int(std::floor(height / lineHeightMm(sized) + 1e-6));
+    QList<QStringList> laidOut;
+    for (const QString &paragraph : std::as_const(paragraphs))
+        laidOut << layoutLines(paragraph, sized, width, wrap);
+    QList<int> before{0}; // lines of the paragraphs before each index
+    for (const QStringList &part : std::as_const(laidOut))
+        before << before.back() + int(part.size());
+    auto leftOutFrom = [&paragraphs](int from) {
+        int count = 0;
+        for (int i = from; i < paragraphs.size(); ++i)
+            count += paragraphs.at(i).trimmed().isEmpty() ? 0 : 1;
+        return count;
+    };
+    const QString overflow =
+        fit.overflowText.isEmpty() ? QStringLiteral("……另有 %1 行") : fit.overflowText;
+    auto noteFor = [&](int kept) {
+        const int leftOut = leftOutFrom(kept);
+        if (leftOut == 0)
+            return QStringList();
+        const QString note =
+            overflow.contains(QLatin1String("%1")) ? overflow.arg(leftOut) : overflow;
+        return layoutLines(note, sized, width, wrap);
+    };
+    int kept = int(paragraphs.size());
+    QStringList note = noteFor(kept);
+    while (kept > 0 && before.at(kept) + note.size() > capacity) {
+        --kept;
+        note = noteFor(kept);
+    }
+    for (int i = 0; i < kept; ++i)
+        result.lines << laidOut.at(i);
+    result.leftOut = leftOutFrom(kept);
+    result.lines << note.mid(0, std::max(0, capacity - int(result.lines.size())));
+    return result;
 }

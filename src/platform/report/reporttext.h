@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -19,18 +20,35 @@ public:
     // Height of a line as a multiple of the font size, the same for every font so that a
     // layout made with one family keeps its lines with another.
     static constexpr double LineFactor = 1.2;
+    // The smallest size a text shrinks to for want of height, unless its item says otherwise.
+    static constexpr double LegibleMinimumPt = 6;
+    // Below this a line is not shrunk further, whatever its width.
+    static constexpr double SmallestPt = 1;
 
     // CRLF, a lone CR and LF all end a line; the result holds LF only.
     static QString normalizeBreaks(const QString &text);
 
     // The font in drawing units. Windows family names without an installed font are mapped
-    // to the Noto CJK faces.
+    // to the Noto CJK faces. A Chinese face comes after a Latin one, which draws the digits
+    // and Latin letters: the PDF writer cannot give the CJK face's Latin glyphs back as text.
     static QFont qfont(const ReportFont &font);
 
     // Lines of a text in an area of the given width: at every break, and, with wrap, where
     // a line would be wider than the area.
     static QStringList layoutLines(const QString &text, const ReportFont &font, double widthMm,
                                    bool wrap);
+
+    // Lines of a text as its item shows them, and the size they are drawn at.
+    struct Fitted {
+        QStringList lines;
+        double sizePt = 0;
+        int leftOut = 0; // lines of the text not shown
+    };
+    // Lays a text out in an area by the item's fit. With growsDown the height is no limit.
+    // Without shrinking this is layoutLines at the font's own size.
+    static Fitted fitLines(const QString &text, const ReportFont &font, const QSizeF &areaMm,
+                           bool wrap, const TextFit &fit, bool growsDown);
+
     static double lineHeightMm(const ReportFont &font);
     // From a line's top to its baseline.
     static double baselineMm(const ReportFont &font);

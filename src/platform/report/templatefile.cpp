@@ -256,6 +256,12 @@ QJsonObject itemObject(const ReportItem &item)
             object.insert(QStringLiteral("clip"), true);
         if (item.stretch)
             object.insert(QStringLiteral("stretch"), true);
+        if (item.fit.shrink)
+            object.insert(QStringLiteral("shrinkToFit"), true);
+        if (item.fit.minSizePt > 0)
+            object.insert(QStringLiteral("minFontSize"), rounded(item.fit.minSizePt));
+        if (!item.fit.overflowText.isEmpty())
+            object.insert(QStringLiteral("overflowText"), item.fit.overflowText);
         if (item.borders != ReportItem::NoBorder)
             object.insert(QStringLiteral("borders"), bordersName(item.borders));
         if (item.textColor != defaults.textColor)
@@ -297,6 +303,9 @@ ReportItem itemOf(const QJsonObject &object)
     item.wordWrap = object.value(QStringLiteral("wordWrap")).toBool(item.wordWrap);
     item.clip = object.value(QStringLiteral("clip")).toBool(item.clip);
     item.stretch = object.value(QStringLiteral("stretch")).toBool(item.stretch);
+    item.fit.shrink = object.value(QStringLiteral("shrinkToFit")).toBool(item.fit.shrink);
+    item.fit.minSizePt = length(object, "minFontSize", 0);
+    item.fit.overflowText = object.value(QStringLiteral("overflowText")).toString();
     item.borders = bordersOf(object.value(QStringLiteral("borders")).toString());
     item.lineWidthMm = length(object, "lineWidth", item.lineWidthMm);
     item.textColor = colourOf(object.value(QStringLiteral("textColor")), item.textColor);
