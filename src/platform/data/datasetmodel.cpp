@@ -1,5 +1,6 @@
 #include "datasetmodel.h"
 
+#include <cstdio>
 #include <exception>
 #include <limits>
 
@@ -9,6 +10,7 @@
 #include <QTime>
 
 #include "displaytext.h"
+#include "explainederror.h"
 #include "handlerguard.h"
 
 struct DataSetModel::Private {
@@ -277,19 +279,26 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     else
         return false;
     try {
-        if (dataSet->currentRow() != index.row())
-            dataSet->setCurrentRow(index.row());
-        dataSet->setField(dataSet->fieldName(index.column()), newValue);
-        if (d->postOnEdit)
-            dataSet->post();
+        const QString caption =
+            headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
+        explainFailure(QStringLiteral("“%1”的修改没有保存。").arg(caption), [&] {
+            if (dataSet->currentRow() != index.row())
+                dataSet->setCurrentRow(index.row());
+            dataSet->setField(dataSet->fieldName(index.column()), newValue);
+            if (d->postOnEdit)
+                dataSet->post();
+        });
     } catch (...) {
-        reportFailure(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        // The grid goes back to the stored value before the user is told.
         if (d->postOnEdit && dataSet->state() == DataSet::State::Edit) {
             try {
                 dataSet->cancel();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "The unsaved edit could not be undone: %s\n", e.what());
             }
         }
+        reportFailure(error);
         return false;
     }
     return true;
