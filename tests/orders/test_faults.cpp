@@ -174,6 +174,7 @@ void TestFaults::init()
 {
     // Connections made from here on wait only briefly for another's write lock.
     Intervals::current().databaseBusy = 100;
+    QApplication::setApplicationName(QStringLiteral("nvprint"));
     m_w = new EditingWindow;
     Watchdog::install(*m_w->window());
     QVERIFY(m_w->window()->Timer2()->isActive());
@@ -199,7 +200,7 @@ void TestFaults::lockedDatabase_data()
         << 0 << QStringLiteral("没有标注：列表里的订单一条也没有改。\n") + busy();
     QTest::newRow("删除当前记录") << 1 << QStringLiteral("当前记录没有删除。\n") + busy();
     QTest::newRow("清空所有订单") << 2 << QStringLiteral("没有删除：订单一条也没有删。\n") + busy();
-    QTest::newRow("a ticked row") << 3 << QStringLiteral("“选中”的修改没有保存。\n") + busy();
+    QTest::newRow("a ticked row") << 3 << QStringLiteral("这一行的修改没有保存。\n") + busy();
 }
 
 void TestFaults::lockedDatabase()
@@ -227,20 +228,15 @@ void TestFaults::lockedDatabase()
             m_w->window()->command(Command::N93)->trigger();
             break;
         default: {
-            // A click on the tick box of the current row, as the seller makes it.
-            DataGrid *grid = m_w->page()->grid(StatusTab::All);
-            QTableView *view = grid->view();
+            // The tick box of the row, as the grid's check cell sets it; the tick is written
+            // when the seller goes to another row.
+            QTableView *view = m_w->page()->grid(StatusTab::All)->view();
             QAbstractItemModel *model = view->model();
-            int column = -1;
-            for (int c = 0; c < model->columnCount(); ++c) {
-                if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("选中"))
-                    column = c;
-            }
+            const int column = m_w->orders()->fieldIndex(QStringLiteral("sfxz"));
             QVERIFY(column >= 0);
-            const QModelIndex index = model->index(m_w->listed().indexOf(13), column);
-            view->scrollTo(index);
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                              view->visualRect(index).center());
+            const int row = int(m_w->listed().indexOf(13));
+            QVERIFY(model->setData(model->index(row, column), Qt::Checked, Qt::CheckStateRole));
+            view->setCurrentIndex(model->index(row == 0 ? 1 : 0, column));
             break;
         }
         }
@@ -260,6 +256,11 @@ void TestFaults::lockedDatabase()
     QCOMPARE(sqlCount(db, QStringLiteral("select count(*) from tb_ddb where sfdy= 1")), printed);
     QCOMPARE(sqlCount(db, QStringLiteral("select count(*) from tb_ddb where sfxz= 1")), ticked);
     DataSet *orders = m_w->orders();
+    if (action == 3) {
+        // The tick waits on its row, unsaved, for another try or a cancel.
+        QCOMPARE(orders->state(), DataSet::State::Edit);
+        orders->cancel();
+    }
     for (int row = 0; row < orders->rowCount(); ++row) {
         const qint64 iid = orders->value(row, QStringLiteral("iid")).toLongLong();
         QCOMPARE(orders->value(row, QStringLiteral("sfdy")).toBool(),

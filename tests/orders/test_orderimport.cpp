@@ -764,7 +764,7 @@ private Q_SLOTS:
         const QStringList notices = prompter->texts(ScriptedPrompter::Shown::Notice);
         QCOMPARE(notices.size(), 1);
         QVERIFY(notices.first().contains(QStringLiteral("broken.csv”第7行")));
-        QCOMPARE(prompter->shown.first().title, QStringLiteral("提示"));
+        QCOMPARE(prompter->shown.last().title, QStringLiteral("提示"));
 
         // A row with a default goes to the log page.
         const QString defaulted =

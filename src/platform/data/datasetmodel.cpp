@@ -116,7 +116,8 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
                     return;
                 d->syncing = true;
                 try {
-                    d->dataSet->setCurrentRow(current.row());
+                    explainFailure(QStringLiteral("这一行的修改没有保存。"),
+                                   [this, &current] { d->dataSet->setCurrentRow(current.row()); });
                 } catch (...) {
                     // A pending edit could not be posted: the row stays where it was.
                     reportFailure(std::current_exception());
@@ -279,9 +280,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     else
         return false;
     try {
-        const QString caption =
-            headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
-        explainFailure(QStringLiteral("“%1”的修改没有保存。").arg(caption), [&] {
+        explainFailure(QStringLiteral("这一格的修改没有保存，表里仍是原来的值。"), [&] {
             if (dataSet->currentRow() != index.row())
                 dataSet->setCurrentRow(index.row());
             dataSet->setField(dataSet->fieldName(index.column()), newValue);
