@@ -18,12 +18,14 @@
 #include "intervals.h"
 #include "messageboxprompter.h"
 #include "query.h"
+#include "translations.h"
 #include "watchdog.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nvprint"));
+    Translations::loadChinese(app);
     QFile skin(QStringLiteral(KESTROW_SKIN));
     if (skin.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(skin.readAll()));
