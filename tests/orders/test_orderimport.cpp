@@ -765,6 +765,19 @@ private Q_SLOTS:
         QCOMPARE(notices.size(), 1);
         QVERIFY(notices.first().contains(QStringLiteral("broken.csv”第7行")));
         QCOMPARE(prompter->shown.last().title, QStringLiteral("提示"));
+        // So is a web page saved under a spreadsheet's name.
+        prompter->forget();
+        prompter->answerPath(write(QStringLiteral("page.xls"),
+                                   QByteArrayLiteral("<html><body><table><tr><td>1</td></tr>"
+                                                     "</table></body></html>")));
+        QVERIFY(guarded([&] { window.spSkinButton1Click(); }));
+        QVERIFY(prompter->texts(ScriptedPrompter::Shown::Failure).isEmpty());
+        QCOMPARE(prompter->texts(ScriptedPrompter::Shown::Notice).size(), 1);
+        QVERIFY2(prompter->texts(ScriptedPrompter::Shown::Notice)
+                     .first()
+                     .contains(QStringLiteral("不是电子表格")),
+                 qPrintable(prompter->texts().join(QLatin1Char('|'))));
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 3);
 
         // A row with a default goes to the log page.
         const QString defaulted =
