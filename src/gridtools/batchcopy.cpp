@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "dataset.h"
+#include "explainederror.h"
 #include "intervals.h"
 #include "prompter.h"
 #include "query.h"
@@ -104,6 +105,8 @@ void dropTable(const Connection &db, const QString &table)
 void copy(const DataSet &source, const Connection &destination, const QString &table,
           const Progress &progress)
 {
+    // The old table goes only together with the new one's rows arriving.
+    Transaction transaction(destination);
     dropTable(destination, table);
     QStringList definitions;
     for (int f = 0; f < source.fieldCount(); ++f)
@@ -114,6 +117,7 @@ void copy(const DataSet &source, const Connection &destination, const QString &t
                   definitions.join(QLatin1Char(',')) + QLatin1Char(')'));
     create.exec();
     insertRows(source, destination, table, source.fieldNames(), 0, progress);
+    transaction.commit();
 }
 
 bool append(const DataSet &source, const Connection &destination, const QString &table,
@@ -197,12 +201,15 @@ void RunBatchCopy(const DataSet &source, const Connection &destination, const QS
     const BatchCopy::Progress progress = [&gauge](int done, int total) {
         gauge.move(done, total);
     };
-    if (appendMode) {
-        if (!BatchCopy::append(source, destination, table, progress))
-            Prompter::instance().notice(QStringLiteral("提示"), QStringLiteral("传输数据失败！"));
-    } else {
-        BatchCopy::copy(source, destination, table, progress);
-    }
+    explainFailure(QStringLiteral("数据没有复制到表“%1”，那里的数据一切照旧。").arg(table), [&] {
+        if (appendMode) {
+            if (!BatchCopy::append(source, destination, table, progress))
+                Prompter::instance().notice(QStringLiteral("提示"),
+                                            QStringLiteral("传输数据失败！"));
+        } else {
+            BatchCopy::copy(source, destination, table, progress);
+        }
+    });
     gauge.hide();
     pause(Intervals::current().batchCopyPause);
 }

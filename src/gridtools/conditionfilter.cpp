@@ -188,7 +188,7 @@ private:
 
 [[noreturn]] void fail(const QString &line)
 {
-    throw Error(QStringLiteral("无法识别的筛选条件：%1").arg(line).toStdString());
+    throw Error(QStringLiteral("无法识别的筛选条件：%1").arg(line));
 }
 
 } // namespace
@@ -505,7 +505,7 @@ void TFormSetColor::apply()
             set->clearFilter();
     } catch (const ConditionFilter::Error &error) {
         set->clearFilter();
-        Prompter::instance().failure(QString::fromStdString(error.what()));
+        Prompter::instance().notice(InputError::noticeTitle(), error.text());
         return;
     }
     accept();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "inputerror.h"
+
 class DataGrid;
 class DataSet;
 class QComboBox;
@@ -20,9 +22,9 @@ class QPushButton;
 namespace ConditionFilter {
 
 // A line that does not parse, or names a field the data set lacks.
-class Error : public std::runtime_error {
+class Error : public InputError {
 public:
-    using std::runtime_error::runtime_error;
+    using InputError::InputError;
 };
 
 // The comparison words of the dialog in its order, and their operators.

@@ -456,7 +456,9 @@ void ExportGrid(DataGrid *grid, bool openAfter)
                           GridExport::SheetLook{asSheet});
     } catch (const GridExport::Error &error) {
         ShowWait(QString());
-        Prompter::instance().failure(QString::fromStdString(error.what()));
+        // Nothing is left behind: the file is written aside and put in place only when whole.
+        Prompter::instance().failure(QStringLiteral("没有导出：文件“%1”没有写成。\n%2")
+                                         .arg(fileName, QString::fromStdString(error.what())));
         return;
     }
     ShowWait(QString());

@@ -17,6 +17,7 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "gridcolumns.h"
+#include "inputerror.h"
 #include "preparedreport.h"
 #include "printdialogprovider.h"
 #include "prompter.h"
@@ -351,7 +352,8 @@ bool TFormPrint::readSettings(GridPrintSettings *settings) const
         bool ok = false;
         values[i] = edits[i]->text().trimmed().toInt(&ok);
         if (!ok) {
-            Prompter::instance().failure(
+            Prompter::instance().notice(
+                InputError::noticeTitle(),
                 QStringLiteral("'%1' is not a valid integer value").arg(edits[i]->text()));
             return false;
         }

@@ -1,5 +1,7 @@
 #include "groupgrid.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -70,7 +72,10 @@ Connection openScratch()
         check.exec();
         return db;
     } catch (const DatabaseError &error) {
-        throw DatabaseError(QStringLiteral("%1：%2").arg(path, error.message()));
+        DatabaseError named = DatabaseError::fromResultCode(
+            error.resultCode(), QStringLiteral("%1：%2").arg(path, error.message()));
+        named.setUserText(QStringLiteral("分组统计用的临时文件“%1”打不开。").arg(path));
+        throw named;
     }
 }
 
@@ -246,11 +251,16 @@ void TFormGroup::run()
         try {
             if (scratch.isOpen())
                 BatchCopy::dropTable(scratch, QStringLiteral("grp"));
-        } catch (const DatabaseError &) {
-            // the first error is the one to show
+        } catch (const DatabaseError &second) {
+            // The first error is the one to show; the scratch table waits for the next run.
+            std::fprintf(stderr, "%s\n", second.what());
         }
         source->resumeViews();
-        Prompter::instance().failure(error.message());
+        std::fprintf(stderr, "%s\n", error.what());
+        Prompter::instance().failureWithDetail(
+            error.withReason(error.userText().isEmpty() ? QStringLiteral("分组统计没有完成。")
+                                                        : error.userText()),
+            error.detail());
         return;
     }
     source->last(); // the copy walked the rows to their end

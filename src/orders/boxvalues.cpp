@@ -7,10 +7,9 @@
 #include "orderlistquery.h"
 
 BoxValueError::BoxValueError(const QString &caption, const QString &text, bool date)
-    : std::runtime_error((date ? QStringLiteral("%1“%2”不是有效的日期，没有保存。")
-                               : QStringLiteral("%1“%2”不是有效的数字，没有保存。"))
-                             .arg(caption, text)
-                             .toStdString())
+    : InputError((date ? QStringLiteral("%1“%2”不是有效的日期，没有保存。")
+                       : QStringLiteral("%1“%2”不是有效的数字，没有保存。"))
+                     .arg(caption, text))
 {
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <stdexcept>
-
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
-// A box of a form held text that is not its number or date. The message names the box.
-class BoxValueError : public std::runtime_error {
+#include "inputerror.h"
+
+// A box of a form held text that is not its number or date. The message names the box; the
+// user is told in a notice.
+class BoxValueError : public InputError {
 public:
     BoxValueError(const QString &caption, const QString &text, bool date);
 };

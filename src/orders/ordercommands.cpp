@@ -11,6 +11,7 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
+#include "explainederror.h"
 #include "formmain.h"
 #include "formxgdhxx.h"
 #include "handlerguard.h"
@@ -23,6 +24,7 @@ namespace {
 const QString questionTitle = QStringLiteral("询问");
 const QString noticeTitle = ProgramTitle::mainProgram();
 const QString updated = QStringLiteral("数据更新成功！");
+const QString notDeleted = QStringLiteral("没有删除：订单一条也没有删。");
 
 } // namespace
 
@@ -189,12 +191,14 @@ void OrderCommands::markListed(const QString &question, bool tickedOnly, const Q
     if (!ask(question))
         return;
     // An empty list changes nothing and still reports success.
-    store().editListed(
-        *m_dbhouse.qalldd(),
-        [tickedOnly](const DataSet &row) {
-            return !tickedOnly || row.boolean(QStringLiteral("sfxz"));
-        },
-        values);
+    explainFailure(QStringLiteral("没有标注：列表里的订单一条也没有改。"), [&] {
+        store().editListed(
+            *m_dbhouse.qalldd(),
+            [tickedOnly](const DataSet &row) {
+                return !tickedOnly || row.boolean(QStringLiteral("sfxz"));
+            },
+            values);
+    });
     Prompter::instance().notice(noticeTitle, updated);
 }
 
@@ -204,7 +208,8 @@ void OrderCommands::markCurrent(const QString &question, const QVariantMap &valu
         return;
     if (!ask(question))
         return;
-    store().editCurrent(*m_dbhouse.qalldd(), values);
+    explainFailure(QStringLiteral("没有标注：当前订单没有改。"),
+                   [&] { store().editCurrent(*m_dbhouse.qalldd(), values); });
     Prompter::instance().notice(noticeTitle, updated);
 }
 
@@ -251,7 +256,8 @@ void OrderCommands::N89Click()
         return;
     if (!ask(QStringLiteral("您确定要删除当前的记录吗？")))
         return;
-    m_dbhouse.qalldd()->deleteCurrent();
+    explainFailure(QStringLiteral("当前记录没有删除。"),
+                   [&] { m_dbhouse.qalldd()->deleteCurrent(); });
 }
 
 void OrderCommands::N91Click()
@@ -260,7 +266,7 @@ void OrderCommands::N91Click()
         return;
     if (!ask(QStringLiteral("您确定要删除选择了的记录吗？")))
         return;
-    store().deleteTicked(*m_dbhouse.qalldd());
+    explainFailure(notDeleted, [&] { store().deleteTicked(*m_dbhouse.qalldd()); });
     refresh();
 }
 
@@ -268,7 +274,8 @@ void OrderCommands::N92Click()
 {
     if (!ask(QStringLiteral("您确定要删除一周前的记录吗？")))
         return;
-    store().deleteCapturedOnOrBefore(Clock::today().addDays(-7));
+    explainFailure(notDeleted,
+                   [&] { store().deleteCapturedOnOrBefore(Clock::today().addDays(-7)); });
     refresh();
 }
 
@@ -276,7 +283,7 @@ void OrderCommands::N93Click()
 {
     if (!ask(QStringLiteral("您确定要清空所有订单记录吗？")))
         return;
-    store().deleteAll();
+    explainFailure(notDeleted, [&] { store().deleteAll(); });
     refresh();
 }
 
@@ -284,7 +291,7 @@ void OrderCommands::N99Click()
 {
     if (!ask(QStringLiteral("您确定要删除今天采集的记录吗？")))
         return;
-    store().deleteCapturedOn(Clock::today());
+    explainFailure(notDeleted, [&] { store().deleteCapturedOn(Clock::today()); });
     refresh();
 }
 
@@ -292,7 +299,7 @@ void OrderCommands::N113Click()
 {
     if (!ask(QStringLiteral("您确定要删除今天采集到的交易关闭记录吗？")))
         return;
-    store().deleteClosedCapturedOn(Clock::today());
+    explainFailure(notDeleted, [&] { store().deleteClosedCapturedOn(Clock::today()); });
     refresh();
 }
 
@@ -300,7 +307,7 @@ void OrderCommands::N114Click()
 {
     if (!ask(QStringLiteral("您确定要删除所有交易关闭的记录吗？")))
         return;
-    store().deleteAllClosed();
+    explainFailure(notDeleted, [&] { store().deleteAllClosed(); });
     refresh();
 }
 

@@ -1,5 +1,7 @@
 #include "ordercommandstore.h"
 
+#include <cstdio>
+
 #include <QStringList>
 #include <QVariant>
 
@@ -22,8 +24,11 @@ void rereadAfterFailure(DataSet &orders)
             orders.reopen();
             orders.first();
         }
+    } catch (const std::exception &error) {
+        // The first failure is the one to report; this one goes to the log.
+        std::fprintf(stderr, "The order list could not be read again: %s\n", error.what());
     } catch (...) {
-        // The first failure is the one to report.
+        std::fprintf(stderr, "The order list could not be read again.\n");
     }
 }
 

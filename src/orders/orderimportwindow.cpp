@@ -23,6 +23,7 @@
 #include "dbhouse.h"
 #include "handlerguard.h"
 #include "importstore.h"
+#include "inputerror.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "spreadsheet.h"
@@ -250,7 +251,14 @@ void OrderImportWindow::readFile(const QString &path)
         WaitCursor wait;
         // The whole file is read before anything is staged: a file that cannot be read to
         // its end stages nothing.
-        const Spreadsheet sheet = Spreadsheet::read(path);
+        Spreadsheet sheet;
+        try {
+            sheet = Spreadsheet::read(path);
+        } catch (const SpreadsheetError &error) {
+            // The file the user chose is refused: told, nothing staged.
+            Prompter::instance().notice(InputError::noticeTitle(), error.userText());
+            return;
+        }
         try {
             reading = ImportMapping::read(sheet, m_marketplace, m_shop->currentText(),
                                           Clock::today(), path);
@@ -307,7 +315,10 @@ void OrderImportWindow::spSkinButton2Click()
         // Copy, emptying and numbering land together or not at all.
         ImportStore(m_dbhouse.database()).copyToOrders();
     } catch (const DatabaseError &error) {
-        prompter.failureWithDetail(QStringLiteral("导入失败"), error.detail());
+        // Nothing of the copy landed: the staged rows wait for the next try.
+        prompter.failureWithDetail(
+            error.withReason(QStringLiteral("导入失败：订单没有导入，临时表里的记录都还在。")),
+            error.detail());
         return;
     }
     ImportStore::openStaging(*staging);

@@ -51,8 +51,7 @@ const TabCondition &conditionOf(StatusTab tab)
 } // namespace
 
 InvalidDateError::InvalidDateError(const QString &text)
-    : std::runtime_error(QStringLiteral("'%1' 不是有效的日期").arg(text).toStdString()),
-      m_text(text)
+    : InputError(QStringLiteral("'%1' 不是有效的日期").arg(text)), m_text(text)
 {
 }
 

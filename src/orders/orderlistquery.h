@@ -1,13 +1,13 @@
 #pragma once
 
-#include <stdexcept>
-
 #include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "inputerror.h"
 
 class DataSet;
 
@@ -26,7 +26,7 @@ enum class StatusTab {
 };
 
 // A date box held text that is not a date.
-class InvalidDateError : public std::runtime_error {
+class InvalidDateError : public InputError {
 public:
     explicit InvalidDateError(const QString &text);
     QString text() const { return m_text; }

@@ -79,7 +79,10 @@ void OrderListStore::tickRows(DataSet &orders, const Connection &db, bool ticked
         try {
             throw;
         } catch (const DatabaseError &e) {
-            throw DatabaseError(e.message() + QStringLiteral("\n") + notReread, e.statement());
+            DatabaseError both = DatabaseError::fromResultCode(
+                e.resultCode(), e.message() + QStringLiteral("\n") + notReread, e.statement());
+            both.setUserText(e.userText());
+            throw both;
         } catch (const std::exception &e) {
             throw DatabaseError(QString::fromUtf8(e.what()) + QStringLiteral("\n") + notReread);
         } catch (...) {

@@ -18,10 +18,17 @@ public:
     QString userText() const { return m_userText; }
     QString detail() const { return m_detail; }
     void setUserText(const QString &text) { m_userText = text; }
+    // Why, in the user's words, when the cause is a known one (a locked database, a full
+    // disk); shown under the user text. Empty when the detail is all there is.
+    QString reason() const { return m_reason; }
+    void setReason(const QString &reason) { m_reason = reason; }
+    // A text for the user followed by the reason on a line of its own, when there is one.
+    QString withReason(const QString &text) const;
 
 private:
     QString m_detail;
     QString m_userText;
+    QString m_reason;
 };
 
 // Runs work and returns its result. An ExplainedError from it that does not say yet what could

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "explainederror.h"
+#include "inputerror.h"
 #include "prompter.h"
 
 namespace {
@@ -12,9 +13,10 @@ namespace {
 // What the box shows and what standard error gets for an error.
 struct Failure {
     bool silent = false;
-    QString text;   // in the user's words
-    QString detail; // behind the box's details button
-    QString log;    // everything, for standard error
+    bool notice = false; // a check of what the user typed: a notice, not a failure
+    QString text;        // in the user's words
+    QString detail;      // behind the box's details button
+    QString log;         // everything, for standard error
 };
 
 Failure failureOf(const std::exception_ptr &error)
@@ -24,10 +26,13 @@ Failure failureOf(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const SilentAbort &) {
         failure.silent = true;
+    } catch (const InputError &e) {
+        failure.notice = true;
+        failure.text = e.text();
     } catch (const ExplainedError &e) {
         // The statement and the database's English stay out of the box's text.
-        failure.text =
-            e.userText().isEmpty() ? QStringLiteral("数据读写出错，操作没有完成。") : e.userText();
+        failure.text = e.withReason(
+            e.userText().isEmpty() ? QStringLiteral("数据读写出错，操作没有完成。") : e.userText());
         failure.detail = e.detail();
         failure.log = failure.text + QLatin1Char('\n') + QString::fromUtf8(e.what());
     } catch (const std::exception &e) {
@@ -64,6 +69,14 @@ void reportFailure(const std::exception_ptr &error)
     const Failure failure = failureOf(error);
     if (failure.silent)
         return;
+    if (failure.notice) {
+        try {
+            Prompter::instance().notice(InputError::noticeTitle(), failure.text);
+        } catch (...) {
+            std::fprintf(stderr, "%s\n", failure.text.toUtf8().constData());
+        }
+        return;
+    }
     std::fprintf(stderr, "%s\n", failure.log.toUtf8().constData());
     std::fflush(stderr);
     // The guard is the outermost frame of a handler: nothing may escape it.

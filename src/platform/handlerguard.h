@@ -13,8 +13,9 @@ struct SilentAbort {};
 
 // Runs an event handler. A SilentAbort ends it without a word; any other error shows the
 // failure box titled with the application title and is written to standard error. An
-// ExplainedError shows its user text (a general one when none was given) with its detail
-// behind the box's details button; standard error gets all of it.
+// ExplainedError shows its user text (a general one when none was given) and its reason with
+// its detail behind the box's details button; standard error gets all of it. An InputError
+// (what the user typed) is a notice titled "提示".
 // Returns false when the handler did not run to its end.
 bool guarded(const std::function<void()> &handler);
 

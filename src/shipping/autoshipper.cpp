@@ -23,6 +23,7 @@
 #include "marketplace.h"
 #include "programtitles.h"
 #include "prompter.h"
+#include "unattendedrun.h"
 #include "webbrowser.h"
 
 namespace {
@@ -174,6 +175,7 @@ bool AutoShipper::waitForDetailPage()
 AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
                                                    bool refuseTimeLimitedHere)
 {
+    const UnattendedRun unattended; // nobody waits at the screen while an order ships
     DataSet &qzzfh = *m_window.dbhouse().qzzfh();
     const ShippingMode mode = m_window.mode();
     const QString ddh = qzzfh.text(QStringLiteral("ddh"));

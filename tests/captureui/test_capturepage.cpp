@@ -25,6 +25,7 @@
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
+#include "logpage.h"
 #include "messageboxprompter.h"
 #include "qmvsys.h"
 #include "query.h"
@@ -34,6 +35,7 @@
 #include "testfolders.h"
 #include "usertabwidget.h"
 #include "watchdog.h"
+#include "unattendedrun.h"
 #include "webbrowser.h"
 
 using ColumnValues = QMap<QString, QString>;
@@ -810,12 +812,19 @@ void TestCapturePage::watchdogRunsOnTheMainWindowTimer()
     Prompter::install(nullptr);
     bool returned = false;
     QTimer::singleShot(0, this, [&returned] {
+        // A step of a capture run: nobody is at the screen to close the box.
+        const UnattendedRun run;
         Prompter::instance().failure(QStringLiteral("意外错误"));
         returned = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(returned, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(returned, 5000);
     QVERIFY(m_fixture->window()->Timer2()->isActive());
     Prompter::install(m_fixture->prompter());
+    // The closed box is on the log page, to be read later.
+    const QStringList logged = m_fixture->window()->logPage()->lines();
+    QVERIFY(!logged.isEmpty());
+    QVERIFY2(logged.last().endsWith(QStringLiteral("无人值守时自动关闭的出错提示：意外错误")),
+             qPrintable(logged.last()));
 }
 
 void TestCapturePage::logPageShowsTheCaptureLog()

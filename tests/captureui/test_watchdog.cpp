@@ -1,13 +1,16 @@
+#include <optional>
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
+#include "clock.h"
 #include "messageboxprompter.h"
 #include "prompter.h"
 #include "scripterrordialog.h"
+#include "unattendedrun.h"
 #include "watchdog.h"
 
 namespace {
@@ -62,20 +65,25 @@ void TestWatchdog::closesOnlyFailureBoxes_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("inRun");
     QTest::addColumn<bool>("closed");
 
-    QTest::newRow("failure of the main program") << "nvprint"
-                                                 << "failure"
-                                                 << "nvprint" << true;
-    QTest::newRow("question") << "nvprint"
-                              << "question" << QStringLiteral("询问") << false;
-    QTest::newRow("notice titled like the program") << "nvprint"
-                                                    << "notice"
-                                                    << "nvprint" << false;
+    QTest::newRow("failure during an unattended run") << "nvprint"
+                                                      << "failure"
+                                                      << "nvprint" << true << true;
+    // Nobody's absence is assumed: the user reads it and closes it.
+    QTest::newRow("failure outside a run") << "nvprint"
+                                           << "failure"
+                                           << "nvprint" << false << false;
+    QTest::newRow("question during a run") << "nvprint"
+                                           << "question" << QStringLiteral("询问") << true << false;
+    QTest::newRow("notice titled like the program during a run") << "nvprint"
+                                                                 << "notice"
+                                                                 << "nvprint" << true << false;
     // The capture program's own failure boxes carry its title.
-    QTest::newRow("failure of the capture program") << "nvzzcj"
-                                                    << "failure"
-                                                    << "nvzzcj" << false;
+    QTest::newRow("failure of the capture program during a run") << "nvzzcj"
+                                                                 << "failure"
+                                                                 << "nvzzcj" << true << false;
 }
 
 void TestWatchdog::closesOnlyFailureBoxes()
@@ -83,42 +91,64 @@ void TestWatchdog::closesOnlyFailureBoxes()
     QFETCH(QString, program);
     QFETCH(QString, kind);
     QFETCH(QString, title);
+    QFETCH(bool, inRun);
     QFETCH(bool, closed);
     QApplication::setApplicationName(program);
+    Clock::setFixed(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    QStringList logged;
+    Watchdog::setClosedBoxLog([&logged](const QString &line) { logged << line; });
 
     // The box's own event loop runs until it closes, so what happens meanwhile is looked at
-    // from a timer inside it.
+    // from the watchdog's ticks inside it: after several walks the box must still be there.
     bool stillOpen = false;
+    int ticks = 0;
+    QMetaObject::Connection counter;
     if (!closed) {
-        QTimer::singleShot(400, this, [&] {
+        counter = connect(m_timer2, &QTimer::timeout, this, [&] {
+            if (++ticks < 6)
+                return;
             QMessageBox *box = shownWindow<QMessageBox>(title);
             stillOpen = box != nullptr;
             if (box)
                 box->done(0);
         });
     }
+    // A watchdog that fails to close the box fails the test instead of hanging it.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, this, [&title] {
+        if (QMessageBox *box = shownWindow<QMessageBox>(title))
+            box->done(0);
+    });
+    giveUp.start(8000);
     bool returned = false;
-    qint64 shownFor = -1;
     QTimer::singleShot(0, this, [&] {
-        QElapsedTimer clock;
-        clock.start();
+        std::optional<UnattendedRun> run;
+        if (inRun)
+            run.emplace();
         Prompter &prompter = Prompter::instance();
         if (kind == QLatin1String("failure"))
-            prompter.failure(QStringLiteral("意外错误"));
+            prompter.failure(QStringLiteral("意外错误\n第二行"));
         else if (kind == QLatin1String("question"))
             prompter.ask(title, QStringLiteral("确定吗？"));
         else
             prompter.notice(title, QStringLiteral("提示"));
-        shownFor = clock.elapsed();
         returned = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(returned, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(returned, 10000);
+    disconnect(counter);
+    Watchdog::setClosedBoxLog({});
+    Clock::setFixed({});
     if (closed) {
-        // Closed by one of the next ticks, as if the user had closed it.
-        QVERIFY2(shownFor < 1000, qPrintable(QString::number(shownFor)));
+        // Closed by one of the next ticks, and logged with its time and text.
+        QCOMPARE(logged,
+                 QStringList{QStringLiteral("2026-03-04 05:06:07 无人值守时自动关闭的出错提示："
+                                            "意外错误 第二行")});
     } else {
-        // Several ticks went by and the box still waited for the user.
+        // Several walks went by and the box still waited for the user.
         QVERIFY(stillOpen);
+        QVERIFY(ticks >= 6);
+        QVERIFY(logged.isEmpty());
     }
 }
 

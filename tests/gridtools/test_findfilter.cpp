@@ -422,7 +422,9 @@ void TestFindFilter::dialogKeepsOpenOnBadLine()
     QCOMPARE(dialog.result(), 0);
     QVERIFY(!set->isFiltered());
     QCOMPARE(set->rowCount(), 4);
-    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure).size(), 0);
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Notice).size(), 1);
+    QCOMPARE(prompter.shown.last().title, QStringLiteral("提示"));
 
     // With no lines the shown value becomes the condition.
     dialog.lst1()->clear();

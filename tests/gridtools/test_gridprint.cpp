@@ -174,9 +174,12 @@ void TestGridPrint::badMarginKeepsTheDialog()
     dialog.preview();
     dialog.print();
     QCOMPARE(dialog.result(), 0);
-    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure),
+    // A typing mistake is a notice, never the failure box.
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Notice),
              (QStringList{QStringLiteral("'abc' is not a valid integer value"),
                           QStringLiteral("'abc' is not a valid integer value")}));
+    QCOMPARE(prompter.shown.size(), 2);
+    QCOMPARE(prompter.shown.first().title, QStringLiteral("提示"));
 }
 
 QTEST_MAIN(TestGridPrint)

@@ -7,6 +7,7 @@
 
 #include "batchcopy.h"
 #include "chartgrid.h"
+#include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void amountSumsKeepTheirCents();
     void nothingTickedDoesNothing();
     void brokenScratchFileIsNamed();
+    void fullDiskKeepsTheOldTable();
 
 private:
     QTemporaryDir m_home;
@@ -304,6 +306,39 @@ void TestGroupGrid::brokenScratchFileIsNamed()
     QCOMPARE(failures.size(), 1);
     QVERIFY2(failures.first().contains(QStringLiteral("tmpgrp.mdb")), qPrintable(failures.first()));
     QVERIFY(!fixture.set()->viewsSuspended());
+}
+
+void TestGroupGrid::fullDiskKeepsTheOldTable()
+{
+    // A source larger than the room left on the scratch file.
+    const Connection source = Connection::openOrCreate(m_home.filePath(QStringLiteral("big.db")));
+    RawSql::run(source, QStringLiteral("create table big (t text)"));
+    RawSql::run(source, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 "
+                                       "from n where i < 200) insert into big select "
+                                       "hex(randomblob(250)) from n"));
+    DataSet set(QStringLiteral("big"));
+    set.setDatabase(source);
+    set.setSql(QStringLiteral("select t from big"));
+    set.open();
+
+    Connection scratch = GroupStatistics::openScratch();
+    RawSql::run(scratch, QStringLiteral("create table grp (old text)"));
+    RawSql::run(scratch, QStringLiteral("insert into grp values ('stale')"));
+    const qint64 pages =
+        RawSql::run(scratch, QStringLiteral("pragma page_count")).first().toLongLong();
+    RawSql::run(scratch, QStringLiteral("pragma max_page_count = %1").arg(pages));
+
+    QString told;
+    try {
+        RunBatchCopy(set, scratch, QStringLiteral("grp"));
+    } catch (const DatabaseError &error) {
+        told = error.withReason(error.userText());
+    }
+    QCOMPARE(told, QStringLiteral(
+                       "数据没有复制到表“grp”，那里的数据一切照旧。\n磁盘已满，数据写不进去。"));
+    // Nothing half done: the old table is there with its row.
+    QCOMPARE(RawSql::run(scratch, QStringLiteral("select old from grp")).first().toString(),
+             QStringLiteral("stale"));
 }
 
 QTEST_MAIN(TestGroupGrid)

@@ -365,8 +365,9 @@ void TestFormmain::refreshWithBadDateClosesList()
     m_fixture->window()->show();
     m_fixture->orderList()->page()->editrq1()->setText(QStringLiteral("2013-13-01"));
     QVERIFY(!guarded([this] { m_fixture->window()->BitBtn12Click(); }));
-    QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Failure),
+    QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Notice),
              QStringList{QStringLiteral("'2013-13-01' 不是有效的日期")});
+    QCOMPARE(m_fixture->prompter()->shown.first().title, QStringLiteral("提示"));
     QVERIFY(!m_fixture->dbhouse()->qalldd()->isOpen());
 }
 

@@ -437,7 +437,7 @@ void TestOrderCommands::unreadableDateStopsBeforeAnything()
     m_w->page()->editrq1()->setText(QStringLiteral("2011-13-45"));
     for (Command command : {Command::N80, Command::N98}) {
         run(command);
-        QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+        QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Notice).size(), 1);
         QCOMPARE(OrderRows::count(m_w->db(), QStringLiteral("tb_hbxhb")), 1);
         QCOMPARE(m_w->listed().size(), 14);
     }
@@ -527,7 +527,7 @@ void TestOrderCommands::addressEditorSaveAndSteps()
     broken.showReceiver(fay);
     m_w->prompter()->forget();
     QVERIFY(!guarded([&broken] { broken.spSkinButton1Click(); }));
-    QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Notice).size(), 1);
     QCOMPARE(broken.Edit10()->text(), QStringLiteral("7"));
     QCOMPARE(broken.edit(7)->text(), QStringLiteral("F1"));
 }
@@ -632,7 +632,7 @@ void TestOrderCommands::lineEditorEditMode()
         editor->spSkinButton1()->click();
     });
     m_w->window()->hooks().openLineEditor(false);
-    QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Notice).size(), 1);
     QCOMPARE(m_w->column(10, "xsdj").toDouble(), 15.0);
     QCOMPARE(m_w->column(10, "kdmc").toString(), u("顺丰速运"));
     // Shared columns from the group row (9): its receiver, waybill and phone.

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 
 #include "databaseerror.h"
@@ -15,9 +16,11 @@
 #include "handlerguard.h"
 #include "importmapping.h"
 #include "importstore.h"
+#include "intervals.h"
 #include "mainwindowfixture.h"
 #include "orderimportwindow.h"
 #include "orderrows.h"
+#include "query.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
 #include "spreadsheet.h"
@@ -685,6 +688,43 @@ private Q_SLOTS:
         QCOMPARE(OrderRows::scalar(c, QStringLiteral("select hbxh from tb_ddb")).toLongLong(), 0);
     }
 
+    // Another program holds the write lock past the wait: the copy lands not at all, and the
+    // box says so and why.
+    void lockedDatabaseKeepsTheStagedRows()
+    {
+        delete m_fixture;
+        Intervals::current().databaseBusy = 100;
+        m_fixture = new MainWindowFixture(today);
+        m_fixture->openDatabase();
+        ScriptedPrompter *prompter = m_fixture->prompter();
+        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dbhouse(), shop);
+        window.FormShow();
+        prompter->answerPath(
+            write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n")))));
+        window.spSkinButton1Click();
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 3);
+        const int before = count(QStringLiteral("tb_ddb"));
+
+        const Connection other = Connection::open(db().path());
+        Query lock(other);
+        lock.setSql(QStringLiteral("begin immediate"));
+        lock.exec();
+        prompter->forget();
+        prompter->answer(true);
+        window.spSkinButton2Click();
+        Query end(other);
+        end.setSql(QStringLiteral("rollback"));
+        end.exec();
+        Intervals::restoreDefaults();
+
+        QCOMPARE(prompter->texts(ScriptedPrompter::Shown::Failure),
+                 QStringList{QStringLiteral("导入失败：订单没有导入，临时表里的记录都还在。\n") +
+                             DatabaseError::reasonOf(SQLITE_BUSY)});
+        QVERIFY(!prompter->texts().contains(QStringLiteral("数据导入成功！")));
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 3);
+        QCOMPARE(count(QStringLiteral("tb_ddb")), before);
+    }
+
     void windowReadsCopiesAndReloads()
     {
         ScriptedPrompter *prompter = m_fixture->prompter();
@@ -716,11 +756,28 @@ private Q_SLOTS:
             broken += QStringLiteral("B%1,买家\n").arg(r);
         broken += QStringLiteral("B7,\"没有结束\n");
         prompter->answerPath(write(QStringLiteral("broken.csv"), broken.toUtf8()));
-        QVERIFY(!guarded([&] { window.spSkinButton1Click(); }));
+        prompter->forget();
+        QVERIFY(guarded([&] { window.spSkinButton1Click(); }));
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 3);
-        const QStringList failures = prompter->texts(ScriptedPrompter::Shown::Failure);
-        QCOMPARE(failures.size(), 1);
-        QVERIFY(failures.first().contains(QStringLiteral("broken.csv”第7行")));
+        // The file the seller chose is refused in a notice, not a failure box.
+        QVERIFY(prompter->texts(ScriptedPrompter::Shown::Failure).isEmpty());
+        const QStringList notices = prompter->texts(ScriptedPrompter::Shown::Notice);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices.first().contains(QStringLiteral("broken.csv”第7行")));
+        QCOMPARE(prompter->shown.last().title, QStringLiteral("提示"));
+        // So is a web page saved under a spreadsheet's name.
+        prompter->forget();
+        prompter->answerPath(write(QStringLiteral("page.xls"),
+                                   QByteArrayLiteral("<html><body><table><tr><td>1</td></tr>"
+                                                     "</table></body></html>")));
+        QVERIFY(guarded([&] { window.spSkinButton1Click(); }));
+        QVERIFY(prompter->texts(ScriptedPrompter::Shown::Failure).isEmpty());
+        QCOMPARE(prompter->texts(ScriptedPrompter::Shown::Notice).size(), 1);
+        QVERIFY2(prompter->texts(ScriptedPrompter::Shown::Notice)
+                     .first()
+                     .contains(QStringLiteral("不是电子表格")),
+                 qPrintable(prompter->texts().join(QLatin1Char('|'))));
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 3);
 
         // A row with a default goes to the log page.
         const QString defaulted =

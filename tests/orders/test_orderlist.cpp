@@ -545,7 +545,7 @@ void TestOrderList::viewSwitch()
     page()->bitbtnms()->click();
     QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("详细模式"));
     QVERIFY(!orders()->isOpen());
-    QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Notice).size(), 1);
 }
 
 void TestOrderList::itemGridFollowsPresses()

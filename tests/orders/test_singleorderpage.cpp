@@ -242,10 +242,13 @@ void TestSingleOrderPage::amountsAndBadBoxes()
     p()->sedit(1)->setText(QStringLiteral("changed"));
     p()->findChild<QLineEdit *>(box)->setText(text);
     QVERIFY(!guarded([this] { p()->spSkinButton7Click(); }));
-    const QStringList failures = m_w->prompter()->texts(ScriptedPrompter::Shown::Failure);
-    QCOMPARE(failures.size(), 1);
-    QVERIFY2(failures.first().contains(named) && failures.first().contains(text),
-             qPrintable(failures.first()));
+    // What the seller typed is told in a notice, not in the failure box.
+    QVERIFY(m_w->prompter()->texts(ScriptedPrompter::Shown::Failure).isEmpty());
+    const QStringList notices = m_w->prompter()->texts(ScriptedPrompter::Shown::Notice);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().contains(named) && notices.first().contains(text),
+             qPrintable(notices.first()));
+    QCOMPARE(m_w->prompter()->shown.last().title, QStringLiteral("提示"));
     QCOMPARE(m_w->column(3, "sfrxm").toString(), QString());
     QCOMPARE(m_w->column(3, "kdfy").toDouble(), 0.0);
 }

@@ -2,6 +2,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include "databaseerror.h"
 #include "explainederror.h"
 #include "handlerguard.h"
+#include "inputerror.h"
 #include "messageboxprompter.h"
 #include "prompter.h"
 #include "scriptedprompter.h"
@@ -96,6 +99,8 @@ private Q_SLOTS:
     void failureSpeaksTheUsersWords_data();
     void failureSpeaksTheUsersWords();
     void failureBoxKeepsTheDetailBehindItsButton();
+    void boxOfTheError_data();
+    void boxOfTheError();
     void messageBoxes_data();
     void messageBoxes();
     void questionAnswered();
@@ -262,6 +267,53 @@ void TestHandlerGuard::failureBoxKeepsTheDetailBehindItsButton()
                                QStringLiteral("database is locked"));
     QCOMPARE(text, QStringLiteral("订单列表没有读出。"));
     QCOMPARE(detailed, QStringLiteral("database is locked"));
+}
+
+void TestHandlerGuard::boxOfTheError_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    // What the user typed is a notice: nothing failed underneath.
+    QTest::newRow("typed input") << 0 << "noticeBox"
+                                 << "提示"
+                                 << QStringLiteral("单价：“abc”不是有效的数字，没有保存。");
+    // A known cause is said in the user's words under what was not done.
+    QTest::newRow("locked database")
+        << 1 << "failureBox"
+        << "nvprint" << QStringLiteral("订单没有保存。\n") + DatabaseError::reasonOf(SQLITE_BUSY);
+    QTest::newRow("full disk") << 2 << "failureBox"
+                               << "nvprint"
+                               << QStringLiteral("订单没有保存。\n磁盘已满，数据写不进去。");
+    QTest::newRow("cause without words") << 3 << "failureBox"
+                                         << "nvprint" << QStringLiteral("订单没有保存。");
+}
+
+void TestHandlerGuard::boxOfTheError()
+{
+    QFETCH(int, error);
+    QFETCH(QString, objectName);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    MessageBoxPrompter prompter;
+    Prompter::install(&prompter);
+    BoxSeen seen;
+    whenBoxShows(&seen, [](QMessageBox *box) { box->done(QMessageBox::Ok); });
+    static const int codes[] = {0, SQLITE_BUSY, SQLITE_FULL, SQLITE_MISMATCH};
+    guarded([&] {
+        if (error == 0)
+            throw InputError(QStringLiteral("单价：“abc”不是有效的数字，没有保存。"));
+        explainFailure(QStringLiteral("订单没有保存。"), [&] {
+            throw DatabaseError::fromResultCode(codes[error], QStringLiteral("sqlite says no"));
+        });
+    });
+    Prompter::install(nullptr);
+    QCOMPARE(seen.objectName, objectName);
+    QCOMPARE(seen.title, title);
+    QCOMPARE(seen.text, text);
 }
 
 void TestHandlerGuard::messageBoxes_data()

@@ -3,12 +3,16 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include "clock.h"
 #include "connection.h"
+#include "databaseerror.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "formmain.h"
 #include "global.h"
+#include "intervals.h"
 #include "orderrows.h"
 #include "pdftext.h"
 #include "printstate.h"
@@ -90,6 +94,7 @@ private Q_SLOTS:
     void skippingTheNumberWritesTheCourierOnly();
     void sameCourierFromEitherSfTemplate();
     void writeBackFailureRollsTheStepBack();
+    void lockedDatabaseAtPrintSaysWhatWasNotRecorded();
     void handOverReopensTheOrderList();
     void emptiedBoxesKeepTheirSettings();
     void noteHookMarksTheNotesGroups_data();
@@ -739,7 +744,9 @@ void TestWaybillPrint::writeBackFailureRollsTheStepBack()
     });
     f->answerRun(QStringLiteral("AB120009"), QStringLiteral("1"));
     f->press(Command::N18);
-    QCOMPARE(f->main().prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    // The seller learns that the pages print but the numbers are missing.
+    QCOMPARE(f->main().prompter()->texts(ScriptedPrompter::Shown::Failure),
+             QStringList{QStringLiteral("2 张快递单照常打印，快递单号没有写入。")});
     QVERIFY(f->main().prompter()->shown.first().detail.contains(QStringLiteral("write refused")));
     for (const qint64 iid : {a, b}) {
         QCOMPARE(f->orderValue(iid, QStringLiteral("kddh")).toString(), QString());
@@ -747,6 +754,45 @@ void TestWaybillPrint::writeBackFailureRollsTheStepBack()
     }
     QCOMPARE(pages, 2);
     QCOMPARE(m_handedOver, QList<Command>{Command::BitBtn17});
+}
+
+void TestWaybillPrint::lockedDatabaseAtPrintSaysWhatWasNotRecorded()
+{
+    // The program's connections wait only briefly for another's write lock.
+    cleanup();
+    Intervals::current().databaseBusy = 100;
+    init();
+    const qint64 a = f->addOrder(52, QStringLiteral("LK1"));
+    const qint64 b = f->addOrder(53, QStringLiteral("LK2"));
+    f->tick(a);
+    f->tick(b);
+    f->showList();
+    // The capture program takes the write lock while the print dialog is up.
+    const Connection other =
+        Connection::open(f->main().folders()->homeFile(QStringLiteral("dat/kvtrd.mdb")));
+    int pages = 0;
+    f->onPreview([&pages, &other](ReportPreview &p) {
+        QObject::connect(&p, &ReportPreview::pagePrinted, &p, [&pages] { ++pages; });
+        Query lock(other);
+        lock.setSql(QStringLiteral("begin immediate"));
+        lock.exec();
+        p.printReport();
+        Query end(other);
+        end.setSql(QStringLiteral("rollback"));
+        end.exec();
+    });
+    f->answerRun(QStringLiteral("AB120009"), QStringLiteral("1"));
+    f->press(Command::N18);
+    Intervals::restoreDefaults();
+    // The pages print, and the seller learns that the numbers are missing and why.
+    QCOMPARE(pages, 2);
+    QCOMPARE(f->main().prompter()->texts(ScriptedPrompter::Shown::Failure),
+             QStringList{QStringLiteral("2 张快递单照常打印，快递单号没有写入。\n") +
+                         DatabaseError::reasonOf(SQLITE_BUSY)});
+    for (const qint64 iid : {a, b}) {
+        QCOMPARE(f->orderValue(iid, QStringLiteral("kddh")).toString(), QString());
+        QCOMPARE(f->orderValue(iid, QStringLiteral("kdmc")).toString(), QString());
+    }
 }
 
 void TestWaybillPrint::handOverReopensTheOrderList()

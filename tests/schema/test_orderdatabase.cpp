@@ -345,7 +345,7 @@ private Q_SLOTS:
             QElapsedTimer timer;
             timer.start();
             Connection db = openOrderDatabase(folders.home());
-            QVERIFY2(timer.elapsed() < Connection::BusyTimeoutMs, "the open waited for the lock");
+            QVERIFY2(timer.elapsed() < Connection::busyTimeoutMs(), "the open waited for the lock");
             QCOMPARE(column(db, present), QVariantList{0});
             db.close();
             QVERIFY(RawSql::run(writer, QStringLiteral("rollback")).ok);

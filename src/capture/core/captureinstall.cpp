@@ -127,7 +127,9 @@ bool menuEntryExists()
 {
     try {
         return Registry::containsKey(menuKey());
-    } catch (const RegistryError &) {
+    } catch (const RegistryError &error) {
+        // Taken as missing: it is written again.
+        std::fprintf(stderr, "%s\n", error.message().toUtf8().constData());
         return false;
     }
 }

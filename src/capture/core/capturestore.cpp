@@ -1,5 +1,6 @@
 #include "capturestore.h"
 
+#include <cstdio>
 #include <exception>
 
 #include <sqlite3.h>
@@ -114,6 +115,7 @@ OrderStoreError::OrderStoreError(const QString &orderNumber, const DatabaseError
                     cause.userText().isEmpty() ? orderNotStored(orderNumber) : cause.userText()),
       m_orderNumber(orderNumber)
 {
+    setReason(cause.reason());
 }
 
 QString CaptureStore::duplicateReason()
@@ -167,8 +169,9 @@ CaptureStore::PageResult CaptureStore::capturePage(const QByteArray &pageText,
         try {
             deleteZeroRows();
             run.commit();
-        } catch (const DatabaseError &) {
-            // The first failure is the one to report.
+        } catch (const DatabaseError &second) {
+            // The first failure is the one to report; this one goes to the log.
+            std::fprintf(stderr, "%s\n", second.what());
         }
         throw;
     }

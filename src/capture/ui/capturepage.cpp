@@ -34,6 +34,7 @@
 #include "paipaicapture.h"
 #include "scripterrordialog.h"
 #include "startpage.h"
+#include "unattendedrun.h"
 #include "watchdog.h"
 #include "webbrowser.h"
 
@@ -295,6 +296,8 @@ void CapturePage::tcjTimer()
 {
     // The step arms the timer again when the run goes on, so steps never overlap.
     m_tcj->stop();
+    // A step runs unattended; an error that ends the run is shown after the step, and waits.
+    const UnattendedRun unattended;
     const StartPage start = startPageOf(m_comboBox4->currentText());
     if (isTaobao(start)) {
         if (m_steps.BitBtn1Click)

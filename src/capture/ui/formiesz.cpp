@@ -1,5 +1,7 @@
 #include "formiesz.h"
 
+#include <cstdio>
+
 #include <QAction>
 #include <QGridLayout>
 #include <QLabel>
@@ -102,8 +104,9 @@ void TFormIESZ::spSkinButton1Click()
         return;
     try {
         CaptureInstall::deleteMenuEntry();
-    } catch (const RegistryError &) {
+    } catch (const RegistryError &error) {
         // The entry goes with the next try; the library is still asked to let go.
+        std::fprintf(stderr, "%s\n", error.message().toUtf8().constData());
     }
     CaptureInstall::unregisterLibrary();
     tell(QStringLiteral("删除成功！"));

@@ -415,7 +415,10 @@ void TFormmain::FormShow()
     if (m_hooks.refreshCaptureInstall) {
         try {
             m_hooks.refreshCaptureInstall();
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "The capture installation was not refreshed: %s\n", error.what());
         } catch (...) {
+            std::fprintf(stderr, "The capture installation was not refreshed.\n");
         }
     }
     // 4. An unreadable setting is the default version.
@@ -424,6 +427,9 @@ void TFormmain::FormShow()
     if (m_hooks.readBrowserVersion) {
         try {
             version = m_hooks.readBrowserVersion().trimmed().toDouble(&ok);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "The browser version was not read: %s\n", error.what());
+            ok = false;
         } catch (...) {
             ok = false;
         }

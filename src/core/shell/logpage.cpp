@@ -65,7 +65,13 @@ void LogPage::showLines(const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
-    m_memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    m_memo1->setPlainText((lines + m_appended).join(QLatin1Char('\n')));
+}
+
+void LogPage::appendLine(const QString &line)
+{
+    m_appended << line;
+    m_memo1->appendPlainText(line);
 }
 
 void LogPage::spSkinButton28Click()
@@ -99,5 +105,6 @@ void LogPage::spSkinButton28Click()
 
 void LogPage::spSkinButton29Click()
 {
+    m_appended.clear();
     m_memo1->clear();
 }

@@ -17,13 +17,18 @@ public:
     QPlainTextEdit *Memo1() const { return m_memo1; }
     // The memo's lines; a line break at the very end adds no line.
     QStringList lines() const;
-    // Replaces the memo's text by the lines, one each; no lines keep the text there was.
+    // Replaces the memo's text by the lines, one each, followed by the appended lines; no lines
+    // keep the text there was.
     void showLines(const QStringList &lines);
+    // Adds a line at the end that stays when the capture's lines are shown again, until the
+    // log is cleared: a failure box closed while nobody was at the screen.
+    void appendLine(const QString &line);
 
     void spSkinButton28Click(); // "日志导出Txt"
     void spSkinButton29Click(); // "清空日志"
 
 private:
+    QStringList m_appended;
     QPlainTextEdit *m_memo1;
     QPushButton *m_spSkinButton28;
     QPushButton *m_spSkinButton29;

@@ -1,5 +1,7 @@
 #include "databaseerror.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 // Standard error gets the statement under the message; bound values never appear in it.
@@ -17,4 +19,39 @@ DatabaseError::DatabaseError(const QString &message, const QString &statement,
     : ExplainedError(describe(message, statement), message, userText), m_message(message),
       m_statement(statement)
 {
+}
+
+DatabaseError DatabaseError::fromResultCode(int code, const QString &message,
+                                            const QString &statement)
+{
+    DatabaseError error(message, statement);
+    error.m_code = code;
+    error.setReason(reasonOf(code));
+    return error;
+}
+
+QString DatabaseError::reasonOf(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral(
+            "数据库正被另一个程序或窗口占用，等了一会儿仍没有空出来，请稍后再试。");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满，数据写不进去。");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件或它所在的文件夹是只读的，数据写不进去。");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写磁盘出错。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("数据库文件打不开。");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("没有读写数据库文件的权限。");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("数据库文件已损坏。");
+    default:
+        return {};
+    }
 }

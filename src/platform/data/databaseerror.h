@@ -11,10 +11,18 @@ class DatabaseError : public ExplainedError {
 public:
     explicit DatabaseError(const QString &message, const QString &statement = {},
                            const QString &userText = {});
+    // The same with SQLite's result code, which names the cause in the user's words.
+    static DatabaseError fromResultCode(int code, const QString &message,
+                                        const QString &statement = {});
     QString message() const { return m_message; }
     QString statement() const { return m_statement; }
+    // SQLite's (extended) result code; 0 when the error did not come from SQLite.
+    int resultCode() const { return m_code; }
+    // The cause of a result code in the user's words; empty for the rare ones.
+    static QString reasonOf(int code);
 
 private:
     QString m_message;
     QString m_statement;
+    int m_code = 0;
 };

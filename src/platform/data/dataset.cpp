@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -306,7 +307,11 @@ struct DataSet::Private {
     {
         try {
             q->cancel();
+        } catch (const std::exception &error) {
+            // The failure that led here was reported; this one only goes to the log.
+            std::fprintf(stderr, "The edit could not be cancelled: %s\n", error.what());
         } catch (...) {
+            std::fprintf(stderr, "The edit could not be cancelled.\n");
         }
     }
 

@@ -1,5 +1,6 @@
 #include "datasetmodel.h"
 
+#include <cstdio>
 #include <exception>
 #include <limits>
 
@@ -9,6 +10,7 @@
 #include <QTime>
 
 #include "displaytext.h"
+#include "explainederror.h"
 #include "handlerguard.h"
 
 struct DataSetModel::Private {
@@ -114,7 +116,8 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
                     return;
                 d->syncing = true;
                 try {
-                    d->dataSet->setCurrentRow(current.row());
+                    explainFailure(QStringLiteral("这一行的修改没有保存。"),
+                                   [this, &current] { d->dataSet->setCurrentRow(current.row()); });
                 } catch (...) {
                     // A pending edit could not be posted: the row stays where it was.
                     reportFailure(std::current_exception());
@@ -277,19 +280,24 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     else
         return false;
     try {
-        if (dataSet->currentRow() != index.row())
-            dataSet->setCurrentRow(index.row());
-        dataSet->setField(dataSet->fieldName(index.column()), newValue);
-        if (d->postOnEdit)
-            dataSet->post();
+        explainFailure(QStringLiteral("这一格的修改没有保存，表里仍是原来的值。"), [&] {
+            if (dataSet->currentRow() != index.row())
+                dataSet->setCurrentRow(index.row());
+            dataSet->setField(dataSet->fieldName(index.column()), newValue);
+            if (d->postOnEdit)
+                dataSet->post();
+        });
     } catch (...) {
-        reportFailure(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        // The grid goes back to the stored value before the user is told.
         if (d->postOnEdit && dataSet->state() == DataSet::State::Edit) {
             try {
                 dataSet->cancel();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "The unsaved edit could not be undone: %s\n", e.what());
             }
         }
+        reportFailure(error);
         return false;
     }
     return true;

@@ -94,9 +94,10 @@ SqlStatement::SqlStatement(const Connection &db, const QString &sql, Use use)
     if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), flags, &m_statement, &tail) !=
         SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const int code = sqlite3_extended_errcode(m_db);
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
-        throw DatabaseError(message, sql);
+        throw DatabaseError::fromResultCode(code, message, sql);
     }
     if (!m_statement)
         throw DatabaseError(QStringLiteral("The statement is empty."), sql);
@@ -150,7 +151,8 @@ SqlStatement::~SqlStatement()
 
 void SqlStatement::fail() const
 {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
+    throw DatabaseError::fromResultCode(sqlite3_extended_errcode(m_db),
+                                        QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
 }
 
 namespace {
@@ -311,7 +313,7 @@ bool SqlStatement::step()
         return false;
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     sqlite3_reset(m_statement);
-    throw DatabaseError(message, m_sql);
+    throw DatabaseError::fromResultCode(rc, message, m_sql);
 }
 
 int SqlStatement::columnCount() const
@@ -352,10 +354,11 @@ bool SqlStatement::isReadOnly() const
 void execSql(sqlite3 *db, const QString &sql)
 {
     char *error = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
         const QString message =
             error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_free(error);
-        throw DatabaseError(message, sql);
+        throw DatabaseError::fromResultCode(sqlite3_extended_errcode(db), message, sql);
     }
 }

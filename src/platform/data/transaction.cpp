@@ -1,5 +1,7 @@
 #include "transaction.h"
 
+#include <cstdio>
+
 #include <sqlite3.h>
 
 #include "databaseerror.h"
@@ -34,8 +36,11 @@ Transaction::~Transaction()
             execSql(handle, QStringLiteral("rollback to ") + m_savepoint);
             execSql(handle, QStringLiteral("release ") + m_savepoint);
         }
-    } catch (...) {
+    } catch (const std::exception &error) {
         // The connection is gone or the transaction already ended: nothing left to undo.
+        std::fprintf(stderr, "The rollback did not run: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "The rollback did not run.\n");
     }
 }
 

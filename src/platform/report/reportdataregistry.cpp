@@ -1,5 +1,7 @@
 #include "reportdataregistry.h"
 
+#include <cstdio>
+
 #include "databaseerror.h"
 #include "dataset.h"
 
@@ -42,7 +44,9 @@ QStringList ReportDataRegistry::fieldNames(const QString &name) const
     if (!dataSet->isOpen()) {
         try {
             dataSet->open();
-        } catch (const DatabaseError &) {
+        } catch (const DatabaseError &error) {
+            // The designer then lists no fields for it; the reason goes to the log.
+            std::fprintf(stderr, "%s\n", error.what());
             return {};
         }
     }

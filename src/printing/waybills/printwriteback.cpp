@@ -1,8 +1,12 @@
 #include "printwriteback.h"
 
+#include <algorithm>
+#include <exception>
+
 #include "clock.h"
 #include "dataset.h"
 #include "dbhouse.h"
+#include "explainederror.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "transaction.h"
@@ -15,15 +19,29 @@ const QString PrintWriteBack::afterWaybills = QStringLiteral("打印快递单之
 
 namespace {
 
-// Runs one step; its failure is reported and the next step and the pages go on.
-void runStep(const std::function<void()> &step)
+// Runs one step. Its failure is reported saying what prints all the same and what was not
+// recorded, so that nobody takes the orders for marked or numbered; the next step and the
+// pages go on.
+void runStep(const QString &notRecorded, const std::function<void()> &step)
 {
     try {
         step();
     } catch (const SilentAbort &) {
-    } catch (...) {
+    } catch (ExplainedError &error) {
+        error.setUserText(notRecorded);
         reportFailure(std::current_exception());
+    } catch (const std::exception &error) {
+        reportFailure(std::make_exception_ptr(
+            ExplainedError(error.what(), QString::fromUtf8(error.what()), notRecorded)));
+    } catch (...) {
+        reportFailure(std::make_exception_ptr(ExplainedError("unknown error", {}, notRecorded)));
     }
+}
+
+int groupCount(const QList<qint64> &mergeNumbers)
+{
+    return int(std::count_if(mergeNumbers.cbegin(), mergeNumbers.cend(),
+                             [](qint64 hbxh) { return hbxh != 0; }));
 }
 
 } // namespace
@@ -38,16 +56,18 @@ std::function<void()> PrintWriteBack::waybillHook(DataSet *staging, const QStrin
 {
     return [this, staging, courier] {
         QList<qint64> numbers;
-        runStep([&] { numbers = WaybillStore::stagedNumbers(staging); });
-        runStep([&] { stepB(numbers); });
-        runStep([&] { stepC(numbers, courier); });
+        runStep(QStringLiteral("快递单照常打印，但订单没有标记为已打印，快递单号也没有写入。"),
+                [&] { numbers = WaybillStore::stagedNumbers(staging); });
+        const QString printed = QStringLiteral("%1 张快递单照常打印，").arg(groupCount(numbers));
+        runStep(printed + QStringLiteral("订单没有标记为已打印。"), [&] { stepB(numbers); });
+        runStep(printed + QStringLiteral("快递单号没有写入。"), [&] { stepC(numbers, courier); });
     };
 }
 
 std::function<void()> PrintWriteBack::noteHook(DataSet *headers)
 {
     return [this, headers] {
-        runStep([&] { stepA(headers); });
+        runStep(QStringLiteral("发货单照常打印，订单没有标记为已打印。"), [&] { stepA(headers); });
     };
 }
 
