@@ -268,7 +268,7 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
         kddh.isEmpty()) {
         qzzfh.edit();
         qzzfh.setField(QStringLiteral("kddh"), QStringLiteral("-"));
-        qzzfh.post();
+        ShippingStore::postOrCancel(qzzfh);
         kddh = QStringLiteral("-");
     }
     m_window.Edit3()->clear();

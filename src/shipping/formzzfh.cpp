@@ -711,7 +711,7 @@ void TFormzzfh::markRow(const QString &field, const QVariant &value)
             return;
         qzzfh.edit();
         qzzfh.setField(field, value);
-        qzzfh.post();
+        ShippingStore::postOrCancel(qzzfh);
         Prompter::instance().notice(messageTitle, QStringLiteral("设置成功！"));
     });
 }
@@ -757,7 +757,7 @@ void TFormzzfh::spSkinButton16Click()
         explainFailure(QStringLiteral("发货列表的修改没有保存。"), [&] {
             if (qzzfh.state() == DataSet::State::Browse)
                 qzzfh.edit();
-            qzzfh.post();
+            ShippingStore::postOrCancel(qzzfh);
         });
         qzzfh.close();
         qzzfh.open();
@@ -789,7 +789,7 @@ void TFormzzfh::DBGridEh6EditButtonClick(const QString &field)
         DataSet &qzzfh = *m_dbhouse.qzzfh();
         qzzfh.edit();
         qzzfh.setField(QStringLiteral("ddzt"), picked->first());
-        qzzfh.post();
+        ShippingStore::postOrCancel(qzzfh);
     });
 }
 
@@ -1101,7 +1101,7 @@ void TFormzzfh::listNumber(const QString &number)
     // Appended through the list itself, so that a scan costs no reload of the list.
     qkdh.append();
     qkdh.setField(QStringLiteral("kddh"), number);
-    qkdh.post();
+    ShippingStore::postOrCancel(qkdh);
 }
 
 void TFormzzfh::editkddhKeyPress()

@@ -212,3 +212,13 @@ void ShippingStore::loadLauncher(DataSet &qzzfh, Launcher launcher, const Launch
     qzzfh.addLine(QStringLiteral(" order by hbxh,iid"));
     openOn(qzzfh);
 }
+
+void ShippingStore::postOrCancel(DataSet &rows)
+{
+    try {
+        rows.post();
+    } catch (...) {
+        rows.cancel();
+        throw;
+    }
+}

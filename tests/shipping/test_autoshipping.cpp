@@ -885,6 +885,9 @@ void TestAutoShipping::saveFailureIsShown()
              QStringList{QStringLiteral("发货列表的修改没有保存。")});
     QVERIFY(prompter()->shown.constFirst().detail.contains(QStringLiteral("disk full")));
     QCOMPARE(field(QStringLiteral("12100000000001"), "mfbz"), QString());
+    // The list shows what is stored, so closing it writes nothing more.
+    QCOMPARE(qzzfh().state(), DataSet::State::Browse);
+    QCOMPARE(qzzfh().text(QStringLiteral("mfbz")), QString());
     QVERIFY(!m_window->busy());
 }
 

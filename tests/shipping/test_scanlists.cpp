@@ -88,13 +88,13 @@ private:
         QTest::keyClick(edit, Qt::Key_Return);
     }
     QAction *menuItem(const char *name) const;
-    // The red line beside a scan box: its text while shown, else empty.
+    // The red line beside a scan box: its text while shown (on its tab), else empty.
     QString refusal(QLineEdit *edit) const
     {
         auto *line = m_window->findChild<QLabel *>(edit->objectName() + QStringLiteral("Refusal"));
         if (!line)
             qFatal("no red line beside %s", qPrintable(edit->objectName()));
-        return line->isVisible() ? line->text() : QString();
+        return line->isHidden() ? QString() : line->text();
     }
 
     int m_beeps = 0;
