@@ -977,8 +977,8 @@ bool TFormzzfh::eventFilter(QObject *watched, QEvent *event)
         if (m_busy && !m_droppingScans.contains(watched) &&
             (isEnter(key) || !key->text().isEmpty())) {
             m_droppingScans.append(watched);
-            showScanRefusal(watched,
-                            QStringLiteral("正在发货，这次扫描没有记录，请发货结束后重新扫描！"));
+            showScanRefusal(
+                watched, QStringLiteral("正在发货或打开网页，这次扫描没有记录，请稍后重新扫描！"));
         }
         if (m_droppingScans.contains(watched)) {
             if (isEnter(key))

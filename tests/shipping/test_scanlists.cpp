@@ -733,7 +733,7 @@ void TestScanLists::scansDuringARunAreDropped()
     QVERIFY(scanned);
     // Seen and heard at once, once per dropped scan; no box.
     QCOMPARE(shownDuringTheRun,
-             QStringLiteral("正在发货，这次扫描没有记录，请发货结束后重新扫描！"));
+             QStringLiteral("正在发货或打开网页，这次扫描没有记录，请稍后重新扫描！"));
     QCOMPARE(beepsDuringTheRun, 1);
     QTest::keyClicks(m_window->editkddh(), QStringLiteral("ING"));
     QTest::keyClick(m_window->editkddh(), Qt::Key_Return);
