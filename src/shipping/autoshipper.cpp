@@ -16,6 +16,7 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "dbware.h"
+#include "explainederror.h"
 #include "formzzfh.h"
 #include "global.h"
 #include "handlerguard.h"
@@ -50,17 +51,61 @@ QString logTime()
     return Clock::now().toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
 }
 
-// Runs a run's body: any error ends it without a message (kept on standard error).
-template <typename Body> bool runGuarded(Body body)
+// Runs a run's body. A SilentAbort ends it as already told; any other error ends it too and is
+// handed back, so that the run tidies up before the seller is told.
+template <typename Body> std::exception_ptr runGuarded(Body body)
 {
     try {
         body();
-        return true;
     } catch (const SilentAbort &) {
-    } catch (const std::exception &error) {
-        qWarning("shipping run ended: %s", error.what());
+    } catch (...) {
+        return std::current_exception();
     }
-    return false;
+    return {};
+}
+
+// The first line a page shows: a marketplace page without the shipping form says there why.
+QString pageMessage(WebBrowser &browser)
+{
+    const int longest = 60;
+    const QStringList lines = browser.pageText().split(QStringLiteral("\r\n"));
+    for (const QString &line : lines) {
+        const QString text = line.simplified();
+        if (text.isEmpty())
+            continue;
+        return text.size() > longest ? text.left(longest) + QStringLiteral("…") : text;
+    }
+    return {};
+}
+
+QString pageSays(WebBrowser &browser, const QString &prefix, const QString &whenSilent)
+{
+    const QString message = pageMessage(browser);
+    return message.isEmpty() ? whenSilent : prefix + message;
+}
+
+// Why a page that finished loading is no page: its HTTP status or the browser's word; empty
+// when it loaded.
+QString loadFailure(const WebBrowser &browser, const QString &page)
+{
+    if (browser.lastHttpStatus() >= 400)
+        return page + QStringLiteral("没有打开(HTTP %1)").arg(browser.lastHttpStatus());
+    if (!browser.lastLoadSucceeded())
+        return page + QStringLiteral("没有打开：") +
+               (browser.lastLoadError().isEmpty() ? QStringLiteral("未知原因")
+                                                  : browser.lastLoadError());
+    return {};
+}
+
+// An error that stops a run, in the seller's words where it has them.
+QString errorText(const std::exception &error)
+{
+    if (const auto *explained = dynamic_cast<const ExplainedError *>(&error)) {
+        if (!explained->userText().isEmpty())
+            return explained->userText();
+        return QStringLiteral("数据读写出错：") + explained->detail();
+    }
+    return QString::fromUtf8(error.what());
 }
 
 } // namespace
@@ -74,10 +119,12 @@ RankingLayout AutoShipper::rankingLayout()
     return dbware().ieVersion > 6 ? RankingLayout::Modern : RankingLayout::Old;
 }
 
-QString AutoShipper::failureLine(const QString &ddh, const QString &buyer, const QString &goods)
+QString AutoShipper::failureLine(const QString &ddh, const QString &buyer, const QString &goods,
+                                 const QString &reason)
 {
     return QStringLiteral("发货失败：订单号：") + ddh + QStringLiteral("买家店铺名：") + buyer +
-           QStringLiteral("商品名称：") + goods + QStringLiteral("自动发货时间：") + logTime();
+           QStringLiteral("商品名称：") + goods + QStringLiteral("自动发货时间：") + logTime() +
+           QStringLiteral("，原因：") + reason;
 }
 
 QString AutoShipper::skipLine(const QString &ddh, const QString &buyer, const QString &goods)
@@ -172,6 +219,39 @@ bool AutoShipper::waitForDetailPage()
     return false;
 }
 
+QString AutoShipper::unconfirmedReason(bool clickedAny)
+{
+    if (!clickedAny)
+        return QStringLiteral("发货网页上没有找到要点的发货按钮");
+    WebBrowser &browser = *m_window.EmbeddedWB1();
+    // Nothing came back from the submission, or it is still on its way.
+    if (m_window.Edit3()->text().isEmpty() || browser.busy()) {
+        const Intervals &intervals = Intervals::current();
+        const int waited =
+            qMax(1, qRound((intervals.detailTests - 1) * intervals.detailPause / 1000.0));
+        return QStringLiteral("%1秒内没有等到淘宝的发货确认").arg(waited);
+    }
+    if (const QString failed = loadFailure(browser, QStringLiteral("提交发货后网页"));
+        !failed.isEmpty())
+        return failed;
+    return pageSays(browser, QStringLiteral("提交发货后淘宝显示："),
+                    QStringLiteral("提交发货后淘宝没有显示订单详情"));
+}
+
+AutoShipper::Outcome AutoShipper::shipOrStop(bool resetBarcodeCheck, bool refuseTimeLimitedHere)
+{
+    try {
+        return shipCurrentOrder(resetBarcodeCheck, refuseTimeLimitedHere);
+    } catch (const std::exception &error) {
+        const DataSet &qzzfh = *m_window.dbhouse().qzzfh();
+        log(failureLine(qzzfh.text(QStringLiteral("ddh")), qzzfh.text(QStringLiteral("tbyhm")),
+                        qzzfh.text(QStringLiteral("cpmc")),
+                        QStringLiteral("出错，发货已中止：") + errorText(error)));
+        showLogIfAny();
+        throw;
+    }
+}
+
 AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
                                                    bool refuseTimeLimitedHere)
 {
@@ -190,7 +270,7 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
         kddh.isEmpty()) {
         qzzfh.edit();
         qzzfh.setField(QStringLiteral("kddh"), QStringLiteral("-"));
-        qzzfh.post();
+        ShippingStore::postOrCancel(qzzfh);
         kddh = QStringLiteral("-");
     }
     m_window.Edit3()->clear();
@@ -200,6 +280,11 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
         log(skipLine(ddh, buyer, goods));
         return Outcome::Skipped;
     }
+
+    const auto fail = [&](const QString &reason) {
+        log(failureLine(ddh, buyer, goods, reason));
+        return Outcome::Failed;
+    };
 
     // The ranking opens this order's page itself; it is not loaded a second time.
     const bool ranked = m_store.courierButtonCount() == 0;
@@ -212,13 +297,15 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
     if (!pageOpen) {
         if (m_window.stopRequested())
             return Outcome::Stopped;
-        log(failureLine(ddh, buyer, goods));
-        return Outcome::Failed;
+        return fail(QStringLiteral("发货网页打开超时"));
     }
+    WebBrowser &browser = *m_window.EmbeddedWB1();
+    if (const QString failed = loadFailure(browser, QStringLiteral("发货网页")); !failed.isEmpty())
+        return fail(failed);
     if (refuseTimeLimitedHere && refuseTimeLimited())
         throw SilentAbort();
 
-    WebBrowser &browser = *m_window.EmbeddedWB1();
+    bool clickedAny = false;
     if (browser.isHtmlDocument()) {
         ConsignWalk walk;
         walk.mode = mode;
@@ -258,21 +345,28 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
         const QVariant result =
             browser.runScriptWithArgs(consignWalkScript(), {walk.toScriptArgument()}, &error);
         if (!result.isValid())
-            throw std::runtime_error(
-                QString(QStringLiteral("the shipping page failed: ") + error).toStdString());
-        if (!consignWalkResult(result).hasRemark)
-            throw std::runtime_error("the shipping page holds no goodsRemark");
+            return fail(QStringLiteral("发货网页出错：") + error);
+        const ConsignWalkResult walked = consignWalkResult(result);
+        // A page without the shipping form, such as the marketplace's answer for an order
+        // shipped already: its own words say why.
+        if (!walked.hasRemark)
+            return fail(pageSays(browser, QStringLiteral("发货网页上没有发货表单，网页显示："),
+                                 QStringLiteral("发货网页上没有发货表单")));
+        if (walked.errors > 0)
+            qWarning("shipping page of order %s: %d elements refused, the first: %s",
+                     qPrintable(ddh), walked.errors, qPrintable(walked.firstError));
+        clickedAny = !walked.clicked.isEmpty();
     }
 
-    if (!waitForDetailPage()) {
-        log(failureLine(ddh, buyer, goods));
-        return Outcome::Failed;
-    }
+    if (!waitForDetailPage())
+        return fail(unconfirmedReason(clickedAny));
     // The detail page finishes loading before the next order's page is asked for: a
     // navigation that replaces a page still loading reports no start of its own, and its wait
     // would then run until the browser's start allowance is spent.
     m_window.EmbeddedWB1()->waitUntilComplete(Intervals::current().pageWaitPolls);
-    m_store.recordShipment(ddh, resetBarcodeCheck);
+    explainFailure(QStringLiteral("淘宝已确认订单") + ddh +
+                       QStringLiteral("发货，但发货状态没有写入数据库。"),
+                   [&] { m_store.recordShipment(ddh, resetBarcodeCheck); });
     if (resetBarcodeCheck) {
         m_window.dbhouse().qhdh()->close();
         m_window.dbhouse().qhdcx()->close();
@@ -285,7 +379,7 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
 void AutoShipper::generalRun(bool batch)
 {
     DataSet &qzzfh = *m_window.dbhouse().qzzfh();
-    runGuarded([&] {
+    const std::exception_ptr error = runGuarded([&] {
         if (batch)
             m_window.pagecontrol2()->setCurrentWidget(m_window.tabs1());
         rankIfEmpty();
@@ -306,18 +400,20 @@ void AutoShipper::generalRun(bool batch)
             ++counter;
             setProgress(QStringLiteral("系统正在发第") + QString::number(counter) +
                         (batch ? QStringLiteral("条订单") : QStringLiteral("条订单，请稍等")));
-            shipCurrentOrder(!batch);
+            shipOrStop(!batch);
         }
         showLogIfAny();
     });
     hideProgress();
-    runGuarded([&] { reopen(qzzfh); });
+    const std::exception_ptr reopenError = runGuarded([&] { reopen(qzzfh); });
+    reportFailure(error);
+    reportFailure(reopenError);
 }
 
 void AutoShipper::oneRecordRun()
 {
     DataSet &qzzfh = *m_window.dbhouse().qzzfh();
-    runGuarded([&] {
+    const std::exception_ptr error = runGuarded([&] {
         m_window.pagecontrol2()->setCurrentWidget(m_window.tabs1());
         m_window.Edit3()->clear();
         m_window.Memo3()->clear();
@@ -331,18 +427,19 @@ void AutoShipper::oneRecordRun()
                     QStringLiteral("产品名称为:") + qzzfh.text(QStringLiteral("cpmc")) +
                     QStringLiteral("的记录发货吗？") + QStringLiteral("物流方式：") + mode))
             return;
-        if (shipCurrentOrder(false, true) == Outcome::Stopped)
+        if (shipOrStop(false, true) == Outcome::Stopped)
             return;
         showLogIfAny();
         reopen(qzzfh);
     });
     hideProgress();
+    reportFailure(error);
 }
 
 void AutoShipper::preScannedRun()
 {
     DataSet &qzzfh = *m_window.dbhouse().qzzfh();
-    runGuarded([&] {
+    const std::exception_ptr error = runGuarded([&] {
         m_window.pagecontrol2()->setCurrentWidget(m_window.tabs1());
         const QString mode = modeName(m_window.mode());
         const QString shop = m_window.cbmcdp()->currentText();
@@ -375,10 +472,12 @@ void AutoShipper::preScannedRun()
             ++counter;
             setProgress(QStringLiteral("正在发送第") + QString::number(counter) +
                         QStringLiteral("条订单"));
-            shipCurrentOrder(false);
+            shipOrStop(false);
         }
         showLogIfAny();
     });
     hideProgress();
-    runGuarded([&] { reopen(qzzfh); });
+    const std::exception_ptr reopenError = runGuarded([&] { reopen(qzzfh); });
+    reportFailure(error);
+    reportFailure(reopenError);
 }

@@ -28,23 +28,31 @@ public:
 
     // Ships the current row of qzzfh. With resetBarcodeCheck the barcode check is emptied
     // after a shipment; with refuseTimeLimited the time-limited refusal comes once the page is
-    // open (it ends the run with a SilentAbort). Errors other than per-element page errors
-    // pass on: a page without "goodsRemark", a database error.
+    // open (it ends the run with a SilentAbort). Whatever the marketplace's pages do to an
+    // order (a page that does not load, a page without the shipping form, a refusal, no
+    // confirmation) gives its failure line with the reason. Other errors pass on: a database
+    // error.
     Outcome shipCurrentOrder(bool resetBarcodeCheck, bool refuseTimeLimited = false);
 
-    // The runs. Each ends silently on any error.
+    // The runs. An error that stops a run gets a line in the log for the order it stopped at,
+    // and the failure box once the run has tidied up.
     void generalRun(bool batch);
     void oneRecordRun();
     void preScannedRun();
 
-    // The log lines.
-    static QString failureLine(const QString &ddh, const QString &buyer, const QString &goods);
+    // The log lines. A failure line ends with its reason.
+    static QString failureLine(const QString &ddh, const QString &buyer, const QString &goods,
+                               const QString &reason);
     static QString skipLine(const QString &ddh, const QString &buyer, const QString &goods);
 
 private:
     bool rankIfEmpty();
     bool refuseTimeLimited(); // true after telling the user
     bool waitForDetailPage();
+    // Why the detail page did not come after the walk.
+    QString unconfirmedReason(bool clickedAny);
+    // shipCurrentOrder; an error that stops the run first gets the order's line in the log.
+    Outcome shipOrStop(bool resetBarcodeCheck, bool refuseTimeLimited = false);
     void setProgress(const QString &text);
     void hideProgress();
     void log(const QString &line);

@@ -5,7 +5,7 @@
 namespace {
 
 const char walkScript[] = R"JS(function (a) {
-  var result = {hasRemark: false, clicked: [], buttons: 0, errors: 0};
+  var result = {hasRemark: false, clicked: [], buttons: 0, errors: 0, firstError: ''};
   var remark = document.getElementById('goodsRemark');
   if (!remark) return result;
   result.hasRemark = true;
@@ -69,6 +69,7 @@ const char walkScript[] = R"JS(function (a) {
           result.clicked.push(n);
         }
       } catch (e) {
+        if (!result.errors) result.firstError = String(e);
         ++result.errors;
       }
     }
@@ -134,5 +135,6 @@ ConsignWalkResult consignWalkResult(const QVariant &scriptResult)
         result.clicked.append(ordinal.toInt());
     result.buttons = map.value(QStringLiteral("buttons")).toInt();
     result.errors = map.value(QStringLiteral("errors")).toInt();
+    result.firstError = map.value(QStringLiteral("firstError")).toString();
     return result;
 }

@@ -33,6 +33,7 @@ struct ConsignWalkResult {
     QList<int> clicked;     // ordinals clicked, in order
     int buttons = 0;        // buttons counted
     int errors = 0;         // elements whose handling failed; the walk went on
+    QString firstError;     // the page's word on the first of them
 };
 
 // function(walk): the walk in the page, one try/catch per element.

@@ -37,8 +37,10 @@
 #include "datasetmodel.h"
 #include "dbhouse.h"
 #include "dbware.h"
+#include "explainederror.h"
 #include "global.h"
 #include "handlerguard.h"
+#include "helpers.h"
 #include "intervals.h"
 #include "loginforms.h"
 #include "loginpassword.h"
@@ -217,6 +219,9 @@ QWidget *TFormzzfh::buildLeftPanel()
     layout->addWidget(makeLabel("扫描查询已生成的快递单号", panel));
     m_editkddh = makeEdit("editkddh", panel);
     layout->addWidget(m_editkddh);
+    QLabel *refusal = refusalLine(m_editkddh, panel);
+    refusal->setWordWrap(true); // the panel is narrow
+    layout->addWidget(refusal);
     auto *row = new QHBoxLayout;
     row->addWidget(makeButton(QStringLiteral("spSkinButton5"), QStringLiteral("查询发货"), panel));
     m_spSkinMenuButton1 = new QToolButton(panel);
@@ -343,12 +348,23 @@ QWidget *TFormzzfh::buildBarcodeTab()
     m_edit11 = makeEdit("edit11", tab);
     m_edit22 = makeEdit("edit22", tab);
     m_edit33 = makeEdit("edit33", tab);
+    // Each box with its red line under it.
+    const auto withRefusalLine = [this, tab](QLineEdit *edit) {
+        auto *box = new QWidget(tab);
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(1);
+        edit->setParent(box);
+        column->addWidget(edit);
+        column->addWidget(refusalLine(edit, box));
+        return box;
+    };
     layout->addWidget(makeLabel("智能序号(回车)", tab), 0, 0);
-    layout->addWidget(m_edit11, 0, 1);
+    layout->addWidget(withRefusalLine(m_edit11), 0, 1);
     layout->addWidget(makeLabel("扫描产品条形码核对发货明细", tab), 1, 0);
-    layout->addWidget(m_edit22, 1, 1);
+    layout->addWidget(withRefusalLine(m_edit22), 1, 1);
     layout->addWidget(makeLabel("扫描快递单号将此单用此\n快递号发货", tab), 2, 0);
-    layout->addWidget(m_edit33, 2, 1);
+    layout->addWidget(withRefusalLine(m_edit33), 2, 1);
     layout->addWidget(makeLabel("双击可以手动核对商品发货信息", tab), 0, 2);
     layout->addWidget(makeLabel("双击取消商品发货信息", tab), 0, 3);
     m_dbGrid2 = new DataGrid(tab);
@@ -459,6 +475,7 @@ QWidget *TFormzzfh::buildLowerTabs()
     nl2->addWidget(makeLabel("扫描查询快递单号：", byNumber));
     m_editddh1 = makeEdit("editddh1", byNumber);
     nl2->addWidget(m_editddh1);
+    nl2->addWidget(refusalLine(m_editddh1, byNumber));
     nl2->addWidget(makeButton(QStringLiteral("spSkinButton13"), QStringLiteral("查询"), byNumber));
     nl2->addWidget(
         makeButton(QStringLiteral("spSkinButton14"), QStringLiteral("此序号淘宝发货"), byNumber));
@@ -481,6 +498,7 @@ QWidget *TFormzzfh::buildLowerTabs()
     ul2->addWidget(makeLabel("扫描快递单号并将当前订单用此快递单号发货", unnumbered));
     m_editkddh2 = makeEdit("editkddh2", unnumbered);
     ul2->addWidget(m_editkddh2);
+    ul2->addWidget(refusalLine(m_editkddh2, unnumbered));
     m_cbb2 = new QCheckBox(QStringLiteral("扫描时不发货(保存到左边列表再统一发货)"), unnumbered);
     m_cbb2->setObjectName(QStringLiteral("cbb2"));
     ul2->addWidget(m_cbb2);
@@ -693,7 +711,7 @@ void TFormzzfh::markRow(const QString &field, const QVariant &value)
             return;
         qzzfh.edit();
         qzzfh.setField(field, value);
-        qzzfh.post();
+        ShippingStore::postOrCancel(qzzfh);
         Prompter::instance().notice(messageTitle, QStringLiteral("设置成功！"));
     });
 }
@@ -724,8 +742,9 @@ void TFormzzfh::DBGridEh6MouseDown()
         const DataSet &qzzfh = *m_dbhouse.qzzfh();
         if (qzzfh.isOpen() && !qzzfh.isEmpty())
             m_editiid->setText(QString::number(qzzfh.integer(QStringLiteral("iid"))));
-    } catch (const std::exception &) {
-        // editiid keeps what it held.
+    } catch (const std::exception &error) {
+        // Only the row the save returns to: editiid keeps what it held.
+        qWarning("The row pressed in the shipping list was not remembered: %s", error.what());
     }
 }
 
@@ -735,17 +754,15 @@ void TFormzzfh::spSkinButton16Click()
         DataSet &qzzfh = *m_dbhouse.qzzfh();
         if (!qzzfh.isOpen() || qzzfh.isEmpty())
             return;
-        try {
+        explainFailure(QStringLiteral("发货列表的修改没有保存。"), [&] {
             if (qzzfh.state() == DataSet::State::Browse)
                 qzzfh.edit();
-            qzzfh.post();
-            qzzfh.close();
-            qzzfh.open();
-            if (!m_editiid->text().isEmpty())
-                qzzfh.locate(QStringLiteral("iid"), m_editiid->text().toLongLong());
-        } catch (const std::exception &) {
-            // Silent: what was done stays done.
-        }
+            ShippingStore::postOrCancel(qzzfh);
+        });
+        qzzfh.close();
+        qzzfh.open();
+        if (!m_editiid->text().isEmpty())
+            qzzfh.locate(QStringLiteral("iid"), m_editiid->text().toLongLong());
     });
 }
 
@@ -772,7 +789,7 @@ void TFormzzfh::DBGridEh6EditButtonClick(const QString &field)
         DataSet &qzzfh = *m_dbhouse.qzzfh();
         qzzfh.edit();
         qzzfh.setField(QStringLiteral("ddzt"), picked->first());
-        qzzfh.post();
+        ShippingStore::postOrCancel(qzzfh);
     });
 }
 
@@ -953,13 +970,16 @@ bool TFormzzfh::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
-    const bool scanEdit = watched == m_editkddh || watched == m_editkddh2 || watched == m_edit11 ||
-                          watched == m_edit22 || watched == m_edit33;
+    const bool scanEdit = m_refusalLines.contains(watched);
     if (scanEdit) {
         // A scan that began during a run is dropped whole, up to its Enter, so that no part of
-        // a number is taken and no key lands elsewhere.
-        if (m_busy && !m_droppingScans.contains(watched))
+        // a number is taken and no key lands elsewhere; the packer sees and hears it.
+        if (m_busy && !m_droppingScans.contains(watched) &&
+            (isEnter(key) || !key->text().isEmpty())) {
             m_droppingScans.append(watched);
+            showScanRefusal(
+                watched, QStringLiteral("正在发货或打开网页，这次扫描没有记录，请稍后重新扫描！"));
+        }
         if (m_droppingScans.contains(watched)) {
             if (isEnter(key))
                 m_droppingScans.removeAll(watched);
@@ -970,7 +990,7 @@ bool TFormzzfh::eventFilter(QObject *watched, QEvent *event)
         if (isEnter(key) && watched == m_edit11)
             guarded([this] { edit11KeyPress(); });
         if (!isDigitOrBackspace(key) && !isNavigation(key)) {
-            QApplication::beep();
+            KeyBeep();
             return true;
         }
         return QDialog::eventFilter(watched, event);
@@ -986,7 +1006,7 @@ bool TFormzzfh::eventFilter(QObject *watched, QEvent *event)
     else if (watched == m_edit33)
         guarded([this] { edit33KeyPress(); });
     else if (watched == m_editddh1)
-        guarded([this] { BitBtn7Click(); });
+        guarded([this] { queryNumbered(m_editddh1); });
     else
         return QDialog::eventFilter(watched, event);
     return true;
@@ -1012,6 +1032,54 @@ void TFormzzfh::refuse(QLineEdit *edit, const QString &text)
     throw SilentAbort();
 }
 
+QLabel *TFormzzfh::refusalLine(QLineEdit *scanEdit, QWidget *parent)
+{
+    auto *line = new QLabel(parent);
+    line->setObjectName(scanEdit->objectName() + QStringLiteral("Refusal"));
+    line->setStyleSheet(QStringLiteral("color: #d00000; font-weight: bold;"));
+    line->hide();
+    m_refusalLines.insert(scanEdit, line);
+    return line;
+}
+
+void TFormzzfh::showScanRefusal(QObject *scanEdit, const QString &text)
+{
+    if (QLabel *line = m_refusalLines.value(scanEdit)) {
+        line->setText(text);
+        line->show();
+    }
+    KeyBeep();
+}
+
+void TFormzzfh::refuseScan(QLineEdit *scanEdit, const QString &text)
+{
+    showScanRefusal(scanEdit, text);
+    // The next scan replaces the refused text.
+    scanEdit->selectAll();
+    scanEdit->setFocus();
+    throw SilentAbort();
+}
+
+void TFormzzfh::clearScanRefusal(QLineEdit *scanEdit)
+{
+    if (QLabel *line = m_refusalLines.value(scanEdit)) {
+        line->clear();
+        line->hide();
+    }
+}
+
+qint64 TFormzzfh::scannedMergeNumber(const QLineEdit *source, QLineEdit *scanEdit)
+{
+    bool ok = true;
+    const qint64 number = source->text().isEmpty() ? 0 : source->text().toLongLong(&ok);
+    if (!ok || number < 0 || number > std::numeric_limits<qint32>::max())
+        refuseScan(scanEdit, QStringLiteral("智能序号“") + source->text() +
+                                 QStringLiteral("”不是有效的数字！"));
+    if (number == 0)
+        refuseScan(scanEdit, QStringLiteral("智能序号不能为空！"));
+    return number;
+}
+
 QDate TFormzzfh::dateOf(const QLineEdit *edit)
 {
     const QDate date = QDate::fromString(edit->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
@@ -1033,7 +1101,7 @@ void TFormzzfh::listNumber(const QString &number)
     // Appended through the list itself, so that a scan costs no reload of the list.
     qkdh.append();
     qkdh.setField(QStringLiteral("kddh"), number);
-    qkdh.post();
+    ShippingStore::postOrCancel(qkdh);
 }
 
 void TFormzzfh::editkddhKeyPress()
@@ -1042,8 +1110,9 @@ void TFormzzfh::editkddhKeyPress()
         return;
     const QString number = m_editkddh->text();
     if (number.isEmpty())
-        refuse(m_editkddh, QStringLiteral("快递单号不能为空！"));
+        refuseScan(m_editkddh, QStringLiteral("快递单号不能为空！"));
     listNumber(number);
+    clearScanRefusal(m_editkddh);
     m_editkddh->clear();
     m_editkddh->setFocus();
 }
@@ -1155,20 +1224,36 @@ void TFormzzfh::spSkinButton13Click()
 
 void TFormzzfh::BitBtn7Click()
 {
-    runExclusive([this] {
+    queryNumbered(nullptr);
+}
+
+void TFormzzfh::queryNumbered(QLineEdit *scanBox)
+{
+    // A scanned number is refused beside its box, so that the next scan is not eaten.
+    const auto refuseQuery = [this, scanBox](QLineEdit *edit, const QString &text) {
+        if (scanBox)
+            refuseScan(scanBox, text);
+        refuse(edit, text);
+    };
+    runExclusive([&] {
         if (m_editrq[0]->text().isEmpty())
-            refuse(m_editrq[0], QStringLiteral("成交开始日期不能为空！"));
+            refuseQuery(m_editrq[0], QStringLiteral("成交开始日期不能为空！"));
         if (m_editrq[1]->text().isEmpty())
-            refuse(m_editrq[1], QStringLiteral("成交结束日期不能为空！"));
+            refuseQuery(m_editrq[1], QStringLiteral("成交结束日期不能为空！"));
         if (m_editddh1->text().isEmpty())
-            refuse(m_editddh1, QStringLiteral("快递单号不能为空！"));
+            refuseQuery(m_editddh1, QStringLiteral("快递单号不能为空！"));
         const QDate from = dateOf(m_editrq[0]);
         const QDate to = dateOf(m_editrq[1]);
         const qint64 hbxh = mergeNumber(m_edithbxh1);
         DataSet &qzzfh = *m_dbhouse.qzzfh();
         ScanListStore::loadNumbered(qzzfh, from, to, hbxh, m_editddh1->text());
+        const QString none = QStringLiteral("没有查询到您需要的数据！");
+        if (qzzfh.isEmpty() && scanBox)
+            refuseScan(scanBox, none);
         if (qzzfh.isEmpty())
-            Prompter::instance().notice(messageTitle, QStringLiteral("没有查询到您需要的数据！"));
+            Prompter::instance().notice(messageTitle, none);
+        else
+            clearScanRefusal(m_editddh1);
     });
 }
 
@@ -1200,9 +1285,7 @@ void TFormzzfh::editkddh2KeyPress()
 {
     bool ship = false;
     const bool ran = runExclusive([this, &ship] {
-        const qint64 hbxh = mergeNumber(m_edithbxh2);
-        if (hbxh == 0)
-            refuse(m_edithbxh2, QStringLiteral("智能序号不能为空！"));
+        const qint64 hbxh = scannedMergeNumber(m_edithbxh2, m_editkddh2);
         const QString number = m_editkddh2->text();
         if (number.isEmpty())
             return;
@@ -1210,6 +1293,7 @@ void TFormzzfh::editkddh2KeyPress()
         if (m_cbb2->isChecked())
             listNumber(number);
         store.numberUnnumbered(hbxh, number);
+        clearScanRefusal(m_editkddh2);
         ScanListStore::loadByWaybill(*m_dbhouse.qzzfh(), number, false);
         ship = !m_cbb2->isChecked();
         if (!ship)
@@ -1230,16 +1314,15 @@ void TFormzzfh::editkddh2KeyPress()
 void TFormzzfh::edit11KeyPress()
 {
     runExclusive([this] {
-        const qint64 hbxh = mergeNumber(m_edit11);
-        if (hbxh == 0)
-            refuse(m_edit11, QStringLiteral("智能序号不能为空！"));
+        const qint64 hbxh = scannedMergeNumber(m_edit11, m_edit11);
         ScanListStore(m_dbhouse.database()).loadCheckGroup(hbxh);
         DataSet &qhdcx = *m_dbhouse.qhdcx();
         ScanListStore::openCheckGroup(qhdcx);
         if (qhdcx.isEmpty()) {
             qhdcx.close();
-            Prompter::instance().notice(messageTitle, QStringLiteral("没有查到您需要的数据！"));
+            refuseScan(m_edit11, QStringLiteral("没有查到您需要的数据！"));
         }
+        clearScanRefusal(m_edit11);
     });
 }
 
@@ -1251,15 +1334,11 @@ void TFormzzfh::edit22KeyPress()
             return;
         ScanListStore store(m_dbhouse.database());
         const std::optional<ScanListStore::CheckRow> row = store.findBarcode(barcode);
-        if (!row) {
-            Prompter::instance().notice(messageTitle, QStringLiteral("没有找到相关记录！"));
-            // The next scan replaces the refused text.
-            m_edit22->selectAll();
-            m_edit22->setFocus();
-            return;
-        }
+        if (!row)
+            refuseScan(m_edit22, QStringLiteral("没有找到相关记录！"));
         store.addChecked(*row);
         ScanListStore::openChecked(*m_dbhouse.qhdh());
+        clearScanRefusal(m_edit22);
         m_edit22->clear();
     });
 }
@@ -1267,13 +1346,12 @@ void TFormzzfh::edit22KeyPress()
 void TFormzzfh::edit33KeyPress()
 {
     const bool ran = runExclusive([this] {
-        const qint64 hbxh = mergeNumber(m_edit11);
-        if (hbxh == 0)
-            refuse(m_edit11, QStringLiteral("智能序号不能为空！"));
+        const qint64 hbxh = scannedMergeNumber(m_edit11, m_edit33);
         const QString number = m_edit33->text();
         if (number.isEmpty())
-            refuse(nullptr, QStringLiteral("快递单号不能为空！"));
+            refuseScan(m_edit33, QStringLiteral("快递单号不能为空！"));
         ScanListStore(m_dbhouse.database()).numberChecked(hbxh, number);
+        clearScanRefusal(m_edit33);
         ScanListStore::loadByWaybill(*m_dbhouse.qzzfh(), number, false);
     });
     if (ran)

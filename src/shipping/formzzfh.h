@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QDialog>
+#include <QHash>
 #include <QRect>
 #include <QStringList>
 
@@ -212,6 +213,20 @@ private:
     static qint64 mergeNumber(const QLineEdit *edit);
     // Shows the notice, puts the focus into the edit and ends the handler silently.
     [[noreturn]] void refuse(QLineEdit *edit, const QString &text);
+    // The query by waybill number; with a scan box its refusals show beside the box.
+    void queryNumbered(QLineEdit *scanBox);
+    // The merge number in source for a scan into scanEdit; an empty, 0 or unreadable number
+    // refuses the scan.
+    qint64 scannedMergeNumber(const QLineEdit *source, QLineEdit *scanEdit);
+    // A scan box's red line, made beside the box; hidden until a refusal.
+    QLabel *refusalLine(QLineEdit *scanEdit, QWidget *parent);
+    // A refused scan takes no keyboard: the red line beside the box and the beep, the focus
+    // stays and the next scan goes into the box.
+    void showScanRefusal(QObject *scanEdit, const QString &text);
+    // The same, then the handler ends silently.
+    [[noreturn]] void refuseScan(QLineEdit *scanEdit, const QString &text);
+    // A scan the box recorded takes its red line away.
+    void clearScanRefusal(QLineEdit *scanEdit);
     static QDate dateOf(const QLineEdit *edit);
 
     Tdbhouse &m_dbhouse;
@@ -265,4 +280,6 @@ private:
     QList<QPushButton *> m_buttons;
     // Scan edits whose keys are dropped up to the next Enter because a scan began during a run.
     QList<QObject *> m_droppingScans;
+    // The red line of each scan box; keys into these boxes are scans.
+    QHash<QObject *, QLabel *> m_refusalLines;
 };

@@ -45,7 +45,10 @@ bool ShippingStore::addCourierButtons(const CourierButtons &buttons)
         q.bindInteger(QStringLiteral("ibuttonqr"), buttons.confirm);
         q.exec();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        // The ranking passes a refused row over; the log keeps why.
+        qWarning("The buttons of courier %s were not stored: %s", qPrintable(buttons.kdmc),
+                 error.what());
         return false;
     }
 }
@@ -208,4 +211,14 @@ void ShippingStore::loadLauncher(DataSet &qzzfh, Launcher launcher, const Launch
     }
     qzzfh.addLine(QStringLiteral(" order by hbxh,iid"));
     openOn(qzzfh);
+}
+
+void ShippingStore::postOrCancel(DataSet &rows)
+{
+    try {
+        rows.post();
+    } catch (...) {
+        rows.cancel();
+        throw;
+    }
 }

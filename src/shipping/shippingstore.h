@@ -59,6 +59,10 @@ public:
     };
     static void loadLauncher(DataSet &qzzfh, Launcher launcher, const LauncherFilter &filter);
 
+    // Posts the row being edited or appended. A row the database refuses is given up before
+    // the error passes on, so the list shows what is stored and its closing writes nothing.
+    static void postOrCancel(DataSet &rows);
+
 private:
     Connection m_db;
 };

@@ -69,6 +69,7 @@ private Q_SLOTS:
 
     void navigateAndWait();
     void boundedWaitStopAndAbort();
+    void httpStatusOfTheLastLoad();
     void encodedAddressReachesServer();
     void cancelledNavigation();
     void scriptNavigationIsWaitedFor();
@@ -213,6 +214,35 @@ void TestWebBrowser::boundedWaitStopAndAbort()
     QVERIFY(!m_browser->waitUntilComplete());
     m_browser->stop();
     QVERIFY(m_browser->waitUntilComplete(400));
+}
+
+void TestWebBrowser::httpStatusOfTheLastLoad()
+{
+    FixtureServer::Response busy = FixtureServer::Response::html(page("<h1>busy</h1>"));
+    busy.status = 500;
+    m_server.route(QStringLiteral("/busy.html"), busy);
+    m_server.route(QStringLiteral("/fine.html"),
+                   FixtureServer::Response::html(page("<div>fine</div>")));
+
+    // An error status with a page: the page shows, the status says it is none.
+    QVERIFY(load(QStringLiteral("/busy.html")));
+    QCOMPARE(m_browser->lastHttpStatus(), 500);
+    QCOMPARE(m_browser->pageText(), QStringLiteral("busy"));
+    QVERIFY(load(QStringLiteral("/fine.html")));
+    QCOMPARE(m_browser->lastHttpStatus(), 200);
+    QVERIFY(m_browser->lastLoadSucceeded());
+    QVERIFY(m_browser->lastLoadError().isEmpty());
+
+    // No server at all: no status, the browser's word on why.
+    FixtureServer gone;
+    QVERIFY(gone.start());
+    const QUrl address = gone.url(QStringLiteral("/x.html"));
+    gone.stop();
+    m_browser->navigate(address);
+    QVERIFY(m_browser->waitUntilComplete(4000));
+    QVERIFY(!m_browser->lastLoadSucceeded());
+    QCOMPARE(m_browser->lastHttpStatus(), 0);
+    QVERIFY(!m_browser->lastLoadError().isEmpty());
 }
 
 void TestWebBrowser::encodedAddressReachesServer()

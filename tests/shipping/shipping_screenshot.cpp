@@ -1,8 +1,8 @@
 // Shows the auto-shipping window over a shipping list with the fixture marketplace's shipping
 // page of the current order in its browser, with the program's skin, and writes it to a PNG:
 // shipping_screenshot <file.png> [scans]; with "scans" the pre-scanned list is filled and the
-// barcode check shows a group with two goods checked. Run it under a display (Xvfb) to see the page
-// drawn. For looking at, not a test.
+// barcode check shows a group with two goods checked and a refused scan. Run it under a display
+// (Xvfb) to see the page drawn. For looking at, not a test.
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -89,7 +89,8 @@ int main(int argc, char *argv[])
         window.pagecontrol2()->setCurrentWidget(window.tabs2());
         QTest::keyClicks(window.edit11(), QStringLiteral("101"));
         QTest::keyClick(window.edit11(), Qt::Key_Return);
-        for (const char *code : {"NZ0", "NZ2"}) {
+        // The last one is refused: its red line shows beside the box.
+        for (const char *code : {"NZ0", "NZ2", "6909999999990"}) {
             QTest::keyClicks(window.edit22(), QString::fromLatin1(code));
             QTest::keyClick(window.edit22(), Qt::Key_Return);
         }

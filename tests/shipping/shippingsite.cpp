@@ -206,11 +206,32 @@ QByteArray ShippingSite::consignPage(const QString &tradeId, bool error) const
     return page.toUtf8();
 }
 
+QString ShippingSite::shippedAlreadyText()
+{
+    return QStringLiteral("该订单已发货，不能重复发货");
+}
+
 FixtureServer::Response ShippingSite::onConsign(const FixtureServer::Request &request)
 {
     const QString tradeId = request.queryFields().value(QStringLiteral("trade_id"));
-    FixtureServer::Response response = FixtureServer::Response::html(consignPage(tradeId));
-    response.hold = scenarioOf(tradeId).holdPage;
+    const Scenario scenario = scenarioOf(tradeId);
+    FixtureServer::Response response;
+    if (scenario.pageStatus != 200) {
+        response = FixtureServer::Response::html(
+            "<html><head><meta charset=\"utf-8\"></head><body><h1>服务器忙</h1></body></html>");
+        response.status = scenario.pageStatus;
+    } else if (scenario.shippedAlready) {
+        // No form at all: the message and a link back to the list.
+        response = FixtureServer::Response::html(
+            QStringLiteral("<html><head><meta charset=\"utf-8\"><title>提示</title></head>"
+                           "<body>\n<div class=\"msg\">  %1 </div>\n"
+                           "<a href=\"/user/order_list_new.htm\">返回</a>\n</body></html>")
+                .arg(shippedAlreadyText())
+                .toUtf8());
+    } else {
+        response = FixtureServer::Response::html(consignPage(tradeId));
+    }
+    response.hold = scenario.holdPage;
     return response;
 }
 
@@ -239,7 +260,11 @@ FixtureServer::Response ShippingSite::onSubmit(const FixtureServer::Request &req
         accepted = false;
 
     FixtureServer::Response response;
-    if (accepted) {
+    if (scenario.submitStatus != 200) {
+        response = FixtureServer::Response::html(
+            "<html><head><meta charset=\"utf-8\"></head><body>Internal Server Error</body></html>");
+        response.status = scenario.submitStatus;
+    } else if (accepted) {
         QString base = m_server.base();
         if (scenario.detailOtherHost)
             base.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));

@@ -38,7 +38,13 @@ public:
         bool hang = false;            // the submission is never answered
         int slowMs = 0;               // the submission is answered after this pause
         bool holdPage = false;        // the shipping page itself never completes
+        bool shippedAlready = false;  // the marketplace's answer for an order shipped before
+        int pageStatus = 200;         // the HTTP status of the shipping page (an error page)
+        int submitStatus = 200;       // the HTTP status of the submission's answer
     };
+
+    // The text of the marketplace's page for an order shipped before.
+    static QString shippedAlreadyText();
 
     // One submission of the shipping page.
     struct Submission {

@@ -46,11 +46,14 @@ const QString shop = QStringLiteral("小店");
 const QString submitPath = QStringLiteral("/user/consign_submit.htm");
 const QString shippedStatus = QStringLiteral("卖家已发货，等待买家确认");
 
-QString failureLine(const QString &ddh)
+QString failureLine(const QString &ddh, const QString &reason)
 {
     return QStringLiteral("发货失败：订单号：") + ddh + QStringLiteral("买家店铺名：买家") + ddh +
-           QStringLiteral("商品名称：商品") + ddh + QStringLiteral("自动发货时间：") + when;
+           QStringLiteral("商品名称：商品") + ddh + QStringLiteral("自动发货时间：") + when +
+           QStringLiteral("，原因：") + reason;
 }
+
+const QString noButton = QStringLiteral("发货网页上没有找到要点的发货按钮");
 
 QString skipLine(const QString &ddh)
 {
@@ -90,7 +93,8 @@ private Q_SLOTS:
     void generalRunEmptiesTheBarcodeCheck();
     void noToTheQuestionPostsNothing();
     void timeLimitedRefusalComesBeforeTheQuestion();
-    void missingRemarkStopsTheRun();
+    void failedPagesLeaveTheRunGoing();
+    void databaseErrorStopsTheRunAndTells();
     void closingDuringTheFirstOrderRecordsIt();
     void preScannedRunShipsTheComboShopInScanOrder();
     void oneRecordRun();
@@ -100,6 +104,7 @@ private Q_SLOTS:
     void rowMarks_data();
     void rowMarks();
     void unshippedQueryAndSave();
+    void saveFailureIsShown();
     void statusPicker();
     void popupOpensInTheSecondBrowser();
     void pageTimeoutIsShown();
@@ -379,7 +384,7 @@ void TestAutoShipping::modesPostTheirFields()
     if (posted.isEmpty()) {
         QVERIFY(m_site->submissions().isEmpty());
         QVERIFY(!shipped(ddh));
-        QCOMPARE(log(), failureLine(ddh));
+        QCOMPARE(log(), failureLine(ddh, noButton));
         return;
     }
     QCOMPARE(m_site->submissions().size(), 1);
@@ -432,22 +437,36 @@ void TestAutoShipping::unconfirmedOrderStaysUnshipped_data()
 {
     QTest::addColumn<ShippingSite::Scenario>("page");
     QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("reason"); // of the failure line
 
-    QTest::newRow("refused") << scenario([](auto &s) { s.refuse = true; }) << false;
-    QTest::newRow("no answer") << scenario([](auto &s) { s.hang = true; }) << false;
+    // The refused page shows its message first.
+    QTest::newRow("refused") << scenario([](auto &s) { s.refuse = true; }) << false
+                             << QStringLiteral("提交发货后淘宝显示：发货失败");
+    // 39 pauses of 20 ms.
+    QTest::newRow("no answer") << scenario([](auto &s) { s.hang = true; }) << false
+                               << QStringLiteral("1秒内没有等到淘宝的发货确认");
     QTest::newRow("detail on another host")
-        << scenario([](auto &s) { s.detailOtherHost = true; }) << false;
-    QTest::newRow("page never completes") << scenario([](auto &s) { s.holdPage = true; }) << false;
+        << scenario([](auto &s) { s.detailOtherHost = true; }) << false
+        << QStringLiteral("提交发货后淘宝显示：订单详情");
+    QTest::newRow("page never completes") << scenario([](auto &s) { s.holdPage = true; }) << false
+                                          << QStringLiteral("发货网页打开超时");
+    QTest::newRow("submission answered 500")
+        << scenario([](auto &s) { s.submitStatus = 500; }) << false
+        << QStringLiteral("提交发货后网页没有打开(HTTP 500)");
+    QTest::newRow("shipping page answered 404")
+        << scenario([](auto &s) { s.pageStatus = 404; }) << false
+        << QStringLiteral("发货网页没有打开(HTTP 404)");
     // The detail page's order number is not looked at.
     QTest::newRow("detail of another order")
-        << scenario([](auto &s) { s.detailOther = true; }) << true;
-    QTest::newRow("slow answer") << scenario([](auto &s) { s.slowMs = 300; }) << true;
+        << scenario([](auto &s) { s.detailOther = true; }) << true << QString();
+    QTest::newRow("slow answer") << scenario([](auto &s) { s.slowMs = 300; }) << true << QString();
 }
 
 void TestAutoShipping::unconfirmedOrderStaysUnshipped()
 {
     QFETCH(ShippingSite::Scenario, page);
     QFETCH(bool, confirmed);
+    QFETCH(QString, reason);
     Intervals::current().pageWaitPolls = 200;
     const QString ddh = QStringLiteral("50000000000001");
     addOrder(ddh);
@@ -460,7 +479,7 @@ void TestAutoShipping::unconfirmedOrderStaysUnshipped()
 
     QCOMPARE(shipped(ddh), confirmed);
     QCOMPARE(field(ddh, "ddzt"), confirmed ? shippedStatus : QString());
-    QCOMPARE(log(), confirmed ? QString() : failureLine(ddh));
+    QCOMPARE(log(), confirmed ? QString() : failureLine(ddh, reason));
     QCOMPARE(m_window->PageControl1()->currentWidget(),
              confirmed ? m_window->TabSheet1() : m_window->TabSheet2());
 }
@@ -562,23 +581,66 @@ void TestAutoShipping::timeLimitedRefusalComesBeforeTheQuestion()
     QCOMPARE(field(QStringLiteral("71000000000001"), "kddh"), QStringLiteral("YD71000000000001"));
 }
 
-void TestAutoShipping::missingRemarkStopsTheRun()
+void TestAutoShipping::failedPagesLeaveTheRunGoing()
 {
     const QStringList orders = {QStringLiteral("72000000000001"), QStringLiteral("72000000000002"),
-                                QStringLiteral("72000000000003")};
+                                QStringLiteral("72000000000003"), QStringLiteral("72000000000004"),
+                                QStringLiteral("72000000000005")};
     for (const QString &ddh : orders)
         addOrder(ddh);
-    m_site->setScenario(orders[1], scenario([](auto &s) { s.noRemark = true; }));
+    m_site->setScenario(orders[0], scenario([](auto &s) { s.shippedAlready = true; }));
+    m_site->setScenario(orders[1], scenario([](auto &s) { s.pageStatus = 500; }));
+    m_site->setScenario(orders[2], scenario([](auto &s) { s.noRemark = true; }));
+    m_site->setScenario(orders[3], scenario([](auto &s) { s.submitStatus = 500; }));
     loadList();
     prompter()->answer(true);
     m_window->spSkinButton11Click();
 
-    QCOMPARE(m_site->submittedTradeIds(), QStringList{orders[0]});
+    // Each order was asked for; the ranking went on per order until a page had couriers.
+    for (const QString &ddh : orders)
+        QVERIFY2(m_site->consignRequests(ddh) >= 1, qPrintable(ddh));
+    QCOMPARE(m_site->submittedTradeIds(), (QStringList{orders[3], orders[4]}));
+    for (const QString &ddh : orders.mid(0, 4))
+        QVERIFY(!shipped(ddh));
+    QVERIFY(shipped(orders[4]));
+    const QStringList lines = {
+        failureLine(orders[0], QStringLiteral("发货网页上没有发货表单，网页显示：") +
+                                   ShippingSite::shippedAlreadyText()),
+        failureLine(orders[1], QStringLiteral("发货网页没有打开(HTTP 500)")),
+        // A page with forms but no remark box: its first line is the tab caption.
+        failureLine(orders[2], QStringLiteral("发货网页上没有发货表单，网页显示：在线下单")),
+        failureLine(orders[3], QStringLiteral("提交发货后网页没有打开(HTTP 500)")),
+    };
+    QCOMPARE(log(), lines.join(QLatin1Char('\n')));
+    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet2());
+    QCOMPARE(prompter()->texts().size(), 1); // the question only
+    QVERIFY(m_window->lsend()->isHidden());
+    QVERIFY(!m_window->busy());
+}
+
+void TestAutoShipping::databaseErrorStopsTheRunAndTells()
+{
+    const QStringList orders = {QStringLiteral("74000000000001"), QStringLiteral("74000000000002"),
+                                QStringLiteral("74000000000003")};
+    for (const QString &ddh : orders)
+        addOrder(ddh);
+    // The second order's shipment cannot be recorded.
+    OrderRows::exec(db(), QStringLiteral("create trigger refuse_second before update on tb_ddb "
+                                         "when old.ddh='74000000000002' begin "
+                                         "select raise(abort, 'record refused'); end"));
+    loadList();
+    prompter()->answer(true);
+    m_window->spSkinButton11Click();
+
     QVERIFY(shipped(orders[0]));
     QVERIFY(!shipped(orders[1]));
+    QCOMPARE(m_site->submittedTradeIds(), (QStringList{orders[0], orders[1]}));
     QCOMPARE(m_site->consignRequests(orders[2]), 0);
-    QVERIFY(log().isEmpty());
-    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet1());
+    const QString told =
+        QStringLiteral("淘宝已确认订单74000000000002发货，但发货状态没有写入数据库。");
+    QCOMPARE(log(), failureLine(orders[1], QStringLiteral("出错，发货已中止：") + told));
+    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet2());
+    QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure), QStringList{told});
     QVERIFY(m_window->lsend()->isHidden());
     QVERIFY(!m_window->busy());
 }
@@ -809,6 +871,24 @@ void TestAutoShipping::unshippedQueryAndSave()
     m_window->button(QStringLiteral("spSkinButton16"))->click();
     QCOMPARE(qzzfh().currentRow(), 1);
     QCOMPARE(qzzfh().text(QStringLiteral("mfbz")), QStringLiteral("改了"));
+}
+
+void TestAutoShipping::saveFailureIsShown()
+{
+    addOrder(QStringLiteral("12100000000001"));
+    OrderRows::exec(db(), QStringLiteral("create trigger refuse_edit before update on tb_ddb "
+                                         "begin select raise(abort, 'disk full'); end"));
+    loadList();
+    qzzfh().setField(QStringLiteral("mfbz"), QStringLiteral("改了"));
+    m_window->button(QStringLiteral("spSkinButton16"))->click();
+    QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure),
+             QStringList{QStringLiteral("发货列表的修改没有保存。")});
+    QVERIFY(prompter()->shown.constFirst().detail.contains(QStringLiteral("disk full")));
+    QCOMPARE(field(QStringLiteral("12100000000001"), "mfbz"), QString());
+    // The list shows what is stored, so closing it writes nothing more.
+    QCOMPARE(qzzfh().state(), DataSet::State::Browse);
+    QCOMPARE(qzzfh().text(QStringLiteral("mfbz")), QString());
+    QVERIFY(!m_window->busy());
 }
 
 void TestAutoShipping::statusPicker()

@@ -1,8 +1,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -16,9 +18,11 @@
 #include "fixtureserver.h"
 #include "formzzfh.h"
 #include "global.h"
+#include "helpers.h"
 #include "intervals.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
+#include "messageboxprompter.h"
 #include "orderrows.h"
 #include "query.h"
 #include "scriptedprompter.h"
@@ -62,6 +66,9 @@ private Q_SLOTS:
     void barcodeRefusalsAndLeftovers();
     void barcodeRefusedShipmentKeepsTheCheck();
     void scansDuringARunAreDropped();
+    void barcodeBurstKeepsTheKeyboard();
+    void scanRefusalsStayInTheBox_data();
+    void scanRefusalsStayInTheBox();
 
 private:
     Connection db() const { return m_fixture->db(); }
@@ -81,7 +88,16 @@ private:
         QTest::keyClick(edit, Qt::Key_Return);
     }
     QAction *menuItem(const char *name) const;
+    // The red line beside a scan box: its text while shown (on its tab), else empty.
+    QString refusal(QLineEdit *edit) const
+    {
+        auto *line = m_window->findChild<QLabel *>(edit->objectName() + QStringLiteral("Refusal"));
+        if (!line)
+            qFatal("no red line beside %s", qPrintable(edit->objectName()));
+        return line->isHidden() ? QString() : line->text();
+    }
 
+    int m_beeps = 0;
     FixtureServer m_server;
     ShippingSite *m_site = nullptr;
     MainWindowFixture *m_fixture = nullptr;
@@ -117,10 +133,13 @@ void TestScanLists::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QTRY_VERIFY(!m_window->busy());
     QApplication::setActiveWindow(m_window);
+    m_beeps = 0;
+    setKeyBeep([this] { ++m_beeps; });
 }
 
 void TestScanLists::cleanup()
 {
+    setKeyBeep({});
     delete m_window;
     m_window = nullptr;
     delete m_fixture;
@@ -188,10 +207,16 @@ void TestScanLists::scansTypedBackToBack()
     scan(edit, QStringLiteral("Ax1%y\""));
     QCOMPARE(listed().size(), 4);
 
+    // An empty scan is refused beside the box; the next one is listed and takes the line away.
     QTest::keyClick(edit, Qt::Key_Enter);
-    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("快递单号不能为空！")});
+    QVERIFY(prompter()->texts().isEmpty());
+    QCOMPARE(refusal(edit), QStringLiteral("快递单号不能为空！"));
+    QCOMPARE(m_beeps, 1);
     QCOMPARE(listed().size(), 4);
     QCOMPARE(QApplication::focusWidget(), edit);
+    scan(edit, QStringLiteral("D4"));
+    QCOMPARE(listed().size(), 5);
+    QCOMPARE(refusal(edit), QString());
 }
 
 void TestScanLists::listMenu()
@@ -501,15 +526,18 @@ void TestScanLists::scanAndShipShipsAtOnce()
     addRow(ddh, 8);
     addRow(ddh + QStringLiteral("_2"), 8);
     m_window->rbb1()->setChecked(true);
+    m_window->editkddh2()->setFocus();
     scan(m_window->editkddh2(), QStringLiteral("NOGROUP"));
-    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("智能序号不能为空！")});
+    QVERIFY(prompter()->texts().isEmpty());
+    QCOMPARE(refusal(m_window->editkddh2()), QStringLiteral("智能序号不能为空！"));
+    QCOMPARE(QApplication::focusWidget(), m_window->editkddh2());
     QCOMPARE(field(ddh, "kddh"), QString());
-    prompter()->forget();
 
     m_window->edithbxh2()->setText(QStringLiteral("8"));
-    m_window->editkddh2()->clear();
     prompter()->answer(true);
+    // The refused text is selected: the next scan replaces it.
     scan(m_window->editkddh2(), QStringLiteral("SC0001"));
+    QCOMPARE(refusal(m_window->editkddh2()), QString());
     QCOMPARE(field(ddh, "kddh"), QStringLiteral("SC0001"));
     QCOMPARE(field(ddh + QStringLiteral("_2"), "kddh"), QStringLiteral("SC0001"));
     // The item row was shipped with its order: the run posts the order once.
@@ -591,13 +619,11 @@ void TestScanLists::barcodeRefusalsAndLeftovers()
     addRow(QStringLiteral("59000000000001"), 99);
     OrderRows::exec(db(), QStringLiteral("insert into tb_ddbq select * from tb_ddb"));
     scan(m_window->edit11(), QString());
-    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("智能序号不能为空！")});
+    QCOMPARE(refusal(m_window->edit11()), QStringLiteral("智能序号不能为空！"));
     QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_ddbq")), 1);
-    prompter()->forget();
     scan(m_window->edit11(), QStringLiteral("77"));
-    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("没有查到您需要的数据！")});
+    QCOMPARE(refusal(m_window->edit11()), QStringLiteral("没有查到您需要的数据！"));
     QVERIFY(!m_fixture->dbhouse()->qhdcx()->isOpen());
-    prompter()->forget();
 
     // Leftovers of another group, checked earlier.
     addRow(QStringLiteral("51000000000001"), 13, {{QStringLiteral("cpxhgg"), QStringLiteral("L")}});
@@ -614,13 +640,15 @@ void TestScanLists::barcodeRefusalsAndLeftovers()
     scan(m_window->edit22(), QStringLiteral("L"));
     m_window->edit11()->clear();
     scan(m_window->edit11(), QStringLiteral("14"));
+    QCOMPARE(refusal(m_window->edit11()), QString());
     // Outside the group: refused, kept but selected.
     scan(m_window->edit22(), QStringLiteral("L"));
-    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("没有找到相关记录！")});
+    QCOMPARE(refusal(m_window->edit22()), QStringLiteral("没有找到相关记录！"));
     QCOMPARE(m_window->edit22()->text(), QStringLiteral("L"));
     QVERIFY(m_window->edit22()->hasSelectedText());
     scan(m_window->edit22(), QStringLiteral("M"));
     QCOMPARE(m_window->edit22()->text(), QString());
+    QCOMPARE(refusal(m_window->edit22()), QString());
     // The same barcode twice checks the same row; the second row only by hand.
     QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select min(oldiid)=max(oldiid) from tb_hdb "
                                                     "where hbxh=14"))
@@ -629,10 +657,10 @@ void TestScanLists::barcodeRefusalsAndLeftovers()
 
     // Waybill without number / with nothing.
     m_window->edit33()->clear();
-    prompter()->forget();
     scan(m_window->edit33(), QString());
-    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("快递单号不能为空！")});
-    prompter()->forget();
+    QCOMPARE(refusal(m_window->edit33()), QStringLiteral("快递单号不能为空！"));
+    // None of the refusals took the keyboard.
+    QVERIFY(prompter()->texts().isEmpty());
     prompter()->answer(false);
     scan(m_window->edit33(), QStringLiteral("P2"));
     QCOMPARE(field(QStringLiteral("52000000000001"), "kddh"), QStringLiteral("P2"));
@@ -689,22 +717,187 @@ void TestScanLists::scansDuringARunAreDropped()
     m_window->rbb1()->setChecked(true);
     loadList();
     bool scanned = false;
+    QString shownDuringTheRun;
+    int beepsDuringTheRun = 0;
     connect(m_window, &TFormzzfh::progressShown, this, [&] {
         if (scanned)
             return;
         scanned = true;
         // Half a code while the run goes, the rest after it; the whole code is dropped.
         QTest::keyClicks(m_window->editkddh(), QStringLiteral("DUR"));
+        shownDuringTheRun = refusal(m_window->editkddh());
+        beepsDuringTheRun = m_beeps;
     });
     prompter()->answer(true);
     m_window->button(QStringLiteral("spSkinButton11"))->click();
     QVERIFY(scanned);
+    // Seen and heard at once, once per dropped scan; no box.
+    QCOMPARE(shownDuringTheRun,
+             QStringLiteral("正在发货或打开网页，这次扫描没有记录，请稍后重新扫描！"));
+    QCOMPARE(beepsDuringTheRun, 1);
     QTest::keyClicks(m_window->editkddh(), QStringLiteral("ING"));
     QTest::keyClick(m_window->editkddh(), Qt::Key_Return);
+    QCOMPARE(m_beeps, 1);
     QVERIFY(listed().isEmpty());
     QVERIFY(m_window->editkddh()->text().isEmpty());
+    QCOMPARE(prompter()->texts().size(), 1); // the run's question
     scan(m_window->editkddh(), QStringLiteral("AFTER"));
     QCOMPARE(listed(), QStringList{"AFTER"});
+    QCOMPARE(refusal(m_window->editkddh()), QString());
+}
+
+void TestScanLists::barcodeBurstKeepsTheKeyboard()
+{
+    // The real message boxes: a box that took the keyboard would be caught, closed and failed.
+    MessageBoxPrompter boxes;
+    Prompter::install(&boxes);
+    struct Restore {
+        ~Restore() { Prompter::install(nullptr); }
+    } restore;
+    QStringList boxesSeen;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxesSeen << box->text();
+            box->reject();
+        }
+    });
+    watcher.start(20);
+
+    addRow(QStringLiteral("55000000000001"), 21,
+           {{QStringLiteral("cpxhgg"), QStringLiteral("6901000000011")}});
+    addRow(QStringLiteral("55000000000001_2"), 21,
+           {{QStringLiteral("cpxhgg"), QStringLiteral("6901000000028")}});
+    addRow(QStringLiteral("55000000000001_3"), 21,
+           {{QStringLiteral("cpxhgg"), QStringLiteral("6901000000035")}});
+    m_window->pagecontrol2()->setCurrentWidget(m_window->tabs2());
+    m_window->edit11()->setFocus();
+    scan(m_window->edit11(), QStringLiteral("21"));
+    m_window->edit22()->setFocus();
+    m_beeps = 0;
+
+    // Ten scans, two of goods outside the parcel, typed as a scanner types them: every key to
+    // whatever has the keyboard, nothing processed in between.
+    const auto keyboard = [this]() -> QWidget * {
+        if (QWidget *focus = QApplication::focusWidget())
+            return focus;
+        return QApplication::activeWindow() ? QApplication::activeWindow() : m_window;
+    };
+    const QStringList codes = {"6901000000011", "6901000000028", "6909999999990", "6901000000035",
+                               "6901000000011", "6908888888881", "6901000000028", "6901000000035",
+                               "6901000000011", "6901000000028"};
+    for (const QString &code : codes) {
+        for (const QChar c : code)
+            QTest::keyClick(keyboard(), c.toLatin1());
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+    }
+    QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_hdb")), 8);
+    QCOMPARE(m_fixture->dbhouse()->qhdh()->rowCount(), 8);
+    QCOMPARE(m_beeps, 2);
+    QCOMPARE(QApplication::focusWidget(), m_window->edit22());
+    QVERIFY(m_window->edit22()->text().isEmpty());
+    // The last refusal was taken away by the scan recorded after it.
+    QCOMPARE(refusal(m_window->edit22()), QString());
+    QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select group_concat(cpxhgg, ' ') from "
+                                                    "(select cpxhgg from tb_hdb order by iid)"))
+                 .toString(),
+             QStringList(
+                 {codes[0], codes[1], codes[3], codes[4], codes[6], codes[7], codes[8], codes[9]})
+                 .join(QLatin1Char(' ')));
+
+    // A burst that ends on a refused code leaves its line up, the code selected for the next.
+    for (const QChar c : QStringLiteral("6907777777772"))
+        QTest::keyClick(keyboard(), c.toLatin1());
+    QTest::keyClick(keyboard(), Qt::Key_Return);
+    QCOMPARE(refusal(m_window->edit22()), QStringLiteral("没有找到相关记录！"));
+    QVERIFY(m_window->edit22()->hasSelectedText());
+    QCOMPARE(m_beeps, 3);
+    QTest::qWait(50); // one more look for a box
+    QCOMPARE(boxesSeen, QStringList());
+}
+
+void TestScanLists::scanRefusalsStayInTheBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("mergeNumber"); // in edit11, or edithbxh2 for editkddh2
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("refused");
+
+    QTest::newRow("waybill list, empty") << "editkddh"
+                                         << ""
+                                         << ""
+                                         << "快递单号不能为空！";
+    QTest::newRow("scan and ship, no merge number") << "editkddh2"
+                                                    << ""
+                                                    << "W1"
+                                                    << "智能序号不能为空！";
+    QTest::newRow("merge number unknown") << "edit11"
+                                          << ""
+                                          << "404"
+                                          << "没有查到您需要的数据！";
+    QTest::newRow("merge number too large") << "edit11"
+                                            << ""
+                                            << "99999999999"
+                                            << "智能序号“99999999999”不是有效的数字！";
+    QTest::newRow("goods unknown") << "edit22"
+                                   << ""
+                                   << "123"
+                                   << "没有找到相关记录！";
+    QTest::newRow("waybill, no merge number") << "edit33"
+                                              << ""
+                                              << "W2"
+                                              << "智能序号不能为空！";
+    QTest::newRow("waybill, empty") << "edit33"
+                                    << "21"
+                                    << ""
+                                    << "快递单号不能为空！";
+    QTest::newRow("query by waybill, nothing found") << "editddh1"
+                                                     << ""
+                                                     << "NONE"
+                                                     << "没有查询到您需要的数据！";
+}
+
+void TestScanLists::scanRefusalsStayInTheBox()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, mergeNumber);
+    QFETCH(QString, code);
+    QFETCH(QString, refused);
+    MessageBoxPrompter boxes;
+    Prompter::install(&boxes);
+    struct Restore {
+        ~Restore() { Prompter::install(nullptr); }
+    } restore;
+    QStringList boxesSeen;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxesSeen << shown->text();
+            shown->reject();
+        }
+    });
+    watcher.start(20);
+
+    auto *edit = m_window->findChild<QLineEdit *>(box);
+    QVERIFY(edit);
+    (box == QLatin1String("editkddh2") ? m_window->edithbxh2() : m_window->edit11())
+        ->setText(mergeNumber);
+    // The box's tab in front.
+    for (QTabWidget *tabs : {m_window->spSkinPageControl1(), m_window->pagecontrol2()}) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(edit))
+                tabs->setCurrentIndex(i);
+        }
+    }
+    edit->setFocus();
+    scan(edit, code);
+    QCOMPARE(refusal(edit), refused);
+    QVERIFY(m_beeps >= 1);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QTest::qWait(50);
+    QCOMPARE(boxesSeen, QStringList());
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_hdb")), 0);
 }
 
 QTEST_MAIN(TestScanLists)

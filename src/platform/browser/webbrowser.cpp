@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -163,6 +164,8 @@ public:
     bool loading = false;
     QDeadlineTimer expectLoad; // a load may still begin until this expires
     bool lastLoadOk = true;
+    int lastHttpStatus = 0;
+    QString lastLoadError;
     bool waitAborted = false;
     int scriptTimeout = 15000;
     int navigationGrace = 250;
@@ -271,6 +274,18 @@ WebBrowser::Private::Private(WebBrowser *browser) : q(browser)
         lastLoadOk = ok;
         Q_EMIT q->documentComplete(page->url(), ok);
     });
+    QObject::connect(page, &QWebEnginePage::loadingChanged, q,
+                     [this](const QWebEngineLoadingInfo &info) {
+                         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                             lastHttpStatus = 0;
+                             lastLoadError.clear();
+                             return;
+                         }
+                         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+                             lastHttpStatus = info.errorCode();
+                         if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus)
+                             lastLoadError = info.errorString();
+                     });
     QObject::connect(page, &QWebEnginePage::urlChanged, q, [this](const QUrl &url) {
         // A jump inside the page (a fragment, history.pushState) commits without a load.
         if (!loading)
@@ -448,6 +463,16 @@ bool WebBrowser::busy() const
 bool WebBrowser::lastLoadSucceeded() const
 {
     return d->lastLoadOk;
+}
+
+int WebBrowser::lastHttpStatus() const
+{
+    return d->lastHttpStatus;
+}
+
+QString WebBrowser::lastLoadError() const
+{
+    return d->lastLoadError;
 }
 
 QUrl WebBrowser::url() const

@@ -94,6 +94,11 @@ public:
     void abortWait();
     bool busy() const;
     bool lastLoadSucceeded() const;
+    // The HTTP status of the main frame's last finished load; 0 when it gave none (no load yet,
+    // or no answer from the server).
+    int lastHttpStatus() const;
+    // Why the main frame's last load failed, in Chromium's words; empty after a success.
+    QString lastLoadError() const;
 
     QUrl url() const;
     QString title() const;
