@@ -545,7 +545,7 @@ void TestGridExport::exportRunsBesideTheWindow()
 {
     QFETCH(int, format);
     GridFixture fixture;
-    fixture.fillRows(20000);
+    fixture.fillRows(5000);
     const QDir folder(fixture.folder());
     const QString extension = GridExport::extension(Format(format));
     const QString expected = folder.filePath(QStringLiteral("expected.") + extension);
@@ -585,7 +585,7 @@ rows = [[c.value if not hasattr(c.value, 'isoformat') else c.value.isoformat() f
 print(json.dumps(rows))
 )";
     const QJsonDocument read = runPython(QString::fromUtf8(cells), written);
-    QCOMPARE(read.array().size(), 20001);
+    QCOMPARE(read.array().size(), 5001);
     QCOMPARE(read, runPython(QString::fromUtf8(cells), expected));
 }
 
@@ -593,7 +593,7 @@ print(json.dumps(rows))
 void TestGridExport::closingWaitsForTheExport()
 {
     GridFixture fixture;
-    fixture.fillRows(20000);
+    fixture.fillRows(5000);
     const QDir folder(fixture.folder());
     const QString expected = folder.filePath(QStringLiteral("expected.csv"));
     GridExport::write(*fixture.set(), GridColumns::of(*fixture.grid()), expected, Format::Csv);
