@@ -9,19 +9,23 @@
 
 #include <xlsxwriter.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QThread>
 #include <QWidget>
 
 #include "datagrid.h"
 #include "dataset.h"
 #include "gridcolumns.h"
+#include "gridvalues.h"
 #include "prompter.h"
 #include "shell.h"
 
@@ -41,18 +45,18 @@ constexpr FormatInfo formats[] = {
     {Format::Rtf, "RTF富文本 (*.RTF)", "rtf"},
 };
 
-QByteArray html(const DataSet &set, const GridColumns &columns)
+QByteArray html(const Table &table)
 {
+    const GridColumns &columns = table.columns();
     QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
                                  "<title></title></head><body>\n<table border=\"1\">\n<tr>");
     for (const QString &title : columns.titles)
         out += QStringLiteral("<th>") + title.toHtmlEscaped() + QStringLiteral("</th>");
     out += QStringLiteral("</tr>\n");
-    for (int row = 0; row < set.rowCount(); ++row) {
+    for (int row = 0; row < table.rowCount(); ++row) {
         out += QStringLiteral("<tr>");
         for (int c = 0; c < columns.count(); ++c)
-            out += QStringLiteral("<td>") +
-                   cellText(set, row, columns.fieldIndexes.at(c)).toHtmlEscaped() +
+            out += QStringLiteral("<td>") + table.text(row, c).toHtmlEscaped() +
                    QStringLiteral("</td>");
         out += QStringLiteral("</tr>\n");
     }
@@ -63,9 +67,10 @@ QByteArray html(const DataSet &set, const GridColumns &columns)
 // A text cell that a spreadsheet program would take for a formula gets a leading apostrophe:
 // buyers choose their own nicknames and messages, and such a text must not run when the seller
 // opens the file. Numbers, negative ones too, are no text cells and stay as they are.
-QString spreadsheetCell(const DataSet &set, const GridColumns &columns, int row, int c)
+QString spreadsheetCell(const Table &table, int row, int c)
 {
-    QString text = cellText(set, row, columns.fieldIndexes.at(c));
+    const GridColumns &columns = table.columns();
+    QString text = table.text(row, c);
     if (columns.kinds.at(c) != FieldKind::Text || text.isEmpty())
         return text;
     switch (text.at(0).unicode()) {
@@ -92,17 +97,18 @@ QString flat(QString text)
     return text;
 }
 
-QByteArray plainText(const DataSet &set, const GridColumns &columns)
+QByteArray plainText(const Table &table)
 {
+    const GridColumns &columns = table.columns();
     QStringList lines;
     QStringList titles;
     for (const QString &title : columns.titles)
         titles.append(flat(title));
     lines.append(titles.join(QLatin1Char('\t')));
-    for (int row = 0; row < set.rowCount(); ++row) {
+    for (int row = 0; row < table.rowCount(); ++row) {
         QStringList cells;
         for (int c = 0; c < columns.count(); ++c)
-            cells.append(flat(spreadsheetCell(set, columns, row, c)));
+            cells.append(flat(spreadsheetCell(table, row, c)));
         lines.append(cells.join(QLatin1Char('\t')));
     }
     return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
@@ -114,17 +120,18 @@ QString csvField(QString text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QByteArray csv(const DataSet &set, const GridColumns &columns)
+QByteArray csv(const Table &table)
 {
+    const GridColumns &columns = table.columns();
     QString out;
     QStringList titles;
     for (const QString &title : columns.titles)
         titles.append(csvField(title));
     out += titles.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    for (int row = 0; row < set.rowCount(); ++row) {
+    for (int row = 0; row < table.rowCount(); ++row) {
         QStringList cells;
         for (int c = 0; c < columns.count(); ++c)
-            cells.append(csvField(spreadsheetCell(set, columns, row, c)));
+            cells.append(csvField(spreadsheetCell(table, row, c)));
         out += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
@@ -151,8 +158,9 @@ QByteArray rtfText(const QString &text)
     return out;
 }
 
-QByteArray rtf(const DataSet &set, const GridColumns &columns)
+QByteArray rtf(const Table &table)
 {
+    const GridColumns &columns = table.columns();
     QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil SimSun;}}\\uc1\\f0\\fs20\n";
     QByteArray rowStart = "\\trowd\\trgaph60";
     int right = 0;
@@ -169,10 +177,10 @@ QByteArray rtf(const DataSet &set, const GridColumns &columns)
         out += "\\row\n";
     };
     addRow(columns.titles, true);
-    for (int row = 0; row < set.rowCount(); ++row) {
+    for (int row = 0; row < table.rowCount(); ++row) {
         QStringList cells;
         for (int c = 0; c < columns.count(); ++c)
-            cells.append(cellText(set, row, columns.fieldIndexes.at(c)));
+            cells.append(table.text(row, c));
         addRow(cells, false);
     }
     out += "\\pard\\par\n}\n";
@@ -225,8 +233,7 @@ QString createBeside(const QFileInfo &target)
     throw Error(QStringLiteral("无法在 %1 中建立临时文件").arg(folder).toStdString());
 }
 
-void writeXlsx(const DataSet &set, const GridColumns &columns, const QString &fileName,
-               SheetLook look)
+void writeXlsx(const Table &table, const QString &fileName, SheetLook look)
 {
     const QFileInfo target(fileName);
     if (target.isDir())
@@ -243,10 +250,14 @@ void writeXlsx(const DataSet &set, const GridColumns &columns, const QString &fi
     } temporary{createBeside(target)};
     const QByteArray temporaryName = QFile::encodeName(temporary.name);
 
-    lxw_workbook *book = workbook_new(temporaryName.constData());
+    // Rows go to the file as they are written, so the memory stays small whatever the rows.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(temporaryName.constData(), &options);
     if (!book)
         throw Error(std::strerror(errno));
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    const GridColumns &columns = table.columns();
     lxw_format *title = workbook_add_format(book);
     if (look.forOpening) {
         format_set_font_name(title, "宋体");
@@ -267,12 +278,11 @@ void writeXlsx(const DataSet &set, const GridColumns &columns, const QString &fi
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), columns.widths.at(c) / 7.0,
                              nullptr);
     }
-    for (int row = 0; row < set.rowCount(); ++row) {
+    for (int row = 0; row < table.rowCount(); ++row) {
         const auto r = lxw_row_t(row + 1);
         for (int c = 0; c < columns.count(); ++c) {
             const auto col = lxw_col_t(c);
-            const int field = columns.fieldIndexes.at(c);
-            const QVariant value = set.value(row, field);
+            const QVariant &value = table.value(row, c);
             switch (columns.kinds.at(c)) {
             case FieldKind::Currency:
             case FieldKind::Double:
@@ -291,8 +301,8 @@ void writeXlsx(const DataSet &set, const GridColumns &columns, const QString &fi
                 break;
             }
             default:
-                worksheet_write_string(sheet, r, col,
-                                       cellText(set, row, field).toUtf8().constData(), nullptr);
+                worksheet_write_string(sheet, r, col, table.text(row, c).toUtf8().constData(),
+                                       nullptr);
             }
         }
     }
@@ -347,26 +357,54 @@ QString withExtension(const QString &fileName, Format format)
     return fileName + QLatin1Char('.') + ext;
 }
 
+Table Table::of(const DataSet &set, const GridColumns &columns)
+{
+    Table table;
+    table.m_columns = columns;
+    table.m_rows = set.rowCount();
+    table.m_values.reserve(qsizetype(table.m_rows) * columns.count());
+    for (int row = 0; row < table.m_rows; ++row) {
+        for (const int field : columns.fieldIndexes)
+            table.m_values.append(set.value(row, field));
+    }
+    return table;
+}
+
+const QVariant &Table::value(int row, int column) const
+{
+    return m_values.at(qsizetype(row) * m_columns.count() + column);
+}
+
+QString Table::text(int row, int column) const
+{
+    return GridValues::filterText(value(row, column), m_columns.kinds.at(column));
+}
+
 void write(const DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
            SheetLook look)
+{
+    write(Table::of(set, columns), fileName, format, look);
+}
+
+void write(const Table &table, const QString &fileName, Format format, SheetLook look)
 {
     if (QFileInfo(fileName).isDir())
         throw Error(QStringLiteral("%1 是一个文件夹").arg(fileName).toStdString());
     switch (format) {
     case Format::Xlsx:
-        writeXlsx(set, columns, fileName, look);
+        writeXlsx(table, fileName, look);
         return;
     case Format::Html:
-        writeBytes(fileName, html(set, columns));
+        writeBytes(fileName, html(table));
         return;
     case Format::Text:
-        writeBytes(fileName, plainText(set, columns));
+        writeBytes(fileName, plainText(table));
         return;
     case Format::Csv:
-        writeBytes(fileName, csv(set, columns));
+        writeBytes(fileName, csv(table));
         return;
     case Format::Rtf:
-        writeBytes(fileName, rtf(set, columns));
+        writeBytes(fileName, rtf(table));
         return;
     }
 }
@@ -436,8 +474,104 @@ QWidget *visibleWaitWindow()
     return window && window->isVisible() ? window : nullptr;
 }
 
+namespace {
+
+// The export being written on its own thread. It lives on the window's thread: the worker
+// only writes the copied cells and leaves its failure text behind.
+class ExportJob : public QObject {
+public:
+    ExportJob(GridExport::Table table, const QString &fileName, GridExport::Format format,
+              bool openAfter, QWidget *window)
+        : m_fileName(fileName), m_openAfter(openAfter), m_window(window)
+    {
+        const GridExport::SheetLook look{openAfter};
+        m_thread = QThread::create([this, table = std::move(table), fileName, format, look] {
+            try {
+                GridExport::write(table, fileName, format, look);
+            } catch (const std::exception &error) {
+                // Nothing is left behind: the file is written aside and put in place only
+                // when whole.
+                m_failure = QStringLiteral("没有导出：文件“%1”没有写成。\n%2")
+                                .arg(fileName, QString::fromStdString(error.what()));
+            }
+        });
+        connect(m_thread, &QThread::finished, this, &ExportJob::finish);
+        if (m_window)
+            m_window->installEventFilter(this);
+        // Quitting without closing the window still waits for the file.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &ExportJob::waitAndFinish);
+    }
+    ~ExportJob() override
+    {
+        m_thread->wait();
+        delete m_thread;
+    }
+
+    void start() { m_thread->start(); }
+
+    static ExportJob *&running()
+    {
+        static ExportJob *job = nullptr;
+        return job;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The window closes only once the file is finished and any failure is shown.
+        if (watched == m_window && event->type() == QEvent::Close)
+            waitAndFinish();
+        return false;
+    }
+
+private:
+    void waitAndFinish()
+    {
+        m_thread->wait();
+        finish();
+    }
+
+    // On the window's thread once the worker has ended; a second call does nothing.
+    void finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        running() = nullptr;
+        deleteLater();
+        ShowWait(QString());
+        if (!m_failure.isEmpty()) {
+            Prompter::instance().failure(m_failure);
+            return;
+        }
+        if (m_openAfter && ShellOpen(m_fileName) != 0)
+            Prompter::instance().failure(QStringLiteral("无法打开文件：%1").arg(m_fileName));
+    }
+
+    QThread *m_thread = nullptr;
+    QString m_fileName;
+    bool m_openAfter;
+    QPointer<QWidget> m_window;
+    QString m_failure; // written by the worker, read after it ended
+    bool m_finished = false;
+};
+
+} // namespace
+
+bool GridExport::exportRunning()
+{
+    return ExportJob::running() != nullptr;
+}
+
 void ExportGrid(DataGrid *grid, bool openAfter)
 {
+    if (ExportJob::running()) {
+        Prompter::instance().notice(QStringLiteral("提示"),
+                                    QStringLiteral("上一次导出还没有完成，请稍候再试。"));
+        return;
+    }
     const DataSet *set = usableDataSet(grid);
     if (!set)
         return;
@@ -451,17 +585,10 @@ void ExportGrid(DataGrid *grid, bool openAfter)
     const QString fileName = GridExport::withExtension(name, format);
     const bool asSheet = format == GridExport::Format::Xlsx && openAfter;
     ShowWait(QStringLiteral("请稍候"));
-    try {
-        GridExport::write(*set, GridColumns::of(*grid), fileName, format,
-                          GridExport::SheetLook{asSheet});
-    } catch (const GridExport::Error &error) {
-        ShowWait(QString());
-        // Nothing is left behind: the file is written aside and put in place only when whole.
-        Prompter::instance().failure(QStringLiteral("没有导出：文件“%1”没有写成。\n%2")
-                                         .arg(fileName, QString::fromStdString(error.what())));
-        return;
-    }
-    ShowWait(QString());
-    if (asSheet && ShellOpen(fileName) != 0)
-        Prompter::instance().failure(QStringLiteral("无法打开文件：%1").arg(fileName));
+    // The cells are copied here, so the window may change the data set while the file is
+    // written.
+    auto *job = new ExportJob(GridExport::Table::of(*set, GridColumns::of(*grid)), fileName, format,
+                              asSheet, grid->window());
+    ExportJob::running() = job;
+    job->start();
 }

@@ -4,10 +4,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include "gridcolumns.h"
 
 class DataGrid;
 class DataSet;
-struct GridColumns;
 
 namespace GridExport {
 
@@ -35,6 +37,25 @@ struct SheetLook {
     bool forOpening = false;
 };
 
+// The cells an export writes: the values of the columns in every row of the data set, in its
+// visible order, copied on the window's thread so that the file can be written on another
+// while the window goes on changing the set. Texts are shared with the set, not copied.
+class Table {
+public:
+    static Table of(const DataSet &set, const GridColumns &columns);
+
+    const GridColumns &columns() const { return m_columns; }
+    int rowCount() const { return m_rows; }
+    const QVariant &value(int row, int column) const;
+    // The text of a value as the grid cell shows it.
+    QString text(int row, int column) const;
+
+private:
+    GridColumns m_columns;
+    int m_rows = 0;
+    QList<QVariant> m_values; // row by row
+};
+
 // Writes the titles and then every row of the data set, in its visible order, of the columns.
 // The file is written under a temporary name in the same folder and then renamed over the
 // chosen name, so a failure leaves no half file and an older file intact. A new file gets the
@@ -43,6 +64,11 @@ struct SheetLook {
 // Error.
 void write(const DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
            SheetLook look = {});
+// The same for cells already copied; safe on any thread.
+void write(const Table &table, const QString &fileName, Format format, SheetLook look = {});
+
+// Whether an export started by ExportGrid is still being written.
+bool exportRunning();
 
 } // namespace GridExport
 
@@ -56,4 +82,8 @@ QWidget *visibleWaitWindow();
 // Asks for a file name and format and writes the grid's visible columns and all its rows;
 // nothing on a missing grid or a closed or empty data set. With openAfter the spreadsheet gets
 // the look for printing and is opened with the program the desktop associates with it.
+// The file is written on a thread of its own under the wait window, so the window goes on
+// painting and answering; the call returns once the writing has started, and a failure is
+// shown when it ends. While one export runs another is refused with a notice. Closing the
+// grid's window waits for the file to be finished.
 void ExportGrid(DataGrid *grid, bool openAfter);

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -15,12 +16,14 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTimer>
 
 #include "datagrid.h"
 #include "dataset.h"
 #include "gridcolumns.h"
 #include "gridexport.h"
 #include "gridfixture.h"
+#include "messageboxprompter.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
 
@@ -78,6 +81,48 @@ QList<QStringList> shownCells(const DataSet &set, const GridColumns &columns)
     return rows;
 }
 
+// The program's real message boxes, with the save dialog answered by the test. A timer that
+// runs while the event loop turns closes every box and keeps its title and text.
+class AnsweredBoxes : public MessageBoxPrompter {
+public:
+    AnsweredBoxes()
+    {
+        Prompter::install(this);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            ++ticks;
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes.append(box->windowTitle() + QLatin1Char('/') + box->text());
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_ticker.start(0);
+    }
+    ~AnsweredBoxes() override { Prompter::install(nullptr); }
+
+    QString saveFileName(const QString &, const QString &, const QString &,
+                         QString *chosenFilter) override
+    {
+        ++asked;
+        *chosenFilter = filter;
+        return path;
+    }
+
+    QString path;
+    QString filter;
+    int asked = 0;
+    int ticks = 0;
+    QStringList boxes;
+
+private:
+    QTimer m_ticker;
+};
+
+QByteArray contents(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestGridExport : public QObject {
@@ -99,6 +144,10 @@ private Q_SLOTS:
     void modesFollowTheUmask();
     void exportGridAsksAndHidesTheWait();
     void cancelWritesNothing();
+    void exportRunsBesideTheWindow_data();
+    void exportRunsBesideTheWindow();
+    void closingWaitsForTheExport();
+    void exportFailuresAreShown();
 };
 
 void TestGridExport::extensions_data()
@@ -447,6 +496,7 @@ void TestGridExport::exportGridAsksAndHidesTheWait()
     const QString name = QDir(fixture.folder()).filePath(QStringLiteral("report"));
     prompter.answerPath(name, GridExport::filters().at(3)); // CSV
     ExportGrid(fixture.grid(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
     QVERIFY(QFileInfo::exists(name + QStringLiteral(".csv")));
     QVERIFY(!visibleWaitWindow());
     QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure), QStringList());
@@ -459,6 +509,7 @@ void TestGridExport::exportGridAsksAndHidesTheWait()
     prompter.answerPath(QDir(fixture.folder()).filePath(QStringLiteral("d.htm")),
                         GridExport::filters().at(1));
     ExportGrid(fixture.grid(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
     QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure).size(), 1);
     QVERIFY(!visibleWaitWindow());
 }
@@ -479,6 +530,120 @@ void TestGridExport::cancelWritesNothing()
     fixture.set()->setFilter([](const DataSet &, int) { return false; });
     ExportGrid(fixture.grid(), true);
     QCOMPARE(prompter.texts(ScriptedPrompter::Shown::SaveFile).size(), 1);
+}
+
+void TestGridExport::exportRunsBesideTheWindow_data()
+{
+    QTest::addColumn<int>("format");
+    for (const Format format : {Format::Xlsx, Format::Html, Format::Text, Format::Csv, Format::Rtf})
+        QTest::newRow(qPrintable(GridExport::extension(format))) << int(format);
+}
+
+// The file is written while the window's event loop goes on turning, from the rows as they
+// were at the start, and comes out as the same bytes as a file written on the spot.
+void TestGridExport::exportRunsBesideTheWindow()
+{
+    QFETCH(int, format);
+    GridFixture fixture;
+    fixture.fillRows(5000);
+    const QDir folder(fixture.folder());
+    const QString extension = GridExport::extension(Format(format));
+    const QString expected = folder.filePath(QStringLiteral("expected.") + extension);
+    GridExport::write(*fixture.set(), GridColumns::of(*fixture.grid()), expected, Format(format));
+
+    AnsweredBoxes prompter;
+    prompter.path = folder.filePath(QStringLiteral("out"));
+    prompter.filter = GridExport::filters().at(format);
+    ExportGrid(fixture.grid(), false);
+    QVERIFY(GridExport::exportRunning());
+    QVERIFY(visibleWaitWindow());
+    const int ticksAtStart = prompter.ticks;
+
+    // A second start is refused while the first runs.
+    ExportGrid(fixture.grid(), false);
+    QCOMPARE(prompter.asked, 1);
+    QTRY_COMPARE(prompter.boxes,
+                 QStringList{QStringLiteral("提示/上一次导出还没有完成，请稍候再试。")});
+
+    // The window changes the rows meanwhile; the file keeps the ones it started with.
+    fixture.set()->setFilter([](const DataSet &, int rawRow) { return rawRow % 2 == 0; });
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 300000);
+    QVERIFY(prompter.ticks > ticksAtStart);
+    QVERIFY(!visibleWaitWindow());
+    QCOMPARE(prompter.boxes.size(), 1); // no failure
+
+    const QString written = prompter.path + QLatin1Char('.') + extension;
+    if (Format(format) != Format::Xlsx) {
+        QCOMPARE(contents(written), contents(expected));
+        return;
+    }
+    // A workbook carries the time it was made: its cells are compared.
+    const char *cells = R"(
+import json, sys, openpyxl
+rows = [[c.value if not hasattr(c.value, 'isoformat') else c.value.isoformat() for c in row]
+        for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows()]
+print(json.dumps(rows))
+)";
+    const QJsonDocument read = runPython(QString::fromUtf8(cells), written);
+    QCOMPARE(read.array().size(), 5001);
+    QCOMPARE(read, runPython(QString::fromUtf8(cells), expected));
+}
+
+// Closing the grid's window while the file is written waits for it: the file is whole.
+void TestGridExport::closingWaitsForTheExport()
+{
+    GridFixture fixture;
+    fixture.fillRows(5000);
+    const QDir folder(fixture.folder());
+    const QString expected = folder.filePath(QStringLiteral("expected.csv"));
+    GridExport::write(*fixture.set(), GridColumns::of(*fixture.grid()), expected, Format::Csv);
+    AnsweredBoxes prompter;
+    prompter.path = folder.filePath(QStringLiteral("out.csv"));
+    prompter.filter = GridExport::filters().at(int(Format::Csv));
+    fixture.grid()->window()->show();
+    ExportGrid(fixture.grid(), false);
+    QVERIFY(GridExport::exportRunning());
+    QVERIFY(fixture.grid()->window()->close());
+    QVERIFY(!GridExport::exportRunning());
+    QVERIFY(!visibleWaitWindow());
+    QCOMPARE(contents(prompter.path), contents(expected));
+    QCOMPARE(QDir(fixture.folder())
+                 .entryList(QDir::Files | QDir::Hidden)
+                 .filter(QStringLiteral(".export")),
+             QStringList());
+}
+
+// A file that cannot be written is shown in the failure box once the writing has ended, and
+// leaves nothing behind.
+void TestGridExport::exportFailuresAreShown()
+{
+    GridFixture fixture;
+    const QDir folder(fixture.folder());
+    QVERIFY(folder.mkpath(QStringLiteral("locked")));
+    QFile::setPermissions(folder.filePath(QStringLiteral("locked")),
+                          QFile::ReadOwner | QFile::ExeOwner);
+    QStringList paths{folder.filePath(QStringLiteral("missing/out"))};
+    // The superuser writes into read-only folders: that case needs an ordinary user.
+    if (!QFileInfo(folder.filePath(QStringLiteral("locked"))).isWritable())
+        paths.append(folder.filePath(QStringLiteral("locked/out")));
+    for (const QString &path : paths) {
+        for (const Format format : {Format::Xlsx, Format::Csv}) {
+            AnsweredBoxes prompter;
+            prompter.path = path;
+            prompter.filter = GridExport::filters().at(int(format));
+            ExportGrid(fixture.grid(), true);
+            QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
+            QTRY_COMPARE(prompter.boxes.size(), 1);
+            const QString shown = prompter.boxes.first();
+            QVERIFY2(shown.startsWith(QCoreApplication::applicationName() + QLatin1Char('/')) &&
+                         shown.size() > QCoreApplication::applicationName().size() + 1,
+                     qPrintable(shown));
+            QVERIFY(!visibleWaitWindow());
+            QVERIFY(QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
+    }
+    QFile::setPermissions(folder.filePath(QStringLiteral("locked")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QTEST_MAIN(TestGridExport)

@@ -279,7 +279,9 @@ void TestFaults::exportToReadOnlyFolder()
 
     Seller seller(m_w->window()->Timer2(), walks);
     m_w->window()->command(Command::Excel1)->trigger();
-    QCOMPARE(seller.boxes.size(), 1);
+    // The file is written beside the window; its failure shows once the job has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(seller.boxes.size(), 1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
     const SeenBox box = seller.boxes.first();
     QCOMPARE(box.objectName, QString::fromLatin1(Prompter::failureBoxName));
     QVERIFY2(

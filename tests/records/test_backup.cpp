@@ -69,6 +69,7 @@ private Q_SLOTS:
     void cleanup();
     void defaultBackupFromMenu();
     void backupAtExitLeavesConnectionClosed();
+    void windowAnswersDuringBackup();
     void chosenFolder();
     void failedBackupKeepsPreviousOne_data();
     void failedBackupKeepsPreviousOne();
@@ -157,6 +158,38 @@ void TestBackup::backupAtExitLeavesConnectionClosed()
     QCOMPARE(rowCounts(defaultBackup()).value(0), 5);
     QCOMPARE(recordedDay(m_fixture->folders.home()), QStringLiteral("2011-05-28 00:00:00"));
     QVERIFY(!m_fixture->dbhouse.isOpen());
+}
+
+// The event loop turns while the backup is made: what was posted before it runs during it,
+// finds the buttons off, a second start refused and the window not closing.
+void TestBackup::windowAnswersDuringBackup()
+{
+    openWindow(true);
+    auto *backup = m_window->findChild<QPushButton *>("spSkinButton12");
+    auto *back = m_window->findChild<QPushButton *>("spSkinButton1");
+    bool ran = false;
+    bool buttonsOff = false;
+    bool stillShown = false;
+    QMetaObject::invokeMethod(
+        m_window,
+        [&] {
+            ran = true;
+            buttonsOff = !backup->isEnabled() && !back->isEnabled();
+            m_window->spSkinButton12Click();
+            m_window->reject();
+            stillShown = m_window->isVisible();
+        },
+        Qt::QueuedConnection);
+    backup->click();
+    QVERIFY(ran);
+    QVERIFY(buttonsOff);
+    QVERIFY(stillShown);
+    QCOMPARE(m_fixture->prompter.texts(),
+             (QStringList{QStringLiteral("备份正在进行，请稍候。"), QStringLiteral("备份成功！")}));
+    QCOMPARE(m_window->result(), int(QDialog::Accepted));
+    QCOMPARE(rowCounts(defaultBackup()).value(0), 5);
+    QVERIFY(backup->isEnabled() && back->isEnabled());
+    QVERIFY(m_fixture->dbhouse.qalldd()->isOpen());
 }
 
 void TestBackup::chosenFolder()

@@ -47,10 +47,10 @@ TFormxtbf::TFormxtbf(Tdbhouse &dbhouse, Opened opened, QWidget *parent)
     m_bitBtn4->setEnabled(false);
     m_bitBtn4->hide();
 
-    auto *backup = new QPushButton(QStringLiteral("备份"), this);
+    auto *backup = m_backup = new QPushButton(QStringLiteral("备份"), this);
     backup->setObjectName(QStringLiteral("spSkinButton12"));
     backup->setAutoDefault(false);
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
+    auto *back = m_back = new QPushButton(QStringLiteral("返回"), this);
     back->setObjectName(QStringLiteral("spSkinButton1"));
     back->setAutoDefault(false);
 
@@ -159,15 +159,30 @@ void TFormxtbf::spSkinButton12Click()
 {
     const QString target =
         m_radioButton1->isChecked() ? BackupService::defaultFolder() : m_edit1->text().trimmed();
+    // The window goes on painting while the backup runs: a second start is refused and the
+    // window stays until the backup has ended.
+    if (m_backingUp) {
+        Prompter::instance().notice(messageTitle, QStringLiteral("备份正在进行，请稍候。"));
+        return;
+    }
+    m_backingUp = true;
+    m_backup->setEnabled(false);
+    m_back->setEnabled(false);
+    const auto ended = [this] {
+        m_backingUp = false;
+        m_backup->setEnabled(true);
+        m_back->setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     BackupService::Result result;
     try {
         result = BackupService(&m_dbhouse).backup(target, programGoesOn());
     } catch (...) {
-        QApplication::restoreOverrideCursor();
+        ended();
         throw;
     }
-    QApplication::restoreOverrideCursor();
+    ended();
     Prompter::instance().notice(messageTitle, result.message);
     if (result.outcome == BackupService::Outcome::Done)
         accept();
@@ -176,4 +191,10 @@ void TFormxtbf::spSkinButton12Click()
 void TFormxtbf::spSkinButton1Click()
 {
     reject();
+}
+
+void TFormxtbf::reject()
+{
+    if (!m_backingUp)
+        QDialog::reject();
 }

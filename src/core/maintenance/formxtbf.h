@@ -29,6 +29,7 @@ public:
     void BitBtn4Click();        // "...": choose the folder
     void spSkinButton12Click(); // "备份"
     void spSkinButton1Click();  // "返回"
+    void reject() override;     // not while a backup runs
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -41,4 +42,7 @@ private:
     QRadioButton *m_radioButton2;
     QLineEdit *m_edit1;
     QPushButton *m_bitBtn4;
+    QPushButton *m_backup;
+    QPushButton *m_back;
+    bool m_backingUp = false;
 };

@@ -3,11 +3,14 @@
 #include <exception>
 #include <optional>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include "clock.h"
 #include "connection.h"
@@ -119,10 +122,25 @@ BackupService::Result BackupService::backup(const QString &targetFolder, bool re
 
     Result result;
     std::exception_ptr error;
-    try {
-        result = takeBackup(targetFolder);
-    } catch (...) {
-        error = std::current_exception();
+    const auto take = [&] {
+        try {
+            result = takeBackup(targetFolder);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    if (QCoreApplication::instance()) {
+        // The copy runs on a thread of its own, on its own connection, while the window goes
+        // on painting.
+        QThread *worker = QThread::create(take);
+        QEventLoop loop;
+        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+        worker->start();
+        loop.exec();
+        worker->wait();
+        delete worker;
+    } else {
+        take();
     }
 
     if (reconnect && wasOpen) {

@@ -40,7 +40,9 @@ public:
     // Whether a folder chosen for backups may take them.
     static FolderCheck checkFolder(const QString &folder);
 
-    // Backs up into targetFolder, an absolute path. The data module's
+    // Backs up into targetFolder, an absolute path. The snapshot and the copy are made on a
+    // thread of its own while the caller's event loop goes on turning; the call returns when
+    // they are done. The data module's
     // connection is closed throughout; with reconnect it is opened again afterwards on every
     // way out and the order list is reopened with its statement when it was open. Database
     // errors of the last-backup day throw DatabaseError (after reconnecting).
