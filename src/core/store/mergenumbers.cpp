@@ -17,6 +17,13 @@ QStringList distinctValues(const Connection &db, const QString &sql, const QStri
     return values;
 }
 
+void execStatement(const Connection &db, const QString &sql)
+{
+    Query query(db);
+    query.setSql(sql);
+    query.exec();
+}
+
 } // namespace
 
 MergeNumbers::MergeNumbers(const Connection &db) : m_db(db) {}
@@ -46,62 +53,54 @@ int MergeNumbers::assign()
         insert.exec();
     }
 
-    // The groups still at 0, and each row without a buyer on its own.
-    struct Group {
-        QVariant buyer; // null: a single row, by iid
-        QVariant day;   // as stored, so that the update matches it exactly
-        qint64 iid = 0;
-    };
-    QList<Group> groups;
+    // The groups still at 0, and each row without a buyer on its own, ranked in capture-date
+    // order (a day's groups in the order of their first row) in a scratch table, so that a
+    // few statements number them all: one update per group would grow with the square of
+    // the rows inside a large transaction.
+    execStatement(m_db, QStringLiteral("create temp table if not exists merge_groups ("
+                                       "position integer primary key, tbyhm text collate nocase, "
+                                       "sjcjrq, iid integer, single integer)"));
+    execStatement(m_db, QStringLiteral("delete from temp.merge_groups"));
     // The rows still at 0 are found through the index on hbxh, each test on its own: with
     // the two tests joined by "or", a large table is read whole.
-    Query find(m_db);
-    find.add(QStringLiteral("with unnumbered(tbyhm,sjcjrq,iid) as materialized ("))
+    Query rank(m_db);
+    rank.add(QStringLiteral("insert into temp.merge_groups (position,tbyhm,sjcjrq,iid,single)"))
+        .add(QStringLiteral(" with unnumbered(tbyhm,sjcjrq,iid) as materialized ("))
         .add(QStringLiteral("select tbyhm,sjcjrq,iid from tb_ddb where hbxh=0"))
-        .add(QStringLiteral(" union all select tbyhm,sjcjrq,iid from tb_ddb where hbxh is null)"))
-        .add(QStringLiteral(" select tbyhm,sjcjrq,min(iid),0 from unnumbered where tbyhm<>''"))
+        .add(QStringLiteral(" union all select tbyhm,sjcjrq,iid from tb_ddb where hbxh is null),"))
+        .add(QStringLiteral(" groups(tbyhm,sjcjrq,iid,single) as ("))
+        .add(QStringLiteral("select tbyhm,sjcjrq,min(iid),0 from unnumbered where tbyhm<>''"))
         .add(QStringLiteral(" group by tbyhm,sjcjrq"))
         .add(QStringLiteral(" union all"))
         .add(QStringLiteral(" select tbyhm,sjcjrq,iid,1 from unnumbered"))
-        .add(QStringLiteral(" where tbyhm is null or tbyhm=''"))
-        .add(QStringLiteral(" order by 2,3"));
-    find.exec();
-    while (find.next()) {
-        Group group;
-        if (find.value(3).toInt() == 0)
-            group.buyer = find.value(0);
-        group.day = find.value(1);
-        group.iid = find.value(2).toLongLong();
-        groups << group;
-    }
+        .add(QStringLiteral(" where tbyhm is null or tbyhm='')"))
+        .add(QStringLiteral(" select row_number() over (order by sjcjrq,iid),tbyhm,sjcjrq,iid,"))
+        .add(QStringLiteral("single from groups"));
+    rank.exec();
+    const int groups = rank.rowsAffected();
 
-    Query byGroup(m_db);
-    byGroup.setSql(QStringLiteral(
-        "update tb_ddb set hbxh= :hbxh where tbyhm= :tbyhm  and sjcjrq is :sjcjrq "));
-    Query byRow(m_db);
-    byRow.setSql(QStringLiteral("update tb_ddb set hbxh= :hbxh where iid= :iid"));
-    for (const Group &group : std::as_const(groups)) {
-        ++n;
-        if (group.buyer.isNull()) {
-            byRow.bindInteger(QStringLiteral("hbxh"), n);
-            byRow.bindInteger(QStringLiteral("iid"), group.iid);
-            byRow.exec();
-        } else {
-            byGroup.bindInteger(QStringLiteral("hbxh"), n);
-            byGroup.bind(QStringLiteral("tbyhm"), group.buyer);
-            byGroup.bind(QStringLiteral("sjcjrq"), group.day);
-            byGroup.exec();
-        }
-    }
+    if (groups > 0) {
+        // All rows of a group's buyer and day take its number, also rows numbered earlier.
+        Query byGroup(m_db);
+        byGroup.setSql(QStringLiteral(
+            "update tb_ddb set hbxh= :base + g.position from temp.merge_groups g "
+            "where g.single=0 and tb_ddb.tbyhm=g.tbyhm and tb_ddb.sjcjrq is g.sjcjrq"));
+        byGroup.bindInteger(QStringLiteral("base"), n);
+        byGroup.exec();
+        Query byRow(m_db);
+        byRow.setSql(QStringLiteral("update tb_ddb set hbxh= :base + g.position from "
+                                    "temp.merge_groups g where g.single=1 and tb_ddb.iid=g.iid"));
+        byRow.bindInteger(QStringLiteral("base"), n);
+        byRow.exec();
 
-    if (!groups.isEmpty()) {
         Query store(m_db);
         store.setSql(QStringLiteral("update tb_qsxhb set qsxh= :qsxh "));
-        store.bindInteger(QStringLiteral("qsxh"), n);
+        store.bindInteger(QStringLiteral("qsxh"), n + groups);
         store.exec();
     }
+    execStatement(m_db, QStringLiteral("delete from temp.merge_groups"));
     transaction.commit();
-    return int(groups.size());
+    return groups;
 }
 
 NavigatorTrees MergeNumbers::loadTrees() const
