@@ -42,9 +42,74 @@ QString piece(const QStringList &pieces, int index)
     return index < pieces.size() ? pieces.at(index) : QString();
 }
 
+// Digits at text[at..at+count) as a number; -1 when one is not a digit.
+int digits(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The common forms of an export's dates, "yyyy-M-d" or "yyyy/M/d" with or without
+// " H:mm:ss" or " H:mm", read without the date parser (which looks up the time zone for every
+// row); anything else is left to it.
+std::optional<QDate> readCommonDate(QStringView text)
+{
+    if (text.size() < 8 || digits(text, 0, 4) < 0)
+        return std::nullopt;
+    const QChar separator = text.at(4);
+    if (separator != u'-' && separator != u'/')
+        return std::nullopt;
+    qsizetype at = 5;
+    const auto number = [&](qsizetype most) {
+        qsizetype length = 0;
+        while (at + length < text.size() && length < most && text.at(at + length).isDigit() &&
+               text.at(at + length).unicode() < 0x80)
+            ++length;
+        const int value = length > 0 ? digits(text, at, length) : -1;
+        at += length;
+        return value;
+    };
+    const int month = number(2);
+    if (month < 0 || at >= text.size() || text.at(at) != separator)
+        return std::nullopt;
+    ++at;
+    const int day = number(2);
+    const QDate date(digits(text, 0, 4), month, day);
+    if (day < 0 || !date.isValid())
+        return std::nullopt;
+    if (at == text.size())
+        return date;
+    if (text.at(at) != u' ')
+        return std::nullopt;
+    ++at;
+    const int hour = number(2);
+    if (hour < 0 || hour > 23 || at + 3 > text.size() || text.at(at) != u':')
+        return std::nullopt;
+    const int minute = digits(text, at + 1, 2);
+    at += 3;
+    if (minute < 0 || minute > 59)
+        return std::nullopt;
+    if (at == text.size())
+        return date;
+    if (at + 3 != text.size() || text.at(at) != u':')
+        return std::nullopt;
+    const int second = digits(text, at + 1, 2);
+    if (second < 0 || second > 59)
+        return std::nullopt;
+    return date;
+}
+
 // The day of a date text, or nothing when it does not read as a date.
 std::optional<QDate> readDate(const QString &text)
 {
+    if (const std::optional<QDate> day = readCommonDate(QStringView(text).trimmed()))
+        return day;
     try {
         return OrderListQuery::parseDateText(text).date();
     } catch (const InvalidDateError &) {

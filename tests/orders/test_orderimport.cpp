@@ -373,6 +373,21 @@ private Q_SLOTS:
         QTest::newRow("date unreadable")
             << taobaoCells({{19, QStringLiteral("昨天")}}) << "dcjrq"
             << "2011-05-28" << head + QStringLiteral("成交日期数据格式不对：默认修成当前日期了");
+        QTest::newRow("date with slashes, minutes only")
+            << taobaoCells({{19, QStringLiteral("2011/5/8 9:05")}}) << "dcjrq"
+            << "2011-05-08" << QString();
+        QTest::newRow("date only, short month")
+            << taobaoCells({{19, QStringLiteral(" 2011-5-8 ")}}) << "dcjrq"
+            << "2011-05-08" << QString();
+        QTest::newRow("no such day")
+            << taobaoCells({{19, QStringLiteral("2011-02-30 10:00:00")}}) << "dcjrq"
+            << "2011-05-28" << head + QStringLiteral("成交日期数据格式不对：默认修成当前日期了");
+        QTest::newRow("no such hour")
+            << taobaoCells({{19, QStringLiteral("2011-05-20 25:00:00")}}) << "dcjrq"
+            << "2011-05-28" << head + QStringLiteral("成交日期数据格式不对：默认修成当前日期了");
+        QTest::newRow("separators mixed")
+            << taobaoCells({{19, QStringLiteral("2011-05/20")}}) << "dcjrq"
+            << "2011-05-28" << head + QStringLiteral("成交日期数据格式不对：默认修成当前日期了");
         QTest::newRow("all three, in order")
             << taobaoCells(
                    {{5, QStringLiteral("?")}, {7, QStringLiteral("?")}, {19, QStringLiteral("?")}})

@@ -279,14 +279,6 @@ private:
         step();
     }
 
-    bool atFieldEnd()
-    {
-        if (!available())
-            return true;
-        const QChar c = current();
-        return c == u',' || c == u'\n' || c == u'\r';
-    }
-
     // A field: quoted, ="quoted", or plain up to the next comma or line break.
     void readField()
     {
@@ -298,8 +290,7 @@ private:
             if (available() && current() == u'"') {
                 formula = true;
             } else {
-                while (!atFieldEnd())
-                    take(field);
+                takePlain(field);
                 m_cells << field;
                 return;
             }
@@ -317,7 +308,7 @@ private:
                     closed = true;
                     break;
                 }
-                take(field);
+                takeQuoted(field);
             }
             // A line break inside a cell stays in its sheet row.
             if (!closed)
@@ -325,8 +316,7 @@ private:
             // Text after the closing quote belongs to the field, as spreadsheet programs
             // read it.
             QString rest;
-            while (!atFieldEnd())
-                take(rest);
+            takePlain(rest);
             if (formula) {
                 // ="…" keeps long numbers as text in exported sheets; the cell shows the inner
                 // text.
@@ -341,9 +331,39 @@ private:
             m_cells << field;
             return;
         }
-        while (!atFieldEnd())
-            take(field);
+        takePlain(field);
         m_cells << field;
+    }
+
+    // Takes the run of characters before the next stop (a quote inside quotes, else a comma or
+    // line break), a piece of text at a time.
+    template <typename Stop> void takeRun(QString &field, Stop stop)
+    {
+        while (available()) {
+            const QChar *begin = m_text.constData() + m_pos;
+            const QChar *end = m_text.constData() + m_text.size();
+            const QChar *at = begin;
+            while (at != end && !stop(at->unicode()))
+                ++at;
+            const qsizetype count = at - begin;
+            m_characters += count;
+            if (m_characters > m_limits.lineCharacters)
+                throw SpreadsheetReaders::lineTooLong(m_path, m_row, m_limits);
+            field.append(begin, count);
+            m_pos += count;
+            if (at != end)
+                return;
+        }
+    }
+
+    void takePlain(QString &field)
+    {
+        takeRun(field, [](char16_t c) { return c == u',' || c == u'\n' || c == u'\r'; });
+    }
+
+    void takeQuoted(QString &field)
+    {
+        takeRun(field, [](char16_t c) { return c == u'"'; });
     }
 
     QString m_path;
