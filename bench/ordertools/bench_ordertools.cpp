@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <malloc.h>
@@ -173,43 +174,71 @@ QByteArray taobaoFile(int rows)
     return Gbk::encode(text);
 }
 
-// The floor's parse: a comma-separated text in UTF-16, quotes and ="…" handled, each row's
-// fields handed over as pointers into the text.
+// The floor's text: the whole file decoded from GB18030 in one call.
+struct Text {
+    std::unique_ptr<UChar[]> data;
+    qsizetype length = 0;
+};
+
+Text decodeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    Text text;
+    text.data.reset(new UChar[size_t(bytes.size()) + 1]);
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter *converter = ucnv_open("GB18030", &status);
+    text.length = ucnv_toUChars(converter, text.data.get(), int32_t(bytes.size()) + 1,
+                                bytes.constData(), int32_t(bytes.size()), &status);
+    ucnv_close(converter);
+    return text;
+}
+
+// The floor's parse: each row's fields handed over as ranges of the text, quotes and ="…"
+// taken off (a field with doubled quotes is copied once).
 struct Field {
     const UChar *data;
     int length;
 };
 
-template <typename RowHandler> int parseCsv(const std::vector<UChar> &text, RowHandler &&handle)
+template <typename RowHandler> int parseCsv(const Text &text, RowHandler &&handle)
 {
     std::vector<Field> fields;
     std::vector<std::vector<UChar>> unquoted(32);
-    const UChar *p = text.data();
-    const UChar *end = p + text.size();
+    const UChar *p = text.data.get();
+    const UChar *end = p + text.length;
     int rows = 0;
     while (p < end) {
         fields.clear();
         for (;;) {
-            const bool formula = p + 1 < end && p[0] == u'=' && p[1] == u'"';
-            if (formula)
+            if (p + 1 < end && p[0] == u'=' && p[1] == u'"')
                 ++p;
             if (p < end && *p == u'"') {
-                std::vector<UChar> &buffer = unquoted[fields.size() % unquoted.size()];
-                buffer.clear();
-                ++p;
-                while (p < end) {
-                    if (*p == u'"') {
-                        if (p + 1 < end && p[1] == u'"') {
-                            buffer.push_back(u'"');
-                            p += 2;
-                            continue;
+                const UChar *start = ++p;
+                while (p < end && *p != u'"')
+                    ++p;
+                if (p + 1 < end && p[1] == u'"') {
+                    std::vector<UChar> &buffer = unquoted[fields.size() % unquoted.size()];
+                    buffer.assign(start, p);
+                    while (p < end) {
+                        if (*p == u'"') {
+                            if (p + 1 < end && p[1] == u'"') {
+                                buffer.push_back(u'"');
+                                p += 2;
+                                continue;
+                            }
+                            break;
                         }
-                        ++p;
-                        break;
+                        buffer.push_back(*p++);
                     }
-                    buffer.push_back(*p++);
+                    fields.push_back({buffer.data(), int(buffer.size())});
+                } else {
+                    fields.push_back({start, int(p - start)});
                 }
-                fields.push_back({buffer.data(), int(buffer.size())});
+                if (p < end)
+                    ++p; // closing quote
             } else {
                 const UChar *start = p;
                 while (p < end && *p != u',' && *p != u'\r' && *p != u'\n')
@@ -232,26 +261,21 @@ template <typename RowHandler> int parseCsv(const std::vector<UChar> &text, RowH
     return rows - 1;
 }
 
-std::vector<UChar> decodeGbk(const QByteArray &bytes)
+// The floor of reading: every field of every row touched, nothing kept.
+int bareRead(const QString &path)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter *converter = ucnv_open("GB18030", &status);
-    std::vector<UChar> text(size_t(bytes.size()) + 1);
-    const int32_t length = ucnv_toUChars(converter, text.data(), int32_t(text.size()),
-                                         bytes.constData(), int32_t(bytes.size()), &status);
-    ucnv_close(converter);
-    text.resize(size_t(length));
-    return text;
+    volatile qint64 units = 0;
+    return parseCsv(decodeFile(path), [&](const std::vector<Field> &fields) {
+        for (const Field &field : fields)
+            units = units + field.length;
+    });
 }
 
 // The floor of reading and staging: decode, parse and one prepared insert of the 31 columns
 // per row, values bound as the file has them.
 int bareStage(sqlite3 *db, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const std::vector<UChar> text = decodeGbk(file.readAll());
+    const Text text = decodeFile(path);
     sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(db,
@@ -266,11 +290,12 @@ int bareStage(sqlite3 *db, const QString &path)
     const int rows = parseCsv(text, [&](const std::vector<Field> &fields) {
         for (int c = 0; c < 31; ++c) {
             const int cell = cells[c];
-            if (cell == 0 || cell > int(fields.size()))
+            if (cell == 0 || cell > int(fields.size())) {
                 sqlite3_bind_text(insert, c + 1, "否", -1, SQLITE_STATIC);
-            else
-                sqlite3_bind_text16(insert, c + 1, fields[size_t(cell - 1)].data,
-                                    fields[size_t(cell - 1)].length * 2, SQLITE_TRANSIENT);
+            } else {
+                const Field &field = fields[size_t(cell - 1)];
+                sqlite3_bind_text16(insert, c + 1, field.data, field.length * 2, SQLITE_TRANSIENT);
+            }
         }
         sqlite3_bind_text(insert, 18, "2011-05-28 00:00:00", -1, SQLITE_STATIC);
         sqlite3_step(insert);
@@ -445,13 +470,7 @@ int main(int argc, char **argv)
             },
             importRuns);
         const Times readFloor = timed(
-            {},
-            [&] {
-                QFile file(path);
-                if (file.open(QIODevice::ReadOnly))
-                    parseCsv(decodeGbk(file.readAll()), [](const std::vector<Field> &) {});
-            },
-            importRuns);
+            {}, [&] { bareRead(path); }, importRuns);
         printStage("read and map", read, readFloor, mapped);
 
         const Times staging = timed(removeImported, stage, importRuns);
@@ -468,7 +487,7 @@ int main(int argc, char **argv)
         const Times copyFloor = timed(
             [&] {
                 removeImported();
-                bareStage(handle, path);
+                stage();
                 readCounter();
             },
             [&] { bareCopy(handle, counter); }, importRuns);
