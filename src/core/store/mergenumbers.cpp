@@ -1,6 +1,7 @@
 #include "mergenumbers.h"
 
 #include "query.h"
+#include "sqlstatement.h"
 #include "transaction.h"
 
 namespace {
@@ -16,6 +17,9 @@ QStringList distinctValues(const Connection &db, const QString &sql, const QStri
         values << query.value(0).toString();
     return values;
 }
+
+// Up to so many groups are numbered one update each; more go through a scratch table.
+constexpr qsizetype fewGroups = 16;
 
 void execStatement(const Connection &db, const QString &sql)
 {
@@ -53,33 +57,81 @@ int MergeNumbers::assign()
         insert.exec();
     }
 
-    // The groups still at 0, and each row without a buyer on its own, ranked in capture-date
-    // order (a day's groups in the order of their first row) in a scratch table, so that a
-    // few statements number them all: one update per group would grow with the square of
-    // the rows inside a large transaction.
-    execStatement(m_db, QStringLiteral("create temp table if not exists merge_groups ("
-                                       "position integer primary key, tbyhm text collate nocase, "
-                                       "sjcjrq, iid integer, single integer)"));
-    execStatement(m_db, QStringLiteral("delete from temp.merge_groups"));
+    // The groups still at 0, and each row without a buyer on its own.
+    struct Group {
+        QVariant buyer; // null: a single row, by iid
+        QVariant day;   // as stored, so that the update matches it exactly
+        qint64 iid = 0;
+    };
+    QList<Group> groups;
     // The rows still at 0 are found through the index on hbxh, each test on its own: with
     // the two tests joined by "or", a large table is read whole.
-    Query rank(m_db);
-    rank.add(QStringLiteral("insert into temp.merge_groups (position,tbyhm,sjcjrq,iid,single)"))
-        .add(QStringLiteral(" with unnumbered(tbyhm,sjcjrq,iid) as materialized ("))
+    Query find(m_db);
+    find.add(QStringLiteral("with unnumbered(tbyhm,sjcjrq,iid) as materialized ("))
         .add(QStringLiteral("select tbyhm,sjcjrq,iid from tb_ddb where hbxh=0"))
-        .add(QStringLiteral(" union all select tbyhm,sjcjrq,iid from tb_ddb where hbxh is null),"))
-        .add(QStringLiteral(" groups(tbyhm,sjcjrq,iid,single) as ("))
-        .add(QStringLiteral("select tbyhm,sjcjrq,min(iid),0 from unnumbered where tbyhm<>''"))
+        .add(QStringLiteral(" union all select tbyhm,sjcjrq,iid from tb_ddb where hbxh is null)"))
+        .add(QStringLiteral(" select tbyhm,sjcjrq,min(iid),0 from unnumbered where tbyhm<>''"))
         .add(QStringLiteral(" group by tbyhm,sjcjrq"))
         .add(QStringLiteral(" union all"))
         .add(QStringLiteral(" select tbyhm,sjcjrq,iid,1 from unnumbered"))
-        .add(QStringLiteral(" where tbyhm is null or tbyhm='')"))
-        .add(QStringLiteral(" select row_number() over (order by sjcjrq,iid),tbyhm,sjcjrq,iid,"))
-        .add(QStringLiteral("single from groups"));
-    rank.exec();
-    const int groups = rank.rowsAffected();
+        .add(QStringLiteral(" where tbyhm is null or tbyhm=''"))
+        .add(QStringLiteral(" order by 2,3"));
+    find.exec();
+    while (find.next()) {
+        Group group;
+        if (find.value(3).toInt() == 0)
+            group.buyer = find.value(0);
+        group.day = find.value(1);
+        group.iid = find.value(2).toLongLong();
+        groups << group;
+    }
 
-    if (groups > 0) {
+    if (groups.size() <= fewGroups) {
+        // A few groups: one update each holds the write lock the shortest.
+        Query byGroup(m_db);
+        byGroup.setSql(QStringLiteral(
+            "update tb_ddb set hbxh= :hbxh where tbyhm= :tbyhm  and sjcjrq is :sjcjrq "));
+        Query byRow(m_db);
+        byRow.setSql(QStringLiteral("update tb_ddb set hbxh= :hbxh where iid= :iid"));
+        qint64 number = n;
+        for (const Group &group : std::as_const(groups)) {
+            ++number;
+            if (group.buyer.isNull()) {
+                byRow.bindInteger(QStringLiteral("hbxh"), number);
+                byRow.bindInteger(QStringLiteral("iid"), group.iid);
+                byRow.exec();
+            } else {
+                byGroup.bindInteger(QStringLiteral("hbxh"), number);
+                byGroup.bind(QStringLiteral("tbyhm"), group.buyer);
+                byGroup.bind(QStringLiteral("sjcjrq"), group.day);
+                byGroup.exec();
+            }
+        }
+    } else {
+        // Many groups: one update per group would grow with the square of the rows inside a
+        // large transaction. The groups go into a scratch table in their order, and two
+        // updates number them all.
+        execStatement(m_db, QStringLiteral("create temp table if not exists merge_groups ("
+                                           "position integer primary key, tbyhm text collate "
+                                           "nocase, sjcjrq, iid integer, single integer)"));
+        {
+            SqlStatement insert(m_db,
+                                QStringLiteral("insert into temp.merge_groups "
+                                               "(position,tbyhm,sjcjrq,iid,single) values "
+                                               "(:position,:tbyhm,:sjcjrq,:iid,:single)"),
+                                SqlStatement::Use::Reused);
+            qint64 position = 0;
+            for (const Group &group : std::as_const(groups)) {
+                insert.reset();
+                insert.bind(QStringLiteral("position"), QVariant(++position));
+                insert.bind(QStringLiteral("tbyhm"),
+                            group.buyer.isNull() ? QVariant(QString()) : group.buyer);
+                insert.bind(QStringLiteral("sjcjrq"), group.day);
+                insert.bind(QStringLiteral("iid"), QVariant(group.iid));
+                insert.bind(QStringLiteral("single"), QVariant(group.buyer.isNull() ? 1 : 0));
+                insert.step();
+            }
+        }
         // All rows of a group's buyer and day take its number, also rows numbered earlier.
         Query byGroup(m_db);
         byGroup.setSql(QStringLiteral(
@@ -92,15 +144,18 @@ int MergeNumbers::assign()
                                     "temp.merge_groups g where g.single=1 and tb_ddb.iid=g.iid"));
         byRow.bindInteger(QStringLiteral("base"), n);
         byRow.exec();
+        // Emptied for the next run (a run that fails rolls its rows back).
+        execStatement(m_db, QStringLiteral("delete from temp.merge_groups"));
+    }
 
+    if (!groups.isEmpty()) {
         Query store(m_db);
         store.setSql(QStringLiteral("update tb_qsxhb set qsxh= :qsxh "));
-        store.bindInteger(QStringLiteral("qsxh"), n + groups);
+        store.bindInteger(QStringLiteral("qsxh"), n + groups.size());
         store.exec();
     }
-    execStatement(m_db, QStringLiteral("delete from temp.merge_groups"));
     transaction.commit();
-    return groups;
+    return int(groups.size());
 }
 
 NavigatorTrees MergeNumbers::loadTrees() const
