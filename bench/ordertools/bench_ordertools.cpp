@@ -174,26 +174,47 @@ QByteArray taobaoFile(int rows)
     return Gbk::encode(text);
 }
 
-// The floor's text: the whole file decoded from GB18030 in one call.
+// The floor's text: the file read a megabyte at a time and decoded from GB18030 in pieces
+// that end at a row's end (outside quotes), into one buffer kept between pieces.
 struct Text {
-    std::unique_ptr<UChar[]> data;
+    const UChar *data = nullptr;
     qsizetype length = 0;
 };
 
-Text decodeFile(const QString &path)
+template <typename PieceHandler> void decodeByRows(const QString &path, PieceHandler &&handle)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    Text text;
-    text.data.reset(new UChar[size_t(bytes.size()) + 1]);
+        return;
     UErrorCode status = U_ZERO_ERROR;
     UConverter *converter = ucnv_open("GB18030", &status);
-    text.length = ucnv_toUChars(converter, text.data.get(), int32_t(bytes.size()) + 1,
-                                bytes.constData(), int32_t(bytes.size()), &status);
+    std::vector<UChar> buffer;
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray chunk = file.read(1024 * 1024);
+        const bool last = chunk.isEmpty();
+        bytes += chunk;
+        qsizetype cut = last ? bytes.size() - 1 : -1;
+        bool quoted = false;
+        for (qsizetype i = 0; !last && i < bytes.size(); ++i) {
+            if (bytes.at(i) == '"')
+                quoted = !quoted;
+            else if (bytes.at(i) == '\n' && !quoted)
+                cut = i;
+        }
+        if (cut >= 0) {
+            if (buffer.size() < size_t(cut) + 2)
+                buffer.resize(size_t(cut) + 2);
+            status = U_ZERO_ERROR;
+            const int32_t length = ucnv_toUChars(converter, buffer.data(), int32_t(buffer.size()),
+                                                 bytes.constData(), int32_t(cut + 1), &status);
+            handle(Text{buffer.data(), length});
+            bytes.remove(0, cut + 1);
+        }
+        if (last)
+            break;
+    }
     ucnv_close(converter);
-    return text;
 }
 
 // The floor's parse: each row's fields handed over as ranges of the text, quotes and ="…"
@@ -203,13 +224,12 @@ struct Field {
     int length;
 };
 
-template <typename RowHandler> int parseCsv(const Text &text, RowHandler &&handle)
+template <typename RowHandler> int parseCsv(const Text &text, int rows, RowHandler &&handle)
 {
     std::vector<Field> fields;
     std::vector<std::vector<UChar>> unquoted(32);
-    const UChar *p = text.data.get();
+    const UChar *p = text.data;
     const UChar *end = p + text.length;
-    int rows = 0;
     while (p < end) {
         fields.clear();
         for (;;) {
@@ -255,27 +275,30 @@ template <typename RowHandler> int parseCsv(const Text &text, RowHandler &&handl
                 ++p;
             break;
         }
-        if (rows++ > 0)
+        if (rows++ > 0) // row 1 is the header
             handle(fields);
     }
-    return rows - 1;
+    return rows;
 }
 
 // The floor of reading: every field of every row touched, nothing kept.
 int bareRead(const QString &path)
 {
     volatile qint64 units = 0;
-    return parseCsv(decodeFile(path), [&](const std::vector<Field> &fields) {
-        for (const Field &field : fields)
-            units = units + field.length;
+    int rows = 0;
+    decodeByRows(path, [&](const Text &text) {
+        rows = parseCsv(text, rows, [&](const std::vector<Field> &fields) {
+            for (const Field &field : fields)
+                units = units + field.length;
+        });
     });
+    return rows - 1;
 }
 
 // The floor of reading and staging: decode, parse and one prepared insert of the 31 columns
 // per row, values bound as the file has them.
 int bareStage(sqlite3 *db, const QString &path)
 {
-    const Text text = decodeFile(path);
     sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(db,
@@ -287,7 +310,8 @@ int bareStage(sqlite3 *db, const QString &path)
     // Cells in the order of the insert's columns (1-based; 0: a fixed value).
     static const int cells[] = {1, 2, 5,  7,  7, 11, 12, 13, 15, 16, 17, 19, 20, 22, 23, 24,
                                 0, 0, 19, 25, 4, 14, 14, 14, 14, 0,  0,  0,  0,  0,  0};
-    const int rows = parseCsv(text, [&](const std::vector<Field> &fields) {
+    int rows = 0;
+    const auto insertRow = [&](const std::vector<Field> &fields) {
         for (int c = 0; c < 31; ++c) {
             const int cell = cells[c];
             if (cell == 0 || cell > int(fields.size())) {
@@ -300,10 +324,11 @@ int bareStage(sqlite3 *db, const QString &path)
         sqlite3_bind_text(insert, 18, "2011-05-28 00:00:00", -1, SQLITE_STATIC);
         sqlite3_step(insert);
         sqlite3_reset(insert);
-    });
+    };
+    decodeByRows(path, [&](const Text &text) { rows = parseCsv(text, rows, insertRow); });
     sqlite3_finalize(insert);
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-    return rows;
+    return rows - 1;
 }
 
 // The floor of the copy: its statements run bare, numbering included.
