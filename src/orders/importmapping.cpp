@@ -42,9 +42,74 @@ QString piece(const QStringList &pieces, int index)
     return index < pieces.size() ? pieces.at(index) : QString();
 }
 
+// Digits at text[at..at+count) as a number; -1 when one is not a digit.
+int digits(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The common forms of an export's dates, "yyyy-M-d" or "yyyy/M/d" with or without
+// " H:mm:ss" or " H:mm", read without the date parser (which looks up the time zone for every
+// row); anything else is left to it.
+std::optional<QDate> readCommonDate(QStringView text)
+{
+    if (text.size() < 8 || digits(text, 0, 4) < 0)
+        return std::nullopt;
+    const QChar separator = text.at(4);
+    if (separator != u'-' && separator != u'/')
+        return std::nullopt;
+    qsizetype at = 5;
+    const auto number = [&](qsizetype most) {
+        qsizetype length = 0;
+        while (at + length < text.size() && length < most && text.at(at + length).isDigit() &&
+               text.at(at + length).unicode() < 0x80)
+            ++length;
+        const int value = length > 0 ? digits(text, at, length) : -1;
+        at += length;
+        return value;
+    };
+    const int month = number(2);
+    if (month < 0 || at >= text.size() || text.at(at) != separator)
+        return std::nullopt;
+    ++at;
+    const int day = number(2);
+    const QDate date(digits(text, 0, 4), month, day);
+    if (day < 0 || !date.isValid())
+        return std::nullopt;
+    if (at == text.size())
+        return date;
+    if (text.at(at) != u' ')
+        return std::nullopt;
+    ++at;
+    const int hour = number(2);
+    if (hour < 0 || hour > 23 || at + 3 > text.size() || text.at(at) != u':')
+        return std::nullopt;
+    const int minute = digits(text, at + 1, 2);
+    at += 3;
+    if (minute < 0 || minute > 59)
+        return std::nullopt;
+    if (at == text.size())
+        return date;
+    if (at + 3 != text.size() || text.at(at) != u':')
+        return std::nullopt;
+    const int second = digits(text, at + 1, 2);
+    if (second < 0 || second > 59)
+        return std::nullopt;
+    return date;
+}
+
 // The day of a date text, or nothing when it does not read as a date.
 std::optional<QDate> readDate(const QString &text)
 {
+    if (const std::optional<QDate> day = readCommonDate(QStringView(text).trimmed()))
+        return day;
     try {
         return OrderListQuery::parseDateText(text).date();
     } catch (const InvalidDateError &) {
@@ -59,10 +124,16 @@ void takeStatus(ImportRow &row, const QString &status)
     row.flags.sfdy = false;
 }
 
-ImportRow taobaoRow(const Spreadsheet &sheet, int r, const QString &shop, const QDate &today)
+// The text of a 1-based cell; empty past the row's end.
+QString cellOf(const QStringList &cells, int column)
+{
+    return column >= 1 && column <= cells.size() ? cells.at(column - 1) : QString();
+}
+
+ImportRow taobaoRow(const QStringList &cells, int r, const QString &shop, const QDate &today)
 {
     const auto cell = [&](int column) {
-        return sheet.cell(r, column);
+        return cellOf(cells, column);
     };
     ImportRow row;
     row.sheetRow = r;
@@ -119,11 +190,11 @@ ImportRow taobaoRow(const Spreadsheet &sheet, int r, const QString &shop, const 
     return row;
 }
 
-ImportRow paipaiDealRow(const Spreadsheet &sheet, int r, const QString &number, const QString &shop,
+ImportRow paipaiDealRow(const QStringList &cells, int r, const QString &number, const QString &shop,
                         const QDate &today)
 {
     const auto cell = [&](int column) {
-        return sheet.cell(r, column);
+        return cellOf(cells, column);
     };
     ImportRow row;
     row.sheetRow = r;
@@ -177,21 +248,73 @@ ImportRow paipaiDealRow(const Spreadsheet &sheet, int r, const QString &number, 
     return row;
 }
 
-bool rowIsEmpty(const Spreadsheet &sheet, int r)
+bool rowIsEmpty(const QStringList &cells)
 {
-    if (r > sheet.rowCount())
-        return true;
-    for (const QString &text : sheet.rows.at(r - 1))
+    for (const QString &text : cells)
         if (!text.trimmed().isEmpty())
             return false;
     return true;
 }
 
+QString marketplaceName(Marketplace marketplace)
+{
+    return marketplace == Marketplace::Taobao ? QStringLiteral("淘宝") : QStringLiteral("拍拍");
+}
+
 } // namespace
 
-int columnsRead(Marketplace marketplace)
+QList<Column> columnsRead(Marketplace marketplace)
 {
-    return marketplace == Marketplace::Taobao ? 25 : 30;
+    static const struct {
+        int cell;
+        const char *title;
+    } taobao[] =
+        {
+            {1, "订单编号"},      {2, "买家会员名"},  {4, "买家应付货款"}, {5, "买家应付邮费"},
+            {7, "总金额"},        {11, "订单状态"},   {12, "买家留言"},    {13, "收货人姓名"},
+            {14, "收货地址"},     {15, "运送方式"},   {16, "联系电话"},    {17, "联系手机"},
+            {19, "订单付款时间"}, {20, "宝贝标题"},   {22, "物流单号"},    {23, "物流公司"},
+            {24, "订单备注"},     {25, "宝贝总数量"},
+        },
+      paipai[] = {
+          {1, "订单编号"},  {2, "订单状态"},    {3, "买家QQ号"},  {4, "买家昵称"},
+          {5, "商品名称"},  {7, "商品单价"},    {8, "购买数量"},  {9, "商品总价"},
+          {11, "运费"},     {13, "订单总金额"}, {14, "买家留言"}, {15, "收货人姓名"},
+          {16, "收货省份"}, {17, "收货地址"},   {18, "邮政编码"}, {19, "手机"},
+          {20, "电话"},     {22, "物流方式"},   {24, "下单时间"}, {28, "物流公司"},
+          {29, "物流单号"}, {30, "卖家备注"},
+      };
+    QList<Column> columns;
+    if (marketplace == Marketplace::Taobao) {
+        for (const auto &c : taobao)
+            columns << Column{c.cell, QString::fromUtf8(c.title)};
+    } else {
+        for (const auto &c : paipai)
+            columns << Column{c.cell, QString::fromUtf8(c.title)};
+    }
+    return columns;
+}
+
+QList<Column> missingColumns(const QStringList &header, Marketplace marketplace)
+{
+    QList<Column> missing;
+    for (const Column &column : columnsRead(marketplace))
+        if (cellOf(header, column.cell).trimmed() != column.title)
+            missing << column;
+    return missing;
+}
+
+void checkHeader(const QStringList &header, Marketplace marketplace, const QString &fileName)
+{
+    const QList<Column> missing = missingColumns(header, marketplace);
+    if (missing.isEmpty())
+        return;
+    QStringList names;
+    for (const Column &column : missing)
+        names << QStringLiteral("“%1”（第%2列）").arg(column.title).arg(column.cell);
+    throw ImportFormatError(
+        QStringLiteral("文件“%1”不是%2订单导出文件，没有导入。标题行缺少：%3。")
+            .arg(fileName, marketplaceName(marketplace), names.join(QStringLiteral("、"))));
 }
 
 std::optional<double> readMoney(const QString &text)
@@ -248,76 +371,75 @@ QString PaiPaiStatus(const QString &fileStatus)
     return fileStatus;
 }
 
+RowMapper::RowMapper(Marketplace marketplace, const QString &shop, const QDate &today)
+    : m_marketplace(marketplace), m_shop(shop), m_today(today)
+{
+}
+
+RowMapper::Outcome RowMapper::map(int r, const QStringList &cells, ImportRow &row)
+{
+    if (m_marketplace == Marketplace::Taobao) {
+        if (cellOf(cells, 1).trimmed().isEmpty())
+            return Outcome::Skipped;
+        row = taobaoRow(cells, r, m_shop, m_today);
+        return Outcome::Staged;
+    }
+    if (rowIsEmpty(cells))
+        return Outcome::Skipped;
+    const QByteArray first = Gbk::encode(cellOf(cells, 1).trimmed());
+    const QString number = Gbk::decode(Gbk::copy(first, 2, int(first.size()) - 2));
+    if (!number.isEmpty()) {
+        m_deal = paipaiDealRow(cells, r, number, m_shop, m_today);
+        m_itemNumber = 1;
+        m_previousAmount = m_deal->hjje;
+        row = *m_deal;
+        return Outcome::Staged;
+    }
+    if (!m_deal) {
+        // Without its deal the item has no buyer, address or number: logged, not stored.
+        row = ImportRow();
+        row.sheetRow = r;
+        row.error = true;
+        row.logName = cellOf(cells, 5);
+        row.extraReason = QStringLiteral("第%1行商品前面没有交易行：没有导入").arg(r);
+        return Outcome::Refused;
+    }
+    row = *m_deal;
+    row.sheetRow = r;
+    row.itemRow = true;
+    row.error = row.feeDefaulted = row.priceDefaulted = row.dateDefaulted = false;
+    row.ddh = m_deal->ddh + QStringLiteral("_") + QString::number(++m_itemNumber);
+    row.kdfy = 0;
+    row.hjje = readMoney(cellOf(cells, 9)).value_or(m_previousAmount);
+    m_previousAmount = row.hjje;
+    row.cpmc = cellOf(cells, 5);
+    row.gmsl = readNumber(cellOf(cells, 8)).value_or(0);
+    row.xsdj = readNumber(cellOf(cells, 7)).value_or(0);
+    row.logName = cellOf(cells, 5);
+    row.logNumber = row.ddh;
+    return Outcome::Staged;
+}
+
 ImportReading read(const Spreadsheet &sheet, Marketplace marketplace, const QString &shop,
                    const QDate &today, const QString &fileName)
 {
     ImportReading reading;
-    const int last = sheet.rowCount();
-    if (last < 2)
+    if (sheet.rowCount() < 1)
         return reading;
-
-    // Another marketplace's export (or another file) has a narrower header.
-    int headerCells = 0;
-    for (const QString &text : sheet.rows.first())
-        if (!text.trimmed().isEmpty())
-            ++headerCells;
-    const int needed = columnsRead(marketplace);
-    if (headerCells < needed) {
-        throw ImportFormatError(
-            QStringLiteral("文件“%1”不是%2订单导出文件：标题行只有%3列，应有%4列。")
-                .arg(fileName, marketplace == Marketplace::Taobao ? QStringLiteral("淘宝")
-                                                                  : QStringLiteral("拍拍"))
-                .arg(headerCells)
-                .arg(needed));
-    }
-
-    const ImportRow *deal = nullptr;
-    ImportRow dealCopy;
-    int itemNumber = 1;
-    double previousAmount = 0;
-    for (int r = 2; r <= last; ++r) {
-        if (marketplace == Marketplace::Taobao) {
-            if (sheet.cell(r, 1).trimmed().isEmpty())
-                continue;
-            reading.rows << taobaoRow(sheet, r, shop, today);
-            continue;
+    checkHeader(sheet.rows.first(), marketplace, fileName);
+    RowMapper mapper(marketplace, shop, today);
+    for (int r = 2; r <= sheet.rowCount(); ++r) {
+        ImportRow row;
+        switch (mapper.map(r, sheet.rows.at(r - 1), row)) {
+        case RowMapper::Outcome::Staged:
+            reading.rows << row;
+            break;
+        case RowMapper::Outcome::Refused:
+            reading.refused << row;
+            break;
+        case RowMapper::Outcome::Skipped:
+            break;
         }
-        if (rowIsEmpty(sheet, r))
-            continue;
-        const QByteArray first = Gbk::encode(sheet.cell(r, 1).trimmed());
-        const QString number = Gbk::decode(Gbk::copy(first, 2, int(first.size()) - 2));
-        if (!number.isEmpty()) {
-            dealCopy = paipaiDealRow(sheet, r, number, shop, today);
-            deal = &dealCopy;
-            reading.rows << dealCopy;
-            itemNumber = 1;
-            previousAmount = dealCopy.hjje;
-            continue;
-        }
-        if (!deal) {
-            // Without its deal the item has no buyer, address or number: logged, not stored.
-            ImportRow orphan;
-            orphan.sheetRow = r;
-            orphan.error = true;
-            orphan.logName = sheet.cell(r, 5);
-            orphan.extraReason = QStringLiteral("第%1行商品前面没有交易行：没有导入").arg(r);
-            reading.refused << orphan;
-            continue;
-        }
-        ImportRow item = *deal;
-        item.sheetRow = r;
-        item.itemRow = true;
-        item.error = item.feeDefaulted = item.priceDefaulted = item.dateDefaulted = false;
-        item.ddh = deal->ddh + QStringLiteral("_") + QString::number(++itemNumber);
-        item.kdfy = 0;
-        item.hjje = readMoney(sheet.cell(r, 9)).value_or(previousAmount);
-        previousAmount = item.hjje;
-        item.cpmc = sheet.cell(r, 5);
-        item.gmsl = readNumber(sheet.cell(r, 8)).value_or(0);
-        item.xsdj = readNumber(sheet.cell(r, 7)).value_or(0);
-        item.logName = sheet.cell(r, 5);
-        item.logNumber = item.ddh;
-        reading.rows << item;
     }
     return reading;
 }

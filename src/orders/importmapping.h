@@ -54,11 +54,47 @@ private:
 
 namespace ImportMapping {
 
-// Cells the window reads from each row: the header must name at least so many.
-int columnsRead(Marketplace marketplace);
+// A cell the import reads from each row, and the title its column carries in the
+// marketplace's export.
+struct Column {
+    int cell = 0; // 1-based
+    QString title;
+};
 
-// Maps the data rows (2 to the last) of a sheet. The header is only counted: with data rows
-// under it, fewer non-empty cells than columnsRead() refuse the file (ImportFormatError).
+// The cells the window reads, in cell order.
+QList<Column> columnsRead(Marketplace marketplace);
+
+// The columns whose title the header does not hold at its place (compared trimmed).
+QList<Column> missingColumns(const QStringList &header, Marketplace marketplace);
+
+// Refuses a header that lacks a title of columnsRead() at its place: ImportFormatError naming
+// the file and every missing title.
+void checkHeader(const QStringList &header, Marketplace marketplace, const QString &fileName);
+
+// Maps the data rows of one file, one at a time and in sheet order: a PaiPai item row takes
+// its deal's values from the deal row mapped before it.
+class RowMapper {
+public:
+    RowMapper(Marketplace marketplace, const QString &shop, const QDate &today);
+
+    enum class Outcome {
+        Skipped, // nothing to stage and nothing to log
+        Staged,  // row is to be staged (and logged when row.error is set)
+        Refused  // row cannot be staged: logged, not stored
+    };
+    Outcome map(int sheetRow, const QStringList &cells, ImportRow &row);
+
+private:
+    Marketplace m_marketplace;
+    QString m_shop;
+    QDate m_today;
+    std::optional<ImportRow> m_deal;
+    int m_itemNumber = 1;
+    double m_previousAmount = 0;
+};
+
+// Maps the data rows (2 to the last) of a sheet after checkHeader() on its first row; a sheet
+// without rows gives nothing.
 ImportReading read(const Spreadsheet &sheet, Marketplace marketplace, const QString &shop,
                    const QDate &today, const QString &fileName);
 

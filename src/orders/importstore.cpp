@@ -30,11 +30,11 @@ void ImportStore::openStaging(DataSet &staging)
     staging.open();
 }
 
-QList<ImportRow> ImportStore::stage(const QList<ImportRow> &rows, Marketplace marketplace)
+StagingBatch::StagingBatch(const Connection &db, Marketplace marketplace)
+    : m_transaction(std::make_unique<Transaction>(db)), m_paipai(marketplace == Marketplace::PaiPai)
 {
-    const bool paipai = marketplace == Marketplace::PaiPai;
     const QString sql =
-        paipai
+        m_paipai
             ? QStringLiteral(
                   "insert into "
                   "tb_ddexcelb(ddh,tbyhm,kdfy,hjje,zrealje,ddzt,bz,sfrxm,mjxz,dhhm,sjh,cjrq,cpmc,"
@@ -51,57 +51,76 @@ QList<ImportRow> ImportStore::stage(const QList<ImportRow> &rows, Marketplace ma
                   "values(:ddh,:tbyhm,:kdfy,:hjje,:zrealje,:ddzt,:bz,:sfrxm,:mjxz,:dhhm,:sjh,:"
                   "cjrq,:cpmc,:kddh,:kdmc,:mfbz,:mcdp,:sjcjrq,:dcjrq,:gmsl,:xsdj,:sfrdz,:sfsf,:"
                   "sfsq,:sfdq,:sffk,:sffh,:sfthth,:sfhf,:sfdy,:sfgb )");
-    QList<ImportRow> failed;
-    Transaction transaction(m_db);
-    SqlStatement insert(m_db, sql, SqlStatement::Use::Reused);
-    for (const ImportRow &row : rows) {
-        insert.reset();
-        const auto text = [&](const char *name, const QString &value) {
-            insert.bind(QLatin1String(name), SqlValue::text(value));
-        };
-        text("ddh", row.ddh);
-        text("tbyhm", row.tbyhm);
-        insert.bind(QStringLiteral("kdfy"), SqlValue::currency(row.kdfy));
-        insert.bind(QStringLiteral("hjje"), SqlValue::currency(row.hjje));
-        insert.bind(QStringLiteral("zrealje"), SqlValue::currency(row.hjje));
-        text("ddzt", row.ddzt);
-        text("bz", row.bz);
-        text("sfrxm", row.sfrxm);
-        text("mjxz", row.mjxz);
-        text("dhhm", row.dhhm);
-        text("sjh", row.sjh);
-        text("cjrq", row.cjrq);
-        text("cpmc", row.cpmc);
-        text("kddh", row.kddh);
-        text("kdmc", row.kdmc);
-        text("mfbz", row.mfbz);
-        text("mcdp", row.mcdp);
-        insert.bind(QStringLiteral("sjcjrq"), SqlValue::date(row.sjcjrq));
-        insert.bind(QStringLiteral("dcjrq"), SqlValue::date(row.dcjrq));
-        insert.bind(QStringLiteral("gmsl"), SqlValue::number(row.gmsl));
-        insert.bind(QStringLiteral("xsdj"), SqlValue::currency(row.xsdj));
-        text("sfrdz", row.sfrdz);
-        text("sfsf", row.sfsf);
-        text("sfsq", row.sfsq);
-        text("sfdq", row.sfdq);
-        text("sffk", row.flags.sffk);
-        text("sffh", row.flags.sffh);
-        text("sfthth", row.flags.sfthth);
-        text("sfhf", row.flags.sfhf);
-        insert.bind(QStringLiteral("sfdy"), SqlValue::boolean(false));
-        text("sfgb", row.flags.sfgb);
-        if (paipai) {
-            text("yzbm", row.yzbm);
-            insert.bind(QStringLiteral("sfxz"), SqlValue::boolean(row.sfxz));
-        }
-        try {
-            insert.step();
-        } catch (const std::exception &) {
-            // One refused row leaves the others of the file standing.
-            failed << row;
-        }
+    m_insert = std::make_unique<SqlStatement>(db, sql, SqlStatement::Use::Reused);
+}
+
+StagingBatch::~StagingBatch() = default;
+
+bool StagingBatch::add(const ImportRow &row)
+{
+    SqlStatement &insert = *m_insert;
+    insert.reset();
+    const auto text = [&](const char *name, const QString &value) {
+        insert.bind(QLatin1String(name), SqlValue::text(value));
+    };
+    text("ddh", row.ddh);
+    text("tbyhm", row.tbyhm);
+    insert.bind(QStringLiteral("kdfy"), SqlValue::currency(row.kdfy));
+    insert.bind(QStringLiteral("hjje"), SqlValue::currency(row.hjje));
+    insert.bind(QStringLiteral("zrealje"), SqlValue::currency(row.hjje));
+    text("ddzt", row.ddzt);
+    text("bz", row.bz);
+    text("sfrxm", row.sfrxm);
+    text("mjxz", row.mjxz);
+    text("dhhm", row.dhhm);
+    text("sjh", row.sjh);
+    text("cjrq", row.cjrq);
+    text("cpmc", row.cpmc);
+    text("kddh", row.kddh);
+    text("kdmc", row.kdmc);
+    text("mfbz", row.mfbz);
+    text("mcdp", row.mcdp);
+    insert.bind(QStringLiteral("sjcjrq"), SqlValue::date(row.sjcjrq));
+    insert.bind(QStringLiteral("dcjrq"), SqlValue::date(row.dcjrq));
+    insert.bind(QStringLiteral("gmsl"), SqlValue::number(row.gmsl));
+    insert.bind(QStringLiteral("xsdj"), SqlValue::currency(row.xsdj));
+    text("sfrdz", row.sfrdz);
+    text("sfsf", row.sfsf);
+    text("sfsq", row.sfsq);
+    text("sfdq", row.sfdq);
+    text("sffk", row.flags.sffk);
+    text("sffh", row.flags.sffh);
+    text("sfthth", row.flags.sfthth);
+    text("sfhf", row.flags.sfhf);
+    insert.bind(QStringLiteral("sfdy"), SqlValue::boolean(false));
+    text("sfgb", row.flags.sfgb);
+    if (m_paipai) {
+        text("yzbm", row.yzbm);
+        insert.bind(QStringLiteral("sfxz"), SqlValue::boolean(row.sfxz));
     }
-    transaction.commit();
+    try {
+        insert.step();
+        return true;
+    } catch (const std::exception &) {
+        // One refused row leaves the others of the file standing.
+        return false;
+    }
+}
+
+void StagingBatch::commit()
+{
+    m_insert.reset();
+    m_transaction->commit();
+}
+
+QList<ImportRow> ImportStore::stage(const QList<ImportRow> &rows, Marketplace marketplace)
+{
+    QList<ImportRow> failed;
+    StagingBatch batch(m_db, marketplace);
+    for (const ImportRow &row : rows)
+        if (!batch.add(row))
+            failed << row;
+    batch.commit();
     return failed;
 }
 

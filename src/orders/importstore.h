@@ -4,10 +4,34 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 #include "connection.h"
 #include "importmapping.h"
 
 class DataSet;
+class SqlStatement;
+class Transaction;
+
+// The staging of one file's rows as they are read, in one transaction: commit() keeps them,
+// destruction without commit() drops them all.
+class StagingBatch {
+public:
+    // Begins the transaction and prepares the insert; throws DatabaseError.
+    StagingBatch(const Connection &db, Marketplace marketplace);
+    ~StagingBatch();
+    StagingBatch(const StagingBatch &) = delete;
+    StagingBatch &operator=(const StagingBatch &) = delete;
+
+    // Inserts one row; false when the database refused the row (the batch goes on).
+    bool add(const ImportRow &row);
+    void commit(); // throws DatabaseError
+
+private:
+    std::unique_ptr<Transaction> m_transaction;
+    std::unique_ptr<SqlStatement> m_insert;
+    bool m_paipai;
+};
 
 // The statements of the order import: the staging table tb_ddexcelb shared by both import
 // windows (it outlives them), the copy into tb_ddb and the reload of the order list.

@@ -14,19 +14,17 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "clock.h"
 #include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "handlerguard.h"
+#include "importfile.h"
 #include "importstore.h"
 #include "inputerror.h"
 #include "programtitles.h"
 #include "prompter.h"
-#include "spreadsheet.h"
 
 namespace {
 
@@ -245,54 +243,32 @@ void OrderImportWindow::spSkinButton1Click()
 
 void OrderImportWindow::readFile(const QString &path)
 {
-    ImportReading reading;
-    QList<ImportRow> failed;
+    ImportFileResult result;
     {
         WaitCursor wait;
-        // The whole file is read before anything is staged: a file that cannot be read to
-        // its end stages nothing.
-        Spreadsheet sheet;
+        // Rows are staged as they are read, in one transaction: a file that cannot be read
+        // to its end stages nothing.
         try {
-            sheet = Spreadsheet::read(path);
+            result =
+                explainFailure(QStringLiteral("文件“%1”的订单没有导入临时表。").arg(path), [&] {
+                    return ImportFile::read(m_dbhouse.database(), path, m_marketplace,
+                                            m_shop->currentText(), Clock::today(), m_limits);
+                });
+        } catch (const ImportFormatError &error) {
+            Prompter::instance().notice(InputError::noticeTitle(), error.message());
+            return;
         } catch (const SpreadsheetError &error) {
-            // The file the user chose is refused: told, nothing staged.
+            // The file the user chose is refused (too large, or not a sheet it can read):
+            // told, nothing staged.
             Prompter::instance().notice(InputError::noticeTitle(), error.userText());
             return;
         }
-        try {
-            reading = ImportMapping::read(sheet, m_marketplace, m_shop->currentText(),
-                                          Clock::today(), path);
-        } catch (const ImportFormatError &error) {
-            Prompter::instance().notice(title, error.message());
-            return;
-        }
-        m_memo->clear();
-        failed = explainFailure(QStringLiteral("文件“%1”的订单没有导入临时表。").arg(path), [&] {
-            return ImportStore(m_dbhouse.database()).stage(reading.rows, m_marketplace);
-        });
     }
 
     // One log line per row in sheet order: defaults, refused inserts, rows not taken.
-    QList<ImportRow> logged;
-    for (const ImportRow &row : reading.rows) {
-        const bool insertFailed =
-            std::any_of(failed.cbegin(), failed.cend(),
-                        [&row](const ImportRow &f) { return f.sheetRow == row.sheetRow; });
-        if (insertFailed) {
-            ImportRow copy = row;
-            copy.error = true;
-            copy.extraReason = QStringLiteral("保存失败：没有导入");
-            logged << copy;
-        } else if (row.error) {
-            logged << row;
-        }
-    }
-    logged << reading.refused;
-    std::stable_sort(logged.begin(), logged.end(), [](const ImportRow &a, const ImportRow &b) {
-        return a.sheetRow < b.sheetRow;
-    });
-    for (const ImportRow &row : logged)
-        m_memo->appendPlainText(row.logLine());
+    m_memo->clear();
+    for (const QString &line : std::as_const(result.log))
+        m_memo->appendPlainText(line);
 
     ImportStore::openStaging(*m_dbhouse.qlsdy());
     showCount();

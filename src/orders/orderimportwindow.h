@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "importmapping.h"
+#include "spreadsheet.h"
 
 class DataGrid;
 class QComboBox;
@@ -40,8 +41,11 @@ public:
     void BitBtn1Click();       // reload the main order list
     // The new rows' merge numbers are given inside the copy's transaction (ImportStore).
 
-    // Reads one file into the staging table; the window's read button after the dialog.
+    // Reads one file into the staging table; the window's read button after the dialog. A
+    // file of another kind or past the bounds is refused with a notice and stages nothing.
     void readFile(const QString &path);
+    // The bounds files are read within (tests make them small).
+    void setSpreadsheetLimits(const SpreadsheetLimits &limits) { m_limits = limits; }
 
     QComboBox *ComboBox1() const { return m_shop; }
     QLineEdit *edit1() const { return m_file; }
@@ -62,6 +66,7 @@ private:
     Tdbhouse &m_dbhouse;
     QString m_currentShop;
     bool m_shown = false;
+    SpreadsheetLimits m_limits;
 
     QTabWidget *m_pages;
     QLineEdit *m_file;

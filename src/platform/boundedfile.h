@@ -31,6 +31,40 @@ private:
     QString m_message;
 };
 
+// A regular file of at most limit bytes, opened for reading piece by piece (for files too
+// large to hold whole). Refused as read() refuses; throws ReadError.
+class Reader {
+public:
+    Reader(const QString &path, qint64 limit);
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    // The size when opened.
+    qint64 size() const { return m_size; }
+    // Reads up to max bytes at the current position; 0 at the end. A file that grows past
+    // the limit while it is read is refused (TooLarge).
+    qint64 read(char *data, qint64 max);
+    // Reads up to max bytes at offset, without moving the current position.
+    qint64 readAt(qint64 offset, char *data, qint64 max);
+
+private:
+    [[noreturn]] void fail(ReadError::Reason reason, int error) const;
+    [[noreturn]] void tooLarge() const;
+
+    QString m_path;
+    qint64 m_limit;
+    qint64 m_size = 0;
+    qint64 m_read = 0;
+    // Closed also when the constructor refuses the file.
+    struct Descriptor {
+        int fd = -1;
+        Descriptor() = default;
+        Descriptor(const Descriptor &) = delete;
+        Descriptor &operator=(const Descriptor &) = delete;
+        ~Descriptor();
+    } m_file;
+};
+
 // The whole content of the regular file at path, at most limit bytes. Never blocks on the
 // file: it is opened without waiting for a writer and refused unless it is a regular file.
 // Throws ReadError.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 
 #include <QTest>
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void cleanup();
     void assign_data();
     void assign();
+    void manyGroupsNumberedAsFew();
     void lostCounterRowStartsAboveNumbersInUse();
     void trees();
     void twoConnectionsNeverShareANumber();
@@ -121,6 +123,66 @@ void TestMergeNumbers::assign()
     QCOMPARE(mergeNumbers(), expected);
     QCOMPARE(scalar(m_db, QStringLiteral("select qsxh from tb_qsxhb")).toLongLong(), counterAfter);
     QCOMPARE(scalar(m_db, QStringLiteral("select count(*) from tb_qsxhb")).toInt(), 1);
+}
+
+// Many groups take another way through the database than a few: the numbers follow the
+// same rule, worked out here row by row.
+void TestMergeNumbers::manyGroupsNumberedAsFew()
+{
+    const QDate days[] = {day2, day1, QDate(2011, 5, 26)};
+    QList<Row> rows;
+    for (int i = 0; i < 90; ++i) {
+        const int buyer = (i * 7) % 23;
+        QString name = buyer % 5 == 0 ? QString() : QStringLiteral("buyer%1").arg(buyer);
+        if (i % 4 == 0)
+            name = name.toUpper(); // the same buyer, written otherwise
+        rows << Row{name, days[(i / 3) % 3], i % 9 == 0 ? qint64(i + 1) : 0};
+    }
+    constexpr qint64 counter = 100;
+    OrderRows::exec(m_db, QStringLiteral("update tb_qsxhb set qsxh=%1").arg(counter));
+    for (const Row &row : rows)
+        insertOrder(m_db, row.buyer, row.day, row.merge);
+
+    // Groups of the rows still at 0, by day and then first row; rows without a buyer alone.
+    struct Group {
+        QDate day;
+        int first;
+        QString key;
+    };
+    QList<Group> groups;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).merge != 0)
+            continue;
+        const QString key = rows.at(i).buyer.isEmpty()
+                                ? QStringLiteral("#%1").arg(i)
+                                : rows.at(i).buyer.toLower() + rows.at(i).day.toString();
+        if (std::none_of(groups.cbegin(), groups.cend(),
+                         [&key](const Group &g) { return g.key == key; }))
+            groups << Group{rows.at(i).day, i, key};
+    }
+    QVERIFY(groups.size() > 30);
+    std::sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
+        return a.day != b.day ? a.day < b.day : a.first < b.first;
+    });
+    QList<qint64> expected;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString key = rows.at(i).buyer.isEmpty()
+                                ? QStringLiteral("#%1").arg(i)
+                                : rows.at(i).buyer.toLower() + rows.at(i).day.toString();
+        qint64 number = rows.at(i).merge;
+        for (int g = 0; g < groups.size(); ++g)
+            if (groups.at(g).key == key)
+                number = counter + g + 1;
+        expected << number;
+    }
+
+    QCOMPARE(MergeNumbers(m_db).assign(), int(groups.size()));
+    QCOMPARE(mergeNumbers(), expected);
+    QCOMPARE(scalar(m_db, QStringLiteral("select qsxh from tb_qsxhb")).toLongLong(),
+             counter + groups.size());
+    // A second run finds nothing left to number.
+    QCOMPARE(MergeNumbers(m_db).assign(), 0);
+    QCOMPARE(mergeNumbers(), expected);
 }
 
 void TestMergeNumbers::lostCounterRowStartsAboveNumbersInUse()

@@ -43,9 +43,9 @@ int main(int argc, char **argv)
 
     // Staged rows as a Taobao file gives them.
     Spreadsheet sheet;
-    QStringList header;
-    for (int c = 1; c <= 25; ++c)
-        header << QStringLiteral("列%1").arg(c);
+    QStringList header(25);
+    for (const ImportMapping::Column &column : ImportMapping::columnsRead(Marketplace::Taobao))
+        header[column.cell - 1] = column.title;
     sheet.rows << header;
     const char *const names[] = {"连衣裙 雪纺 碎花", "男士衬衫 长袖", "运动鞋 透气",
                                  "纯棉袜子 五双装"};

@@ -1,10 +1,13 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -18,6 +21,7 @@
 #include "importstore.h"
 #include "intervals.h"
 #include "mainwindowfixture.h"
+#include "messageboxprompter.h"
 #include "orderimportwindow.h"
 #include "orderrows.h"
 #include "query.h"
@@ -194,14 +198,31 @@ QString signature(const ImportRow &r)
         .join(QLatin1Char('|'));
 }
 
-// A sheet in memory: a header of `columns` names and the given data rows.
-Spreadsheet sheetOf(int columns, const QList<QStringList> &rows)
+// The header of a PaiPai deal export: 30 columns.
+QStringList paipaiHeader()
+{
+    return {QStringLiteral("订单编号"),   QStringLiteral("订单状态"), QStringLiteral("买家QQ号"),
+            QStringLiteral("买家昵称"),   QStringLiteral("商品名称"), QStringLiteral("商品编码"),
+            QStringLiteral("商品单价"),   QStringLiteral("购买数量"), QStringLiteral("商品总价"),
+            QStringLiteral("优惠金额"),   QStringLiteral("运费"),     QStringLiteral("支付方式"),
+            QStringLiteral("订单总金额"), QStringLiteral("买家留言"), QStringLiteral("收货人姓名"),
+            QStringLiteral("收货省份"),   QStringLiteral("收货地址"), QStringLiteral("邮政编码"),
+            QStringLiteral("手机"),       QStringLiteral("电话"),     QStringLiteral("财付通账号"),
+            QStringLiteral("物流方式"),   QStringLiteral("付款时间"), QStringLiteral("下单时间"),
+            QStringLiteral("发货时间"),   QStringLiteral("成交时间"), QStringLiteral("物流类型"),
+            QStringLiteral("物流公司"),   QStringLiteral("物流单号"), QStringLiteral("卖家备注")};
+}
+
+QStringList exportHeader(Marketplace marketplace)
+{
+    return marketplace == Marketplace::Taobao ? taobaoHeader() : paipaiHeader();
+}
+
+// A sheet in memory: the marketplace's export header and the given data rows.
+Spreadsheet sheetOf(Marketplace marketplace, const QList<QStringList> &rows)
 {
     Spreadsheet sheet;
-    QStringList header;
-    for (int c = 1; c <= columns; ++c)
-        header << QStringLiteral("列%1 ").arg(c);
-    sheet.rows << header << rows;
+    sheet.rows << exportHeader(marketplace) << rows;
     return sheet;
 }
 
@@ -355,6 +376,21 @@ private Q_SLOTS:
         QTest::newRow("date unreadable")
             << taobaoCells({{19, QStringLiteral("昨天")}}) << "dcjrq"
             << "2011-05-28" << head + QStringLiteral("成交日期数据格式不对：默认修成当前日期了");
+        QTest::newRow("date with slashes, minutes only")
+            << taobaoCells({{19, QStringLiteral("2011/5/8 9:05")}}) << "dcjrq"
+            << "2011-05-08" << QString();
+        QTest::newRow("date only, short month")
+            << taobaoCells({{19, QStringLiteral(" 2011-5-8 ")}}) << "dcjrq"
+            << "2011-05-08" << QString();
+        QTest::newRow("no such day")
+            << taobaoCells({{19, QStringLiteral("2011-02-30 10:00:00")}}) << "dcjrq"
+            << "2011-05-28" << head + QStringLiteral("成交日期数据格式不对：默认修成当前日期了");
+        QTest::newRow("no such hour")
+            << taobaoCells({{19, QStringLiteral("2011-05-20 25:00:00")}}) << "dcjrq"
+            << "2011-05-28" << head + QStringLiteral("成交日期数据格式不对：默认修成当前日期了");
+        QTest::newRow("separators mixed")
+            << taobaoCells({{19, QStringLiteral("2011-05/20")}}) << "dcjrq"
+            << "2011-05-28" << head + QStringLiteral("成交日期数据格式不对：默认修成当前日期了");
         QTest::newRow("all three, in order")
             << taobaoCells(
                    {{5, QStringLiteral("?")}, {7, QStringLiteral("?")}, {19, QStringLiteral("?")}})
@@ -410,7 +446,8 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, log);
-        const ImportReading reading = readSheet(sheetOf(25, {cells}), Marketplace::Taobao);
+        const ImportReading reading =
+            readSheet(sheetOf(Marketplace::Taobao, {cells}), Marketplace::Taobao);
         QCOMPARE(reading.rows.size(), 1);
         const ImportRow &row = reading.rows.first();
         const QMap<QString, QString> fields = {
@@ -442,30 +479,119 @@ private Q_SLOTS:
 
     void taobaoBlankFirstCellSkippedUnlogged()
     {
-        const ImportReading reading = readSheet(
-            sheetOf(25, {taobaoCells({{1, QStringLiteral("   ")}, {5, QStringLiteral("?")}}),
-                         taobaoCells({})}),
-            Marketplace::Taobao);
+        const ImportReading reading =
+            readSheet(sheetOf(Marketplace::Taobao,
+                              {taobaoCells({{1, QStringLiteral("   ")}, {5, QStringLiteral("?")}}),
+                               taobaoCells({})}),
+                      Marketplace::Taobao);
         QCOMPARE(reading.rows.size(), 1);
         QCOMPARE(reading.rows.first().sheetRow, 3);
         QVERIFY(reading.refused.isEmpty());
     }
 
-    void headerOfAnotherExportIsRefused()
+    // The header must hold, at their places and trimmed, the titles of the columns read.
+    void headerIsCheckedByName_data()
     {
-        // A PaiPai header is wide enough for Taobao, but a Taobao one (25) is too narrow for
-        // PaiPai (30); a header alone is no data and refuses nothing.
-        QVERIFY_THROWS_EXCEPTION(ImportFormatError,
-                                 readSheet(sheetOf(25, {paipaiCells({{1, QStringLiteral("'1'")}})}),
-                                           Marketplace::PaiPai));
-        QVERIFY(readSheet(sheetOf(3, {}), Marketplace::Taobao).rows.isEmpty());
+        QTest::addColumn<int>("window"); // Marketplace
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QStringList>("missing"); // empty: accepted
+
+        const auto renamed = [](QStringList header, int cell, const QString &title) {
+            header[cell - 1] = title;
+            return header;
+        };
+        const int taobao = int(Marketplace::Taobao), paipai = int(Marketplace::PaiPai);
+        QTest::newRow("Taobao export, Taobao window") << taobao << taobaoHeader() << QStringList();
+        QTest::newRow("PaiPai export, PaiPai window") << paipai << paipaiHeader() << QStringList();
+        QStringList padded;
+        for (const QString &title : paipaiHeader())
+            padded << QStringLiteral("  ") + title + QStringLiteral("\t ");
+        QTest::newRow("titles with spaces around") << paipai << padded << QStringList();
+        QTest::newRow("PaiPai export, Taobao window")
+            << taobao << paipaiHeader()
+            << QStringList{"买家会员名", "买家应付货款", "买家应付邮费", "总金额",   "订单状态",
+                           "买家留言",   "收货人姓名",   "收货地址",     "运送方式", "联系电话",
+                           "联系手机",   "订单付款时间", "宝贝标题",     "物流单号", "物流公司",
+                           "订单备注",   "宝贝总数量"};
+        QTest::newRow("Taobao export, PaiPai window")
+            << paipai << taobaoHeader()
+            << QStringList{"订单状态",   "买家QQ号", "买家昵称", "商品名称",   "商品单价",
+                           "购买数量",   "商品总价", "运费",     "订单总金额", "买家留言",
+                           "收货人姓名", "收货省份", "收货地址", "邮政编码",   "手机",
+                           "电话",       "物流方式", "下单时间", "物流公司",   "物流单号",
+                           "卖家备注"};
+        QTest::newRow("one Taobao title renamed")
+            << taobao << renamed(taobaoHeader(), 20, QStringLiteral("商品标题"))
+            << QStringList{"宝贝标题"};
+        QTest::newRow("one PaiPai title renamed")
+            << paipai << renamed(paipaiHeader(), 22, QStringLiteral("配送方式"))
+            << QStringList{"物流方式"};
+        QStringList swapped = taobaoHeader();
+        swapped.swapItemsAt(15, 16);
+        QTest::newRow("two titles swapped")
+            << taobao << swapped << QStringList{"联系电话", "联系手机"};
+        QStringList counted;
+        for (int c = 1; c <= 30; ++c)
+            counted << QStringLiteral("列%1").arg(c);
+        QTest::newRow("enough cells, no titles")
+            << taobao << counted
+            << QStringList{"订单编号", "买家会员名", "买家应付货款", "买家应付邮费", "总金额",
+                           "订单状态", "买家留言",   "收货人姓名",   "收货地址",     "运送方式",
+                           "联系电话", "联系手机",   "订单付款时间", "宝贝标题",     "物流单号",
+                           "物流公司", "订单备注",   "宝贝总数量"};
+        QTest::newRow("header cut short")
+            << taobao << taobaoHeader().mid(0, 24) << QStringList{"宝贝总数量"};
+    }
+
+    void headerIsCheckedByName()
+    {
+        QFETCH(int, window);
+        QFETCH(QStringList, header);
+        QFETCH(QStringList, missing);
+        const auto marketplace = Marketplace(window);
+        QStringList names;
+        for (const ImportMapping::Column &column :
+             ImportMapping::missingColumns(header, marketplace))
+            names << column.title;
+        QCOMPARE(names, missing);
+
+        // With a data row under it: refused before any row is mapped, or read.
+        Spreadsheet sheet;
+        sheet.rows << header
+                   << (marketplace == Marketplace::Taobao
+                           ? taobaoCells({})
+                           : paipaiCells({{1, QStringLiteral("'1'")}, {3, QStringLiteral("q")}}));
         try {
-            readSheet(sheetOf(24, {taobaoCells({})}), Marketplace::Taobao);
+            const ImportReading reading = readSheet(sheet, marketplace);
+            QVERIFY2(missing.isEmpty(), "a header without the titles was read");
+            QCOMPARE(reading.rows.size(), 1);
+        } catch (const ImportFormatError &error) {
+            QVERIFY2(!missing.isEmpty(), qPrintable(error.message()));
+            QVERIFY(error.message().startsWith(QStringLiteral("文件“f.csv”不是%1订单导出文件")
+                                                   .arg(marketplace == Marketplace::Taobao
+                                                            ? QStringLiteral("淘宝")
+                                                            : QStringLiteral("拍拍"))));
+            for (const QString &title : missing)
+                QVERIFY2(error.message().contains(QStringLiteral("“%1”").arg(title)),
+                         qPrintable(error.message()));
+        }
+    }
+
+    void headerRefusalNamesTitleAndColumn()
+    {
+        Spreadsheet sheet;
+        sheet.rows << taobaoHeader();
+        sheet.rows.first()[19] = QStringLiteral("商品标题");
+        try {
+            readSheet(sheet, Marketplace::Taobao);
             QFAIL("read");
         } catch (const ImportFormatError &error) {
-            QVERIFY(error.message().contains(QStringLiteral("f.csv")));
-            QVERIFY(error.message().contains(QStringLiteral("淘宝")));
+            QCOMPARE(error.message(), QStringLiteral("文件“f.csv”不是淘宝订单导出文件，没有导入。"
+                                                     "标题行缺少：“宝贝标题”（第20列）。"));
         }
+        // A header alone of the right kind reads as no rows; an empty sheet as nothing.
+        QVERIFY(readSheet(sheetOf(Marketplace::PaiPai, {}), Marketplace::PaiPai).rows.isEmpty());
+        QVERIFY(readSheet(Spreadsheet(), Marketplace::Taobao).rows.isEmpty());
     }
 
     void paipaiDealWithTwoItems()
@@ -513,7 +639,8 @@ private Q_SLOTS:
                          {22, QStringLiteral("无需物流")},
                          {24, QStringLiteral("坏日期")}}),
         };
-        const ImportReading reading = readSheet(sheetOf(30, rows), Marketplace::PaiPai);
+        const ImportReading reading =
+            readSheet(sheetOf(Marketplace::PaiPai, rows), Marketplace::PaiPai);
         QCOMPARE(reading.rows.size(), 4);
         const ImportRow &d = reading.rows.at(0);
         QCOMPARE(d.ddh, QStringLiteral("8800123456"));
@@ -565,7 +692,8 @@ private Q_SLOTS:
     void paipaiItemBeforeAnyDealIsLogged()
     {
         const ImportReading reading = readSheet(
-            sheetOf(30, {paipaiCells({{5, QStringLiteral("孤单的商品")}})}), Marketplace::PaiPai);
+            sheetOf(Marketplace::PaiPai, {paipaiCells({{5, QStringLiteral("孤单的商品")}})}),
+            Marketplace::PaiPai);
         QVERIFY(reading.rows.isEmpty());
         QCOMPARE(reading.refused.size(), 1);
         QVERIFY(reading.refused.first().logLine().startsWith(
@@ -825,6 +953,102 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 0);
     }
 
+    // A file of the other marketplace, or past a bound, is refused with a notice naming the
+    // file and the reason: nothing is staged, the log and the page stay as they were.
+    void windowRefusesFiles_data()
+    {
+        QTest::addColumn<int>("window"); // Marketplace
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+
+        const auto csv = [](const QStringList &header, const QStringList &row) {
+            return gbkBytes(header.join(QLatin1Char(',')) + QStringLiteral("\r\n") +
+                            row.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+        };
+        const QByteArray taobaoFile = csv(taobaoHeader(), taobaoCells({}));
+        const QByteArray paipaiFile =
+            csv(paipaiHeader(), paipaiCells({{1, QStringLiteral("'88001'")},
+                                             {3, QStringLiteral("10001")},
+                                             {5, QStringLiteral("套装")}}));
+        QTest::newRow("PaiPai export, Taobao window")
+            << int(Marketplace::Taobao) << "paipai.csv" << paipaiFile
+            << QStringLiteral("不是淘宝订单导出文件");
+        QTest::newRow("Taobao export, PaiPai window")
+            << int(Marketplace::PaiPai) << "taobao.csv" << taobaoFile
+            << QStringLiteral("不是拍拍订单导出文件");
+        QByteArray header = taobaoFile.left(taobaoFile.indexOf('\n') + 1);
+        QTest::newRow("file past its bound")
+            << int(Marketplace::Taobao) << "large.csv" << taobaoFile + QByteArray(4096, '\n')
+            << QStringLiteral("文件大于4 KB");
+        QTest::newRow("line past its bound") << int(Marketplace::Taobao) << "line.csv"
+                                             << header + "T1," + QByteArray(1500, 'x') + "\n"
+                                             << QStringLiteral("第2行的文字超过1,024个字符");
+    }
+
+    void windowRefusesFiles()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        ScriptedPrompter *prompter = m_fixture->prompter();
+        ImportRow staged;
+        staged.ddh = QStringLiteral("S1");
+        staged.sjcjrq = staged.dcjrq = today;
+        ImportStore(db()).stage({staged}, Marketplace::Taobao);
+
+        OrderImportWindow importWindow(Marketplace(window), *m_fixture->dbhouse(), shop);
+        importWindow.setSpreadsheetLimits({4096, 1024, 4096});
+        importWindow.FormShow();
+        importWindow.Memo1()->setPlainText(QStringLiteral("上次的日志"));
+        const QString path = write(name, bytes);
+        prompter->forget();
+        prompter->answerPath(path);
+        importWindow.spSkinButton1Click();
+
+        QCOMPARE(prompter->shown.size(), 2); // the file dialog, then the notice
+        const ScriptedPrompter::Shown &notice = prompter->shown.at(1);
+        QCOMPARE(notice.kind, ScriptedPrompter::Shown::Notice);
+        QCOMPARE(notice.title, QStringLiteral("提示"));
+        QVERIFY2(notice.text.contains(QStringLiteral("“%1”").arg(path)), qPrintable(notice.text));
+        QVERIFY2(notice.text.contains(reason), qPrintable(notice.text));
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 1);
+        QCOMPARE(importWindow.countText(), QStringLiteral("1"));
+        QCOMPARE(importWindow.Memo1()->toPlainText(), QStringLiteral("上次的日志"));
+        QCOMPARE(importWindow.pages()->currentIndex(), 0);
+    }
+
+    // The refusal as the seller sees it: a real message box titled "提示".
+    void headerRefusalShowsInAMessageBox()
+    {
+        MessageBoxPrompter boxes;
+        Prompter::install(&boxes);
+        struct Restore {
+            ScriptedPrompter *scripted;
+            ~Restore() { Prompter::install(scripted); }
+        } restore{m_fixture->prompter()};
+        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
+        window.FormShow();
+        const QString path =
+            write(QStringLiteral("taobao.csv"),
+                  gbkBytes(taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n") +
+                           taobaoCells({}).join(QLatin1Char(',')) + QStringLiteral("\n")));
+        QString seen;
+        QTimer::singleShot(0, [&seen] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen = box->windowTitle() + QLatin1Char('/') + box->text();
+                box->accept();
+            }
+        });
+        window.readFile(path);
+        QVERIFY2(seen.startsWith(QStringLiteral("提示/文件“%1”不是拍拍订单导出文件，没有导入。"
+                                                "标题行缺少：“订单状态”（第2列）、")
+                                     .arg(path)),
+                 qPrintable(seen));
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 0);
+    }
+
     void windowLogExport()
     {
         ScriptedPrompter *prompter = m_fixture->prompter();
@@ -851,10 +1075,7 @@ private Q_SLOTS:
         exec(QStringLiteral("create trigger refuse before insert on tb_ddexcelb "
                             "when new.ddh = '88001_3' begin select raise(abort, 'refused'); end"));
         QStringList lines;
-        QStringList header;
-        for (int c = 1; c <= 30; ++c)
-            header << QStringLiteral("列%1").arg(c);
-        lines << header.join(QLatin1Char(','));
+        lines << paipaiHeader().join(QLatin1Char(','));
         lines << paipaiCells({{1, QStringLiteral("'88001'")},
                               {2, QStringLiteral("买家已付款，等待卖家发货")},
                               {3, QStringLiteral("10001")},

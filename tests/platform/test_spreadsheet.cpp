@@ -149,6 +149,119 @@ private Q_SLOTS:
         QCOMPARE(read.cell(5, 4), QStringLiteral("后面"));
     }
 
+    // Bounds: a file, a line or cell, or an unpacked workbook part past its bound is refused
+    // naming the file and the bound; one at the bound is read.
+    void limits_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("fileBytes");
+        QTest::addColumn<qint64>("lineCharacters");
+        QTest::addColumn<qint64>("partBytes");
+        QTest::addColumn<QString>("refusal"); // empty: read
+
+        const QByteArray line = "a," + QByteArray(97, 'x') + "\n"; // 100 bytes, 99 characters
+        QTest::newRow("file at its bound")
+            << "at.csv" << line << qint64(100) << qint64(100) << qint64(1 << 20) << QString();
+        QTest::newRow("file past its bound") << "past.csv" << line << qint64(99) << qint64(100)
+                                             << qint64(1 << 20) << QStringLiteral("文件大于99字节");
+        QTest::newRow("line at its bound")
+            << "line.csv" << line + "b," + QByteArray(98, 'y') + "\n"
+            << qint64(1 << 20) << qint64(100) << qint64(1 << 20) << QString();
+        QTest::newRow("line past its bound")
+            << "long.csv" << line + "b," + QByteArray(99, 'y') + "\n"
+            << qint64(1 << 20) << qint64(100) << qint64(1 << 20)
+            << QStringLiteral("第2行的文字超过100个字符");
+        // A quoted cell that never closes runs into the bound, not to the end of the file.
+        QTest::newRow("open quote past the line bound")
+            << "quote.csv" << line + "\"" + QByteArray(5000, 'z') << qint64(1 << 20) << qint64(100)
+            << qint64(1 << 20) << QStringLiteral("第2行的文字超过100个字符");
+        QTest::newRow("one long line, no line break")
+            << "one.csv" << QByteArray(5000, 'w') << qint64(1 << 20) << qint64(1000)
+            << qint64(1 << 20) << QStringLiteral("第1行的文字超过1,000个字符");
+    }
+
+    void limits()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, fileBytes);
+        QFETCH(qint64, lineCharacters);
+        QFETCH(qint64, partBytes);
+        QFETCH(QString, refusal);
+        const QString path = write(name, bytes);
+        try {
+            Spreadsheet::read(path, {fileBytes, lineCharacters, partBytes});
+            QVERIFY2(refusal.isEmpty(), "read past a bound");
+        } catch (const SpreadsheetLimitError &error) {
+            QCOMPARE(error.userText(), QStringLiteral("文件“%1”没有导入：%2。").arg(path, refusal));
+        }
+    }
+
+    // An .xlsx part that unpacks past its bound is refused before it is unpacked whole, and so
+    // is a cell past the line bound.
+    void xlsxLimits()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("large.xlsx"));
+        lxw_workbook *book = workbook_new(path.toUtf8().constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        for (int r = 0; r < 2000; ++r)
+            worksheet_write_number(sheet, lxw_row_t(r), 0, r, nullptr);
+        worksheet_write_string(sheet, 2000, 1, QByteArray(3000, 'q').constData(), nullptr);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+        QCOMPARE(Spreadsheet::read(path).rowCount(), 2001);
+        try {
+            Spreadsheet::read(path, {1 << 20, 1 << 20, 16 * 1024});
+            QFAIL("read past the part bound");
+        } catch (const SpreadsheetLimitError &error) {
+            QCOMPARE(error.userText(),
+                     QStringLiteral(
+                         "文件“%1”没有导入：工作簿的“xl/worksheets/sheet1.xml”解压后大于16 KB。")
+                         .arg(path));
+        }
+        try {
+            Spreadsheet::read(path, {1 << 20, 2000, 1 << 20});
+            QFAIL("read past the cell bound");
+        } catch (const SpreadsheetLimitError &error) {
+            QCOMPARE(error.row(), 0); // shared texts are read before the rows
+            QVERIFY2(error.userText().contains(QStringLiteral("超过2,000个字符")),
+                     qPrintable(error.userText()));
+        }
+    }
+
+    // Rows come one at a time; text is decoded in pieces, so characters and quoted cells cut
+    // by a piece's end must come out whole.
+    void streamsLargeFiles_data()
+    {
+        QTest::addColumn<bool>("gbk");
+        QTest::newRow("GBK") << true;
+        QTest::newRow("UTF-8") << false;
+    }
+
+    void streamsLargeFiles()
+    {
+        QFETCH(bool, gbk);
+        QString text = QStringLiteral("号码,名称\n");
+        const int rows = 30000; // several pieces of the reader
+        for (int r = 1; r <= rows; ++r)
+            text += QStringLiteral("%1,\"连衣裙%1, 特价\n第%1行\"\n").arg(r);
+        const QByteArray bytes = gbk ? gbkBytes(text) : text.toUtf8();
+        QVERIFY(bytes.size() > 2 * 256 * 1024);
+        const std::unique_ptr<SheetReader> reader =
+            SheetReader::open(write(QStringLiteral("big.csv"), bytes));
+        SheetRow row;
+        QVERIFY(reader->next(row));
+        QCOMPARE(row.cells, (QStringList{"号码", "名称"}));
+        for (int r = 1; r <= rows; ++r) {
+            QVERIFY(reader->next(row));
+            QCOMPARE(row.number, r + 1);
+            QCOMPARE(row.cells, (QStringList{QString::number(r),
+                                             QStringLiteral("连衣裙%1, 特价\n第%1行").arg(r)}));
+        }
+        QVERIFY(!reader->next(row));
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QString>("name");

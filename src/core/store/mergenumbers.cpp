@@ -1,6 +1,7 @@
 #include "mergenumbers.h"
 
 #include "query.h"
+#include "sqlstatement.h"
 #include "transaction.h"
 
 namespace {
@@ -15,6 +16,16 @@ QStringList distinctValues(const Connection &db, const QString &sql, const QStri
     while (query.next())
         values << query.value(0).toString();
     return values;
+}
+
+// Up to so many groups are numbered one update each; more go through a scratch table.
+constexpr qsizetype fewGroups = 16;
+
+void execStatement(const Connection &db, const QString &sql)
+{
+    Query query(db);
+    query.setSql(sql);
+    query.exec();
 }
 
 } // namespace
@@ -75,29 +86,72 @@ int MergeNumbers::assign()
         groups << group;
     }
 
-    Query byGroup(m_db);
-    byGroup.setSql(QStringLiteral(
-        "update tb_ddb set hbxh= :hbxh where tbyhm= :tbyhm  and sjcjrq is :sjcjrq "));
-    Query byRow(m_db);
-    byRow.setSql(QStringLiteral("update tb_ddb set hbxh= :hbxh where iid= :iid"));
-    for (const Group &group : std::as_const(groups)) {
-        ++n;
-        if (group.buyer.isNull()) {
-            byRow.bindInteger(QStringLiteral("hbxh"), n);
-            byRow.bindInteger(QStringLiteral("iid"), group.iid);
-            byRow.exec();
-        } else {
-            byGroup.bindInteger(QStringLiteral("hbxh"), n);
-            byGroup.bind(QStringLiteral("tbyhm"), group.buyer);
-            byGroup.bind(QStringLiteral("sjcjrq"), group.day);
-            byGroup.exec();
+    if (groups.size() <= fewGroups) {
+        // A few groups: one update each holds the write lock the shortest.
+        Query byGroup(m_db);
+        byGroup.setSql(QStringLiteral(
+            "update tb_ddb set hbxh= :hbxh where tbyhm= :tbyhm  and sjcjrq is :sjcjrq "));
+        Query byRow(m_db);
+        byRow.setSql(QStringLiteral("update tb_ddb set hbxh= :hbxh where iid= :iid"));
+        qint64 number = n;
+        for (const Group &group : std::as_const(groups)) {
+            ++number;
+            if (group.buyer.isNull()) {
+                byRow.bindInteger(QStringLiteral("hbxh"), number);
+                byRow.bindInteger(QStringLiteral("iid"), group.iid);
+                byRow.exec();
+            } else {
+                byGroup.bindInteger(QStringLiteral("hbxh"), number);
+                byGroup.bind(QStringLiteral("tbyhm"), group.buyer);
+                byGroup.bind(QStringLiteral("sjcjrq"), group.day);
+                byGroup.exec();
+            }
         }
+    } else {
+        // Many groups: one update per group would grow with the square of the rows inside a
+        // large transaction. The groups go into a scratch table in their order, and two
+        // updates number them all.
+        execStatement(m_db, QStringLiteral("create temp table if not exists merge_groups ("
+                                           "position integer primary key, tbyhm text collate "
+                                           "nocase, sjcjrq, iid integer, single integer)"));
+        {
+            SqlStatement insert(m_db,
+                                QStringLiteral("insert into temp.merge_groups "
+                                               "(position,tbyhm,sjcjrq,iid,single) values "
+                                               "(:position,:tbyhm,:sjcjrq,:iid,:single)"),
+                                SqlStatement::Use::Reused);
+            qint64 position = 0;
+            for (const Group &group : std::as_const(groups)) {
+                insert.reset();
+                insert.bind(QStringLiteral("position"), QVariant(++position));
+                insert.bind(QStringLiteral("tbyhm"),
+                            group.buyer.isNull() ? QVariant(QString()) : group.buyer);
+                insert.bind(QStringLiteral("sjcjrq"), group.day);
+                insert.bind(QStringLiteral("iid"), QVariant(group.iid));
+                insert.bind(QStringLiteral("single"), QVariant(group.buyer.isNull() ? 1 : 0));
+                insert.step();
+            }
+        }
+        // All rows of a group's buyer and day take its number, also rows numbered earlier.
+        Query byGroup(m_db);
+        byGroup.setSql(QStringLiteral(
+            "update tb_ddb set hbxh= :base + g.position from temp.merge_groups g "
+            "where g.single=0 and tb_ddb.tbyhm=g.tbyhm and tb_ddb.sjcjrq is g.sjcjrq"));
+        byGroup.bindInteger(QStringLiteral("base"), n);
+        byGroup.exec();
+        Query byRow(m_db);
+        byRow.setSql(QStringLiteral("update tb_ddb set hbxh= :base + g.position from "
+                                    "temp.merge_groups g where g.single=1 and tb_ddb.iid=g.iid"));
+        byRow.bindInteger(QStringLiteral("base"), n);
+        byRow.exec();
+        // Emptied for the next run (a run that fails rolls its rows back).
+        execStatement(m_db, QStringLiteral("delete from temp.merge_groups"));
     }
 
     if (!groups.isEmpty()) {
         Query store(m_db);
         store.setSql(QStringLiteral("update tb_qsxhb set qsxh= :qsxh "));
-        store.bindInteger(QStringLiteral("qsxh"), n);
+        store.bindInteger(QStringLiteral("qsxh"), n + groups.size());
         store.exec();
     }
     transaction.commit();

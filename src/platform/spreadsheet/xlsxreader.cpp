@@ -1,124 +1,299 @@
+#include <memory>
+
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
 
 #include <zlib.h>
 
+#include "boundedfile.h"
 #include "spreadsheet.h"
 
 namespace {
 
-// Entries of a zip archive by name: what a workbook of the Open XML format is packed in.
+constexpr qint64 outChunkBytes = 256 * 1024;
+
+// Entries of a zip archive by name: what a workbook of the Open XML format is packed in. The
+// archive is read from the file as its entries are unpacked, a piece at a time.
 class ZipArchive {
 public:
-    ZipArchive(const QString &path, const QByteArray &bytes) : m_path(path), m_bytes(bytes)
-    {
-        readDirectory();
-    }
-
-    bool contains(const QString &name) const { return m_entries.contains(name); }
-
-    QByteArray entry(const QString &name) const
-    {
-        const auto found = m_entries.constFind(name);
-        if (found == m_entries.constEnd())
-            throw SpreadsheetError(m_path, QStringLiteral("工作簿缺少%1").arg(name));
-        const Entry &e = *found;
-        if (e.localOffset + 30 > quint64(m_bytes.size()) || u32(e.localOffset) != 0x04034b50)
-            damaged();
-        const quint64 data = e.localOffset + 30 + u16(e.localOffset + 26) + u16(e.localOffset + 28);
-        if (data + e.compressedSize > quint64(m_bytes.size()))
-            damaged();
-        const QByteArray packed = m_bytes.mid(qsizetype(data), qsizetype(e.compressedSize));
-        if (e.method == 0)
-            return packed;
-        if (e.method != 8)
-            throw SpreadsheetError(m_path, QStringLiteral("工作簿的压缩方式不认识"));
-        // The size the directory gives bounds what is unpacked.
-        static constexpr quint64 limit = 512u * 1024u * 1024u;
-        if (e.size > limit)
-            throw SpreadsheetError(m_path, QStringLiteral("工作表太大"));
-        QByteArray out(qsizetype(e.size), Qt::Uninitialized);
-        z_stream stream{};
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-            damaged();
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
-        stream.avail_in = uInt(packed.size());
-        stream.next_out = reinterpret_cast<Bytef *>(out.data());
-        stream.avail_out = uInt(out.size());
-        const int result = inflate(&stream, Z_FINISH);
-        const quint64 produced = stream.total_out;
-        inflateEnd(&stream);
-        if (result != Z_STREAM_END || produced != e.size)
-            damaged();
-        return out;
-    }
-
-private:
     struct Entry {
+        QString name;
         quint16 method = 0;
         quint64 compressedSize = 0;
         quint64 size = 0;
         quint64 localOffset = 0;
     };
 
+    // One entry unpacked a piece at a time; no more than the limit is ever unpacked.
+    class Stream {
+    public:
+        Stream(const ZipArchive &zip, const Entry &entry) : m_zip(zip), m_entry(entry)
+        {
+            if (qint64(entry.size) > zip.m_limits.partBytes)
+                zip.partTooLarge(entry.name);
+            char local[30];
+            if (zip.readAt(entry.localOffset, local, sizeof local) != qint64(sizeof local) ||
+                le32(local) != 0x04034b50)
+                zip.damaged();
+            m_next = entry.localOffset + 30 + le16(local + 26) + le16(local + 28);
+            m_remaining = entry.compressedSize;
+            if (entry.method == 8) {
+                if (inflateInit2(&m_inflate, -MAX_WBITS) != Z_OK)
+                    zip.damaged();
+                m_inflating = true;
+            } else if (entry.method != 0) {
+                throw SpreadsheetError(zip.m_path, QStringLiteral("工作簿的压缩方式不认识"));
+            }
+        }
+
+        ~Stream()
+        {
+            if (m_inflating)
+                inflateEnd(&m_inflate);
+        }
+
+        Stream(const Stream &) = delete;
+        Stream &operator=(const Stream &) = delete;
+
+        // The next unpacked piece; empty at the end of the entry.
+        QByteArray read()
+        {
+            if (m_done)
+                return {};
+            QByteArray out;
+            if (!m_inflating) {
+                out = takeInput(outChunkBytes);
+                if (out.isEmpty())
+                    finish();
+            } else {
+                out.resize(outChunkBytes);
+                m_inflate.next_out = reinterpret_cast<Bytef *>(out.data());
+                m_inflate.avail_out = uInt(out.size());
+                while (m_inflate.avail_out == uInt(out.size())) {
+                    if (m_inflate.avail_in == 0) {
+                        m_input = takeInput(outChunkBytes);
+                        m_inflate.next_in = reinterpret_cast<Bytef *>(m_input.data());
+                        m_inflate.avail_in = uInt(m_input.size());
+                    }
+                    const uInt before = m_inflate.avail_in;
+                    const int result = inflate(&m_inflate, Z_NO_FLUSH);
+                    if (result == Z_STREAM_END) {
+                        out.resize(out.size() - qsizetype(m_inflate.avail_out));
+                        produced(out.size());
+                        finish();
+                        return out;
+                    }
+                    if (result != Z_OK && result != Z_BUF_ERROR)
+                        m_zip.damaged();
+                    // Input used up without the end of the stream: the entry is cut short.
+                    if (before == 0 && m_inflate.avail_in == 0 &&
+                        m_inflate.avail_out == uInt(out.size()))
+                        m_zip.damaged();
+                }
+                out.resize(out.size() - qsizetype(m_inflate.avail_out));
+            }
+            produced(out.size());
+            return out;
+        }
+
+    private:
+        QByteArray takeInput(qint64 most)
+        {
+            const qint64 count = qMin<qint64>(most, qint64(m_remaining));
+            QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+            if (count > 0 && m_zip.readAt(m_next, bytes.data(), count) != count)
+                m_zip.damaged();
+            m_next += quint64(count);
+            m_remaining -= quint64(count);
+            return bytes;
+        }
+
+        void produced(qint64 count)
+        {
+            m_total += count;
+            if (m_total > m_zip.m_limits.partBytes)
+                m_zip.partTooLarge(m_entry.name);
+        }
+
+        void finish()
+        {
+            m_done = true;
+            if (quint64(m_total) != m_entry.size)
+                m_zip.damaged();
+        }
+
+        const ZipArchive &m_zip;
+        Entry m_entry;
+        quint64 m_next = 0;
+        quint64 m_remaining = 0;
+        z_stream m_inflate{};
+        bool m_inflating = false;
+        QByteArray m_input;
+        qint64 m_total = 0;
+        bool m_done = false;
+    };
+
+    ZipArchive(const QString &path, const SpreadsheetLimits &limits)
+        : m_path(path), m_limits(limits), m_file(openFile(path, limits))
+    {
+        readDirectory();
+    }
+
+    bool contains(const QString &name) const { return m_entries.contains(name); }
+
+    std::unique_ptr<Stream> open(const QString &name) const
+    {
+        const auto found = m_entries.constFind(name);
+        if (found == m_entries.constEnd())
+            throw SpreadsheetError(m_path, QStringLiteral("工作簿缺少%1").arg(name));
+        return std::make_unique<Stream>(*this, *found);
+    }
+
+    // A whole entry, for the small parts of a workbook.
+    QByteArray entry(const QString &name) const
+    {
+        const std::unique_ptr<Stream> stream = open(name);
+        QByteArray bytes;
+        for (QByteArray piece = stream->read(); !piece.isEmpty(); piece = stream->read())
+            bytes += piece;
+        return bytes;
+    }
+
+    QString path() const { return m_path; }
+    const SpreadsheetLimits &limits() const { return m_limits; }
+
+private:
+    static std::unique_ptr<BoundedFile::Reader> openFile(const QString &path,
+                                                         const SpreadsheetLimits &limits)
+    {
+        try {
+            return std::make_unique<BoundedFile::Reader>(path, limits.fileBytes);
+        } catch (const BoundedFile::ReadError &error) {
+            throw SpreadsheetError(path, QStringLiteral("文件打不开（%1）").arg(error.message()));
+        }
+    }
+
+    static quint32 le16(const char *p)
+    {
+        const auto *u = reinterpret_cast<const uchar *>(p);
+        return quint32(u[0]) | quint32(u[1]) << 8;
+    }
+
+    static quint32 le32(const char *p) { return le16(p) | le16(p + 2) << 16; }
+
+    qint64 readAt(quint64 offset, char *data, qint64 count) const
+    {
+        if (offset > quint64(m_file->size()))
+            damaged();
+        try {
+            qint64 done = 0;
+            while (done < count) {
+                const qint64 got = m_file->readAt(qint64(offset) + done, data + done, count - done);
+                if (got == 0)
+                    break;
+                done += got;
+            }
+            return done;
+        } catch (const BoundedFile::ReadError &error) {
+            throw SpreadsheetError(m_path,
+                                   QStringLiteral("文件无法读取（%1）").arg(error.message()));
+        }
+    }
+
     [[noreturn]] void damaged() const
     {
         throw SpreadsheetError(m_path, QStringLiteral("工作簿已损坏"));
     }
 
-    quint32 u16(quint64 at) const
+    [[noreturn]] void partTooLarge(const QString &name) const
     {
-        if (at + 2 > quint64(m_bytes.size()))
-            damaged();
-        const auto *p = reinterpret_cast<const uchar *>(m_bytes.constData() + at);
-        return quint32(p[0]) | quint32(p[1]) << 8;
-    }
-
-    quint32 u32(quint64 at) const
-    {
-        if (at + 4 > quint64(m_bytes.size()))
-            damaged();
-        return u16(at) | u16(at + 2) << 16;
+        throw SpreadsheetLimitError(
+            m_path, QStringLiteral("工作簿的“%1”解压后大于%2")
+                        .arg(name, SpreadsheetReaders::byteSizeText(m_limits.partBytes)));
     }
 
     void readDirectory()
     {
-        const qsizetype size = m_bytes.size();
+        const qint64 size = m_file->size();
+        const qint64 tailSize = qMin<qint64>(size, 22 + 65535);
+        QByteArray tail(qsizetype(tailSize), Qt::Uninitialized);
+        if (readAt(quint64(size - tailSize), tail.data(), tailSize) != tailSize)
+            damaged();
         qsizetype end = -1;
-        for (qsizetype at = size - 22; at >= 0 && at >= size - 22 - 65535; --at) {
-            if (u32(quint64(at)) == 0x06054b50) {
+        for (qsizetype at = tail.size() - 22; at >= 0; --at) {
+            if (le32(tail.constData() + at) == 0x06054b50) {
                 end = at;
                 break;
             }
         }
         if (end < 0)
             throw SpreadsheetError(m_path, QStringLiteral("不是Excel工作簿（压缩包已损坏）"));
-        const quint32 count = u16(quint64(end) + 10);
-        quint64 at = u32(quint64(end) + 16);
+        const quint32 count = le16(tail.constData() + end + 10);
+        const quint64 directorySize = le32(tail.constData() + end + 12);
+        const quint64 directoryOffset = le32(tail.constData() + end + 16);
+        if (directoryOffset + directorySize > quint64(size))
+            damaged();
+        QByteArray directory(qsizetype(directorySize), Qt::Uninitialized);
+        if (readAt(directoryOffset, directory.data(), qint64(directorySize)) !=
+            qint64(directorySize))
+            damaged();
+        const char *d = directory.constData();
+        quint64 at = 0;
         for (quint32 i = 0; i < count; ++i) {
-            if (u32(at) != 0x02014b50)
+            if (at + 46 > directorySize || le32(d + at) != 0x02014b50)
                 damaged();
             Entry e;
-            e.method = quint16(u16(at + 10));
-            e.compressedSize = u32(at + 20);
-            e.size = u32(at + 24);
-            const quint32 nameLength = u16(at + 28);
-            const quint32 extraLength = u16(at + 30);
-            const quint32 commentLength = u16(at + 32);
-            e.localOffset = u32(at + 42);
-            if (at + 46 + nameLength > quint64(size))
+            e.method = quint16(le16(d + at + 10));
+            e.compressedSize = le32(d + at + 20);
+            e.size = le32(d + at + 24);
+            const quint32 nameLength = le16(d + at + 28);
+            const quint32 extraLength = le16(d + at + 30);
+            const quint32 commentLength = le16(d + at + 32);
+            e.localOffset = le32(d + at + 42);
+            if (at + 46 + nameLength > directorySize)
                 damaged();
-            const QString name =
-                QString::fromUtf8(m_bytes.constData() + at + 46, qsizetype(nameLength));
-            m_entries.insert(name, e);
+            e.name = QString::fromUtf8(d + at + 46, qsizetype(nameLength));
+            m_entries.insert(e.name, e);
             at += 46 + nameLength + extraLength + commentLength;
         }
     }
 
     QString m_path;
-    QByteArray m_bytes;
+    SpreadsheetLimits m_limits;
+    std::unique_ptr<BoundedFile::Reader> m_file;
     QHash<QString, Entry> m_entries;
+};
+
+// An XML reader fed from an entry as it is unpacked.
+class StreamedXml {
+public:
+    explicit StreamedXml(std::unique_ptr<ZipArchive::Stream> stream) : m_stream(std::move(stream))
+    {
+    }
+
+    QXmlStreamReader::TokenType readNext()
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::Invalid &&
+                xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                const QByteArray more = m_stream->read();
+                if (!more.isEmpty()) {
+                    xml.addData(more);
+                    continue;
+                }
+            }
+            return token;
+        }
+    }
+
+    bool atEnd() const { return xml.atEnd(); }
+
+    QXmlStreamReader xml;
+
+private:
+    std::unique_ptr<ZipArchive::Stream> m_stream;
 };
 
 // Built-in number formats that show a date or time.
@@ -159,20 +334,13 @@ int columnOfReference(QStringView reference)
 {
     int column = 0;
     for (const QChar c : reference) {
-        if (c >= u'A' && c <= u'Z')
-            column = column * 26 + (c.unicode() - u'A' + 1);
-        else
+        if (c < u'A' || c > u'Z')
             break;
+        column = column * 26 + (c.unicode() - u'A' + 1);
+        if (column > 16384)
+            return 16385; // past the last column; the caller refuses it
     }
     return column;
-}
-
-int rowOfReference(QStringView reference)
-{
-    qsizetype i = 0;
-    while (i < reference.size() && reference.at(i).isLetter())
-        ++i;
-    return reference.mid(i).toInt();
 }
 
 void checkXml(const QXmlStreamReader &xml, const QString &path, const QString &part)
@@ -181,24 +349,35 @@ void checkXml(const QXmlStreamReader &xml, const QString &path, const QString &p
         throw SpreadsheetError(path, QStringLiteral("%1已损坏（%2）").arg(part, xml.errorString()));
 }
 
-// Text of a shared string or inline string item: its <t> runs, phonetic runs left out.
-QString readStringItem(QXmlStreamReader &xml)
+// Text of a shared string item: its <t> runs, phonetic runs left out.
+QString readStringItem(StreamedXml &stream, const ZipArchive &zip)
 {
+    QXmlStreamReader &xml = stream.xml;
     QString text;
     int phonetic = 0;
-    const QString itemName = xml.name().toString();
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
+    bool inText = false;
+    while (!stream.atEnd()) {
+        const QXmlStreamReader::TokenType token = stream.readNext();
+        if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
-            else if (xml.name() == QLatin1String("t") && phonetic == 0)
-                text += xml.readElementText();
-        } else if (xml.isEndElement()) {
+            else if (xml.name() == QLatin1String("t"))
+                inText = true;
+        } else if (token == QXmlStreamReader::Characters) {
+            if (inText && phonetic == 0) {
+                text += xml.text();
+                if (text.size() > zip.limits().lineCharacters)
+                    throw SpreadsheetReaders::lineTooLong(zip.path(), 0, zip.limits());
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
             if (xml.name() == QLatin1String("rPh"))
                 --phonetic;
-            else if (xml.name() == itemName)
+            else if (xml.name() == QLatin1String("t"))
+                inText = false;
+            else if (xml.name() == QLatin1String("si"))
                 break;
+        } else if (token == QXmlStreamReader::Invalid) {
+            break;
         }
     }
     return text;
@@ -236,31 +415,76 @@ QString firstSheetPart(const ZipArchive &zip, const QString &path)
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
-} // namespace
+// The first worksheet of an .xlsx workbook, unpacked and parsed as its rows are asked for.
+class XlsxReader : public SheetReader {
+public:
+    XlsxReader(const QString &path, const SpreadsheetLimits &limits)
+        : m_path(path), m_limits(limits), m_zip(path, limits)
+    {
+        if (!m_zip.contains(QStringLiteral("xl/workbook.xml")))
+            throw SpreadsheetError(path, QStringLiteral("压缩包里没有Excel工作簿"));
+        readSharedStrings();
+        readDateStyles();
+        m_sheet = std::make_unique<StreamedXml>(m_zip.open(firstSheetPart(m_zip, path)));
+    }
 
-namespace SpreadsheetReaders {
-
-Spreadsheet readXlsx(const QString &path, const QByteArray &bytes)
-{
-    const ZipArchive zip(path, bytes);
-    if (!zip.contains(QStringLiteral("xl/workbook.xml")))
-        throw SpreadsheetError(path, QStringLiteral("压缩包里没有Excel工作簿"));
-
-    QStringList shared;
-    if (zip.contains(QStringLiteral("xl/sharedStrings.xml"))) {
-        QXmlStreamReader xml(zip.entry(QStringLiteral("xl/sharedStrings.xml")));
-        while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement &&
-                xml.name() == QLatin1String("si"))
-                shared << readStringItem(xml);
+    bool next(SheetRow &out) override
+    {
+        QXmlStreamReader &xml = m_sheet->xml;
+        while (!m_sheet->atEnd()) {
+            const QXmlStreamReader::TokenType token = m_sheet->readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                startElement(xml);
+            } else if (token == QXmlStreamReader::Characters) {
+                if (m_inValue)
+                    m_value += xml.text();
+                else if (m_inText && m_phonetic == 0)
+                    m_inlineText += xml.text();
+                if (m_value.size() > m_limits.lineCharacters ||
+                    m_inlineText.size() > m_limits.lineCharacters)
+                    throw SpreadsheetReaders::lineTooLong(m_path, m_row, m_limits);
+            } else if (token == QXmlStreamReader::EndElement) {
+                const QStringView name = xml.name();
+                if (name == QLatin1String("v")) {
+                    m_inValue = false;
+                } else if (name == QLatin1String("t")) {
+                    m_inText = false;
+                } else if (name == QLatin1String("rPh")) {
+                    --m_phonetic;
+                } else if (name == QLatin1String("c")) {
+                    endCell();
+                } else if (name == QLatin1String("row")) {
+                    out.number = m_row;
+                    out.cells = m_cells;
+                    m_cells.clear();
+                    return true;
+                }
+            }
         }
-        checkXml(xml, path, QStringLiteral("共享文字表"));
+        checkXml(xml, m_path, QStringLiteral("工作表"));
+        return false;
+    }
+
+private:
+    void readSharedStrings()
+    {
+        if (!m_zip.contains(QStringLiteral("xl/sharedStrings.xml")))
+            return;
+        StreamedXml stream(m_zip.open(QStringLiteral("xl/sharedStrings.xml")));
+        while (!stream.atEnd()) {
+            if (stream.readNext() == QXmlStreamReader::StartElement &&
+                stream.xml.name() == QLatin1String("si"))
+                m_shared << readStringItem(stream, m_zip);
+        }
+        checkXml(stream.xml, m_path, QStringLiteral("共享文字表"));
     }
 
     // Which cell styles show dates.
-    QList<bool> dateStyles;
-    if (zip.contains(QStringLiteral("xl/styles.xml"))) {
-        QXmlStreamReader xml(zip.entry(QStringLiteral("xl/styles.xml")));
+    void readDateStyles()
+    {
+        if (!m_zip.contains(QStringLiteral("xl/styles.xml")))
+            return;
+        QXmlStreamReader xml(m_zip.entry(QStringLiteral("xl/styles.xml")));
         QSet<int> customDates;
         bool inCellFormats = false;
         while (!xml.atEnd()) {
@@ -275,85 +499,102 @@ Spreadsheet readXlsx(const QString &path, const QByteArray &bytes)
                     inCellFormats = true;
                 } else if (inCellFormats && xml.name() == QLatin1String("xf")) {
                     const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-                    dateStyles << (builtInDateFormat(id) || customDates.contains(id));
+                    m_dateStyles << (builtInDateFormat(id) || customDates.contains(id));
                 }
             } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
                 inCellFormats = false;
             }
         }
-        checkXml(xml, path, QStringLiteral("样式表"));
+        checkXml(xml, m_path, QStringLiteral("样式表"));
     }
 
-    Spreadsheet sheet;
-    QXmlStreamReader xml(zip.entry(firstSheetPart(zip, path)));
-    int currentRow = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1String("row")) {
+    void startElement(const QXmlStreamReader &xml)
+    {
+        const QStringView name = xml.name();
+        if (name == QLatin1String("row")) {
             const int r = xml.attributes().value(QLatin1String("r")).toInt();
-            currentRow = r > 0 ? r : currentRow + 1;
-            continue;
+            m_row = r > 0 ? r : m_row + 1;
+            if (m_row > 1048576)
+                throw SpreadsheetError(m_path, QStringLiteral("单元格位置不对"), m_row);
+            m_cells.clear();
+        } else if (name == QLatin1String("c")) {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            m_type = attributes.value(QLatin1String("t")).toString();
+            m_style = attributes.value(QLatin1String("s")).toInt();
+            m_column = columnOfReference(attributes.value(QLatin1String("r")));
+            if (m_column <= 0)
+                m_column = int(m_cells.size()) + 1;
+            if (m_column > 16384)
+                throw SpreadsheetError(m_path, QStringLiteral("单元格位置不对"), m_row);
+            m_value.clear();
+            m_inlineText.clear();
+            m_phonetic = 0;
+        } else if (name == QLatin1String("v")) {
+            m_inValue = true;
+        } else if (name == QLatin1String("t")) {
+            m_inText = true;
+        } else if (name == QLatin1String("rPh")) {
+            ++m_phonetic;
         }
-        if (xml.name() != QLatin1String("c"))
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        const QString reference = attributes.value(QLatin1String("r")).toString();
-        const QString type = attributes.value(QLatin1String("t")).toString();
-        const int style = attributes.value(QLatin1String("s")).toInt();
-        int row = reference.isEmpty() ? currentRow : rowOfReference(reference);
-        if (row <= 0)
-            row = qMax(1, currentRow);
-        int column = columnOfReference(reference);
-        if (column <= 0)
-            column = row - 1 < sheet.rows.size() ? int(sheet.rows.at(row - 1).size()) + 1 : 1;
-        if (row > 1048576 || column > 16384)
-            throw SpreadsheetError(path, QStringLiteral("单元格位置不对"), row);
-
-        QString value;
-        QString inlineText;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("v"))
-                value = xml.readElementText();
-            else if (xml.isStartElement() && xml.name() == QLatin1String("is"))
-                inlineText = readStringItem(xml);
-            else if (xml.isEndElement() && xml.name() == QLatin1String("c"))
-                break;
-        }
-        QString text;
-        if (type == QLatin1String("s")) {
-            bool ok = false;
-            const int index = value.toInt(&ok);
-            if (!ok || index < 0 || index >= shared.size())
-                throw SpreadsheetError(path, QStringLiteral("文字表引用不对"), row);
-            text = shared.at(index);
-        } else if (type == QLatin1String("inlineStr")) {
-            text = inlineText;
-        } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-            text = value;
-        } else if (type == QLatin1String("b")) {
-            text = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        } else if (!value.isEmpty()) {
-            bool ok = false;
-            const double number = value.toDouble(&ok);
-            if (!ok)
-                text = value;
-            else if (style >= 0 && style < dateStyles.size() && dateStyles.at(style))
-                text = serialDateText(number);
-            else
-                text = plainNumber(number);
-        }
-        while (sheet.rows.size() < row)
-            sheet.rows << QStringList();
-        QStringList &cells = sheet.rows[row - 1];
-        while (cells.size() < column)
-            cells << QString();
-        cells[column - 1] = text;
     }
-    checkXml(xml, path, QStringLiteral("工作表"));
-    return sheet;
+
+    void endCell()
+    {
+        QString text;
+        if (m_type == QLatin1String("s")) {
+            bool ok = false;
+            const int index = m_value.toInt(&ok);
+            if (!ok || index < 0 || index >= m_shared.size())
+                throw SpreadsheetError(m_path, QStringLiteral("文字表引用不对"), m_row);
+            text = m_shared.at(index);
+        } else if (m_type == QLatin1String("inlineStr")) {
+            text = m_inlineText;
+        } else if (m_type == QLatin1String("str") || m_type == QLatin1String("e")) {
+            text = m_value;
+        } else if (m_type == QLatin1String("b")) {
+            text = m_value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        } else if (!m_value.isEmpty()) {
+            bool ok = false;
+            const double number = m_value.toDouble(&ok);
+            if (!ok)
+                text = m_value;
+            else if (m_style >= 0 && m_style < m_dateStyles.size() && m_dateStyles.at(m_style))
+                text = SpreadsheetReaders::serialDateText(number);
+            else
+                text = SpreadsheetReaders::plainNumber(number);
+        }
+        while (m_cells.size() < m_column)
+            m_cells << QString();
+        m_cells[m_column - 1] = text;
+    }
+
+    QString m_path;
+    SpreadsheetLimits m_limits;
+    ZipArchive m_zip;
+    QStringList m_shared;
+    QList<bool> m_dateStyles;
+    std::unique_ptr<StreamedXml> m_sheet;
+
+    // Where the parse of the sheet stands.
+    int m_row = 0;
+    QStringList m_cells;
+    QString m_type;
+    int m_style = 0;
+    int m_column = 0;
+    QString m_value;
+    QString m_inlineText;
+    bool m_inValue = false;
+    bool m_inText = false;
+    int m_phonetic = 0;
+};
+
+} // namespace
+
+namespace SpreadsheetReaders {
+
+std::unique_ptr<SheetReader> openXlsx(const QString &path, const SpreadsheetLimits &limits)
+{
+    return std::make_unique<XlsxReader>(path, limits);
 }
 
 } // namespace SpreadsheetReaders
