@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
@@ -91,6 +92,7 @@ private Q_SLOTS:
 
     void columnsMapOntoModel();
     void columnsFromFieldsWhenNoneGiven();
+    void screenReadersHearCaptions();
     void multiLevelTitles();
     void titleClicks_data();
     void titleClicks();
@@ -213,6 +215,18 @@ void TestDataGrid::columnsFromFieldsWhenNoneGiven()
     SetGridFooter(&grid, QString(), 1, 1);
     m_orders->dataSet->reopen();
     QCOMPARE(grid.footerText(0, 1), QStringLiteral("4"));
+}
+
+void TestDataGrid::screenReadersHearCaptions()
+{
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh1"));
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(grid->view());
+    QVERIFY(view && view->tableInterface());
+    for (const auto &[field, caption] :
+         {std::pair{"hjje", "售价"}, std::pair{"tbyhm", "买家店铺名称"}}) {
+        const int section = grid->sectionOfColumn(grid->columnIndex(QString::fromLatin1(field)));
+        QCOMPARE(view->tableInterface()->columnDescription(section), QString::fromUtf8(caption));
+    }
 }
 
 void TestDataGrid::multiLevelTitles()

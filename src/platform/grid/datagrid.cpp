@@ -205,9 +205,22 @@ struct DataGrid::Private {
         }
         view->releaseGeometries();
         applying = false;
+        nameFieldsForScreenReaders();
         updateFilterEdits();
         header->titlesChanged();
         footersChanged();
+    }
+
+    // Screen readers read a column's title from the model: the grid's caption, not the field
+    // name. Grids on one model that title a field differently leave the first grid's caption.
+    void nameFieldsForScreenReaders()
+    {
+        for (const Column &c : std::as_const(columns)) {
+            QString title = c.title;
+            title.replace(QLatin1Char('|'), QLatin1Char(' '));
+            if (!title.isEmpty() && model->columnTitle(c.field) == c.field)
+                model->setColumnTitle(c.field, title);
+        }
     }
 
     void sectionResized(int section, int size)
