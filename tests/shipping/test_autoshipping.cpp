@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +79,9 @@ private Q_SLOTS:
     void cleanup();
 
     void showingEmptiesTheStagingTables();
+    void opensMaximisedOnTheUnnumberedTab();
+    void rankingShowsTheBusyLine_data();
+    void rankingShowsTheBusyLine();
     void rankingFillsTheButtonTable_data();
     void rankingFillsTheButtonTable();
     void modesPostTheirFields_data();
@@ -243,6 +247,64 @@ void TestAutoShipping::showingEmptiesTheStagingTables()
     QTRY_VERIFY(!m_window->busy());
     QCOMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/order_list_new.htm"));
     QVERIFY(m_window->Edit3()->text().contains(QStringLiteral("order_status_show=send")));
+}
+
+void TestAutoShipping::opensMaximisedOnTheUnnumberedTab()
+{
+    // init() gave the window a size of its own before showing it.
+    const QSize screen = m_window->screen()->availableGeometry().size();
+    QVERIFY(m_window->isMaximized());
+    QCOMPARE(m_window->size(), screen);
+    QTabWidget *lower = m_window->spSkinPageControl1();
+    QCOMPARE(lower->tabText(lower->currentIndex()), QStringLiteral("查询未生成快递单号并发货"));
+    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet1());
+
+    // Closed, made smaller and shown again: maximised again.
+    m_window->hide();
+    m_window->setWindowState(Qt::WindowNoState);
+    m_window->resize(600, 400);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(m_window->isMaximized());
+    QTRY_COMPARE(m_window->size(), screen);
+    QTRY_VERIFY(!m_window->busy());
+}
+
+void TestAutoShipping::rankingShowsTheBusyLine_data()
+{
+    QTest::addColumn<bool>("batchRun");
+    QTest::newRow("the ranking command") << false;
+    QTest::newRow("a batch run ranking on its first order") << true;
+}
+
+void TestAutoShipping::rankingShowsTheBusyLine()
+{
+    QFETCH(bool, batchRun);
+    const QString ddh = QStringLiteral("20000000000009");
+    addOrder(ddh);
+    loadList();
+    prompter()->answer(true);
+    QVERIFY(m_window->lp()->isHidden());
+    int seen = 0;
+    connect(&m_server, &FixtureServer::requestReceived, m_window, [&](const QString &path) {
+        if (path != QLatin1String("/user/consign.htm"))
+            return;
+        ++seen;
+        // While the page the ranking reads loads, the user sees the window at work.
+        QVERIFY(m_window->lp()->isVisible());
+        QCOMPARE(m_window->lp()->text(), QStringLiteral("正在处理数据，请稍等..."));
+        QVERIFY(m_window->ProgressBar1()->isVisible());
+        QCOMPARE(m_window->ProgressBar1()->maximum(), 0); // moving, without a percentage
+    });
+    if (batchRun)
+        m_window->spSkinButton11Click();
+    else
+        m_window->BitBtn1Click();
+    QCOMPARE(seen, 1);
+    QVERIFY(tableCount("tb_kdpmb") > 0);
+    QVERIFY(m_window->lp()->isHidden());
+    QVERIFY(m_window->ProgressBar1()->isHidden());
+    QCOMPARE(m_window->ProgressBar1()->maximum(), 100);
 }
 
 void TestAutoShipping::rankingFillsTheButtonTable_data()
