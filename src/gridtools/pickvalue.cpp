@@ -137,8 +137,20 @@ void TFormSelect::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     QHeaderView *header = m_grid->view()->horizontalHeader();
     for (int section = 0; section < header->count(); ++section) {
-        if (header->sectionSize(section) > widestColumn)
-            header->resizeSection(section, widestColumn);
+        // As wide as the title with the skin's padding and the room of the sort mark, now that
+        // the header has its style; the values alone may leave the title cut at both ends.
+        const int wanted = qMax(header->sectionSize(section), header->sectionSizeHint(section));
+        header->resizeSection(section, qMin(wanted, widestColumn));
+    }
+    // The window widens to its columns as far as the screen lets it.
+    const int missing = header->length() - m_grid->view()->viewport()->width();
+    if (missing > 0 && screen()) {
+        const QRect area = screen()->availableGeometry();
+        QRect wider = geometry();
+        wider.setWidth(qMin(wider.width() + missing, area.width()));
+        if (wider.right() > area.right())
+            wider.moveRight(area.right());
+        setGeometry(wider);
     }
     m_grid->view()->horizontalScrollBar()->setValue(0);
 }
