@@ -142,16 +142,6 @@ void TFormSelect::showEvent(QShowEvent *event)
         const int wanted = qMax(header->sectionSize(section), header->sectionSizeHint(section));
         header->resizeSection(section, qMin(wanted, widestColumn));
     }
-    // The window widens to its columns as far as the screen lets it.
-    const int missing = header->length() - m_grid->view()->viewport()->width();
-    if (missing > 0 && screen()) {
-        const QRect area = screen()->availableGeometry();
-        QRect wider = geometry();
-        wider.setWidth(qMin(wider.width() + missing, area.width()));
-        if (wider.right() > area.right())
-            wider.moveRight(area.right());
-        setGeometry(wider);
-    }
     m_grid->view()->horizontalScrollBar()->setValue(0);
 }
 

@@ -253,8 +253,12 @@ void TestAutoShipping::opensMaximisedOnTheUnnumberedTab()
 {
     // init() gave the window a size of its own before showing it.
     const QSize screen = m_window->screen()->availableGeometry().size();
+    // The screen less the frame the platform may draw.
+    const auto fillsScreen = [this, screen] {
+        return m_window->width() > screen.width() - 10 && m_window->height() > screen.height() - 10;
+    };
     QVERIFY(m_window->isMaximized());
-    QCOMPARE(m_window->size(), screen);
+    QTRY_VERIFY(fillsScreen());
     QTabWidget *lower = m_window->spSkinPageControl1();
     QCOMPARE(lower->tabText(lower->currentIndex()), QStringLiteral("查询未生成快递单号并发货"));
     QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet1());
@@ -266,7 +270,7 @@ void TestAutoShipping::opensMaximisedOnTheUnnumberedTab()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QVERIFY(m_window->isMaximized());
-    QTRY_COMPARE(m_window->size(), screen);
+    QTRY_VERIFY(fillsScreen());
     QTRY_VERIFY(!m_window->busy());
 }
 
@@ -285,22 +289,24 @@ void TestAutoShipping::rankingShowsTheBusyLine()
     loadList();
     prompter()->answer(true);
     QVERIFY(m_window->lp()->isHidden());
-    int seen = 0;
+    // For each request of the shipping page: whether the user saw the window at work.
+    QList<bool> busyAtRequest;
     connect(&m_server, &FixtureServer::requestReceived, m_window, [&](const QString &path) {
         if (path != QLatin1String("/user/consign.htm"))
             return;
-        ++seen;
-        // While the page the ranking reads loads, the user sees the window at work.
-        QVERIFY(m_window->lp()->isVisible());
         QCOMPARE(m_window->lp()->text(), QStringLiteral("正在处理数据，请稍等..."));
-        QVERIFY(m_window->ProgressBar1()->isVisible());
-        QCOMPARE(m_window->ProgressBar1()->maximum(), 0); // moving, without a percentage
+        busyAtRequest << (m_window->lp()->isVisible() && m_window->ProgressBar1()->isVisible() &&
+                          m_window->ProgressBar1()->maximum() == 0); // moving, no percentage
     });
     if (batchRun)
         m_window->spSkinButton11Click();
     else
         m_window->BitBtn1Click();
-    QCOMPARE(seen, 1);
+    // The ranking reads the first page it asks for; a run then opens the order's page again.
+    QVERIFY(!busyAtRequest.isEmpty());
+    QVERIFY(busyAtRequest.first());
+    if (!batchRun)
+        QCOMPARE(busyAtRequest.size(), 1);
     QVERIFY(tableCount("tb_kdpmb") > 0);
     QVERIFY(m_window->lp()->isHidden());
     QVERIFY(m_window->ProgressBar1()->isHidden());
