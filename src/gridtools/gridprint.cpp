@@ -278,6 +278,10 @@ TFormPrint::TFormPrint(DataGrid &grid, QWidget *parent)
 
     auto *titleGroup = new QGroupBox(QStringLiteral("标题"), this);
     auto *titleLayout = new QFormLayout(titleGroup);
+    // A report title is a line of text: the box takes the group's width, and never less than
+    // room for some twenty characters.
+    titleLayout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_title->setMinimumWidth(m_title->fontMetrics().horizontalAdvance(QStringLiteral("报")) * 20);
     titleLayout->addRow(QStringLiteral("报表标题"), m_title);
     auto *marginBox = new QGroupBox(QStringLiteral("边"), this);
     auto *margins = new QGridLayout(marginBox);

@@ -137,8 +137,10 @@ void TFormSelect::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     QHeaderView *header = m_grid->view()->horizontalHeader();
     for (int section = 0; section < header->count(); ++section) {
-        if (header->sectionSize(section) > widestColumn)
-            header->resizeSection(section, widestColumn);
+        // As wide as the title with the skin's padding and the room of the sort mark, now that
+        // the header has its style; the values alone may leave the title cut at both ends.
+        const int wanted = qMax(header->sectionSize(section), header->sectionSizeHint(section));
+        header->resizeSection(section, qMin(wanted, widestColumn));
     }
     m_grid->view()->horizontalScrollBar()->setValue(0);
 }

@@ -1,6 +1,7 @@
 #include "datebox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -10,10 +11,23 @@
 DateBox::DateBox(QLineEdit *box, QPushButton *button, QWidget *next)
     : QObject(box), m_box(box), m_button(button), m_next(next)
 {
+    fitWholeDate(m_box);
     m_button->setText(QStringLiteral(">>>"));
     m_button->setVisible(false);
     connectGuarded(m_button, &QPushButton::clicked, this, &DateBox::pick);
     connect(qApp, &QApplication::focusChanged, this, &DateBox::focusChanged);
+}
+
+void DateBox::fitWholeDate(QLineEdit *box)
+{
+    // The box's own margins (frame, the skin's padding, side buttons): its size hint is
+    // seventeen "x" wide plus them.
+    const QFontMetrics metrics = box->fontMetrics();
+    const int margins = box->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    const int width = metrics.horizontalAdvance(QStringLiteral("8888-88-88")) + margins + 2;
+    box->setMinimumWidth(width);
+    if (box->maximumWidth() < width)
+        box->setMaximumWidth(width);
 }
 
 void DateBox::pick()

@@ -20,6 +20,10 @@ public:
     // What a click on the button does.
     void pick();
 
+    // Makes a box at least as wide as a whole date ("2026-11-13") with its frame and padding:
+    // a narrower box scrolls the year out of sight. Each box is fitted when it is made.
+    static void fitWholeDate(QLineEdit *box);
+
 private:
     void focusChanged(QWidget *old, QWidget *now);
 

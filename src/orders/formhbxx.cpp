@@ -61,7 +61,7 @@ TFormhbxx::TFormhbxx(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIid, QWidget *
     m_edits[12]->setMaxLength(1);
     m_bitBtn1 = new QPushButton(QStringLiteral(">>>"), this);
     m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    m_bitBtn1->setFixedWidth(34);
+    m_bitBtn1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_bitBtn1->setVisible(false);
     grid->addWidget(m_bitBtn1, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("(0--表示否；1--表示是)"), this), 12, 2);

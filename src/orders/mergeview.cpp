@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -90,6 +92,12 @@ void MergeView::buildItemPanel()
     m_grid->setAutoSortMarking(true);
     m_grid->setSortLocal(true);
     m_grid->setMultiSelect(true);
+    // Room for five items under the titles, the scroll bar and the frame (the skin pads the
+    // titles once shown), on the smallest screen.
+    constexpr int shownItems = 5;
+    m_grid->setMinimumHeight(m_grid->view()->horizontalHeader()->sizeHint().height() +
+                             shownItems * m_grid->effectiveRowHeight() +
+                             m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
 
     auto *buttons = new QHBoxLayout;
     QPushButton *add = makeButton("spSkinButton19", "新增", panel);

@@ -10,8 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "clock.h"
@@ -269,6 +271,10 @@ void OrderImportWindow::readFile(const QString &path)
     m_memo->clear();
     for (const QString &line : std::as_const(result.log))
         m_memo->appendPlainText(line);
+    // The log opens at the start of its lines, where "出错信息：" stands, not at the end of
+    // the last one.
+    m_memo->moveCursor(QTextCursor::Start);
+    m_memo->horizontalScrollBar()->setValue(0);
 
     ImportStore::openStaging(*m_dbhouse.qlsdy());
     showCount();

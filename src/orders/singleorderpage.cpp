@@ -95,7 +95,8 @@ QPushButton *makeButton(const char *name, const char *caption, QWidget *parent)
 QPushButton *makePickerButton(const char *name, QWidget *parent)
 {
     QPushButton *button = makeButton(name, ">>>", parent);
-    button->setFixedWidth(34);
+    // As wide as its caption with the skin's padding: a fixed narrow width showed only ">".
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setVisible(false);
     return button;
 }
@@ -241,7 +242,7 @@ QWidget *SingleOrderPage::buildReceiverBox()
                                         "sedit6", "sedit7", "sedit8", "sedit9", "sedit10"};
     for (int i = 0; i < 10; ++i)
         m_sedits[i] = makeEdit(names[i], box, m_edits);
-    m_smemo1 = makeMemo("smemo1", box, 54);
+    m_smemo1 = makeMemo("smemo1", box, 48);
     m_sdate1 = makeEdit("sdate1", box, m_edits);
     m_bitBtn5 = makePickerButton("BitBtn5", box);
     m_sdate2 = makeEdit("sdate2", box, m_edits);
@@ -250,7 +251,8 @@ QWidget *SingleOrderPage::buildReceiverBox()
     m_smemo3 = makeMemo("smemo3", box, 44);
 
     auto *grid = new QGridLayout(box);
-    grid->setVerticalSpacing(4);
+    // Tight rows: the red hint under the boxes stays above the bottom edge of a 768-pixel screen.
+    grid->setVerticalSpacing(2);
     int row = 0;
     auto line = [&](const char *text, QWidget *widget) {
         grid->addWidget(caption(text, box), row, 0);
@@ -314,7 +316,7 @@ QWidget *SingleOrderPage::buildGoodsBox()
     amountLayout->addWidget(includes);
 
     auto *grid = new QGridLayout(box);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(2);
     int row = 0;
     auto line = [&](const char *text, QWidget *widget) {
         grid->addWidget(caption(text, box), row, 0);

@@ -136,6 +136,8 @@ QString AutoShipper::skipLine(const QString &ddh, const QString &buyer, const QS
 
 bool AutoShipper::rankCourierButtons(RankingLayout layout)
 {
+    // The whole shipping page loads first: seconds for the user to wait.
+    const TFormzzfh::BusyLine busy(m_window);
     DataSet &qzzfh = *m_window.dbhouse().qzzfh();
     const QString ddh = qzzfh.text(QStringLiteral("ddh"));
     if (!m_window.openPage(m_window.EmbeddedWB1(), consignPage(ddh)))

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
@@ -35,6 +36,7 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
+#include "datebox.h"
 #include "dbhouse.h"
 #include "dbware.h"
 #include "explainederror.h"
@@ -454,6 +456,7 @@ QWidget *TFormzzfh::buildLowerTabs()
                                  QWidget *parent, QBoxLayout *layout) {
         m_editrq[index] = makeEdit(name, parent);
         m_editrq[index]->setMaximumWidth(100);
+        DateBox::fitWholeDate(m_editrq[index]);
         layout->addWidget(m_editrq[index]);
         m_dateButtons[index] =
             makeButton(QString::fromLatin1(buttonName), QStringLiteral(">>>"), parent);
@@ -604,6 +607,31 @@ void TFormzzfh::reportPageTimeout()
 }
 
 // ---- showing and closing ----
+
+void TFormzzfh::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        // Without a window manager a maximised window keeps its own size: fill the screen first.
+        if (const QScreen *screen = this->screen())
+            setGeometry(screen->availableGeometry());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    QDialog::setVisible(visible);
+}
+
+TFormzzfh::BusyLine::BusyLine(TFormzzfh &window) : m_window(window)
+{
+    m_window.m_progressBar1->setRange(0, 0);
+    m_window.m_progressBar1->show();
+    m_window.m_lp->show();
+}
+
+TFormzzfh::BusyLine::~BusyLine()
+{
+    m_window.m_progressBar1->setRange(0, 100);
+    m_window.m_progressBar1->hide();
+    m_window.m_lp->hide();
+}
 
 void TFormzzfh::showEvent(QShowEvent *event)
 {

@@ -181,6 +181,22 @@ public:
     // Buttons by object name ("spSkinButton5", "Button65", ...).
     QPushButton *button(const QString &name) const;
 
+    // "正在处理数据，请稍等..." with a moving gauge over the browser while a long step runs
+    // (the courier ranking waits for a whole shipping page); gone with the object.
+    class BusyLine {
+    public:
+        explicit BusyLine(TFormzzfh &window);
+        ~BusyLine();
+        BusyLine(const BusyLine &) = delete;
+        BusyLine &operator=(const BusyLine &) = delete;
+
+    private:
+        TFormzzfh &m_window;
+    };
+
+    // Every showing opens the window maximised.
+    void setVisible(bool visible) override;
+
     Tdbhouse &dbhouse() const { return m_dbhouse; }
     TGlobal &settings() const { return m_settings; }
     AutoShipper &shipper() const { return *m_shipper; }

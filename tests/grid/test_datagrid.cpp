@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
@@ -6,6 +7,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -90,6 +92,7 @@ private Q_SLOTS:
 
     void columnsMapOntoModel();
     void columnsFromFieldsWhenNoneGiven();
+    void screenReadersHearCaptions();
     void multiLevelTitles();
     void titleClicks_data();
     void titleClicks();
@@ -107,6 +110,10 @@ private Q_SLOTS:
     void newListStartsLeft_data();
     void newListStartsLeft();
     void footerNumbersShowWhole();
+    void numberCellsShowWhole_data();
+    void numberCellsShowWhole();
+    void eachTabKeepsItsPlace_data();
+    void eachTabKeepsItsPlace();
     void selectedRowKeepsColour_data();
     void selectedRowKeepsColour();
     void gridGoesBeforeItsModel();
@@ -208,6 +215,18 @@ void TestDataGrid::columnsFromFieldsWhenNoneGiven()
     SetGridFooter(&grid, QString(), 1, 1);
     m_orders->dataSet->reopen();
     QCOMPARE(grid.footerText(0, 1), QStringLiteral("4"));
+}
+
+void TestDataGrid::screenReadersHearCaptions()
+{
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh1"));
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(grid->view());
+    QVERIFY(view && view->tableInterface());
+    for (const auto &[field, caption] :
+         {std::pair{"hjje", "售价"}, std::pair{"tbyhm", "买家店铺名称"}}) {
+        const int section = grid->sectionOfColumn(grid->columnIndex(QString::fromLatin1(field)));
+        QCOMPARE(view->tableInterface()->columnDescription(section), QString::fromUtf8(caption));
+    }
 }
 
 void TestDataGrid::multiLevelTitles()
@@ -662,6 +681,137 @@ void TestDataGrid::footerNumbersShowWhole()
 
     delete grid;
     m_grids.removeOne(grid);
+}
+
+void TestDataGrid::numberCellsShowWhole_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("widens");
+
+    QTest::newRow("an amount") << "hjje"
+                               << "8880057.10" << true;
+    QTest::newRow("an amount of cents") << "kdfy"
+                                        << "12345.67" << true;
+    QTest::newRow("a quantity") << "gmsl"
+                                << "123456789" << true;
+    // Text may be cut: the column stays as designed.
+    QTest::newRow("a text") << "tbyhm"
+                            << "一个很长很长很长的买家店铺名称" << false;
+}
+
+void TestDataGrid::numberCellsShowWhole()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, shown);
+    QFETCH(bool, widens);
+    const QString folder = m_folders->root() + QStringLiteral("/cells");
+    QVERIFY(QDir().mkpath(folder));
+    OrderFixture big(folder, {{"一个很长很长很长的买家店铺名称", 12345.67, 123456789, 8880057.1,
+                               false, "等待发货"},
+                              {"李四", 0.0, 2, 1.0, false, "等待发货"}});
+    auto *grid = new DataGrid;
+    m_grids << grid;
+    QList<DataGrid::Column> columns = OrderFixture::orderColumns();
+    for (DataGrid::Column &c : columns)
+        c.width = 40;
+    grid->setColumns(columns);
+    grid->setModel(big.model);
+    grid->resize(700, 200);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid));
+
+    const int section = grid->sectionOfColumn(grid->columnIndex(field));
+    const QModelIndex cell = big.model->index(0, section);
+    QCOMPARE(cell.data(Qt::DisplayRole).toString(), shown);
+    const int needed = grid->view()->fontMetrics().horizontalAdvance(shown);
+    QVERIFY(needed > 40);
+    if (widens) {
+        QTRY_VERIFY(sectionWidth(grid, field) > needed);
+        // The column's width is the grid's own, as a layout saves it.
+        QCOMPARE(grid->column(grid->columnIndex(field)).width, sectionWidth(grid, field));
+        // Made narrow again by the user, the column takes the room back.
+        grid->view()->horizontalHeader()->resizeSection(section, 30);
+        QTRY_VERIFY(sectionWidth(grid, field) > needed);
+    } else {
+        grid->view()->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(sectionWidth(grid, field), 40);
+    }
+    // The other columns keep their widths.
+    QCOMPARE(sectionWidth(grid, QStringLiteral("sfdy")), 40);
+    QCOMPARE(sectionWidth(grid, QStringLiteral("ddzt")), 40);
+
+    delete grid;
+    m_grids.removeOne(grid);
+}
+
+void TestDataGrid::eachTabKeepsItsPlace_data()
+{
+    QTest::addColumn<bool>("readAgain");
+    QTest::newRow("a switch only") << false;
+    // The order list reads its rows again for the tab it enters.
+    QTest::newRow("the list read again on each switch") << true;
+}
+
+void TestDataGrid::eachTabKeepsItsPlace()
+{
+    QFETCH(bool, readAgain);
+    DataSet *set = m_orders->dataSet;
+    QTabWidget tabs;
+    QList<DataGrid *> grids;
+    for (int i = 0; i < 2; ++i) {
+        auto *grid = new DataGrid;
+        QList<DataGrid::Column> columns = OrderFixture::orderColumns();
+        columns << DataGrid::Column::of(QStringLiteral("kdmc"), QStringLiteral("快递名称"), 120)
+                << DataGrid::Column::of(QStringLiteral("iid"), QStringLiteral("订单号"), 120);
+        for (DataGrid::Column &c : columns)
+            c.width = 120;
+        grid->setColumns(columns);
+        grid->setModel(m_orders->model);
+        tabs.addTab(grid, QStringLiteral("页%1").arg(i));
+        grids << grid;
+    }
+    if (readAgain)
+        connect(&tabs, &QTabWidget::currentChanged, set, [set] {
+            set->close();
+            set->open();
+        });
+    tabs.resize(400, 260);
+    tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+    DataGrid *first = grids.at(0);
+    DataGrid *second = grids.at(1);
+
+    // On the first tab the user scrolls right and clicks a cell of 快递名称.
+    first->view()->horizontalScrollBar()->setValue(first->view()->horizontalScrollBar()->maximum());
+    QTest::mouseClick(first->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cellRect(first, 1, QStringLiteral("kdmc")).center());
+    QCOMPARE(first->currentField(), QStringLiteral("kdmc"));
+    const int firstScroll = scrollPosition(first);
+    QVERIFY(firstScroll > 0);
+
+    // The second tab, opened for the first time, starts at its leftmost column.
+    tabs.setCurrentIndex(1);
+    QTRY_COMPARE(second->currentField(), QStringLiteral("sfdy"));
+    QTRY_COMPARE(scrollPosition(second), 0);
+    QCOMPARE(second->view()->currentIndex().row(), set->currentRow());
+
+    // There the user picks 订单状态; the first tab gets back its own column and place.
+    QTest::mouseClick(second->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cellRect(second, 2, QStringLiteral("ddzt")).center());
+    QCOMPARE(second->currentField(), QStringLiteral("ddzt"));
+    tabs.setCurrentIndex(0);
+    QTRY_COMPARE(first->currentField(), QStringLiteral("kdmc"));
+    QTRY_COMPARE(scrollPosition(first), firstScroll);
+    // The row is shared: the one picked on the other tab.
+    QCOMPARE(first->view()->currentIndex().row(), set->currentRow());
+
+    tabs.setCurrentIndex(1);
+    QTRY_COMPARE(second->currentField(), QStringLiteral("ddzt"));
+    QTRY_COMPARE(scrollPosition(second), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(second->currentField(), QStringLiteral("ddzt"));
 }
 
 void TestDataGrid::selectedRowKeepsColour_data()

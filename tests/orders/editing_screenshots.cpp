@@ -1,17 +1,28 @@
 // Draws the single-order page, the line editor, the address editor and the pick list over the
-// editing rows to PNG files: editing_screenshots [folder]. For looking at, not a test.
+// editing rows to PNG files, with the status tabs, the merge view, the date boxes of the
+// statistics windows, the import log and the save dialog as a seller sees them at 1366x768:
+// editing_screenshots [folder]. For looking at, not a test.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "editingwindow.h"
+#include "formfhtj.h"
 #include "formhbxx.h"
 #include "formxgdhxx.h"
+#include "formxstjcx.h"
 #include "mergeview.h"
+#include "messageboxprompter.h"
+#include "orderimportwindow.h"
 #include "pickvalue.h"
 #include "singleorderpage.h"
+#include "translations.h"
 
 namespace {
 
@@ -28,6 +39,7 @@ void save(QWidget *widget, const QString &folder, const char *name)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    Translations::loadChinese(app);
     QFile skin(QStringLiteral(KESTROW_SKIN));
     if (skin.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(skin.readAll()));
@@ -41,15 +53,44 @@ int main(int argc, char *argv[])
     page->pageEntered();
     page->seditxsdj()->setText(QStringLiteral("128.5"));
     page->seditgmsl()->setText(QStringLiteral("2"));
+    // The pickers show beside a box that has the focus; all at once here.
+    for (const char *name : {"BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6"})
+        page->findChild<QPushButton *>(QString::fromLatin1(name))->show();
     save(w.window(), folder, "single_order_page.png");
+
+    // The list: 买家店铺名称 clicked on "全部" far to the right, then "已付款" opened for the
+    // first time, then back.
+    w.window()->showPage(TFormmain::Page::OrderList);
+    OrderRows::exec(w.db(), QStringLiteral("update tb_ddb set hjje=8880057.1 where iid=13"));
+    w.requery();
+    DataGrid *all = w.page()->grid(StatusTab::All);
+    QApplication::processEvents();
+    all->view()->horizontalScrollBar()->setValue(all->view()->horizontalScrollBar()->maximum());
+    all->setCurrentColumn(all->columnIndex(QStringLiteral("tbyhm")));
+    save(w.window(), folder, "tab_all_after_click.png");
+    w.page()->setActiveTab(StatusTab::Paid);
+    QTest::qWait(200);
+    save(w.window(), folder, "tab_paid_first_open.png");
+    w.page()->setActiveTab(StatusTab::All);
+    QTest::qWait(200);
+    save(w.window(), folder, "tab_all_again.png");
+    all->view()->horizontalScrollBar()->setValue(0);
+    all->setCurrentColumn(all->columnIndex(QStringLiteral("hjje")));
+    QTest::qWait(200);
+    save(w.window(), folder, "list_numbers_whole.png");
 
     w.window()->showPage(TFormmain::Page::OrderList);
     w.setView(true);
+    QTest::qWait(100);
+    save(w.window(), folder, "merge_view_before_a_press.png");
     w.pressRow(w.page()->grid(StatusTab::All), w.listed().indexOf(9));
+    QTest::qWait(100);
+    save(w.window(), folder, "merge_view_items.png");
     w.items()->locate(QStringLiteral("iid"), 10);
     TFormhbxx lineEditor(*w.fixture.dbhouse(), TFormhbxx::Mode::Edit,
                          w.fixture.orderList()->mergeView()->groupRowIid(), w.window());
     lineEditor.show();
+    lineEditor.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->show();
     save(&lineEditor, folder, "line_editor.png");
     lineEditor.close();
 
@@ -82,5 +123,64 @@ int main(int argc, char *argv[])
     pick.show();
     save(&pick, folder, "pick_list.png");
     pick.reject();
+
+    TFormfhtj shippingStatistics(*w.fixture.dbhouse(), w.window());
+    shippingStatistics.show();
+    save(&shippingStatistics, folder, "shipping_statistics_dates.png");
+    shippingStatistics.close();
+    TFormxstjcx salesQuery(*w.fixture.dbhouse(), {}, {}, w.window());
+    salesQuery.resize(1366, 700);
+    salesQuery.show();
+    save(&salesQuery, folder, "sales_query_dates.png");
+    salesQuery.close();
+
+    // An import whose amounts and dates were defaulted: the log page.
+    const QString csv = QDir(folder).filePath(QStringLiteral("import-sample.csv"));
+    {
+        QFile file(csv);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        QStringList lines;
+        QStringList header;
+        for (int c = 1; c <= 25; ++c)
+            header << QStringLiteral("列%1").arg(c);
+        lines << header.join(QLatin1Char(','));
+        for (int r = 0; r < 6; ++r) {
+            QStringList row(25);
+            row[0] = QString::number(123456789012345678LL + r);
+            row[1] = QStringLiteral("买家%1").arg(r);
+            row[3] = QStringLiteral("五十九元八角");
+            row[4] = QStringLiteral("八元");
+            row[12] = QStringLiteral("收货人%1").arg(r);
+            row[13] =
+                QStringLiteral("浙江省 杭州市 西湖区 文三路%1号 东方大厦十二楼一二零八室").arg(r);
+            row[18] = QStringLiteral("昨天");
+            row[19] = QStringLiteral("连衣裙 雪纺 碎花 长款 夏季新款 修身显瘦 第%1款").arg(r);
+            lines << row.join(QLatin1Char(','));
+        }
+        file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    }
+    OrderImportWindow import(Marketplace::Taobao, *w.fixture.dbhouse(), QStringLiteral("我的小店"));
+    import.resize(1200, 640);
+    import.show();
+    import.readFile(csv);
+    save(&import, folder, "import_log.png");
+    if (auto *log = import.findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
+        std::printf("import log scrolled to %d of %d\n", log->horizontalScrollBar()->value(),
+                    log->horizontalScrollBar()->maximum());
+    import.close();
+
+    // The program's save dialog over the folder of these pictures.
+    QDir(folder).mkpath(QStringLiteral("备份"));
+    MessageBoxPrompter boxes;
+    QTimer::singleShot(1500, [&folder] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            save(dialog, folder, "save_dialog.png");
+            dialog->close();
+        }
+    });
+    boxes.saveFileName(QStringLiteral("导出到Excel"),
+                       QDir(folder).filePath(QStringLiteral("订单.xlsx")),
+                       QStringLiteral("Excel 文件 (*.xlsx)"), nullptr);
     return 0;
 }

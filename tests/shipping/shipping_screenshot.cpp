@@ -1,8 +1,11 @@
 // Shows the auto-shipping window over a shipping list with the fixture marketplace's shipping
 // page of the current order in its browser, with the program's skin, and writes it to a PNG:
-// shipping_screenshot <file.png> [scans]; with "scans" the pre-scanned list is filled and the
-// barcode check shows a group with two goods checked and a refused scan. Run it under a display
-// (Xvfb) to see the page drawn. For looking at, not a test.
+// shipping_screenshot <file.png> [scans|busy]; with "scans" the pre-scanned list is filled and
+// the barcode check shows a group with two goods checked and a refused scan; with "busy" the
+// busy line of the courier ranking shows. Run it under a display (Xvfb) to see the page drawn.
+// For looking at, not a test.
+#include <optional>
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -95,6 +98,9 @@ int main(int argc, char *argv[])
             QTest::keyClick(window.edit22(), Qt::Key_Return);
         }
     }
+    std::optional<TFormzzfh::BusyLine> busy;
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("busy"))
+        busy.emplace(window);
     QTest::qWait(1500);
     return window.grab().save(output) ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -81,6 +82,9 @@ private Q_SLOTS:
     void cleanup();
 
     void showingEmptiesTheStagingTables();
+    void opensMaximisedOnTheUnnumberedTab();
+    void rankingShowsTheBusyLine_data();
+    void rankingShowsTheBusyLine();
     void rankingFillsTheButtonTable_data();
     void rankingFillsTheButtonTable();
     void modesPostTheirFields_data();
@@ -248,6 +252,70 @@ void TestAutoShipping::showingEmptiesTheStagingTables()
     QTRY_VERIFY(!m_window->busy());
     QCOMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/order_list_new.htm"));
     QVERIFY(m_window->Edit3()->text().contains(QStringLiteral("order_status_show=send")));
+}
+
+void TestAutoShipping::opensMaximisedOnTheUnnumberedTab()
+{
+    // init() gave the window a size of its own before showing it.
+    const QSize screen = m_window->screen()->availableGeometry().size();
+    // The screen less the frame the platform may draw.
+    const auto fillsScreen = [this, screen] {
+        return m_window->width() > screen.width() - 10 && m_window->height() > screen.height() - 10;
+    };
+    QVERIFY(m_window->isMaximized());
+    QTRY_VERIFY(fillsScreen());
+    QTabWidget *lower = m_window->spSkinPageControl1();
+    QCOMPARE(lower->tabText(lower->currentIndex()), QStringLiteral("查询未生成快递单号并发货"));
+    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet1());
+
+    // Closed, made smaller and shown again: maximised again.
+    m_window->hide();
+    m_window->setWindowState(Qt::WindowNoState);
+    m_window->resize(600, 400);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(m_window->isMaximized());
+    QTRY_VERIFY(fillsScreen());
+    QTRY_VERIFY(!m_window->busy());
+}
+
+void TestAutoShipping::rankingShowsTheBusyLine_data()
+{
+    QTest::addColumn<bool>("batchRun");
+    QTest::newRow("the ranking command") << false;
+    QTest::newRow("a batch run ranking on its first order") << true;
+}
+
+void TestAutoShipping::rankingShowsTheBusyLine()
+{
+    QFETCH(bool, batchRun);
+    const QString ddh = QStringLiteral("20000000000009");
+    addOrder(ddh);
+    loadList();
+    prompter()->answer(true);
+    QVERIFY(m_window->lp()->isHidden());
+    // For each request of the shipping page: whether the user saw the window at work.
+    QList<bool> busyAtRequest;
+    connect(&m_server, &FixtureServer::requestReceived, m_window, [&](const QString &path) {
+        if (path != QLatin1String("/user/consign.htm"))
+            return;
+        QCOMPARE(m_window->lp()->text(), QStringLiteral("正在处理数据，请稍等..."));
+        busyAtRequest << (m_window->lp()->isVisible() && m_window->ProgressBar1()->isVisible() &&
+                          m_window->ProgressBar1()->maximum() == 0); // moving, no percentage
+    });
+    if (batchRun)
+        m_window->spSkinButton11Click();
+    else
+        m_window->BitBtn1Click();
+    // The ranking reads the first page it asks for; a run then opens the order's page again.
+    QVERIFY(!busyAtRequest.isEmpty());
+    QVERIFY(busyAtRequest.first());
+    if (!batchRun)
+        QCOMPARE(busyAtRequest.size(), 1);
+    QVERIFY(tableCount("tb_kdpmb") > 0);
+    QVERIFY(m_window->lp()->isHidden());
+    QVERIFY(m_window->ProgressBar1()->isHidden());
+    QCOMPARE(m_window->ProgressBar1()->maximum(), 100);
 }
 
 void TestAutoShipping::rankingFillsTheButtonTable_data()

@@ -1,6 +1,7 @@
 #include "datagrid.h"
 
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QEvent>
@@ -117,6 +118,16 @@ struct DataGrid::Private {
     int listScroll = 0;
     std::optional<int> scrollAfterReset;
 
+    // The grid's own place, kept while it is out of sight. Grids on one model share the current
+    // row and so the current cell: another grid, or the list read again for it, moves its
+    // column meanwhile. Shown again, the grid takes back the column its user chose and the
+    // sideways position it had; shown for the first time, it starts at its leftmost column.
+    QString ownField;  // of the column chosen in this grid; empty: the leftmost
+    int ownScroll = 0; // sideways position when the grid was last hidden
+    bool placeQueued = false;
+
+    QHash<int, int> widenings; // section -> width a number in it needs
+
     DataSet *dataSet() const { return model ? model->dataSet() : nullptr; }
 
     void disconnectModel()
@@ -194,9 +205,22 @@ struct DataGrid::Private {
         }
         view->releaseGeometries();
         applying = false;
+        nameFieldsForScreenReaders();
         updateFilterEdits();
         header->titlesChanged();
         footersChanged();
+    }
+
+    // Screen readers read a column's title from the model: the grid's caption, not the field
+    // name. Grids on one model that title a field differently leave the first grid's caption.
+    void nameFieldsForScreenReaders()
+    {
+        for (const Column &c : std::as_const(columns)) {
+            QString title = c.title;
+            title.replace(QLatin1Char('|'), QLatin1Char(' '));
+            if (!title.isEmpty() && model->columnTitle(c.field) == c.field)
+                model->setColumnTitle(c.field, title);
+        }
     }
 
     void sectionResized(int section, int size)
@@ -299,6 +323,8 @@ struct DataGrid::Private {
         scrollAfterReset = sameList ? listScroll : 0;
         if (sameList)
             return;
+        ownField.clear();
+        ownScroll = 0;
         const int row = set->currentRow();
         int first = -1;
         for (int i = 0; i < columns.size() && first < 0; ++i) {
@@ -320,6 +346,50 @@ struct DataGrid::Private {
             return;
         view->horizontalScrollBar()->setValue(*scrollAfterReset);
         scrollAfterReset.reset();
+    }
+
+    void viewShown()
+    {
+        if (placeQueued)
+            return;
+        placeQueued = true;
+        // After the page switch that showed the grid has hidden the one it replaces: moving the
+        // shared current cell now leaves that grid's place alone.
+        QMetaObject::invokeMethod(
+            q,
+            [this] {
+                placeQueued = false;
+                if (view->isVisible())
+                    takeOwnPlace();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void takeOwnPlace()
+    {
+        DataSet *set = dataSet();
+        if (!model || !set)
+            return;
+        int column = -1;
+        if (!ownField.isEmpty()) {
+            column = q->columnIndex(ownField);
+            if (column >= 0 &&
+                (sectionOfColumn.value(column, -1) < 0 || !columns.at(column).visible))
+                column = -1;
+        }
+        for (int i = 0; i < columns.size() && column < 0; ++i) {
+            if (sectionOfColumn.value(i, -1) >= 0 && columns.at(i).visible)
+                column = i;
+        }
+        const int row = set->currentRow();
+        if (column >= 0 && row >= 0 && row < model->rowCount()) {
+            const QModelIndex wanted = model->index(row, sectionOfColumn.at(column));
+            if (view->currentIndex() != wanted)
+                model->selectionModel()->setCurrentIndex(wanted, QItemSelectionModel::NoUpdate);
+        }
+        // The ranges follow the columns as they are now, not as they were when it was hidden.
+        view->doItemsLayout();
+        view->horizontalScrollBar()->setValue(ownScroll);
     }
 
     void currentRowChanged()
@@ -534,8 +604,14 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
     connect(d->indicatorButton, &QToolButton::clicked, this, [this] { clickIndicator(); });
     connect(d->filterRow, &GridFilterRow::applyRequested, this,
             [this] { guarded([this] { applyFilter(); }); });
+    connect(d->view, &GridView::columnChosen, this, [this](int modelColumn) {
+        const int c = d->columnOfSection.value(modelColumn, -1);
+        if (c >= 0)
+            d->ownField = d->columns.at(c).field;
+    });
     d->rowScroll = d->view->verticalScrollBar();
     d->rowScroll->installEventFilter(this);
+    d->view->installEventFilter(this);
 }
 
 DataGrid::~DataGrid()
@@ -545,6 +621,7 @@ DataGrid::~DataGrid()
     // longer a view: nothing of theirs may reach the grid by then.
     if (d->rowScroll)
         d->rowScroll->removeEventFilter(this);
+    d->view->removeEventFilter(this);
     for (QObject *part : {static_cast<QObject *>(d->view), static_cast<QObject *>(d->header),
                           static_cast<QObject *>(d->view->horizontalScrollBar()),
                           static_cast<QObject *>(d->hScroll)})
@@ -561,6 +638,12 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
     if (d && watched == d->rowScroll &&
         (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         d->syncScrollBar();
+    if (d && watched == d->view && !event->spontaneous()) {
+        if (event->type() == QEvent::Hide)
+            d->ownScroll = d->view->horizontalScrollBar()->value();
+        else if (event->type() == QEvent::Show)
+            d->viewShown();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -901,6 +984,7 @@ void DataGrid::setCurrentColumn(int index)
     DataSet *set = dataSet();
     if (s < 0 || !d->model || !set)
         return;
+    d->ownField = d->columns.at(index).field;
     const int row = qMax(0, set->currentRow());
     if (row >= d->model->rowCount())
         return;
@@ -1109,4 +1193,23 @@ bool DataGrid::isCheckColumn(int index) const
     DataSet *set = dataSet();
     const int s = sectionOfColumn(index);
     return set && s >= 0 && s < set->fieldCount() && set->fieldKind(s) == FieldKind::Bool;
+}
+
+void DataGrid::widenSection(int modelColumn, int width)
+{
+    const bool queued = !d->widenings.isEmpty();
+    d->widenings[modelColumn] = qMax(width, d->widenings.value(modelColumn));
+    if (queued)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QHash<int, int> wanted = std::exchange(d->widenings, {});
+            for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+                if (!d->header->isSectionHidden(it.key()) &&
+                    d->header->sectionSize(it.key()) < it.value())
+                    d->header->resizeSection(it.key(), it.value());
+            }
+        },
+        Qt::QueuedConnection);
 }

@@ -161,6 +161,9 @@ public:
     int columnOfSection(int modelColumn) const;
     int sectionOfColumn(int index) const;
     bool isCheckColumn(int index) const; // a yes/no field, drawn as a check box
+    // A shown section too narrow for a number it shows widens to `width` once the paint in
+    // hand is over; the section keeps its width when it is wide enough already.
+    void widenSection(int modelColumn, int width);
 
 Q_SIGNALS:
     void editButtonClicked(const QString &field);

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 
 #include "datagrid.h"
+#include "dataset.h"
+#include "gridnumbers.h"
 #include "gridview.h"
 
 namespace {
@@ -63,6 +65,13 @@ bool GridDelegate::isCheckCell(const QModelIndex &index) const
     return m_grid->isCheckColumn(m_grid->columnOfSection(index.column()));
 }
 
+bool GridDelegate::isNumberCell(const QModelIndex &index) const
+{
+    const DataSet *set = m_grid->dataSet();
+    return set && index.column() < set->fieldCount() &&
+           GridNumbers::isNumberKind(set->fieldKind(index.column()));
+}
+
 bool GridDelegate::hasButton(const QModelIndex &index) const
 {
     const int column = m_grid->columnOfSection(index.column());
@@ -110,6 +119,21 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         box.state = QStyle::State_Enabled | (checked(index) ? QStyle::State_On : QStyle::State_Off);
         box.palette = option.palette;
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    } else if (isNumberCell(index)) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        // The room the style leaves for the text inside the cell.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int room =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).width() - 2 * margin;
+        const int advance = opt.fontMetrics.horizontalAdvance(opt.text);
+        if (advance > room) {
+            opt.font = GridNumbers::fitted(opt.font, opt.text, room);
+            opt.fontMetrics = QFontMetrics(opt.font);
+            m_grid->widenSection(index.column(), option.rect.width() + advance - room);
+        }
+        opt.textElideMode = Qt::ElideNone;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     } else {
         QStyledItemDelegate::paint(painter, option, index);
     }

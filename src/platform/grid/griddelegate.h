@@ -4,8 +4,9 @@
 
 class DataGrid;
 
-// Draws and edits the cells of a DataGrid: check boxes for yes/no fields and the ellipsis
-// button in the current cell of the columns that have one.
+// Draws and edits the cells of a DataGrid: check boxes for yes/no fields, numbers never cut
+// (a narrow column widens to them and shrinks their text meanwhile) and the ellipsis button in
+// the current cell of the columns that have one.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ protected:
 
 private:
     bool isCheckCell(const QModelIndex &index) const;
+    bool isNumberCell(const QModelIndex &index) const;
     bool hasButton(const QModelIndex &index) const;
     static bool checked(const QModelIndex &index);
 

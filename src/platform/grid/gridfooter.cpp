@@ -8,22 +8,13 @@
 
 #include "datagrid.h"
 #include "gridfootercache.h"
+#include "gridnumbers.h"
 
 namespace {
 
 const QColor Line(0xb8, 0xc6, 0xd8);
 const QColor Inner(0xd5, 0xde, 0xea);
 constexpr int Padding = 4; // each side of a cell's text
-
-// The font scaled by `factor` (below 1), however its size was given.
-QFont scaled(QFont font, qreal factor)
-{
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(qMax(1.0, font.pointSizeF() * factor));
-    else
-        font.setPixelSize(qMax(1, int(font.pixelSize() * factor)));
-    return font;
-}
 
 } // namespace
 
@@ -134,7 +125,7 @@ void GridFooter::paintEvent(QPaintEvent *)
                 // the number shrinks to the cell.
                 cut = true;
                 painter.save();
-                painter.setFont(scaled(painter.font(), qreal(qMax(1, cell.width())) / advance));
+                painter.setFont(GridNumbers::fitted(painter.font(), value, cell.width()));
                 painter.drawText(cell, int(align), value);
                 painter.restore();
             } else {

@@ -1,6 +1,7 @@
 #include "gridfootercache.h"
 
 #include "dataset.h"
+#include "gridnumbers.h"
 #include "gridvalues.h"
 
 namespace {
@@ -82,9 +83,7 @@ bool GridFooterCache::showsNumber(const DataGrid::Footer &footer, const QString 
         const int f = set ? set->fieldIndex(fieldOf(footer, columnField)) : -1;
         if (f < 0)
             return false;
-        const FieldKind kind = set->fieldKind(f);
-        return kind == FieldKind::Currency || kind == FieldKind::Double ||
-               kind == FieldKind::Integer || kind == FieldKind::Counter;
+        return GridNumbers::isNumberKind(set->fieldKind(f));
     }
     case Kind::None:
     case Kind::Text:

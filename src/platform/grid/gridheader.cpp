@@ -146,6 +146,38 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     painter->restore();
 }
 
+void GridHeader::paintEvent(QPaintEvent *event)
+{
+    if (count() > 0) {
+        QHeaderView::paintEvent(event);
+        return;
+    }
+    // No rows read yet, so no sections: the designed columns still show their titles, at their
+    // designed widths, as an empty list of them.
+    QPainter painter(viewport());
+    int x = 0;
+    for (int i = 0; i < m_grid->columnCount() && x < viewport()->width(); ++i) {
+        const DataGrid::Column column = m_grid->column(i);
+        if (!column.visible || column.width <= 0)
+            continue;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = QRect(x, 0, column.width, titleHeight());
+        opt.section = i;
+        opt.position = QStyleOptionHeader::Middle;
+        opt.text = column.title;
+        if (m_grid->multiTitle())
+            opt.text.replace(QLatin1Char('|'), QLatin1Char('\n'));
+        opt.textAlignment = Qt::AlignCenter;
+        if (column.titleColour.isValid()) {
+            opt.palette.setColor(QPalette::ButtonText, column.titleColour);
+            opt.palette.setColor(QPalette::WindowText, column.titleColour);
+        }
+        style()->drawControl(QStyle::CE_Header, &opt, &painter, this);
+        x += column.width;
+    }
+}
+
 void GridHeader::mousePressEvent(QMouseEvent *event)
 {
     m_pressModifiers = event->modifiers();

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -49,6 +50,8 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
         QTableView::currentChanged(current, previous);
         return;
     }
+    if (m_userMove)
+        Q_EMIT columnChosen(current.column());
     const bool rowOnly = current.column() == m_currentColumn;
     m_currentColumn = current.column();
     if (!isVisible())
@@ -85,11 +88,19 @@ void GridView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const QScopedValueRollback<bool> user(m_userMove, true);
     QTableView::keyPressEvent(event);
 }
 
 void GridView::mousePressEvent(QMouseEvent *event)
 {
     m_currentBeforePress = currentIndex();
+    const QScopedValueRollback<bool> user(m_userMove, true);
     QTableView::mousePressEvent(event);
+}
+
+void GridView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QScopedValueRollback<bool> user(m_userMove, true);
+    QTableView::mouseMoveEvent(event);
 }

@@ -23,6 +23,9 @@ public:
 
 Q_SIGNALS:
     void geometriesUpdated();
+    // The user put the current cell on a column of this view (a click, a key), as opposed to
+    // another view of the same model or the model itself moving it.
+    void columnChosen(int modelColumn);
 
 protected:
     void updateGeometries() override;
@@ -30,6 +33,7 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     DataGrid *m_grid;
@@ -37,6 +41,7 @@ private:
     int m_currentColumn = -1; // of the last valid current cell
     // A hidden view scrolls to its current cell when shown; for a new row only, not sideways.
     bool m_keepSidewaysOnShow = false;
+    bool m_userMove = false; // inside this view's own mouse or key handling
     int m_geometriesHeld = 0;
     bool m_geometriesPending = false;
 };

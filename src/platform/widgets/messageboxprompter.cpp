@@ -3,8 +3,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTreeView>
 #include <QWidget>
 
 namespace {
@@ -21,6 +27,64 @@ QWidget *boxParent()
 bool haveWidgets()
 {
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+// The file dialog's list in the program's locale: its own model writes dates and sizes in the
+// system's, which may be English whatever the program speaks.
+class FileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1:
+            return files->isDir(source) ? QString()
+                                        : QLocale().formattedDataSize(files->size(source));
+        case 3:
+            return files->lastModified(source).toString(QStringLiteral("yyyy-MM-dd H:mm"));
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+};
+
+// Qt's own dialog on every desktop, so that it speaks the program's Chinese (a desktop's
+// dialog follows the system's language), with columns as wide as what they show.
+QString runFileDialog(QFileDialog &dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new FileColumns(&dialog));
+    dialog.setViewMode(QFileDialog::Detail);
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 460)));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+// A file name given with the folder it is in: the dialog opens in that folder on that name.
+void startAt(QFileDialog &dialog, const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    const QFileInfo info(fileName);
+    if (info.isDir()) {
+        dialog.setDirectory(info.absoluteFilePath());
+        return;
+    }
+    dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
 }
 
 } // namespace
@@ -92,7 +156,11 @@ QString MessageBoxPrompter::openFileName(const QString &caption, const QString &
 {
     if (!haveWidgets())
         return {};
-    return QFileDialog::getOpenFileName(boxParent(), caption, folder, filter);
+    QFileDialog dialog(boxParent(), caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    startAt(dialog, folder);
+    return runFileDialog(dialog);
 }
 
 QString MessageBoxPrompter::saveFileName(const QString &caption, const QString &fileName,
@@ -100,12 +168,25 @@ QString MessageBoxPrompter::saveFileName(const QString &caption, const QString &
 {
     if (!haveWidgets())
         return {};
-    return QFileDialog::getSaveFileName(boxParent(), caption, fileName, filter, chosenFilter);
+    QFileDialog dialog(boxParent(), caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    startAt(dialog, fileName);
+    if (chosenFilter && !chosenFilter->isEmpty())
+        dialog.selectNameFilter(*chosenFilter);
+    const QString chosen = runFileDialog(dialog);
+    if (chosenFilter && !chosen.isEmpty())
+        *chosenFilter = dialog.selectedNameFilter();
+    return chosen;
 }
 
 QString MessageBoxPrompter::folderName(const QString &caption, const QString &folder)
 {
     if (!haveWidgets())
         return {};
-    return QFileDialog::getExistingDirectory(boxParent(), caption, folder);
+    QFileDialog dialog(boxParent(), caption, QString());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    startAt(dialog, folder);
+    return runFileDialog(dialog);
 }
