@@ -33,7 +33,8 @@ int main(int argc, char *argv[])
     const int runs = argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 5;
     const int groupStep = std::max(1, rows / 3 / groups);
 
-    WaybillFixture f;
+    // The waybills alone: no delivery note follows them (bench_notes times the two together).
+    WaybillFixture f(QByteArray("[judge]\ncbdpxz=1\nstr_dylx=0\n"));
     f.main().prompter()->defaultAnswer = true;
     const Connection db = f.db();
     fillOrders(db, rows, groupStep, groups);
