@@ -83,7 +83,7 @@ void Statement::reset()
     sqlite3_reset(m_statement);
 }
 
-size_t readAll(Statement &query, std::vector<std::string> &cells)
+size_t readAll(Statement &query, Cells &cells)
 {
     sqlite3_stmt *statement = query.handle();
     const int columns = sqlite3_column_count(statement);
@@ -92,7 +92,9 @@ size_t readAll(Statement &query, std::vector<std::string> &cells)
         ++rows;
         for (int c = 0; c < columns; ++c) {
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
-            cells.emplace_back(text ? text : "", size_t(sqlite3_column_bytes(statement, c)));
+            if (text)
+                cells.bytes.append(text, size_t(sqlite3_column_bytes(statement, c)));
+            cells.ends.push_back(cells.bytes.size());
         }
     }
     query.reset();

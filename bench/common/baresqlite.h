@@ -35,8 +35,14 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-// Runs a query and keeps every cell as the program keeps it in memory (text copied out);
-// returns the number of rows.
-size_t readAll(Statement &query, std::vector<std::string> &cells);
+// Every cell of a query kept in memory: the texts one after another in one buffer, and where
+// each cell ends.
+struct Cells {
+    std::string bytes;
+    std::vector<size_t> ends;
+};
+
+// Runs a query and keeps every cell (numbers in their text form); returns the number of rows.
+size_t readAll(Statement &query, Cells &cells);
 
 } // namespace BareSqlite

@@ -173,7 +173,7 @@ int main(int argc, char **argv)
     const Runs opened = measure(runs, [&] { set.close(), set.open(); });
     const Runs bareRead = measure(runs, [&] {
         BareSqlite::Statement query(db.handle(), "select * from tb_ddb");
-        std::vector<std::string> cells;
+        BareSqlite::Cells cells;
         BareSqlite::readAll(query, cells);
     });
     std::printf("order list of %d rows, %d columns, %d runs\n", set.rowCount(), set.fieldCount(),
@@ -239,7 +239,7 @@ int main(int argc, char **argv)
     const Runs groupedRuns = measure(runs, [&] { grouped.close(), grouped.open(); });
     const Runs bareGrouped = measure(runs, [&] {
         BareSqlite::Statement query(scratch.handle(), grouping.toStdString());
-        std::vector<std::string> cells;
+        BareSqlite::Cells cells;
         BareSqlite::readAll(query, cells);
     });
     std::printf("grouping: %d groups\n", grouped.rowCount());

@@ -142,7 +142,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     const Runs floorRead = measure(5, [&] {
         BareSqlite::Statement query(dbhouse.database().handle(),
                                     "select * from tb_ddb order by hbxh,iid");
-        std::vector<std::string> cells;
+        BareSqlite::Cells cells;
         floorRows = BareSqlite::readAll(query, cells);
     });
     const Runs floorDataSet = measure(5, [&] {

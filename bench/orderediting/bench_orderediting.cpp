@@ -154,7 +154,7 @@ int main(int argc, char *argv[])
                   "between ?1 and ?2 order by hbxh, iid");
         query.bind(1, from);
         query.bind(2, to);
-        std::vector<std::string> cells;
+        BareSqlite::Cells cells;
         floorRows = BareSqlite::readAll(query, cells);
     });
     std::printf("同时有已打印,未打印的列表 over %d rows: %d rows listed (floor read %zu)\n", rows,

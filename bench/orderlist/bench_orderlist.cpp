@@ -142,7 +142,7 @@ int main(int argc, char *argv[])
         BareSqlite::Statement query(dbhouse.database().handle(), floorSql);
         query.bind(1, from);
         query.bind(2, to);
-        std::vector<std::string> cells;
+        BareSqlite::Cells cells;
         floorRows = BareSqlite::readAll(query, cells);
     });
     DataSet plain(QStringLiteral("floor"));

@@ -87,7 +87,7 @@ inline void fillOrders(const Connection &db, int rows, int groupStep, int groups
 inline size_t readTicked(sqlite3 *db)
 {
     BareSqlite::Statement query(db, "select * from tb_ddb where sfxz= 1 order by hbxh, iid");
-    std::vector<std::string> cells;
+    BareSqlite::Cells cells;
     return BareSqlite::readAll(query, cells);
 }
 

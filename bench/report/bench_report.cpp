@@ -229,7 +229,7 @@ int main(int argc, char **argv)
     const QString floorPdf = dir.filePath(QStringLiteral("floor.pdf"));
     const Runs floor = measure(runs, [&] {
         BareSqlite::Statement query(db.handle(), "select * from tb_fhzb order by iid");
-        std::vector<std::string> cells;
+        BareSqlite::Cells cells;
         BareSqlite::readAll(query, cells);
         BarePdf::write(floorPdf, prepared);
     });

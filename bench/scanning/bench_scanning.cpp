@@ -69,6 +69,8 @@ void fillOrders(const Connection &db)
 int main(int argc, char *argv[])
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TestFolders folders;
     createOrderDatabase(orderDatabasePath(folders.home()));
