@@ -91,9 +91,24 @@ size_t readAll(Statement &query, Cells &cells)
     while (query.step()) {
         ++rows;
         for (int c = 0; c < columns; ++c) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
-            if (text)
-                cells.bytes.append(text, size_t(sqlite3_column_bytes(statement, c)));
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER: {
+                const sqlite3_int64 value = sqlite3_column_int64(statement, c);
+                cells.bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double value = sqlite3_column_double(statement, c);
+                cells.bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+                break;
+            }
+            case SQLITE_NULL:
+                break;
+            default:
+                cells.bytes.append(
+                    reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
+                    size_t(sqlite3_column_bytes(statement, c)));
+            }
             cells.ends.push_back(cells.bytes.size());
         }
     }

@@ -35,14 +35,14 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-// Every cell of a query kept in memory: the texts one after another in one buffer, and where
-// each cell ends.
+// Every cell of a query kept in memory, in the type SQLite holds it (numbers in binary, texts
+// as UTF-8), one after another in one buffer, and where each cell ends.
 struct Cells {
     std::string bytes;
     std::vector<size_t> ends;
 };
 
-// Runs a query and keeps every cell (numbers in their text form); returns the number of rows.
+// Runs a query and keeps every cell; returns the number of rows.
 size_t readAll(Statement &query, Cells &cells);
 
 } // namespace BareSqlite
