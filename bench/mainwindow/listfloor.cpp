@@ -33,10 +33,20 @@ double msecsSinceProcessStart()
     return (upSeconds - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
 }
 
+// One cell as SQLite holds it: numbers as numbers, texts in one shared buffer.
+struct Cell {
+    int type = SQLITE_NULL;
+    qint64 integer = 0;
+    double real = 0;
+    size_t start = 0;
+    size_t end = 0;
+};
+
 class Rows : public QAbstractTableModel {
 public:
     std::vector<std::string> names;
-    std::vector<std::string> cells;
+    std::vector<Cell> cells;
+    std::string texts;
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -50,8 +60,17 @@ public:
     {
         if (role != Qt::DisplayRole)
             return {};
-        return QString::fromStdString(
-            cells[size_t(index.row()) * names.size() + size_t(index.column())]);
+        const Cell &cell = cells[size_t(index.row()) * names.size() + size_t(index.column())];
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+            return QString::number(cell.integer);
+        case SQLITE_FLOAT:
+            return QString::number(cell.real);
+        case SQLITE_NULL:
+            return QString();
+        default:
+            return QString::fromUtf8(texts.data() + cell.start, qsizetype(cell.end - cell.start));
+        }
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -106,8 +125,19 @@ int main(int argc, char *argv[])
         rows.names.emplace_back(sqlite3_column_name(query, c));
     while (sqlite3_step(query) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(query, c));
-            rows.cells.emplace_back(text ? text : "", size_t(sqlite3_column_bytes(query, c)));
+            Cell cell;
+            cell.type = sqlite3_column_type(query, c);
+            if (cell.type == SQLITE_INTEGER) {
+                cell.integer = sqlite3_column_int64(query, c);
+            } else if (cell.type == SQLITE_FLOAT) {
+                cell.real = sqlite3_column_double(query, c);
+            } else if (cell.type != SQLITE_NULL) {
+                cell.start = rows.texts.size();
+                rows.texts.append(reinterpret_cast<const char *>(sqlite3_column_text(query, c)),
+                                  size_t(sqlite3_column_bytes(query, c)));
+                cell.end = rows.texts.size();
+            }
+            rows.cells.push_back(cell);
         }
     }
     sqlite3_finalize(query);
