@@ -87,29 +87,31 @@ size_t readAll(Statement &query, Cells &cells)
 {
     sqlite3_stmt *statement = query.handle();
     const int columns = sqlite3_column_count(statement);
+    cells.bytes.resize(size_t(columns));
+    cells.ends.resize(size_t(columns));
     size_t rows = 0;
     while (query.step()) {
         ++rows;
         for (int c = 0; c < columns; ++c) {
+            std::string &bytes = cells.bytes[size_t(c)];
             switch (sqlite3_column_type(statement, c)) {
             case SQLITE_INTEGER: {
                 const sqlite3_int64 value = sqlite3_column_int64(statement, c);
-                cells.bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+                bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
                 break;
             }
             case SQLITE_FLOAT: {
                 const double value = sqlite3_column_double(statement, c);
-                cells.bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+                bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
                 break;
             }
             case SQLITE_NULL:
                 break;
             default:
-                cells.bytes.append(
-                    reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
-                    size_t(sqlite3_column_bytes(statement, c)));
+                bytes.append(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
+                             size_t(sqlite3_column_bytes(statement, c)));
             }
-            cells.ends.push_back(cells.bytes.size());
+            cells.ends[size_t(c)].push_back(bytes.size());
         }
     }
     query.reset();

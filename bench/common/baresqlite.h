@@ -35,11 +35,12 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-// Every cell of a query kept in memory, in the type SQLite holds it (numbers in binary, texts
-// as UTF-8), one after another in one buffer, and where each cell ends.
+// Every cell of a query kept in memory, column by column as the data set keeps them: in the
+// type SQLite holds it (numbers in binary, texts as UTF-8), one after another in a buffer of
+// the column, and where each cell ends.
 struct Cells {
-    std::string bytes;
-    std::vector<size_t> ends;
+    std::vector<std::string> bytes;
+    std::vector<std::vector<size_t>> ends;
 };
 
 // Runs a query and keeps every cell; returns the number of rows.
