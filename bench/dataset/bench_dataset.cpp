@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <random>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include <sqlite3.h>
@@ -24,6 +23,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "baresqlite.h"
 #include "benchfigures.h"
 #include "connection.h"
 #include "dataset.h"
@@ -276,40 +276,17 @@ Timing bareLoop(const QString &path, const QDate &from, const QDate &to, qint64 
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuSeconds();
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, ListStatement, -1, &statement, nullptr);
-    const QByteArray rq1 = SqlValue::date(from).toString().toUtf8();
-    const QByteArray rq2 = SqlValue::date(to).toString().toUtf8();
-    sqlite3_bind_text(statement, sqlite3_bind_parameter_index(statement, ":rq1"), rq1.constData(),
-                      -1, SQLITE_STATIC);
-    sqlite3_bind_text(statement, sqlite3_bind_parameter_index(statement, ":rq2"), rq2.constData(),
-                      -1, SQLITE_STATIC);
-    const int columns = sqlite3_column_count(statement);
     qint64 count = 0;
-    // Every cell kept, as the data set keeps them: numbers as numbers, texts copied out.
-    std::vector<std::variant<std::monostate, qint64, double, std::string>> cells;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_INTEGER:
-                cells.emplace_back(qint64(sqlite3_column_int64(statement, c)));
-                break;
-            case SQLITE_FLOAT:
-                cells.emplace_back(sqlite3_column_double(statement, c));
-                break;
-            case SQLITE_TEXT:
-                cells.emplace_back(
-                    std::string(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
-                                size_t(sqlite3_column_bytes(statement, c))));
-                break;
-            default:
-                cells.emplace_back(std::monostate());
-                break;
-            }
-        }
-        ++count;
+    {
+        BareSqlite::Statement query(db, ListStatement);
+        query.bind(sqlite3_bind_parameter_index(query.handle(), ":rq1"),
+                   SqlValue::date(from).toString().toStdString());
+        query.bind(sqlite3_bind_parameter_index(query.handle(), ":rq2"),
+                   SqlValue::date(to).toString().toStdString());
+        // Every cell kept, column by column, as the data set keeps them.
+        BareSqlite::Cells cells;
+        count = qint64(BareSqlite::readAll(query, cells));
     }
-    sqlite3_finalize(statement);
     const Timing took{seconds(timer), cpuSeconds() - cpuStart};
     sqlite3_close(db);
     *rows = count;
