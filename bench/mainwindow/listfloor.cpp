@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QTableView>
 
 namespace {
@@ -144,6 +145,9 @@ int main(int argc, char *argv[])
     sqlite3_close(db);
 
     QTableView view;
+    // Rows of one height, as a list grid has: no row is measured.
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(20);
     view.setModel(&rows);
     PaintWatch watch;
     view.viewport()->installEventFilter(&watch);
