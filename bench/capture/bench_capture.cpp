@@ -10,10 +10,10 @@
 #include <cstdio>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
+#include "benchfigures.h"
 #include "capturebench.h"
 #include "capturestore.h"
 #include "orderdatabase.h"
@@ -50,12 +50,6 @@ void fillOrders(const Connection &db, int rows)
     transaction.commit();
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 struct Settings {
     int orders = 100;
     int existing = 100000;
@@ -73,9 +67,9 @@ void measure(const QString &folder, const Settings &settings)
     }
 
     CaptureStore store(db);
-    QList<double> captureTimes;
-    QList<double> floorTimes;
-    QList<double> parseTimes;
+    BenchFigures::Runs captureTimes;
+    BenchFigures::Runs floorTimes;
+    BenchFigures::Runs parseTimes;
     int rowsStored = 0;
     qint64 nextNumber = 30000000000000LL;
     for (int run = 0; run < settings.runs; ++run) {
@@ -85,31 +79,27 @@ void measure(const QString &folder, const Settings &settings)
         const QList<CapturedRow> floorRows = rowsOf(makePage(settings.orders, nextNumber));
         nextNumber += settings.orders;
 
-        QElapsedTimer timer;
-        timer.start();
+        double start = BenchFigures::now();
         rowsOf(capturePage);
-        parseTimes << timer.nsecsElapsed() / 1e6;
+        parseTimes.add(BenchFigures::now() - start);
 
-        timer.restart();
+        start = BenchFigures::now();
         const CaptureStore::PageResult result =
             store.capturePage(capturePage, ParseOptions{}, QStringLiteral("基准店铺"));
-        captureTimes << timer.nsecsElapsed() / 1e6;
+        captureTimes.add(BenchFigures::now() - start);
         rowsStored = result.rowsStored;
 
-        timer.restart();
+        start = BenchFigures::now();
         bareInsert(db, floorRows);
-        floorTimes << timer.nsecsElapsed() / 1e6;
+        floorTimes.add(BenchFigures::now() - start);
     }
 
-    const double capture = median(captureTimes);
-    const double floor = median(floorTimes);
-    std::printf("capture of %d orders (%d rows) into %d rows, median of %d runs%s\n",
-                settings.orders, rowsStored, settings.existing, settings.runs,
+    std::printf("capture of %d orders (%d rows) into %d rows, %d runs%s\n", settings.orders,
+                rowsStored, settings.existing, settings.runs,
                 settings.tempStoreInMemory ? ", temp store in memory" : "");
-    std::printf("  parse + store:        %8.2f ms\n", capture);
-    std::printf("  of which parse only:  %8.2f ms\n", median(parseTimes));
-    std::printf("  bare SQLite insert:   %8.2f ms\n", floor);
-    std::printf("  ratio:                %8.2f (target: at most 2)\n", capture / floor);
+    BenchFigures::compare("parse + store", captureTimes,
+                          "bare SQLite insert of the same rows, one transaction", floorTimes, 2);
+    BenchFigures::print("of which parse only", parseTimes);
     db.close();
 }
 

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 #include <sqlite3.h>
 
 #include "capturedrow.h"
@@ -70,61 +72,55 @@ inline QList<CapturedRow> rowsOf(const QByteArray &page)
     return rows;
 }
 
-inline void bindText(sqlite3_stmt *statement, int index, const QString &value)
+// The columns the floor writes, in the order of rowValues().
+inline const char *const rowColumns =
+    "ddh,sfxz,qzbz,tbyhm,dysj,kdmc,sfrdz,sfsf,sfrxm,bz,mfbz,ys,cm,cpmc,cpxhgg,sfth,tcmc,sjh,dhhm,"
+    "xsdj,ddzt,gmsl,hjje,cjrq,kdps,kdfy,zzk,kddh,sjcjrq,sfdy,mcdp,sffk,sffh,sfthth,sfhf,ssfl,sfck,"
+    "cppy,sfsq,sfdq,kdcbfy,ywy,mjfkfs,cpcbj,yzbm,qtsm,dcjrq,mjxz,hh,zrealje,sfgb";
+
+// A row's values for rowColumns: texts, whole numbers and doubles.
+inline QVariantList rowValues(const CapturedRow &r)
 {
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    QVariantList v;
+    v << r.ddh << int(r.sfxz);
+    for (const QString *text : {&r.qzbz, &r.tbyhm, &r.dysj, &r.kdmc, &r.sfrdz, &r.sfsf, &r.sfrxm,
+                                &r.bz, &r.mfbz, &r.ys, &r.cm, &r.cpmc, &r.cpxhgg})
+        v << *text;
+    v << int(r.sfth) << r.tcmc << r.sjh << r.dhhm << r.xsdj << r.ddzt << r.gmsl << r.hjje << r.cjrq
+      << r.kdps << r.kdfy << r.zzk << r.kddh << SqlValue::date(r.sjcjrq).toString() << int(r.sfdy);
+    for (const QString *text : {&r.mcdp, &r.sffk, &r.sffh, &r.sfthth, &r.sfhf, &r.ssfl, &r.sfck,
+                                &r.cppy, &r.sfsq, &r.sfdq})
+        v << *text;
+    v << r.kdcbfy << r.ywy << r.mjfkfs << r.cpcbj << r.yzbm << r.qtsm
+      << SqlValue::date(r.dcjrq).toString() << r.mjxz << r.hh << r.zrealje << r.sfgb;
+    return v;
 }
 
 // The floor: one prepared statement, one transaction, no checks.
 inline void bareInsert(sqlite3 *handle, const QList<CapturedRow> &rows)
 {
+    const QByteArray columns(rowColumns);
+    QByteArray placeholders = "?";
+    for (qsizetype i = 0; i < columns.count(','); ++i)
+        placeholders += ",?";
+    const QByteArray sql = "insert into tb_ddb(" + columns + ") values(" + placeholders + ")";
     sqlite3_exec(handle, "begin", nullptr, nullptr, nullptr);
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(
-        handle,
-        "insert into tb_ddb(ddh,sfxz,qzbz,tbyhm,dysj,kdmc,sfrdz,sfsf,sfrxm,bz,mfbz,ys,"
-        "cm,cpmc,cpxhgg,sfth,tcmc,sjh,dhhm,xsdj,ddzt,gmsl,hjje,cjrq,kdps,kdfy,zzk,kddh,"
-        "sjcjrq,sfdy,mcdp,sffk,sffh,sfthth,sfhf,ssfl,sfck,cppy,sfsq,sfdq,kdcbfy,ywy,"
-        "mjfkfs,cpcbj,yzbm,qtsm,dcjrq,mjxz,hh,zrealje,sfgb) values(?,?,?,?,?,?,?,?,?,?,"
-        "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-        -1, &statement, nullptr);
+    sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr);
     for (const CapturedRow &r : rows) {
-        int i = 0;
-        bindText(statement, ++i, r.ddh);
-        sqlite3_bind_int(statement, ++i, r.sfxz);
-        for (const QString *text : {&r.qzbz, &r.tbyhm, &r.dysj, &r.kdmc, &r.sfrdz, &r.sfsf,
-                                    &r.sfrxm, &r.bz, &r.mfbz, &r.ys, &r.cm, &r.cpmc, &r.cpxhgg})
-            bindText(statement, ++i, *text);
-        sqlite3_bind_int(statement, ++i, r.sfth);
-        bindText(statement, ++i, r.tcmc);
-        bindText(statement, ++i, r.sjh);
-        bindText(statement, ++i, r.dhhm);
-        sqlite3_bind_double(statement, ++i, r.xsdj);
-        bindText(statement, ++i, r.ddzt);
-        sqlite3_bind_double(statement, ++i, r.gmsl);
-        sqlite3_bind_double(statement, ++i, r.hjje);
-        bindText(statement, ++i, r.cjrq);
-        bindText(statement, ++i, r.kdps);
-        sqlite3_bind_double(statement, ++i, r.kdfy);
-        sqlite3_bind_double(statement, ++i, r.zzk);
-        bindText(statement, ++i, r.kddh);
-        bindText(statement, ++i, SqlValue::date(r.sjcjrq).toString());
-        sqlite3_bind_int(statement, ++i, r.sfdy);
-        for (const QString *text : {&r.mcdp, &r.sffk, &r.sffh, &r.sfthth, &r.sfhf, &r.ssfl, &r.sfck,
-                                    &r.cppy, &r.sfsq, &r.sfdq})
-            bindText(statement, ++i, *text);
-        sqlite3_bind_double(statement, ++i, r.kdcbfy);
-        bindText(statement, ++i, r.ywy);
-        bindText(statement, ++i, r.mjfkfs);
-        sqlite3_bind_double(statement, ++i, r.cpcbj);
-        bindText(statement, ++i, r.yzbm);
-        bindText(statement, ++i, r.qtsm);
-        bindText(statement, ++i, SqlValue::date(r.dcjrq).toString());
-        bindText(statement, ++i, r.mjxz);
-        bindText(statement, ++i, r.hh);
-        sqlite3_bind_double(statement, ++i, r.zrealje);
-        bindText(statement, ++i, r.sfgb);
+        const QVariantList values = rowValues(r);
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &value = values.at(i);
+            if (value.typeId() == QMetaType::QString) {
+                const QByteArray utf8 = value.toString().toUtf8();
+                sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()),
+                                  SQLITE_TRANSIENT);
+            } else if (value.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(statement, i + 1, value.toDouble());
+            } else {
+                sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+            }
+        }
         if (sqlite3_step(statement) != SQLITE_DONE)
             qFatal("bare insert failed: %s", sqlite3_errmsg(handle));
         sqlite3_reset(statement);

@@ -1,8 +1,9 @@
 // Runs the capture program qmvcj as a process, as the browser's context-menu entry starts it:
 // a page dump of 100 orders (a third of them with two or three items) into an order database
-// of 100,000 rows. Prints the time from process start to exit, beside two floors: the same
-// process on a dump that it turns away at once (start-up, settings, database open, no capture)
-// and a bare SQLite insert of the same rows in one transaction.
+// of 100,000 realistic rows. Prints the time from process start to exit beside the floor: a
+// process that only opens the database and inserts the same rows bare in one transaction
+// (bench_bareinsert). For the record also the same qmvcj on a dump that it turns away at once
+// (start-up, settings, no capture) and the bare insert inside this process.
 //
 // The main program that qmvcj starts at its end is a stand-in script here, so no window opens.
 // The program runs offscreen unless QT_QPA_PLATFORM is set.
@@ -14,13 +15,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "../capture/capturebench.h"
-#include "../mainwindow/benchorders.h"
+#include "benchfigures.h"
+#include "benchorders.h"
 #include "connection.h"
 #include "dumpfile.h"
 #include "marketplace.h"
@@ -37,22 +38,6 @@ struct Settings {
     int orders = 100;
     int existing = 100000;
     int runs = 7;
-};
-
-struct Figures {
-    QList<double> times;
-
-    double first() const { return times.value(0); }
-    double median() const
-    {
-        QList<double> sorted = times;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.value(sorted.size() / 2);
-    }
-    double worst() const
-    {
-        return times.isEmpty() ? 0 : *std::max_element(times.begin(), times.end());
-    }
 };
 
 class Bench {
@@ -103,18 +88,52 @@ public:
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(captureFolder());
 
-        QElapsedTimer timer;
-        timer.start();
+        const double start = BenchFigures::now();
         process.start(QStringLiteral(KESTROW_DIST_DIR "/qmvcj"), {});
         if (!process.waitForFinished(120000))
             qFatal("qmvcj did not end");
-        const double elapsed = timer.nsecsElapsed() / 1e6;
+        const double elapsed = BenchFigures::now() - start;
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
             qFatal("qmvcj failed (exit code %d): %s", process.exitCode(),
                    process.readAllStandardError().constData());
         }
         if (QFile::exists(m_root + QStringLiteral("/prompts.txt")))
             qFatal("qmvcj asked or told something; see %s/prompts.txt", qPrintable(m_root));
+        return elapsed;
+    }
+
+    // Runs the bare insert process on the rows and returns the milliseconds to its exit.
+    double runBareInsert(const QList<CapturedRow> &rows)
+    {
+        QByteArray text;
+        for (const CapturedRow &row : rows) {
+            QStringList fields;
+            for (const QVariant &value : rowValues(row)) {
+                QString field = value.typeId() == QMetaType::Double
+                                    ? QString::number(value.toDouble(), 'g', 17)
+                                    : value.toString();
+                field.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                    .replace(QLatin1Char('\t'), QLatin1String("\\t"))
+                    .replace(QLatin1Char('\n'), QLatin1String("\\n"));
+                fields << field;
+            }
+            text += fields.join(QLatin1Char('\t')).toUtf8() + '\n';
+        }
+        QFile file(m_root + QStringLiteral("/rows.txt"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(text) != text.size())
+            qFatal("the rows cannot be written");
+        file.close();
+
+        QProcess process;
+        const double start = BenchFigures::now();
+        process.start(QStringLiteral(BARE_INSERT_PATH), {orderDatabasePath(home()), file.fileName(),
+                                                         QString::fromLatin1(rowColumns)});
+        if (!process.waitForFinished(120000))
+            qFatal("the bare insert did not end");
+        const double elapsed = BenchFigures::now() - start;
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            qFatal("the bare insert failed: %s", process.readAllStandardError().constData());
         return elapsed;
     }
 
@@ -137,21 +156,16 @@ private:
     Connection m_db;
 };
 
-void printFigures(const char *what, const Figures &figures)
-{
-    std::printf("  %-34s first %8.1f   median %8.1f   worst %8.1f ms\n", what, figures.first(),
-                figures.median(), figures.worst());
-}
-
 void measure(const QString &root, const Settings &settings)
 {
     Bench bench(root);
     bench.prepare(settings);
     const QString address = Marketplace::taobaoLogisticsList();
 
-    Figures capture;
-    Figures turnedAway;
-    Figures floor;
+    BenchFigures::Runs capture;
+    BenchFigures::Runs turnedAway;
+    BenchFigures::Runs floorProcess;
+    BenchFigures::Runs floorInProcess;
     qint64 nextNumber = 30000000000000LL;
     qsizetype rowsPerRun = 0;
     for (int run = 0; run < settings.runs; ++run) {
@@ -159,28 +173,34 @@ void measure(const QString &root, const Settings &settings)
         const QString page = pageText(settings.orders, nextNumber);
         nextNumber += settings.orders;
         rowsPerRun = rowsOf(Gbk::encode(page)).size();
-        const qint64 before = bench.orderRows();
-        capture.times << bench.runCapture(DumpFile::compose(address, page));
+        qint64 before = bench.orderRows();
+        capture.add(bench.runCapture(DumpFile::compose(address, page)));
         if (bench.orderRows() != before + rowsPerRun)
             qFatal("qmvcj did not store every row");
 
         // A dump of two parts: the program ends before it captures anything.
-        turnedAway.times << bench.runCapture(Gbk::encode(address + QStringLiteral("@") + page));
+        turnedAway.add(bench.runCapture(Gbk::encode(address + QStringLiteral("@") + page)));
+
+        const QList<CapturedRow> processRows = rowsOf(makePage(settings.orders, nextNumber));
+        nextNumber += settings.orders;
+        before = bench.orderRows();
+        floorProcess.add(bench.runBareInsert(processRows));
+        if (bench.orderRows() != before + processRows.size())
+            qFatal("the bare insert did not store every row");
 
         const QList<CapturedRow> floorRows = rowsOf(makePage(settings.orders, nextNumber));
         nextNumber += settings.orders;
-        QElapsedTimer timer;
-        timer.start();
+        const double start = BenchFigures::now();
         bareInsert(bench.db(), floorRows);
-        floor.times << timer.nsecsElapsed() / 1e6;
+        floorInProcess.add(BenchFigures::now() - start);
     }
 
     std::printf("qmvcj: %d orders (%lld rows) into %d rows, %d runs\n", settings.orders,
                 qint64(rowsPerRun), settings.existing, settings.runs);
-    printFigures("process, start to exit:", capture);
-    printFigures("process turned away at once:", turnedAway);
-    printFigures("bare SQLite insert of the rows:", floor);
-    std::printf("  target: start to exit within 1000 ms\n");
+    BenchFigures::compare("qmvcj process, start to exit", capture,
+                          "bare insert process, start to exit", floorProcess, 5);
+    BenchFigures::print("qmvcj turned away at once (start-up only)", turnedAway);
+    BenchFigures::print("bare insert inside this process", floorInProcess);
 }
 
 } // namespace

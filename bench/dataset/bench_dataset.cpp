@@ -1,5 +1,5 @@
 // Opens the order list of a busy shop into a DataSet and compares it with a bare
-// sqlite3_step loop over the same rows in the same run.
+// sqlite3_step loop that keeps every cell of the same rows, in the same run.
 //
 //   bench_dataset [database file] [--rows N]
 //
@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -21,6 +23,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "baresqlite.h"
+#include "benchfigures.h"
 #include "connection.h"
 #include "dataset.h"
 #include "orderdatabase.h"
@@ -272,41 +276,20 @@ Timing bareLoop(const QString &path, const QDate &from, const QDate &to, qint64 
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuSeconds();
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, ListStatement, -1, &statement, nullptr);
-    const QByteArray rq1 = SqlValue::date(from).toString().toUtf8();
-    const QByteArray rq2 = SqlValue::date(to).toString().toUtf8();
-    sqlite3_bind_text(statement, sqlite3_bind_parameter_index(statement, ":rq1"), rq1.constData(),
-                      -1, SQLITE_STATIC);
-    sqlite3_bind_text(statement, sqlite3_bind_parameter_index(statement, ":rq2"), rq2.constData(),
-                      -1, SQLITE_STATIC);
-    const int columns = sqlite3_column_count(statement);
-    qint64 count = 0, checksum = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_INTEGER:
-                checksum += sqlite3_column_int64(statement, c);
-                break;
-            case SQLITE_FLOAT:
-                checksum += qint64(sqlite3_column_double(statement, c));
-                break;
-            case SQLITE_TEXT:
-                checksum +=
-                    sqlite3_column_text(statement, c)[0] + sqlite3_column_bytes(statement, c);
-                break;
-            default:
-                break;
-            }
-        }
-        ++count;
+    qint64 count = 0;
+    {
+        BareSqlite::Statement query(db, ListStatement);
+        query.bind(sqlite3_bind_parameter_index(query.handle(), ":rq1"),
+                   SqlValue::date(from).toString().toStdString());
+        query.bind(sqlite3_bind_parameter_index(query.handle(), ":rq2"),
+                   SqlValue::date(to).toString().toStdString());
+        // Every cell kept, column by column, as the data set keeps them.
+        BareSqlite::Cells cells;
+        count = qint64(BareSqlite::readAll(query, cells));
     }
-    sqlite3_finalize(statement);
     const Timing took{seconds(timer), cpuSeconds() - cpuStart};
     sqlite3_close(db);
     *rows = count;
-    if (checksum == 42)
-        std::puts("");
     return took;
 }
 
@@ -346,14 +329,16 @@ int main(int argc, char **argv)
         qint64 floorRows = 0;
         bareLoop(path, from, to, &floorRows);
 
+        using namespace BenchFigures;
         const int runs = 5;
-        Timing floor, open;
+        Runs floorWall, floorCpu, openWall, openCpu;
         QString openMemory;
+        double fastest = 1e12;
         int openRows = 0;
         for (int run = 0; run < runs; ++run) {
             const Timing bare = bareLoop(path, from, to, &floorRows);
-            floor.wall = std::min(floor.wall, bare.wall);
-            floor.cpu = std::min(floor.cpu, bare.cpu);
+            floorWall.add(bare.wall * 1000);
+            floorCpu.add(bare.cpu * 1000);
 
             DataSet ds(QStringLiteral("qalldd"));
             ds.setDatabase(db);
@@ -367,25 +352,22 @@ int main(int argc, char **argv)
             const double cpuStart = cpuSeconds();
             ds.open();
             const double wall = seconds(timer);
-            open.cpu = std::min(open.cpu, cpuSeconds() - cpuStart);
-            if (wall < open.wall) {
-                open.wall = wall;
+            openWall.add(wall * 1000);
+            openCpu.add((cpuSeconds() - cpuStart) * 1000);
+            if (wall < fastest) {
+                fastest = wall;
                 openMemory = memory.report();
             }
             openRows = ds.rowCount();
         }
 
-        std::printf("rows: %d (floor %lld), fields per row: 54, best of %d\n", openRows, floorRows,
-                    runs);
-        std::printf("                          wall ms    cpu ms\n");
-        std::printf("bare sqlite3_step loop:  %8.1f  %8.1f\n", floor.wall * 1000, floor.cpu * 1000);
-        std::printf("DataSet::open:           %8.1f  %8.1f   %s\n", open.wall * 1000,
-                    open.cpu * 1000, qPrintable(openMemory));
-        std::printf("ratio open / floor:      %8.2f  %8.2f   (target: within 3)\n",
-                    open.wall / floor.wall, open.cpu / floor.cpu);
-        if (floor.wall > open.wall || floor.cpu > open.cpu)
-            std::printf("WARNING: the floor is slower than the path it bounds; the ratio is "
-                        "not to be trusted\n");
+        std::printf("rows: %d (floor %lld), fields per row: 54, %d runs; memory of the fastest "
+                    "open: %s\n",
+                    openRows, floorRows, runs, qPrintable(openMemory));
+        compare("DataSet::open, wall", openWall, "bare sqlite3_step loop, every cell kept, wall",
+                floorWall, 3);
+        compare("DataSet::open, processor", openCpu,
+                "bare sqlite3_step loop, every cell kept, processor", floorCpu, 3);
 
         DataSet ds(QStringLiteral("qalldd"));
         ds.setDatabase(db);
@@ -394,34 +376,29 @@ int main(int argc, char **argv)
         ds.setParam(QStringLiteral("rq2"), SqlValue::date(to));
         ds.open();
 
-        QElapsedTimer timer;
-        timer.start();
-        ds.sortBy({{QStringLiteral("tbyhm"), Qt::AscendingOrder},
-                   {QStringLiteral("sjcjrq"), Qt::DescendingOrder}});
-        std::printf("sort by buyer, day desc: %8.1f ms\n", seconds(timer) * 1000);
-        timer.start();
-        ds.sortBy({{QStringLiteral("hjje"), Qt::DescendingOrder}});
-        std::printf("sort by amount desc:     %8.1f ms\n", seconds(timer) * 1000);
+        print("sort by buyer, day desc", measure(runs, [&] {
+                  ds.sortBy({{QStringLiteral("tbyhm"), Qt::AscendingOrder},
+                             {QStringLiteral("sjcjrq"), Qt::DescendingOrder}});
+              }));
+        print("sort by amount desc", measure(runs, [&] {
+                  ds.sortBy({{QStringLiteral("hjje"), Qt::DescendingOrder}});
+              }));
 
         ds.last();
         const QString lastOrder = ds.text(QStringLiteral("ddh"));
-        ds.first();
-        timer.start();
-        const bool found = ds.locate(QStringLiteral("ddh"), lastOrder);
-        std::printf("locate last row by ddh:  %8.1f ms (%s)\n", seconds(timer) * 1000,
-                    found ? "found" : "not found");
-        ds.first();
-        const qint64 iid = [&] {
-            ds.last();
-            return ds.integer(QStringLiteral("iid"));
-        }();
-        ds.first();
-        timer.start();
-        ds.locate(QStringLiteral("iid"), iid);
-        std::printf("locate last row by iid:  %8.1f ms\n", seconds(timer) * 1000);
-        timer.start();
-        ds.reopen();
-        std::printf("reopen (sorted, by iid): %8.1f ms\n", seconds(timer) * 1000);
+        const qint64 iid = ds.integer(QStringLiteral("iid"));
+        bool found = true;
+        print("locate last row by ddh",
+              measure(
+                  runs, [&] { found = found && ds.locate(QStringLiteral("ddh"), lastOrder); },
+                  [&] { ds.first(); }));
+        print("locate last row by iid",
+              measure(
+                  runs, [&] { found = found && ds.locate(QStringLiteral("iid"), iid); },
+                  [&] { ds.first(); }));
+        if (!found)
+            std::printf("WARNING: locate did not find the last row\n");
+        print("reopen (sorted, by iid)", measure(runs, [&] { ds.reopen(); }));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

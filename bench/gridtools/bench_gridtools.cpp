@@ -1,17 +1,34 @@
-// Times the grid tools on a long order list: a bare insert of the rows in one transaction (the
-// floor), the batch copy of group statistics, the grouping query, an xlsx export and a
-// condition filter.
-//   bench_gridtools [rows]   (default 100000)
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
+// Times the grid tools on the order list of 100,000 realistic rows (every one of tb_ddb's
+// columns filled), each beside a floor doing the same work with the bare libraries:
+// - opening the list, against reading every cell bare;
+// - the batch copy of the rows into a scratch table, against a bare insert of the same
+//   values (already in stored form) into a table of the same columns, one transaction;
+// - the grouping query, against the same statement run bare;
+// - the xlsx export of every column, against libxlsxwriter in constant_memory mode writing
+//   the same cells with the same formats;
+// - the condition filter, against the same tests on the cells in memory.
+//
+// Usage: bench_gridtools [rows] [runs]   (default 100000 rows, 3 runs)
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "baresqlite.h"
 #include "batchcopy.h"
+#include "benchfigures.h"
+#include "benchorders.h"
+#include "clock.h"
 #include "conditionfilter.h"
 #include "connection.h"
 #include "datagrid.h"
@@ -20,43 +37,120 @@
 #include "gridcolumns.h"
 #include "gridexport.h"
 #include "groupgrid.h"
-#include "query.h"
+#include "orderdatabase.h"
 #include "sqlvalue.h"
-#include "transaction.h"
 
 namespace {
 
-const char *schema = "(iid INTEGER PRIMARY KEY AUTOINCREMENT, ddh TEXT, tbyhm TEXT, kdmc TEXT, "
-                     "shdz TEXT, kdfy CURRENCY REAL, gmsl INTEGER, xdsj DATETIME TEXT)";
+// One cell as the floors hold it: what the grid shows, taken out before timing.
+struct Cell {
+    enum Type { Null, Number, Money, Day, Moment, Text } type = Null;
+    double number = 0;
+    std::string text;
+};
 
-void fill(const Connection &db, int rows)
+double excelDate(const QDateTime &moment)
 {
-    sqlite3_exec(db.handle(), QByteArray(QByteArray("create table tb_dd ") + schema).constData(),
-                 nullptr, nullptr, nullptr);
-    const QString couriers[] = {QStringLiteral("申通"), QStringLiteral("圆通"),
-                                QStringLiteral("韵达"), QStringLiteral("中通")};
-    Transaction transaction(db);
-    for (int i = 0; i < rows; ++i) {
-        Query insert(db);
-        insert.setSql(QStringLiteral("insert into tb_dd (ddh, tbyhm, kdmc, shdz, kdfy, gmsl, xdsj) "
-                                     "values (:a, :b, :c, :d, :e, :f, :g)"));
-        insert.bindText(QStringLiteral("a"),
-                        QStringLiteral("2012%1").arg(i, 10, 10, QLatin1Char('0')));
-        insert.bindText(QStringLiteral("b"), QStringLiteral("买家%1").arg(i % 5000));
-        insert.bindText(QStringLiteral("c"), couriers[i % 4]);
-        insert.bindText(QStringLiteral("d"), QStringLiteral("浙江省杭州市西湖区文三路%1号").arg(i));
-        insert.bindCurrency(QStringLiteral("e"), 5 + (i % 100) * 0.25);
-        insert.bindInteger(QStringLiteral("f"), i % 7);
-        insert.bindDateTime(QStringLiteral("g"),
-                            QDateTime(QDate(2012, 5, 1).addDays(i % 60), QTime(0, 0)));
-        insert.exec();
-    }
-    transaction.commit();
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return double(epoch.msecsTo(QDateTime(moment.date(), moment.time()))) / 86400000.0;
 }
 
-double ms(QElapsedTimer &timer)
+// The cells in export form (the grid's visible columns) and in stored form (every field).
+void takeCells(const DataSet &set, const GridColumns &columns, std::vector<Cell> &shown,
+               std::vector<Cell> &stored)
 {
-    return double(timer.nsecsElapsed()) / 1e6;
+    for (int row = 0; row < set.rowCount(); ++row) {
+        for (int c = 0; c < columns.count(); ++c) {
+            const QVariant value = set.value(row, columns.fieldIndexes.at(c));
+            Cell cell;
+            switch (columns.kinds.at(c)) {
+            case FieldKind::Currency:
+            case FieldKind::Double:
+            case FieldKind::Integer:
+            case FieldKind::Counter:
+                if (!value.isNull()) {
+                    cell.type =
+                        columns.kinds.at(c) == FieldKind::Currency ? Cell::Money : Cell::Number;
+                    cell.number = value.toDouble();
+                }
+                break;
+            case FieldKind::Date:
+                if (!value.isNull() && value.toDateTime().isValid()) {
+                    const QDateTime when = value.toDateTime();
+                    cell.type = when.time() == QTime(0, 0) ? Cell::Day : Cell::Moment;
+                    cell.number = excelDate(when);
+                }
+                break;
+            default:
+                cell.type = Cell::Text;
+                cell.text = cellText(set, row, columns.fieldIndexes.at(c)).toStdString();
+            }
+            shown.push_back(std::move(cell));
+        }
+        for (int f = 0; f < set.fieldCount(); ++f) {
+            const QVariant value = SqlValue::forKind(set.fieldKind(f), set.value(row, f));
+            Cell cell;
+            if (value.isNull()) {
+                cell.type = Cell::Null;
+            } else if (value.typeId() == QMetaType::QString) {
+                cell.type = Cell::Text;
+                cell.text = value.toString().toStdString();
+            } else {
+                cell.type = Cell::Number;
+                cell.number = value.toDouble();
+            }
+            stored.push_back(std::move(cell));
+        }
+    }
+}
+
+void bareXlsx(const std::string &path, const GridColumns &columns, const std::vector<Cell> &cells)
+{
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(path.c_str(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *money = workbook_add_format(book);
+    format_set_num_format(money, "0.00");
+    lxw_format *day = workbook_add_format(book);
+    format_set_num_format(day, "yyyy-mm-dd");
+    lxw_format *moment = workbook_add_format(book);
+    format_set_num_format(moment, "yyyy-mm-dd hh:mm:ss");
+    const int width = columns.count();
+    for (int c = 0; c < width; ++c) {
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), columns.widths.at(c) / 7.0,
+                             nullptr);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), columns.titles.at(c).toUtf8().constData(),
+                               nullptr);
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const auto r = lxw_row_t(i / size_t(width) + 1);
+        const auto c = lxw_col_t(i % size_t(width));
+        const Cell &cell = cells[i];
+        switch (cell.type) {
+        case Cell::Null:
+            break;
+        case Cell::Number:
+            worksheet_write_number(sheet, r, c, cell.number, nullptr);
+            break;
+        case Cell::Money:
+            worksheet_write_number(sheet, r, c, cell.number, money);
+            break;
+        case Cell::Day:
+            worksheet_write_number(sheet, r, c, cell.number, day);
+            break;
+        case Cell::Moment:
+            worksheet_write_number(sheet, r, c, cell.number, moment);
+            break;
+        case Cell::Text:
+            worksheet_write_string(sheet, r, c, cell.text.c_str(), nullptr);
+            break;
+        }
+    }
+    if (workbook_close(book) != LXW_NO_ERROR) {
+        std::fprintf(stderr, "the floor's workbook could not be written\n");
+        std::exit(1);
+    }
 }
 
 } // namespace
@@ -66,76 +160,128 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 3;
     QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("orders.db"));
-    Connection db = Connection::openOrCreate(path);
-    fill(db, rows);
+    createOrderDatabase(orderDatabasePath(dir.path()));
+    Connection db = openOrderDatabase(dir.path());
+    fillOrders(db, rows, Clock::today());
+    using namespace BenchFigures;
 
     DataSet set;
     set.setDatabase(db);
-    set.setSql(QStringLiteral("select ddh, tbyhm, kdmc, shdz, kdfy, gmsl, xdsj from tb_dd"));
-    QElapsedTimer timer;
-    timer.start();
-    set.open();
-    std::printf("open %d rows: %.0f ms\n", set.rowCount(), ms(timer));
+    set.setSql(QStringLiteral("select * from tb_ddb"));
+    const Runs opened = measure(runs, [&] { set.close(), set.open(); });
+    const Runs bareRead = measure(runs, [&] {
+        BareSqlite::Statement query(db.handle(), "select * from tb_ddb");
+        BareSqlite::Cells cells;
+        BareSqlite::readAll(query, cells);
+    });
+    std::printf("order list of %d rows, %d columns, %d runs\n", set.rowCount(), set.fieldCount(),
+                runs);
+    compare("open the list", opened, "read every cell bare", bareRead);
+
     DataSetModel model(&set);
     DataGrid grid;
     grid.setModel(&model);
+    const GridColumns columns = GridColumns::of(grid);
+    std::vector<Cell> shown;
+    std::vector<Cell> stored;
+    takeCells(set, columns, shown, stored);
 
-    // The floor: the same rows inserted bare into a fresh table in one transaction.
+    // Batch copy, against the same values inserted bare into a table of the same columns.
     const QString scratchPath = QDir(dir.path()).filePath(QStringLiteral("tmpgrp.mdb"));
     Connection scratch = Connection::openOrCreate(scratchPath);
-    sqlite3_exec(scratch.handle(),
-                 QByteArray(QByteArray("create table floor ") + schema).constData(), nullptr,
-                 nullptr, nullptr);
-    timer.restart();
-    {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(scratch.handle(),
-                           "insert into floor (ddh, tbyhm, kdmc, shdz, kdfy, gmsl, xdsj) values "
-                           "(?, ?, ?, ?, ?, ?, ?)",
-                           -1, &statement, nullptr);
-        sqlite3_exec(scratch.handle(), "begin", nullptr, nullptr, nullptr);
-        for (int row = 0; row < set.rowCount(); ++row) {
-            for (int f = 0; f < 7; ++f) {
-                const QVariant stored = SqlValue::forKind(set.fieldKind(f), set.value(row, f));
-                const QByteArray text = stored.toString().toUtf8();
-                sqlite3_bind_text(statement, f + 1, text.constData(), int(text.size()),
-                                  SQLITE_TRANSIENT);
-            }
-            sqlite3_step(statement);
-            sqlite3_reset(statement);
-        }
-        sqlite3_exec(scratch.handle(), "commit", nullptr, nullptr, nullptr);
-        sqlite3_finalize(statement);
+    const Runs copied =
+        measure(runs, [&] { BatchCopy::copy(set, scratch, QStringLiteral("grp")); });
+    std::string definition;
+    std::string placeholders;
+    for (int f = 0; f < set.fieldCount(); ++f) {
+        definition += (f ? ", \"" : "\"") + set.fieldName(f).toStdString() + "\" " +
+                      BatchCopy::columnType(set.fieldKind(f)).toStdString();
+        placeholders += f ? ",?" : "?";
     }
-    const double floor = ms(timer);
-    std::printf("bare insert (floor): %.0f ms\n", floor);
+    const int fieldCount = set.fieldCount();
+    const Runs bareCopy = measure(
+        runs,
+        [&] {
+            sqlite3 *bare = scratch.handle();
+            BareSqlite::exec(bare, "begin immediate");
+            BareSqlite::Statement insert(bare, "insert into floor values (" + placeholders + ")");
+            for (size_t i = 0; i < stored.size(); i += size_t(fieldCount)) {
+                insert.reset();
+                for (int f = 0; f < fieldCount; ++f) {
+                    const Cell &cell = stored[i + size_t(f)];
+                    if (cell.type == Cell::Text)
+                        insert.bind(f + 1, cell.text);
+                    else if (cell.type == Cell::Number)
+                        insert.bind(f + 1, cell.number);
+                    else
+                        sqlite3_bind_null(insert.handle(), f + 1);
+                }
+                insert.step();
+            }
+            BareSqlite::exec(bare, "commit");
+        },
+        [&] {
+            BareSqlite::exec(scratch.handle(), "drop table if exists floor");
+            BareSqlite::exec(scratch.handle(), "create table floor (" + definition + ")");
+        });
+    compare("batch copy into a scratch table", copied,
+            "bare insert of the same values, one transaction", bareCopy);
 
-    timer.restart();
-    BatchCopy::copy(set, scratch, QStringLiteral("grp"));
-    const double copy = ms(timer);
-    std::printf("batch copy: %.0f ms (%.2fx the floor)\n", copy, copy / floor);
-
-    timer.restart();
+    // Grouping.
+    const QString grouping =
+        GroupStatistics::statement({{QStringLiteral("kdmc"), QStringLiteral("快递"), 80}},
+                                   {{QStringLiteral("kdfy"), QStringLiteral("快递费"), 80}});
     DataSet grouped;
     grouped.setDatabase(scratch);
-    grouped.setSql(
-        GroupStatistics::statement({{QStringLiteral("kdmc"), QStringLiteral("快递"), 80}},
-                                   {{QStringLiteral("kdfy"), QStringLiteral("快递费"), 80}}));
-    grouped.open();
-    std::printf("grouping query: %.0f ms, %d groups\n", ms(timer), grouped.rowCount());
+    grouped.setSql(grouping);
+    const Runs groupedRuns = measure(runs, [&] { grouped.close(), grouped.open(); });
+    const Runs bareGrouped = measure(runs, [&] {
+        BareSqlite::Statement query(scratch.handle(), grouping.toStdString());
+        BareSqlite::Cells cells;
+        BareSqlite::readAll(query, cells);
+    });
+    std::printf("grouping: %d groups\n", grouped.rowCount());
+    compare("grouping query", groupedRuns, "the same statement run bare", bareGrouped);
 
-    timer.restart();
-    GridExport::write(set, GridColumns::of(grid),
-                      QDir(dir.path()).filePath(QStringLiteral("out.xlsx")),
-                      GridExport::Format::Xlsx);
-    std::printf("xlsx export: %.0f ms\n", ms(timer));
+    // Export of every column.
+    const QString xlsx = QDir(dir.path()).filePath(QStringLiteral("out.xlsx"));
+    const std::string floorXlsx =
+        QDir(dir.path()).filePath(QStringLiteral("floor.xlsx")).toStdString();
+    const Runs exported =
+        measure(runs, [&] { GridExport::write(set, columns, xlsx, GridExport::Format::Xlsx); });
+    const Runs bareExport = measure(runs, [&] { bareXlsx(floorXlsx, columns, shown); });
+    std::printf("xlsx export: %d columns; %lld and %lld bytes\n", columns.count(),
+                QFile(xlsx).size(), QFile(QString::fromStdString(floorXlsx)).size());
+    compare("xlsx export", exported, "libxlsxwriter constant_memory, same cells", bareExport, 1.5);
 
-    timer.restart();
-    set.setFilter(ConditionFilter::parse(set, {QStringLiteral("kdmc like '%申%'"),
-                                               QStringLiteral("and kdfy > '20'"),
-                                               QStringLiteral("or shdz like '%99%'")}));
-    std::printf("filter: %.0f ms, %d rows left\n", ms(timer), set.rowCount());
+    // Condition filter, against the same tests on the cells in memory.
+    const int kdmc = set.fieldIndex(QStringLiteral("kdmc"));
+    const int kdfy = set.fieldIndex(QStringLiteral("kdfy"));
+    const int sfrdz = set.fieldIndex(QStringLiteral("sfrdz"));
+    int left = 0;
+    const Runs filtered = measure(
+        runs,
+        [&] {
+            set.setFilter(ConditionFilter::parse(set, {QStringLiteral("kdmc like '%申%'"),
+                                                       QStringLiteral("and kdfy > '20'"),
+                                                       QStringLiteral("or sfrdz like '%99%'")}));
+            left = set.rowCount();
+        },
+        [&] { set.clearFilter(); });
+    int bareLeft = 0;
+    const std::string shen = "申";
+    const Runs bareFiltered = measure(runs, [&] {
+        bareLeft = 0;
+        for (size_t i = 0; i < stored.size(); i += size_t(fieldCount)) {
+            const bool courier = stored[i + size_t(kdmc)].text.find(shen) != std::string::npos;
+            const bool fee = stored[i + size_t(kdfy)].number > 20;
+            const bool address = stored[i + size_t(sfrdz)].text.find("99") != std::string::npos;
+            bareLeft += (courier && fee) || address;
+        }
+    });
+    std::printf("condition filter: %d rows left (floor %d)\n", left, bareLeft);
+    compare("condition filter", filtered, "the same tests on the cells in memory", bareFiltered);
     return 0;
 }

@@ -1,26 +1,31 @@
 // Start-up of the real program: starts the built Kestrow again and again on an order database
-// of 100,000 rows and prints how long each run took from process start to the order list
-// painted (Kestrow reports it itself, see KESTROW_REPORT_LIST_SHOWN), with the minimum,
-// median and maximum. Everything the user waits for is in it: the style sheet, the windows
-// made at start, the list controller, the product window.
+// of 100,000 realistic rows (every column filled, Chinese names, addresses and goods) and
+// prints how long each run took from process start to the order list painted (Kestrow reports
+// it itself, see KESTROW_REPORT_LIST_SHOWN), beside the floor: a bare process that reads the
+// same rows and paints them in a plain table view (bench_listfloor). Everything the user waits
+// for is in it: the style sheet, the windows made at start, the list controller, the product
+// window.
 //
 // Then, in a process of its own, the common order-list query on the same rows, beside the
-// floor: reading the same rows with a plain statement.
+// floor: the same rows read bare, every cell kept.
 //
 // Usage: bench_mainwindow [rows] [runs]   (offscreen unless QT_QPA_PLATFORM is set)
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "baresqlite.h"
+#include "benchfigures.h"
 #include "benchorders.h"
 #include "clock.h"
 #include "dataset.h"
@@ -37,27 +42,30 @@
 
 namespace {
 
-double timed(const std::function<void()> &work)
+// The figure a process reports ("list shown after N ms"), or a negative number.
+double reportedMs(QProcess &program)
 {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
+    static const QRegularExpression line(QStringLiteral("list shown after (\\d+) ms"));
+    const QRegularExpressionMatch match =
+        line.match(QString::fromUtf8(program.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
-struct Spread {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Spread spreadOf(QList<double> values)
+// One start of the bare floor process on the database.
+double runFloor(const QString &database)
 {
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    const double median =
-        n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
-    return {values.first(), median, values.last()};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess floor;
+    floor.setProcessEnvironment(environment);
+    floor.start(QStringLiteral(LIST_FLOOR_PATH), {database});
+    if (!floor.waitForFinished(60000)) {
+        floor.kill();
+        floor.waitForFinished();
+        return -1;
+    }
+    return reportedMs(floor);
 }
 
 // One start of Kestrow on the folder; the figure it reports, or a negative number.
@@ -78,19 +86,15 @@ double runProgram(const QString &folder, double *wallMs)
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::SeparateChannels);
     program.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer wall;
-    wall.start();
+    const double start = BenchFigures::now();
     program.start(QStringLiteral(KESTROW_PROGRAM_PATH), {});
     if (!program.waitForFinished(60000)) {
         program.kill();
         program.waitForFinished();
         return -1;
     }
-    *wallMs = wall.nsecsElapsed() / 1e6;
-    static const QRegularExpression line(QStringLiteral("list shown after (\\d+) ms"));
-    const QRegularExpressionMatch match =
-        line.match(QString::fromUtf8(program.readAllStandardOutput()));
-    return match.hasMatch() ? match.captured(1).toDouble() : -1;
+    *wallMs = BenchFigures::now() - start;
+    return reportedMs(program);
 }
 
 // The common query and its floor, in a process that opens the window itself.
@@ -115,43 +119,41 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     QApplication::processEvents();
 
     // The common query, detail and merge view, over the two-year range.
+    using namespace BenchFigures;
     OrderListPage *page = orderList.page();
+    Runs detail;
     for (const bool merge : {false, true}) {
         page->bitbtnms()->setText(merge ? QStringLiteral("详细模式") : QStringLiteral("合并模式"));
-        QList<double> runs;
-        for (int run = 0; run < 5; ++run)
-            runs << timed([&] { window.BitBtn12Click(); });
-        const Spread spread = spreadOf(runs);
-        std::printf("common query (%s view, tab 全部): %d rows, first %.0f ms, median %.0f ms, "
-                    "worst %.0f ms\n",
-                    merge ? "merge" : "detail", dbhouse.qalldd()->rowCount(), runs.first(),
-                    spread.median, spread.max);
+        const Runs runs = measure(5, [&] { window.BitBtn12Click(); });
+        if (!merge)
+            detail = runs;
+        else
+            print(QStringLiteral("common query, merge view, tab 全部, %1 rows")
+                      .arg(dbhouse.qalldd()->rowCount())
+                      .toStdString(),
+                  runs);
     }
     page->bitbtnms()->setText(QStringLiteral("合并模式"));
     page->setActiveTab(StatusTab::NotPrinted);
-    std::printf("common query (detail view, tab 未打印): %.0f ms\n",
-                timed([&] { window.BitBtn12Click(); }));
+    print("common query, detail view, tab 未打印", measure(5, [&] { window.BitBtn12Click(); }));
 
-    // Floor: the same rows read by a plain statement, and opened into a bare data set.
-    QList<double> floorQuery;
-    QList<double> floorDataSet;
-    for (int run = 0; run < 5; ++run) {
-        floorQuery << timed([&] {
-            Query query(dbhouse.database());
-            query.setSql(QStringLiteral("select * from tb_ddb order by hbxh,iid"));
-            query.exec();
-            while (query.next()) {
-            }
-        });
-        floorDataSet << timed([&] {
-            DataSet plain(QStringLiteral("floor"));
-            plain.setDatabase(dbhouse.database());
-            plain.setSql(QStringLiteral("select * from tb_ddb order by hbxh,iid"));
-            plain.open();
-        });
-    }
-    std::printf("floor: plain statement median %.0f ms, bare data set median %.0f ms\n",
-                spreadOf(floorQuery).median, spreadOf(floorDataSet).median);
+    // Floor: the same rows read bare, every cell kept; and opened into a bare data set.
+    size_t floorRows = 0;
+    const Runs floorRead = measure(5, [&] {
+        BareSqlite::Statement query(dbhouse.database().handle(),
+                                    "select * from tb_ddb order by hbxh,iid");
+        BareSqlite::Cells cells;
+        floorRows = BareSqlite::readAll(query, cells);
+    });
+    const Runs floorDataSet = measure(5, [&] {
+        DataSet plain(QStringLiteral("floor"));
+        plain.setDatabase(dbhouse.database());
+        plain.setSql(QStringLiteral("select * from tb_ddb order by hbxh,iid"));
+        plain.open();
+    });
+    std::printf("common query, detail view, tab 全部 (floor read %zu rows):\n", floorRows);
+    compare("query to list painted", detail, "the same rows read bare, every cell kept", floorRead);
+    print("the same rows opened into a bare data set", floorDataSet);
 
     window.hooks().showBackupWindow = [] {
     };
@@ -173,32 +175,40 @@ int buildAndRun(int argc, char *argv[])
         const QString name = QStringLiteral("fill");
         {
             Connection db = openOrderDatabase(folder.path());
-            const double fillMs = timed([&] { fillOrders(db, rows, Clock::today()); });
+            const double start = BenchFigures::now();
+            fillOrders(db, rows, Clock::today());
+            const double fillMs = BenchFigures::now() - start;
             std::printf("database: %d rows written in %.0f ms\n", rows, fillMs);
             std::fflush(stdout);
         }
     }
 
-    // Process start to the start-up list painted, as the user waits for it.
-    QList<double> shown;
-    QList<double> walls;
+    // Process start to the start-up list painted, as the user waits for it, beside the bare
+    // process that shows the same rows.
+    BenchFigures::Runs shown;
+    BenchFigures::Runs walls;
+    BenchFigures::Runs floor;
     for (int run = 0; run < runs; ++run) {
         double wallMs = 0;
         const double ms = runProgram(folder.path(), &wallMs);
-        if (ms < 0) {
-            std::printf("run %d: Kestrow did not report the list\n", run + 1);
+        const double floorMs = runFloor(orderDatabasePath(folder.path()));
+        if (ms < 0 || floorMs < 0) {
+            std::printf("run %d: %s did not report the list\n", run + 1,
+                        ms < 0 ? "Kestrow" : "the floor");
             return 1;
         }
-        shown << ms;
-        walls << wallMs;
-        std::printf("run %2d: list shown after %.0f ms (process ended after %.0f ms)\n", run + 1,
-                    ms, wallMs);
+        shown.add(ms);
+        walls.add(wallMs);
+        floor.add(floorMs);
+        std::printf("run %2d: list shown after %.0f ms (process ended after %.0f ms); floor "
+                    "%.0f ms\n",
+                    run + 1, ms, wallMs, floorMs);
         std::fflush(stdout);
     }
-    const Spread spread = spreadOf(shown);
-    std::printf("Kestrow start to list painted, %lld runs on %d rows: min %.0f ms, median %.0f "
-                "ms, max %.0f ms\n",
-                static_cast<long long>(shown.size()), rows, spread.min, spread.median, spread.max);
+    std::printf("start-up on %d rows, %d runs:\n", rows, runs);
+    BenchFigures::compare("Kestrow, start to list painted", shown,
+                          "bare process: read the rows, paint a table view", floor);
+    BenchFigures::print("Kestrow, start to process ended", walls);
     std::fflush(stdout);
 
     QProcess child;

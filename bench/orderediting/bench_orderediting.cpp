@@ -1,21 +1,27 @@
-// The order commands on an order database of 100,000 rows: "全部标注为已打印" over about
-// 20,000 listed rows (row by row in place, in one transaction), beside the floor: a bare
-// UPDATE of the same rows in one transaction; and "同时有已打印,未打印的列表" over the whole
-// two-year range, timed from the command's start until the list's grid has painted.
+// The order commands on an order database of 100,000 realistic rows: "全部标注为已打印" over
+// about 20,000 listed rows (row by row in place, in one transaction), beside the floor: one
+// prepared UPDATE reused for each of the same rows in one transaction, through SQLite's own
+// API; and "同时有已打印,未打印的列表" over the whole two-year range, timed from the command's
+// start until the list's grid has painted, beside the floor: its groups found and their rows
+// read bare.
 //
-// Usage: bench_orderediting [rows]   (the window runs offscreen unless QT_QPA_PLATFORM is set)
+// Usage: bench_orderediting [rows] [runs]   (offscreen unless QT_QPA_PLATFORM is set)
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "baresqlite.h"
+#include "benchfigures.h"
 #include "benchorders.h"
 #include "clock.h"
 #include "datagrid.h"
@@ -53,21 +59,6 @@ public:
     QString folderName(const QString &, const QString &) override { return {}; }
 };
 
-// Best of three runs, in milliseconds; prepare runs untimed before each.
-double best(const std::function<void()> &prepare, const std::function<void()> &work)
-{
-    double fastest = 1e12;
-    for (int run = 0; run < 3; ++run) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        QApplication::processEvents();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
-    }
-    return fastest;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -80,6 +71,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nvprint"));
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 5;
     YesPrompter prompter;
     Prompter::install(&prompter);
 
@@ -106,10 +98,9 @@ int main(int argc, char *argv[])
     window.BitBtn12Click();
     QApplication::processEvents();
     const int listed = orders->rowCount();
-    QStringList iids;
+    std::vector<qint64> iids;
     for (int row = 0; row < listed; ++row)
-        iids << orders->value(row, QStringLiteral("iid")).toString();
-    const QString inList = iids.join(QLatin1Char(','));
+        iids.push_back(orders->value(row, QStringLiteral("iid")).toLongLong());
     const Connection db = dbhouse.database();
     auto unmark = [&] {
         Query q(db);
@@ -119,31 +110,27 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
     };
 
-    const double marks = best(unmark, [&] { window.command(Command::N79)->trigger(); });
-    const double floor = best(unmark, [&] {
-        Transaction transaction(db);
-        Query q(db);
-        q.setSql(QStringLiteral("update tb_ddb set sfdy= 1 where iid in (%1)").arg(inList));
-        q.exec();
-        transaction.commit();
-    });
-    // For comparison: the same rows written one by one through one prepared statement.
-    const double rowByRow = best(unmark, [&] {
-        Transaction transaction(db);
-        SqlStatement update(db, QStringLiteral("update tb_ddb set sfdy= :sfdy where iid= :iid"),
-                            SqlStatement::Use::Reused);
-        for (const QString &iid : iids) {
-            update.reset();
-            update.bind(QStringLiteral("sfdy"), SqlValue::boolean(true));
-            update.bind(QStringLiteral("iid"), SqlValue::integer(iid.toLongLong()));
-            update.step();
-        }
-        transaction.commit();
-    });
-    std::printf("全部标注为已打印: %d listed rows of %d, %.0f ms; floor (bare UPDATE in one "
-                "transaction) %.0f ms; ratio %.1f (goal: within 3); one prepared UPDATE per row "
-                "%.0f ms\n",
-                listed, rows, marks, floor, marks / std::max(floor, 0.001), rowByRow);
+    using namespace BenchFigures;
+    const Runs marks = measure(
+        runs, [&] { window.command(Command::N79)->trigger(); }, unmark);
+    const Runs floor = measure(
+        runs,
+        [&] {
+            sqlite3 *bare = db.handle();
+            BareSqlite::exec(bare, "begin immediate");
+            BareSqlite::Statement update(bare, "update tb_ddb set sfdy= ?1 where iid= ?2");
+            for (const qint64 iid : iids) {
+                update.reset();
+                update.bind(1, 1LL);
+                update.bind(2, static_cast<long long>(iid));
+                update.step();
+            }
+            BareSqlite::exec(bare, "commit");
+        },
+        unmark);
+    std::printf("全部标注为已打印: %d listed rows of %d\n", listed, rows);
+    compare("command, question to list shown again", marks,
+            "one prepared UPDATE reused per row, one transaction", floor, 1.5);
 
     // Half printed: every third merge group printed, some groups half printed.
     {
@@ -153,10 +140,27 @@ int main(int argc, char *argv[])
     }
     page->editrq1()->setText(lastDay.addDays(-730).toString(QStringLiteral("yyyy-MM-dd")));
     window.BitBtn12Click();
-    const double halfPrinted =
-        best([&] { window.BitBtn12Click(); }, [&] { window.command(Command::N80)->trigger(); });
-    std::printf("同时有已打印,未打印的列表 over %d rows: %d rows listed, %.0f ms\n", rows,
-                orders->rowCount(), halfPrinted);
+    const Runs halfPrinted = measure(
+        runs, [&] { window.command(Command::N80)->trigger(); }, [&] { window.BitBtn12Click(); });
+    const std::string from =
+        lastDay.addDays(-730).toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toStdString();
+    const std::string to = lastDay.toString(QStringLiteral("yyyy-MM-dd 23:59:59")).toStdString();
+    size_t floorRows = 0;
+    const Runs halfFloor = measure(runs, [&] {
+        sqlite3 *bare = db.handle();
+        BareSqlite::Statement query(
+            bare, "select * from tb_ddb where hbxh in (select hbxh from tb_ddb where sjcjrq "
+                  "between ?1 and ?2 group by hbxh having min(sfdy) <> max(sfdy)) and sjcjrq "
+                  "between ?1 and ?2 order by hbxh, iid");
+        query.bind(1, from);
+        query.bind(2, to);
+        BareSqlite::Cells cells;
+        floorRows = BareSqlite::readAll(query, cells);
+    });
+    std::printf("同时有已打印,未打印的列表 over %d rows: %d rows listed (floor read %zu)\n", rows,
+                orders->rowCount(), floorRows);
+    compare("command to list painted", halfPrinted,
+            "bare query of the half-printed groups, every cell read", halfFloor);
     Prompter::install(nullptr);
     TGlobal::setInstance(nullptr);
     return 0;

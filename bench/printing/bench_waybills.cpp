@@ -1,34 +1,23 @@
 // A batch waybill job of 1,000 ticked merge groups of three rows each in an order database of
-// 100,000 rows: the job's collect and refill of the staging tables (ticks walked in the list,
-// batch numbers, one staging row per group with its goods and attribute texts), timed from
-// the command until tb_fhzb holds its rows, beside the floor: the 1,000 staging rows inserted
-// bare in one transaction plus one read of their groups' goods rows. The preview that follows
-// is the report engine's and is left out.
+// 100,000 rows, timed as the seller waits for it: from the batch command through the number
+// dialog, the preview and the print dialog to a written PDF with the waybill numbers written
+// back to the orders. Beside the floor: the ticked rows read bare, the same pages drawn again
+// by a bare QPdfWriter, and the numbers written by one prepared UPDATE per row.
 //
-// Usage: bench_waybills [rows] [groups]   (offscreen unless QT_QPA_PLATFORM is set)
+// Usage: bench_waybills [rows] [groups] [runs]   (offscreen unless QT_QPA_PLATFORM is set)
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 
-#include "clock.h"
-#include "dataset.h"
-#include "dbhouse.h"
-#include "formmain.h"
-#include "global.h"
-#include "intervals.h"
-#include "orderdatabase.h"
-#include "orderlistcontroller.h"
+#include "benchfigures.h"
 #include "printbench.h"
-#include "query.h"
-#include "sqlstatement.h"
-#include "sqlvalue.h"
-#include "transaction.h"
-#include "waybillprinting.h"
+#include "reportpreview.h"
+#include "scriptedprompter.h"
+#include "waybillfixture.h"
 #include "waybilltemplates.h"
 
 using namespace PrintBench;
@@ -37,97 +26,63 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir folder;
-    qputenv("KESTROW_HOME", folder.path().toUtf8());
-    qputenv("KESTROW_PROGRAM_FILES", folder.path().toUtf8());
+    qputenv("KESTROW_SOURCE_DIR", KESTROW_SOURCE_DIR);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("nvprint"));
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int groups = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
+    const int runs = argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 5;
     const int groupStep = std::max(1, rows / 3 / groups);
 
-    createOrderDatabase(orderDatabasePath(folder.path()));
-    Intervals::current().startupOneShot = 3600000;
-    TGlobal global(TGlobal::Program::Main);
-    TGlobal::setInstance(&global);
-    Tdbhouse dbhouse;
-    TFormmain window(dbhouse, global);
-    OrderListController controller(window, dbhouse);
-    WaybillPrinting *printing = WaybillPrinting::install(window);
-    if (!window.FormCreate())
-        return 1;
-    const Connection db = dbhouse.database();
+    // The waybills alone: no delivery note follows them (bench_notes times the two together).
+    WaybillFixture f(QByteArray("[judge]\ncbdpxz=1\nstr_dylx=0\n"));
+    f.main().prompter()->defaultAnswer = true;
+    const Connection db = f.db();
     fillOrders(db, rows, groupStep, groups);
-    exec(db, QStringLiteral("insert into tb_fhrxxb (tbyhm,jjr,jjrdz,dh,sjhm,jbr,dwmc,yzbm,brqm,"
-                            "fhrsq) values ('店A','张寄件','杭州市文三路1号','0571-88880000',"
-                            "'13900000001','李经办','杭州衣衣','310000','易碎','杭州'),('店B',"
-                            "'赵寄件','宁波市中山路2号','0574-1','13900000002','钱经办','宁波',"
-                            "'315000','轻放','宁波')"));
-    exec(db, QStringLiteral("analyze"));
-
-    // The order list holds every row, as after a query over the whole range.
-    DataSet *list = dbhouse.qalldd();
-    list->close();
-    list->setSql(QStringLiteral("select * from tb_ddb order by hbxh, iid"));
-    list->open();
-
     const WaybillTemplate &ems = *WaybillTemplates::forCommand(Command::EMS2);
-    const double job = best([&] { printing->stageBatch(ems); });
-    Query count(db);
-    count.setSql(QStringLiteral("select count(*) from tb_fhzb"));
-    count.exec();
-    const int staged = count.next() ? count.value(0).toInt() : 0;
 
-    // The floor: the same rows, every column as the job wrote them, inserted bare in one
-    // transaction, and the goods of their groups read once.
-    QList<QList<QVariant>> rowsWritten;
-    QStringList columns;
-    {
-        Query written(db);
-        written.setSql(QStringLiteral("select * from tb_fhzb order by iid"));
-        written.exec();
-        columns = written.fieldNames();
-        columns.removeAll(QStringLiteral("iid"));
-        while (written.next()) {
-            QList<QVariant> row;
-            for (const QString &column : columns)
-                row << written.value(column);
-            rowsWritten << row;
-        }
+    using namespace BenchFigures;
+    const auto prepare = [&] {
+        untouch(db);
+        f.showList();
+        QFile::remove(f.pdf());
+    };
+    const Runs job = measure(
+        runs,
+        [&] {
+            f.onPreview(&WaybillFixture::print);
+            f.answerRun(QStringLiteral("AB100001"), QStringLiteral("1"));
+            f.press(ems.batch);
+        },
+        prepare);
+    Query numbered(db);
+    numbered.setSql(QStringLiteral("select count(*) from tb_ddb where kddh like 'AB%'"));
+    numbered.exec();
+    const int numberedRows = numbered.next() ? numbered.value(0).toInt() : 0;
+    const int pages = f.lastPages.pageCount();
+    const qint64 pdfBytes = QFileInfo(f.pdf()).size();
+    if (f.previewsShown != runs || f.runDialogs != runs || pdfBytes == 0 || numberedRows == 0) {
+        std::fprintf(stderr,
+                     "the job did not run to its end: %d previews, %d number dialogs, "
+                     "%lld PDF bytes, %d rows numbered\n",
+                     f.previewsShown, f.runDialogs, pdfBytes, numberedRows);
+        return 1;
     }
-    QStringList placeholders;
-    for (const QString &column : columns)
-        placeholders << QLatin1Char(':') + column;
-    const QString insertSql =
-        QStringLiteral("insert into tb_fhzb (%1) values (%2)")
-            .arg(columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')));
-    const QString goods = QStringLiteral(
-        "select d.cpmc,d.ddh,d.gmsl,d.kdfy,d.cm,d.ys,d.hh,d.bz from tb_hbxhb h join tb_ddb d on "
-        "d.hbxh = h.hbxh order by h.iid, d.iid");
-    const double floor = best([&] {
-        exec(db, QStringLiteral("delete from tb_fhzb"));
-        Transaction transaction(db);
-        SqlStatement insert(db, insertSql, SqlStatement::Use::Reused);
-        for (const QList<QVariant> &row : rowsWritten) {
-            insert.reset();
-            for (qsizetype c = 0; c < columns.size(); ++c)
-                insert.bind(columns.at(c), row.at(c));
-            insert.step();
-        }
-        transaction.commit();
-        SqlStatement read(db, goods);
-        int count = 0;
-        while (read.step())
-            count += read.columnValue(0).toString().size() > 0;
-        if (count != staged * 3)
-            std::fprintf(stderr, "floor read %d goods rows\n", count);
-    });
 
-    std::printf("rows %d, ticked groups %d (of three rows), staging rows %d\n", rows, groups,
-                staged);
-    std::printf("batch collect + refill   %8.1f ms\n", job);
-    std::printf("floor (insert + read)    %8.1f ms\n", floor);
-    std::printf("ratio                    %8.2f x\n", job / floor);
-    TGlobal::setInstance(nullptr);
+    const QString floorPdf = QDir(QFileInfo(f.pdf()).path()).filePath(QStringLiteral("floor.pdf"));
+    const Runs floor = measure(
+        runs,
+        [&] {
+            readTicked(db.handle());
+            BarePdf::write(floorPdf, f.lastPages);
+            writeNumbers(db.handle(), "AB");
+        },
+        [&] { untouch(db); });
+
+    std::printf("batch waybills (%s): %d rows, %d ticked groups of three rows; %d pages, %lld "
+                "PDF bytes (floor %lld), %d rows numbered\n",
+                qPrintable(ems.fileName), rows, groups, pages, pdfBytes, QFileInfo(floorPdf).size(),
+                numberedRows);
+    compare("command to PDF written and numbers written back", job,
+            "rows read, same pages drawn, numbers written bare", floor);
     return 0;
 }

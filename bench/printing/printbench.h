@@ -1,12 +1,16 @@
 #pragma once
 
-#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QString>
 
+#include "barepdf.h"
+#include "baresqlite.h"
 #include "clock.h"
 #include "connection.h"
 #include "query.h"
@@ -14,21 +18,8 @@
 #include "sqlvalue.h"
 #include "transaction.h"
 
-// The synthetic shop that the print-job benchmarks stage from.
+// The synthetic shop that the print-job benchmarks print from, and the floor of a print job.
 namespace PrintBench {
-
-// Best of five runs, in milliseconds.
-inline double best(const std::function<void()> &work)
-{
-    double fastest = 1e12;
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
-    }
-    return fastest;
-}
 
 inline void exec(const Connection &db, const QString &sql)
 {
@@ -90,6 +81,44 @@ inline void fillOrders(const Connection &db, int rows, int groupStep, int groups
         insert.step();
     }
     transaction.commit();
+}
+
+// The ticked rows as the job reads them: every cell, through SQLite's own API.
+inline size_t readTicked(sqlite3 *db)
+{
+    BareSqlite::Statement query(db, "select * from tb_ddb where sfxz= 1 order by hbxh, iid");
+    BareSqlite::Cells cells;
+    return BareSqlite::readAll(query, cells);
+}
+
+// The numbers written back: one prepared UPDATE per ticked row, in one transaction.
+inline void writeNumbers(sqlite3 *db, const std::string &prefix)
+{
+    std::vector<long long> iids;
+    {
+        BareSqlite::Statement query(db, "select iid from tb_ddb where sfxz= 1 order by hbxh, iid");
+        while (query.step())
+            iids.push_back(sqlite3_column_int64(query.handle(), 0));
+    }
+    BareSqlite::exec(db, "begin immediate");
+    BareSqlite::Statement update(db, "update tb_ddb set kddh= ?1, sfdy= 1 where iid= ?2");
+    for (size_t i = 0; i < iids.size(); ++i) {
+        update.reset();
+        update.bind(1, prefix + std::to_string(i / 3));
+        update.bind(2, iids[i]);
+        update.step();
+    }
+    BareSqlite::exec(db, "commit");
+}
+
+// Before each run: the ticked rows of the first run ticked again and not yet printed, so every
+// run prints the same groups. The ticks are kept aside on the first call.
+inline void untouch(const Connection &db)
+{
+    exec(db, QStringLiteral("create temp table if not exists bench_ticked as select iid from "
+                            "tb_ddb where sfxz= 1"));
+    exec(db, QStringLiteral("update tb_ddb set sfxz= 1, sfdy= 0, kddh= '' where iid in (select "
+                            "iid from bench_ticked)"));
 }
 
 } // namespace PrintBench

@@ -1,17 +1,23 @@
-// Prepares and renders one-page courier waybills from a staging table to PDF and prints the
-// time per page, the time until the preview shows its first page, and the peak memory.
-//   bench_report [waybills]   (default 1000)
+// Prepares and renders one-page courier waybills from a staging table to PDF, beside the floor:
+// the staging rows read bare and the same pages drawn by a bare QPdfWriter. Also the time until
+// the preview shows its first page, and the peak memory.
+//   bench_report [waybills] [runs]   (default 1000 waybills, 3 runs)
 #include <sys/resource.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
+#include "barepdf.h"
+#include "baresqlite.h"
+#include "benchfigures.h"
 #include "connection.h"
 #include "dataset.h"
 #include "report.h"
@@ -186,43 +192,55 @@ int main(int argc, char **argv)
     Report report(&registry);
     report.setTemplate(waybillLayout());
 
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    using namespace BenchFigures;
+
     // The preview: how long until its first page shows.
-    QElapsedTimer clock;
-    clock.start();
-    double firstPageMs = 0;
-    {
+    const Runs firstPage = measure(runs, [&] {
+        staging.close();
         ReportPreview preview(&report);
         if (!preview.start())
             qFatal("the preview did not start");
-        firstPageMs = clock.nsecsElapsed() / 1e6;
-        preview.prepareAll();
-    }
+    });
     staging.close();
 
     // Preparing and rendering to PDF, the data read afresh.
-    clock.restart();
-    ReportPreparer preparer(report.reportTemplate(), &registry);
-    if (!preparer.start())
-        qFatal("%s", qPrintable(preparer.errorText()));
-    while (preparer.step(100)) {
-    }
-    const double prepareMs = clock.nsecsElapsed() / 1e6;
-    const PreparedReport prepared = preparer.takeResult();
     const QString pdf = dir.filePath(QStringLiteral("waybills.pdf"));
-    clock.restart();
-    QString error;
-    if (!ReportRenderer::writePdf(prepared, pdf, &error))
-        qFatal("%s", qPrintable(error));
-    const double renderMs = clock.nsecsElapsed() / 1e6;
+    PreparedReport prepared;
+    Runs prepareRuns;
+    Runs renderRuns;
+    const Runs whole = measure(runs, [&] {
+        staging.close();
+        double start = now();
+        ReportPreparer preparer(report.reportTemplate(), &registry);
+        if (!preparer.start())
+            qFatal("%s", qPrintable(preparer.errorText()));
+        while (preparer.step(100)) {
+        }
+        prepareRuns.add(now() - start);
+        prepared = preparer.takeResult();
+        start = now();
+        QString error;
+        if (!ReportRenderer::writePdf(prepared, pdf, &error))
+            qFatal("%s", qPrintable(error));
+        renderRuns.add(now() - start);
+    });
     const int pages = prepared.pageCount();
+    const QString floorPdf = dir.filePath(QStringLiteral("floor.pdf"));
+    const Runs floor = measure(runs, [&] {
+        BareSqlite::Statement query(db.handle(), "select * from tb_fhzb order by iid");
+        BareSqlite::Cells cells;
+        BareSqlite::readAll(query, cells);
+        BarePdf::write(floorPdf, prepared);
+    });
 
-    std::printf("waybills:              %d (pages %d)\n", count, pages);
-    std::printf("preview first page:    %.1f ms\n", firstPageMs);
-    std::printf("prepare:               %.1f ms (%.3f ms/page)\n", prepareMs, prepareMs / pages);
-    std::printf("render to PDF:         %.1f ms (%.3f ms/page)\n", renderMs, renderMs / pages);
-    std::printf("total per page:        %.3f ms\n", (prepareMs + renderMs) / pages);
-    std::printf("PDF size:              %.1f KB\n", QFileInfo(pdf).size() / 1024.0);
-    std::printf("peak memory:           %.1f MB (%.1f MB above the filled database)\n",
+    std::printf("waybills %d, pages %d; PDF %.1f KB (floor %.1f KB)\n", count, pages,
+                QFileInfo(pdf).size() / 1024.0, QFileInfo(floorPdf).size() / 1024.0);
+    compare("prepare and render to PDF", whole, "rows read bare, same pages drawn bare", floor);
+    print("of which prepare", prepareRuns);
+    print("of which render", renderRuns);
+    print("preview shows its first page", firstPage);
+    std::printf("peak memory: %.1f MB (%.1f MB above the filled database)\n",
                 peakMemoryKb() / 1024.0, (peakMemoryKb() - baseline) / 1024.0);
     return 0;
 }

@@ -1,20 +1,24 @@
 // Scans and numbering on the auto-shipping window, beside the bare database work:
 // 1. 1,000 waybill numbers scanned into editkddh (keys and Enter as a scanner sends them)
-//    onto a list of 10,000, against a bare count and insert per number;
-// 2. the increment over 2,000 merge groups of a 100,000-row database, against the bare
-//    updates in one transaction.
+//    onto a list of 10,000, against a bare count and insert per number through SQLite's own
+//    API, each with a prepared statement reused;
+// 2. the increment over 2,000 merge groups of a 100,000-row database, against one prepared
+//    UPDATE per group in one transaction, through SQLite's own API.
 // The window runs without its browser pages' load (the logistics list is not served).
 //
-// Usage: bench_scanning
+// Usage: bench_scanning [runs]
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "baresqlite.h"
+#include "benchfigures.h"
 #include "clock.h"
 #include "dataset.h"
 #include "dbhouse.h"
@@ -65,6 +69,8 @@ void fillOrders(const Connection &db)
 int main(int argc, char *argv[])
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TestFolders folders;
     createOrderDatabase(orderDatabasePath(folders.home()));
@@ -85,35 +91,40 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitFor([&] { return !window.busy(); }, 20000))
         return 1;
 
-    // 1. Scans.
+    using namespace BenchFigures;
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    sqlite3 *bare = db.handle();
+
+    // 1. Scans; each run scans numbers of its own, so every one is new to the list.
     QLineEdit *edit = window.editkddh();
     edit->setFocus();
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < scans; ++i) {
-        QTest::keyClicks(edit, QStringLiteral("S%1").arg(i, 12, 10, QLatin1Char('0')));
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-    const double scanMs = double(timer.nsecsElapsed()) / 1e6 / scans;
-    timer.restart();
-    {
-        Query count(db);
-        count.setSql(QStringLiteral("select count(*) from tb_kddhb where kddh= :kddh "));
-        Query insert(db);
-        insert.setSql(QStringLiteral("insert into tb_kddhb(kddh) values(:kddh)"));
+    int run = 0;
+    const Runs scanned = measure(runs, [&] {
+        ++run;
         for (int i = 0; i < scans; ++i) {
-            const QString number = QStringLiteral("B%1").arg(i, 12, 10, QLatin1Char('0'));
-            count.bindText(QStringLiteral("kddh"), number);
-            count.exec();
-            count.next();
-            insert.bindText(QStringLiteral("kddh"), number);
-            insert.exec();
+            QTest::keyClicks(edit,
+                             QStringLiteral("S%1-%2").arg(run).arg(i, 12, 10, QLatin1Char('0')));
+            QTest::keyClick(edit, Qt::Key_Return);
         }
-    }
-    const double bareScanMs = double(timer.nsecsElapsed()) / 1e6 / scans;
-    std::printf("scan into a list of %d: %.3f ms per scan, bare count and insert %.3f ms, ratio "
-                "%.1f\n",
-                listed, scanMs, bareScanMs, scanMs / bareScanMs);
+    });
+    run = 0;
+    const Runs bareScans = measure(runs, [&] {
+        ++run;
+        BareSqlite::Statement count(bare, "select count(*) from tb_kddhb where kddh= ?1");
+        BareSqlite::Statement insert(bare, "insert into tb_kddhb(kddh) values(?1)");
+        for (int i = 0; i < scans; ++i) {
+            char number[32];
+            std::snprintf(number, sizeof number, "B%d-%012d", run, i);
+            count.reset();
+            count.bind(1, std::string(number));
+            count.step();
+            insert.reset();
+            insert.bind(1, std::string(number));
+            insert.step();
+        }
+    });
+    std::printf("%d scans into a list of %d and more\n", scans, listed);
+    compare("scans, keys to number listed", scanned, "count and insert per number", bareScans);
 
     // 2. The increment over every group, the list loaded in merge order.
     DataSet &qzzfh = *dbhouse.qzzfh();
@@ -121,26 +132,29 @@ int main(int argc, char *argv[])
     qzzfh.setSql(QStringLiteral("select * from tb_ddb order by hbxh,iid"));
     qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
     qzzfh.open();
-    qzzfh.first();
-    window.editksddh()->setText(QStringLiteral("AB000001"));
-    timer.restart();
-    window.button(QStringLiteral("spSkinButton12"))->click();
-    const double incrementMs = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
-    {
-        Transaction transaction(db);
-        Query q(db);
-        q.setSql(QStringLiteral("update tb_ddb set kddh= :kddh where hbxh= :hbxh "));
+    run = 0;
+    const Runs increments = measure(
+        runs, [&] { window.button(QStringLiteral("spSkinButton12"))->click(); },
+        [&] {
+            ++run;
+            qzzfh.first();
+            window.editksddh()->setText(QStringLiteral("A%1000001").arg(run));
+        });
+    const Runs bareIncrements = measure(runs, [&] {
+        BareSqlite::exec(bare, "begin immediate");
+        BareSqlite::Statement update(bare, "update tb_ddb set kddh= ?1 where hbxh= ?2");
         for (int g = 1; g <= groups; ++g) {
-            q.bindText(QStringLiteral("kddh"),
-                       QStringLiteral("CD%1").arg(g, 6, 10, QLatin1Char('0')));
-            q.bindInteger(QStringLiteral("hbxh"), g);
-            q.exec();
+            char number[32];
+            std::snprintf(number, sizeof number, "CD%06d", g);
+            update.reset();
+            update.bind(1, std::string(number));
+            update.bind(2, static_cast<long long>(g));
+            update.step();
         }
-        transaction.commit();
-    }
-    const double bareIncrementMs = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("increment over %d groups of %d rows: %.1f ms, bare updates %.1f ms, ratio %.1f\n",
-                groups, rows, incrementMs, bareIncrementMs, incrementMs / bareIncrementMs);
+        BareSqlite::exec(bare, "commit");
+    });
+    std::printf("increment over %d groups of %d rows\n", groups, rows);
+    compare("increment, click to numbers written", increments,
+            "one prepared UPDATE per group, one transaction", bareIncrements);
     return 0;
 }

@@ -1,10 +1,12 @@
 // Ships a batch of orders (200 by default) through the auto-shipping window against the
-// fixture marketplace on 127.0.0.1 and prints the time per order, beside the floor: one bare
-// script per order in the same browser that loads the same shipping page, fills the remark
-// and the waybill number, submits and waits for the order detail page; and their ratio.
+// fixture marketplace on 127.0.0.1, several times on fresh orders, and prints the time per
+// order of each run, beside the floor: one bare script per order in the same browser that
+// loads the same shipping page, fills the remark and the waybill number, submits and waits for
+// the order detail page.
 //
-// Usage: bench_shipping [orders]
+// Usage: bench_shipping [orders] [runs]   (default 200 orders, 3 runs)
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "benchfigures.h"
 #include "clock.h"
 #include "dataset.h"
 #include "dbhouse.h"
@@ -49,8 +52,11 @@ const char bareScript[] = R"JS(function (remark, waybill) {
 int main(int argc, char *argv[])
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int orders = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    const int runs = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
 
     FixtureServer server;
     if (!server.start())
@@ -63,7 +69,7 @@ int main(int argc, char *argv[])
     TGlobal settings(TGlobal::Program::Main, folders.homeFile(QStringLiteral("kestrow.ini")));
     Tdbhouse dbhouse;
     dbhouse.open(folders.home());
-    for (int i = 0; i < orders; ++i)
+    for (int i = 0; i < orders * runs; ++i)
         OrderRows::insertOrder(dbhouse.database(), QStringLiteral("买家"), Clock::today(), i + 1,
                                {{QStringLiteral("ddh"), number(i)},
                                 {QStringLiteral("kdmc"), QStringLiteral("韵达快运")},
@@ -80,9 +86,9 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitFor([&] { return !window.busy(); }, 20000))
         return 1;
     DataSet &qzzfh = *dbhouse.qzzfh();
-    qzzfh.setSql(QStringLiteral("select * from tb_ddb where length(ddh)=14 order by iid"));
+    qzzfh.setSql(QStringLiteral(
+        "select * from tb_ddb where length(ddh)=14 and ddh>= :first and ddh<= :last order by iid"));
     qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
-    qzzfh.open();
 
     QElapsedTimer timer;
     timer.start();
@@ -98,8 +104,18 @@ int main(int argc, char *argv[])
                 std::printf("%lld done %d %s\n", timer.elapsed(), ok, qPrintable(url.toString()));
             });
     }
-    window.spSkinButton11Click();
-    const double runMs = double(timer.elapsed()) / orders;
+    // Each run ships orders of its own; the figure is per order.
+    using namespace BenchFigures;
+    Runs perOrder;
+    for (int run = 0; run < runs; ++run) {
+        qzzfh.close();
+        qzzfh.setParam(QStringLiteral("first"), number(run * orders));
+        qzzfh.setParam(QStringLiteral("last"), number(run * orders + orders - 1));
+        qzzfh.open();
+        timer.restart();
+        window.spSkinButton11Click();
+        perOrder.add(double(timer.elapsed()) / orders);
+    }
     const int shipped =
         OrderRows::scalar(dbhouse.database(),
                           QStringLiteral("select count(*) from tb_ddb where sffh='是'"))
@@ -108,38 +124,40 @@ int main(int argc, char *argv[])
     // The floor, in the same browser, for as many orders again.
     WebBrowser &browser = *window.EmbeddedWB1();
     const QString detail = server.base() + QStringLiteral("/user/order_detail_new.htm");
-    timer.restart();
-    for (int i = 0; i < orders; ++i) {
-        browser.navigate(server.base() + QStringLiteral("/user/consign.htm?trade_id=") +
-                         number(orders + i));
-        QElapsedTimer step;
-        step.start();
-        browser.waitUntilComplete();
-        if (qEnvironmentVariableIsSet("BENCH_STEPS"))
-            std::printf("load %lld\n", step.elapsed());
-        // The detail page may commit while the script returns.
-        QEventLoop loop;
-        bool arrived = false;
-        QObject::connect(&browser, &WebBrowser::navigateComplete, &loop, [&](const QUrl &url) {
-            if (url.toString().startsWith(detail)) {
-                arrived = true;
-                loop.quit();
-            }
-        });
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        browser.runScriptWithArgs(QString::fromUtf8(bareScript),
-                                  {QStringLiteral("备注"), QStringLiteral("YD%1").arg(i)});
-        if (!arrived)
-            loop.exec();
-        browser.waitUntilComplete();
-        if (qEnvironmentVariableIsSet("BENCH_STEPS"))
-            std::printf("submit %lld\n", step.elapsed());
+    Runs floorPerOrder;
+    for (int run = 0; run < runs; ++run) {
+        timer.restart();
+        for (int i = 0; i < orders; ++i) {
+            browser.navigate(server.base() + QStringLiteral("/user/consign.htm?trade_id=") +
+                             number(orders * runs + run * orders + i));
+            QElapsedTimer step;
+            step.start();
+            browser.waitUntilComplete();
+            if (qEnvironmentVariableIsSet("BENCH_STEPS"))
+                std::printf("load %lld\n", step.elapsed());
+            // The detail page may commit while the script returns.
+            QEventLoop loop;
+            bool arrived = false;
+            QObject::connect(&browser, &WebBrowser::navigateComplete, &loop, [&](const QUrl &url) {
+                if (url.toString().startsWith(detail)) {
+                    arrived = true;
+                    loop.quit();
+                }
+            });
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            browser.runScriptWithArgs(QString::fromUtf8(bareScript),
+                                      {QStringLiteral("备注"), QStringLiteral("YD%1").arg(i)});
+            if (!arrived)
+                loop.exec();
+            browser.waitUntilComplete();
+            if (qEnvironmentVariableIsSet("BENCH_STEPS"))
+                std::printf("submit %lld\n", step.elapsed());
+        }
+        floorPerOrder.add(double(timer.elapsed()) / orders);
     }
-    const double floorMs = double(timer.elapsed()) / orders;
 
-    std::printf("orders: %d, shipped: %d\n", orders, shipped);
-    std::printf("batch run:   %.1f ms per order\n", runMs);
-    std::printf("bare script: %.1f ms per order\n", floorMs);
-    std::printf("ratio:       %.2f (target 1.5)\n", runMs / floorMs);
-    return shipped == orders ? 0 : 1;
+    std::printf("orders: %d a run, %d runs, shipped: %d\n", orders, runs, shipped);
+    compare("batch run, per order", perOrder, "bare script in the same browser, per order",
+            floorPerOrder, 1.5);
+    return shipped == orders * runs ? 0 : 1;
 }

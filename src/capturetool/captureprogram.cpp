@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "dumpfile.h"
 #include "global.h"
 #include "handlerguard.h"
+#include "keptnotices.h"
 #include "mergenumbers.h"
 #include "messageboxprompter.h"
 #include "orderdatabase.h"
@@ -152,33 +154,42 @@ void CaptureProgram::endProgram(int exitCode)
 
 int RunCaptureProgram(int &argc, char **argv)
 {
-    // Only for its boxes: the program opens no window of its own.
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(ProgramTitle::captureProgram());
-    Translations::loadChinese(app);
-    QApplication::setQuitOnLastWindowClosed(false);
-    MessageBoxPrompter::installAsDefault();
-
-    const std::unique_ptr<UnattendedPrompter> unattended = UnattendedPrompter::fromEnvironment();
-    if (unattended)
-        Prompter::install(unattended.get());
+    // The run opens no window: it runs on a plain application, and its boxes are kept and shown
+    // once it has ended, by a widget application made only then.
+    KeptNotices kept;
     int result = 0;
     {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(ProgramTitle::captureProgram());
+        const std::unique_ptr<UnattendedPrompter> unattended =
+            UnattendedPrompter::fromEnvironment();
+        if (unattended)
+            Prompter::install(unattended.get());
+        else
+            Prompter::install(&kept);
+
         // A second start ends before it reads the settings, so it never writes stale ones back
         // over those of the copy that runs. The running copy has no window to bring forward.
-        SingleInstance instance(QApplication::applicationName(), Paths::programFolder());
+        SingleInstance instance(QCoreApplication::applicationName(), Paths::programFolder());
         if (instance.claim()) {
             // Written back when it goes, after the event loop (the shop nick of the run too).
             TGlobal global(TGlobal::Program::Capture);
             TGlobal::setInstance(&global);
             CaptureProgram program(global);
             program.start();
-            result = QApplication::exec();
+            result = QCoreApplication::exec();
             TGlobal::setInstance(nullptr);
         } else if (instance.failed()) {
             result = 1;
         }
+        Prompter::install(nullptr);
     }
-    Prompter::install(nullptr);
+    if (!kept.isEmpty()) {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(ProgramTitle::captureProgram());
+        Translations::loadChinese(app);
+        MessageBoxPrompter::installAsDefault();
+        kept.showThrough(Prompter::instance());
+    }
     return result;
 }

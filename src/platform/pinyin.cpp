@@ -1,5 +1,6 @@
 #include "pinyin.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/translit.h>
@@ -11,37 +12,34 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include "pinyinletter.h"
+#include "pinyintable.h"
+
 namespace {
 
-class Initials {
+// The transliterator for characters outside the table, made when the first one comes: making
+// it takes longer than a whole capture run.
+class Transliterated {
 public:
-    Initials()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        m_transliterator.reset(icu::Transliterator::createInstance(
-            icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
-        if (U_FAILURE(status))
-            m_transliterator.reset();
-    }
-
-    // The initial of one Chinese character, or 0 when it has no reading.
     char16_t initial(char32_t character)
     {
         QMutexLocker locker(&m_mutex);
         const auto cached = m_cache.constFind(character);
         if (cached != m_cache.constEnd())
             return *cached;
+        if (!m_made) {
+            m_made = true;
+            UErrorCode status = U_ZERO_ERROR;
+            m_transliterator.reset(icu::Transliterator::createInstance(
+                icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
+            if (U_FAILURE(status))
+                m_transliterator.reset();
+        }
         char16_t result = 0;
         if (m_transliterator) {
             icu::UnicodeString text(static_cast<UChar32>(character));
             m_transliterator->transliterate(text);
-            for (int32_t i = 0; i < text.length(); ++i) {
-                const char16_t c = text.charAt(i);
-                if (c < 0x80 && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) {
-                    result = c >= u'a' ? char16_t(c - u'a' + u'A') : c;
-                    break;
-                }
-            }
+            result = PinyinLetterOf(text);
         }
         m_cache.insert(character, result);
         return result;
@@ -49,14 +47,14 @@ public:
 
 private:
     QMutex m_mutex;
+    bool m_made = false;
     std::unique_ptr<icu::Transliterator> m_transliterator;
     QHash<char32_t, char16_t> m_cache;
 };
 
-Initials &initials()
+Transliterated &transliterated()
 {
-    // Building the transliterator takes long, so it is built once.
-    static Initials instance;
+    static Transliterated instance;
     return instance;
 }
 
@@ -68,6 +66,28 @@ bool isChinese(char32_t character)
 }
 
 } // namespace
+
+namespace Pinyin {
+
+std::optional<char16_t> tableInitial(char32_t character)
+{
+    if (character > 0xFFFF)
+        return std::nullopt;
+    const char16_t *const end = PinyinTable::characters + PinyinTable::size;
+    const char16_t *const found =
+        std::lower_bound(PinyinTable::characters, end, char16_t(character));
+    if (found == end || *found != character)
+        return std::nullopt;
+    const char initial = PinyinTable::initials[found - PinyinTable::characters];
+    return initial == '_' ? char16_t(0) : char16_t(initial);
+}
+
+char16_t transliteratedInitial(char32_t character)
+{
+    return transliterated().initial(character);
+}
+
+} // namespace Pinyin
 
 QString PinyinInitials(const QString &text)
 {
@@ -81,10 +101,15 @@ QString PinyinInitials(const QString &text)
             character = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             length = 2;
         }
-        if (isChinese(character)) {
-            const char16_t initial = initials().initial(character);
-            if (initial != 0)
-                result.append(QChar(initial));
+        std::optional<char16_t> initial;
+        if (character >= 0x80) {
+            initial = Pinyin::tableInitial(character);
+            if (!initial && isChinese(character))
+                initial = Pinyin::transliteratedInitial(character);
+        }
+        if (initial) {
+            if (*initial != 0)
+                result.append(QChar(*initial));
             else
                 result.append(text.mid(i, length));
         } else if (QChar::isPrint(character)) {

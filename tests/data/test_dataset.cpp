@@ -238,6 +238,62 @@ private Q_SLOTS:
         QCOMPARE(ds.text(QStringLiteral("bz")), QStringLiteral("x"));
     }
 
+    // Rows posted one after another share their UPDATE; each row still gets its own columns
+    // and values, a failed row leaves the next one writable, and a table changed by another
+    // connection or a new connection is written correctly.
+    void postsOfManyRowsKeepTheirColumns()
+    {
+        DataSet ds;
+        openOrders(ds);
+        const auto post = [&](int row, const QVariantMap &values) {
+            ds.setCurrentRow(row);
+            for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+                ds.setField(it.key(), it.value());
+            ds.post();
+        };
+        const auto column = [&](const QString &name) {
+            return scalar(QStringLiteral("select group_concat(%1, '|') from (select %1 from tb_ddb "
+                                         "order by iid)")
+                              .arg(name))
+                .toString();
+        };
+        post(0, {{QStringLiteral("bz"), QStringLiteral("b0")}});
+        post(1, {{QStringLiteral("bz"), QStringLiteral("b1")}});
+        post(2, {{QStringLiteral("tbyhm"), QStringLiteral("t2")},
+                 {QStringLiteral("bz"), QStringLiteral("b2")}});
+        post(3, {{QStringLiteral("bz"), QStringLiteral("b3")}});
+        QCOMPARE(column(QStringLiteral("bz")), QStringLiteral("b0|b1|b2|b3|"));
+        QCOMPARE(column(QStringLiteral("tbyhm")), QStringLiteral("张三|李四|t2|abc|ABD"));
+
+        execute(QStringLiteral("delete from tb_ddb where ddh = 'A4'"));
+        ds.setCurrentRow(3);
+        ds.setField(QStringLiteral("bz"), QStringLiteral("gone"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.post());
+        ds.cancel();
+        post(4, {{QStringLiteral("bz"), QStringLiteral("b4")}});
+        QCOMPARE(column(QStringLiteral("bz")), QStringLiteral("b0|b1|b2|b4"));
+
+        // Another connection changes the table between two posts.
+        {
+            Connection other = Connection::open(m_db.path());
+            Query alter(other);
+            alter.setSql(QStringLiteral("alter table tb_ddb add column extra TEXT default ''"));
+            alter.exec();
+        }
+        post(0, {{QStringLiteral("bz"), QStringLiteral("c0")}});
+        QCOMPARE(column(QStringLiteral("bz")), QStringLiteral("c0|b1|b2|b4"));
+
+        // The same data set on a new connection writes through that one.
+        const QString path = m_db.path();
+        ds.close();
+        m_db.close();
+        m_db = Connection::open(path);
+        ds.setDatabase(m_db);
+        ds.open();
+        post(1, {{QStringLiteral("bz"), QStringLiteral("c1")}});
+        QCOMPARE(column(QStringLiteral("bz")), QStringLiteral("c0|c1|b2|b4"));
+    }
+
     void appendAfterDeletingTheLargestIid()
     {
         DataSet ds;

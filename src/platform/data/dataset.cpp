@@ -64,6 +64,27 @@ struct DataSet::Private {
     bool modified = false;
     int rowBeforeAppend = -1;
 
+    // UPDATEs kept for the column sets posted lately, the latest first: marking thousands of
+    // rows prepares its statement once.
+    std::vector<std::unique_ptr<RowWriteBack::RowUpdate>> updates;
+    static constexpr size_t keptUpdates = 8;
+
+    RowWriteBack::RowUpdate &rowUpdate(const QString &idColumn, const QStringList &names)
+    {
+        const auto found = std::find_if(updates.begin(), updates.end(), [&](const auto &update) {
+            return update->writes(db, table, idColumn, names);
+        });
+        if (found != updates.end()) {
+            std::rotate(updates.begin(), found, found + 1);
+        } else {
+            updates.insert(updates.begin(),
+                           std::make_unique<RowWriteBack::RowUpdate>(db, table, idColumn, names));
+            if (updates.size() > keptUpdates)
+                updates.pop_back();
+        }
+        return *updates.front();
+    }
+
     bool quiet() const { return suspended > 0; }
 
     int field(const QString &name) const
@@ -536,6 +557,7 @@ DataSet::~DataSet()
 
 void DataSet::setDatabase(const Connection &db)
 {
+    d->updates.clear();
     d->db = db;
 }
 
@@ -616,6 +638,7 @@ void DataSet::close()
     Private::ResetScope scope(d);
     d->clearRows();
     d->sortFields.clear();
+    d->updates.clear();
     d->setState(State::Closed);
 }
 
@@ -946,8 +969,7 @@ void DataSet::post()
 
     if (d->state == State::Edit) {
         if (!names.isEmpty())
-            RowWriteBack::update(connection, d->table, d->columns[d->idField].origin,
-                                 d->idValue(raw), names, values);
+            d->rowUpdate(d->columns[d->idField].origin, names).run(d->idValue(raw), values);
     } else {
         QList<int> fields;
         QStringList readBack;

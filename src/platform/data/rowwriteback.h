@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include "connection.h"
+#include "sqlstatement.h"
 
 struct TableInfo;
 
@@ -21,6 +22,27 @@ QString quoteIdentifier(const QString &name);
 // more (another program deleted it).
 void update(const Connection &db, const QString &table, const QString &idColumn, const QVariant &id,
             const QStringList &columns, const QVariantList &values);
+
+// The same UPDATE for many rows: the columns set stay the same, the row and values change.
+// Prepared once; each run throws DatabaseError like update().
+class RowUpdate {
+public:
+    RowUpdate(const Connection &db, const QString &table, const QString &idColumn,
+              const QStringList &columns);
+
+    void run(const QVariant &id, const QVariantList &values);
+    // True when this statement writes exactly these columns of that table on that connection.
+    bool writes(const Connection &db, const QString &table, const QString &idColumn,
+                const QStringList &columns) const;
+
+private:
+    quint64 m_connectionId;
+    QString m_table;
+    QString m_idColumn;
+    QStringList m_columns;
+    QStringList m_placeholders;
+    SqlStatement m_statement;
+};
 
 // Inserts a row with the given column values. A text column of the table that is given no
 // value and has no default gets '': text is never NULL. Returns the values of the readBack
