@@ -5,7 +5,9 @@
 //   QMVCJ_FAULT        "fail": the write fails as a locked database would fail it;
 //                      "kill": the process is killed (SIGKILL) on the spot;
 //   QMVCJ_WINDOW_LOG   a file that gets a line "<widgets> <windows>" for each row written:
-//                      how many widgets and windows the program has at that moment.
+//                      how many widgets and windows the program has at that moment;
+//   QMVCJ_DATABASE_BUSY_MS  how long a statement waits for another program's write lock,
+//                      in place of the usual wait.
 #include <csignal>
 
 #include <QApplication>
@@ -16,12 +18,17 @@
 #include "captureprogram.h"
 #include "capturestore.h"
 #include "databaseerror.h"
+#include "intervals.h"
 
 int main(int argc, char *argv[])
 {
     const QString faultRow = qEnvironmentVariable("QMVCJ_FAULT_ROW");
     const QString fault = qEnvironmentVariable("QMVCJ_FAULT");
     const QString windowLog = qEnvironmentVariable("QMVCJ_WINDOW_LOG");
+    bool busyGiven = false;
+    const int busyMs = qEnvironmentVariableIntValue("QMVCJ_DATABASE_BUSY_MS", &busyGiven);
+    if (busyGiven)
+        Intervals::current().databaseBusy = busyMs;
     CaptureStore::setRowWrittenHook([=](const QString &ddh) {
         if (!windowLog.isEmpty()) {
             QFile log(windowLog);

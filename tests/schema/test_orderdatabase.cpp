@@ -4,15 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "clock.h"
 #include "connection.h"
 #include "databaseerror.h"
+#include "intervals.h"
 #include "orderdatabase.h"
 #include "rawsql.h"
 #include "sqlvalue.h"
 #include "testfolders.h"
+#include "testwaits.h"
 
 namespace {
 
@@ -340,12 +343,15 @@ private Q_SLOTS:
         const QString present =
             QStringLiteral("select count(*) from sqlite_master where name = 'ix_ddb_tbyhm'");
         {
+            // A wait for the lock would last far longer than any slow open.
+            Intervals::current().databaseBusy = TestWaits::programMs;
+            const auto restoreIntervals = qScopeGuard([] { Intervals::restoreDefaults(); });
             Connection writer = Connection::open(path);
             QVERIFY(RawSql::run(writer, QStringLiteral("begin immediate")).ok);
             QElapsedTimer timer;
             timer.start();
             Connection db = openOrderDatabase(folders.home());
-            QVERIFY2(timer.elapsed() < Connection::BusyTimeoutMs, "the open waited for the lock");
+            QVERIFY2(timer.elapsed() < Connection::busyTimeoutMs(), "the open waited for the lock");
             QCOMPARE(column(db, present), QVariantList{0});
             db.close();
             QVERIFY(RawSql::run(writer, QStringLiteral("rollback")).ok);
@@ -403,7 +409,7 @@ private Q_SLOTS:
 
         QProcess tool;
         tool.start(QStringLiteral(MAKEDB_PATH), {path});
-        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(tool.waitForFinished(TestWaits::programMs));
         QCOMPARE(tool.exitCode(), 0);
         QVERIFY(QFile::exists(path));
         openOrderDatabase(folders.home());
@@ -413,7 +419,7 @@ private Q_SLOTS:
             const QByteArray before = fingerprint(path);
             const QDateTime modified = QFileInfo(path).lastModified();
             tool.start(QStringLiteral(MAKEDB_PATH), {path});
-            QVERIFY(tool.waitForFinished(30000));
+            QVERIFY(tool.waitForFinished(TestWaits::programMs));
             QCOMPARE(tool.exitCode(), 0);
             QCOMPARE(fingerprint(path), before);
             QCOMPARE(QFileInfo(path).lastModified(), modified);
