@@ -14,7 +14,6 @@ struct Intervals {
     int detailTests = 40;         // looks for the order detail page after a shipment
     int detailPause = 300;        // pause between two of those looks
     int batchCopyPause = 1000;    // after a batch copy into the scratch database
-    int databaseBusy = 5000;      // a statement waits for another connection's write lock
 
     static Intervals &current();
     static void restoreDefaults();

@@ -4,13 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTest>
 
 #include "clock.h"
 #include "connection.h"
 #include "databaseerror.h"
-#include "intervals.h"
 #include "orderdatabase.h"
 #include "rawsql.h"
 #include "sqlvalue.h"
@@ -343,15 +341,12 @@ private Q_SLOTS:
         const QString present =
             QStringLiteral("select count(*) from sqlite_master where name = 'ix_ddb_tbyhm'");
         {
-            // A wait for the lock would last far longer than any slow open.
-            Intervals::current().databaseBusy = TestWaits::programMs;
-            const auto restoreIntervals = qScopeGuard([] { Intervals::restoreDefaults(); });
             Connection writer = Connection::open(path);
             QVERIFY(RawSql::run(writer, QStringLiteral("begin immediate")).ok);
             QElapsedTimer timer;
             timer.start();
             Connection db = openOrderDatabase(folders.home());
-            QVERIFY2(timer.elapsed() < Connection::busyTimeoutMs(), "the open waited for the lock");
+            QVERIFY2(timer.elapsed() < Connection::BusyTimeoutMs, "the open waited for the lock");
             QCOMPARE(column(db, present), QVariantList{0});
             db.close();
             QVERIFY(RawSql::run(writer, QStringLiteral("rollback")).ok);

@@ -129,7 +129,7 @@ const QList<SchemaIndex> &schemaIndexes()
 class BusyTimeout {
 public:
     BusyTimeout(sqlite3 *handle, int ms) : m_handle(handle) { sqlite3_busy_timeout(handle, ms); }
-    ~BusyTimeout() { sqlite3_busy_timeout(m_handle, Connection::busyTimeoutMs()); }
+    ~BusyTimeout() { sqlite3_busy_timeout(m_handle, Connection::BusyTimeoutMs); }
     BusyTimeout(const BusyTimeout &) = delete;
     BusyTimeout &operator=(const BusyTimeout &) = delete;
 

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 
 #include "databaseerror.h"
-#include "intervals.h"
 #include "schemacatalogue.h"
 #include "sqlstatement.h"
 
@@ -66,11 +65,6 @@ QString cannotOpen(const QString &path, const QString &reason)
 }
 
 } // namespace
-
-int Connection::busyTimeoutMs()
-{
-    return Intervals::current().databaseBusy;
-}
 
 Connection Connection::open(const QString &path)
 {
@@ -134,7 +128,7 @@ Connection Connection::openFile(const QString &path, Access access)
     try {
         if (access == Access::Shared && sqlite3_db_readonly(state.db, "main") != 0)
             throw DatabaseError(QStringLiteral("The database file \"%1\" is read-only.").arg(path));
-        sqlite3_busy_timeout(state.db, busyTimeoutMs());
+        sqlite3_busy_timeout(state.db, BusyTimeoutMs);
         // SQLite reads the file at the first statement: this tells whether it is a database.
         SqlStatement(connection, QStringLiteral("select count(*) from sqlite_master")).step();
         // Statement journals of savepoints stay in memory instead of temporary files.

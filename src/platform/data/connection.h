@@ -14,9 +14,8 @@ struct sqlite3;
 // Like every SQLite connection it serves one thread at a time.
 class Connection {
 public:
-    // How long a statement waits for another connection's write lock before it fails
-    // (Intervals::databaseBusy).
-    static int busyTimeoutMs();
+    // How long a statement waits for another connection's write lock before it fails.
+    static constexpr int BusyTimeoutMs = 5000;
 
     Connection() = default;
 
