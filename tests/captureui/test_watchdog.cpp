@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -8,6 +7,7 @@
 #include "messageboxprompter.h"
 #include "prompter.h"
 #include "scripterrordialog.h"
+#include "testwaits.h"
 #include "watchdog.h"
 
 namespace {
@@ -87,21 +87,26 @@ void TestWatchdog::closesOnlyFailureBoxes()
     QApplication::setApplicationName(program);
 
     // The box's own event loop runs until it closes, so what happens meanwhile is looked at
-    // from a timer inside it.
+    // from the watchdog's walks inside it, counted after the watchdog has had each one.
+    constexpr int severalWalks = 8;
+    bool showing = false;
+    int walksWhileShown = 0;
     bool stillOpen = false;
-    if (!closed) {
-        QTimer::singleShot(400, this, [&] {
+    const QMetaObject::Connection counter = connect(m_timer2, &QTimer::timeout, this, [&] {
+        if (!showing)
+            return;
+        ++walksWhileShown;
+        // A box still there after several walks waits for the user; the test closes it.
+        if (walksWhileShown == severalWalks) {
             QMessageBox *box = shownWindow<QMessageBox>(title);
             stillOpen = box != nullptr;
             if (box)
                 box->done(0);
-        });
-    }
+        }
+    });
     bool returned = false;
-    qint64 shownFor = -1;
     QTimer::singleShot(0, this, [&] {
-        QElapsedTimer clock;
-        clock.start();
+        showing = true;
         Prompter &prompter = Prompter::instance();
         if (kind == QLatin1String("failure"))
             prompter.failure(QStringLiteral("意外错误"));
@@ -109,15 +114,18 @@ void TestWatchdog::closesOnlyFailureBoxes()
             prompter.ask(title, QStringLiteral("确定吗？"));
         else
             prompter.notice(title, QStringLiteral("提示"));
-        shownFor = clock.elapsed();
+        showing = false;
         returned = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(returned, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(returned,
+                             TestWaits::afterInterval(m_timer2->interval(), severalWalks));
+    disconnect(counter);
     if (closed) {
-        // Closed by one of the next ticks, as if the user had closed it.
-        QVERIFY2(shownFor < 1000, qPrintable(QString::number(shownFor)));
+        // Closed by one of the next walks, as if the user had closed it.
+        QVERIFY2(walksWhileShown < severalWalks, qPrintable(QString::number(walksWhileShown)));
+        QVERIFY(!stillOpen);
     } else {
-        // Several ticks went by and the box still waited for the user.
+        // Several walks went by and the box still waited for the user.
         QVERIFY(stillOpen);
     }
 }
@@ -135,7 +143,7 @@ void TestWatchdog::answersScriptErrorWindowInTheForeground()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QVERIFY(dialog.text().contains(QStringLiteral("x is not defined")));
     // The watchdog's Enter closes it.
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), TestWaits::afterInterval(m_timer2->interval()));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
     // Behind another window it waits until it comes to the front.
@@ -147,12 +155,12 @@ void TestWatchdog::answersScriptErrorWindowInTheForeground()
     int ticks = 0;
     const QMetaObject::Connection counter =
         connect(m_timer2, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, TestWaits::afterInterval(m_timer2->interval(), 4));
     disconnect(counter);
     QVERIFY(dialog.isVisible());
     QVERIFY(!other.isActiveWindow() || QApplication::activeWindow() != &dialog);
     dialog.activateWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), TestWaits::afterInterval(m_timer2->interval()));
 }
 
 QTEST_MAIN(TestWatchdog)
