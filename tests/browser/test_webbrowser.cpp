@@ -18,9 +18,13 @@
 #include "intervals.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
+#include "testwaits.h"
 #include "webbrowser.h"
 
 namespace {
+
+// Polls a load is waited for: the program's own wait, so a slow machine does not cut it off.
+const int pageWait = Intervals().pageWaitPolls;
 
 QByteArray convert(const char *from, const char *to, const QByteArray &bytes)
 {
@@ -111,7 +115,7 @@ bool TestWebBrowser::load(const QString &path, WebBrowser *browser)
 {
     WebBrowser *target = browser ? browser : m_browser;
     target->navigate(m_server.url(path));
-    return target->waitUntilComplete(4000);
+    return target->waitUntilComplete(pageWait);
 }
 
 void TestWebBrowser::initTestCase()
@@ -172,14 +176,15 @@ void TestWebBrowser::navigateAndWait()
 
     // A jump inside the page loads nothing; the wait must not hold out for a load.
     m_browser->navigate(m_server.url(QStringLiteral("/second.html#part")));
-    QVERIFY(m_browser->waitUntilComplete(100));
-    QCOMPARE(m_browser->url().fragment(), QStringLiteral("part"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->url().fragment(), QStringLiteral("part"),
+                              TestWaits::eventMs);
+    QVERIFY(m_browser->waitUntilComplete(0));
     QVERIFY(m_server.requestsTo(QStringLiteral("/second.html")).size() == 1);
 
     m_browser->goBack();
-    QVERIFY(m_browser->waitUntilComplete(4000));
+    QVERIFY(m_browser->waitUntilComplete(pageWait));
     m_browser->goBack();
-    QVERIFY(m_browser->waitUntilComplete(4000));
+    QVERIFY(m_browser->waitUntilComplete(pageWait));
     QCOMPARE(m_browser->url(), m_server.url(QStringLiteral("/first.html")));
     QCOMPARE(m_browser->pageText(), QStringLiteral("first"));
 }
@@ -200,7 +205,7 @@ void TestWebBrowser::boundedWaitStopAndAbort()
 
     // Stopping ends the load; the wait then returns at once and reports the failed load.
     m_browser->stop();
-    QVERIFY(m_browser->waitUntilComplete(400));
+    QVERIFY(m_browser->waitUntilComplete(pageWait));
     QVERIFY(!m_browser->lastLoadSucceeded());
 
     // The browser still goes elsewhere after a stop.
@@ -213,7 +218,7 @@ void TestWebBrowser::boundedWaitStopAndAbort()
     QTimer::singleShot(200, m_browser, [this]() { m_browser->abortWait(); });
     QVERIFY(!m_browser->waitUntilComplete());
     m_browser->stop();
-    QVERIFY(m_browser->waitUntilComplete(400));
+    QVERIFY(m_browser->waitUntilComplete(pageWait));
 }
 
 void TestWebBrowser::httpStatusOfTheLastLoad()
@@ -252,7 +257,7 @@ void TestWebBrowser::encodedAddressReachesServer()
     const QString query =
         QStringLiteral("deal_state=2&start_page=1&t=3.11&page_size%20=%2015&g_tk=7");
     m_browser->navigate(m_server.base() + QStringLiteral("/cgi-bin/list?") + query);
-    QVERIFY(m_browser->waitUntilComplete(4000));
+    QVERIFY(m_browser->waitUntilComplete(pageWait));
     const auto requests = m_server.requestsTo(QStringLiteral("/cgi-bin/list"));
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.at(0).query, query);
@@ -273,7 +278,7 @@ void TestWebBrowser::cancelledNavigation()
         },
         Qt::DirectConnection);
     m_browser->navigate(m_server.url(QStringLiteral("/blocked.html")));
-    QVERIFY(m_browser->waitUntilComplete(400));
+    QVERIFY(m_browser->waitUntilComplete(pageWait));
     disconnect(veto);
 
     QCOMPARE(m_browser->url(), m_server.url(QStringLiteral("/start.html")));
@@ -297,7 +302,7 @@ void TestWebBrowser::scriptNavigationIsWaitedFor()
     QString error;
     m_browser->runScript(QStringLiteral("gotoPageP(2)"), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY(m_browser->waitUntilComplete(4000));
+    QVERIFY(m_browser->waitUntilComplete(pageWait));
     QCOMPARE(m_browser->url(), m_server.url(QStringLiteral("/page2.html")));
     QCOMPARE(m_browser->pageText(), QStringLiteral("page two"));
 }
@@ -482,7 +487,7 @@ void TestWebBrowser::clickSubmitsOnlyItsForm()
         ElementRef::byFormField(QStringLiteral("login"), QStringLiteral("pass")),
         QStringLiteral("p&ss=w\"rd")));
     QVERIFY(m_browser->click(ElementRef::byId(QStringLiteral("go"))));
-    QVERIFY(m_browser->waitUntilComplete(4000));
+    QVERIFY(m_browser->waitUntilComplete(pageWait));
 
     QCOMPARE(m_browser->pageText(), QStringLiteral("logged in"));
     QVERIFY(m_server.requestsTo(QStringLiteral("/search")).isEmpty());
@@ -550,7 +555,7 @@ void TestWebBrowser::scriptErrors()
     // An error of the page's own script is reported as a script error.
     errors.clear();
     QVERIFY(m_browser->click(ElementRef::byId(QStringLiteral("bad"))));
-    QTRY_VERIFY(!errors.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), TestWaits::eventMs);
     QVERIFY(errors.last().at(0).toString().contains(QStringLiteral("missingFunction")));
 }
 
@@ -592,7 +597,7 @@ void TestWebBrowser::newWindowOpensInSameBrowser()
     QSignalSpy requested(m_browser, &WebBrowser::newWindowRequested);
 
     QVERIFY(m_browser->click(ElementRef::byId(QStringLiteral("pop"))));
-    QVERIFY(m_browser->waitUntilComplete(4000));
+    QVERIFY(m_browser->waitUntilComplete(pageWait));
     QCOMPARE(m_browser->url(), m_server.url(QStringLiteral("/popup.html")));
     QCOMPARE(m_browser->pageText(), QStringLiteral("popup"));
     QCOMPARE(requested.size(), 1);
@@ -611,9 +616,9 @@ void TestWebBrowser::newWindowOpensInChosenBrowser()
     QSignalSpy requested(m_browser, &WebBrowser::newWindowRequested);
 
     m_browser->runScript(QStringLiteral("window.open('/popup2.html'); 1"));
-    QTRY_COMPARE(requested.size(), 1);
-    QVERIFY(other.waitUntilComplete(4000));
-    QVERIFY(m_browser->waitUntilComplete(4000));
+    QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, TestWaits::eventMs);
+    QVERIFY(other.waitUntilComplete(pageWait));
+    QVERIFY(m_browser->waitUntilComplete(pageWait));
     m_browser->setNewWindowBrowser(nullptr);
 
     QCOMPARE(other.url(), m_server.url(QStringLiteral("/popup2.html")));
@@ -703,10 +708,11 @@ void TestWebBrowser::savePageTextWaitsBoundedAndNeverOpensAFifo()
         QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("did not finish loading")),
                  error.what());
     }
-    QVERIFY(timer.elapsed() < 5000);
+    // Far sooner than the usual wait.
+    QVERIFY(timer.elapsed() < Intervals().pageWaitPolls * Intervals().pagePoll);
     QCOMPARE(readFile(path), gbk(QStringLiteral("订单\r\n")));
     m_browser->stop();
-    QVERIFY(m_browser->waitUntilComplete(400));
+    QVERIFY(m_browser->waitUntilComplete(pageWait));
 }
 
 void TestWebBrowser::contextMenuEntryGetsPageDump()

@@ -5,8 +5,14 @@
 //   QMVCJ_FAULT        "fail": the write fails as a locked database would fail it;
 //                      "kill": the process is killed (SIGKILL) on the spot;
 //   QMVCJ_WINDOW_LOG   a file that gets a line "<widgets> <windows>" for each row written:
-//                      how many widgets and windows the program has at that moment.
+//                      how many widgets and windows the program has at that moment;
+//   QMVCJ_DATABASE_BUSY_MS  how long a statement waits for another program's write lock,
+//                      in place of the usual wait.
+#include <dlfcn.h>
+#include <sqlite3.h>
+
 #include <csignal>
+#include <cstring>
 
 #include <QApplication>
 #include <QFile>
@@ -15,13 +21,40 @@
 
 #include "captureprogram.h"
 #include "capturestore.h"
+#include "connection.h"
 #include "databaseerror.h"
+
+namespace {
+
+int chosenBusyWait = 0; // ms; 0: the usual wait
+
+} // namespace
+
+// Every connection of the program sets its wait through this call, which stands in for
+// SQLite's own: the usual wait becomes the chosen one, and a wait of none (a statement that
+// must not wait) stays as it is.
+extern "C" int sqlite3_busy_timeout(sqlite3 *db, int ms)
+{
+    using BusyTimeout = int (*)(sqlite3 *, int);
+    static const BusyTimeout sqliteOwn = [] {
+        void *symbol = dlsym(RTLD_NEXT, "sqlite3_busy_timeout");
+        if (!symbol)
+            qFatal("SQLite's busy timeout cannot be found");
+        BusyTimeout function = nullptr;
+        std::memcpy(&function, &symbol, sizeof function);
+        return function;
+    }();
+    if (chosenBusyWait > 0 && ms == Connection::BusyTimeoutMs)
+        ms = chosenBusyWait;
+    return sqliteOwn(db, ms);
+}
 
 int main(int argc, char *argv[])
 {
     const QString faultRow = qEnvironmentVariable("QMVCJ_FAULT_ROW");
     const QString fault = qEnvironmentVariable("QMVCJ_FAULT");
     const QString windowLog = qEnvironmentVariable("QMVCJ_WINDOW_LOG");
+    chosenBusyWait = qEnvironmentVariableIntValue("QMVCJ_DATABASE_BUSY_MS");
     CaptureStore::setRowWrittenHook([=](const QString &ddh) {
         if (!windowLog.isEmpty()) {
             QFile log(windowLog);

@@ -13,9 +13,11 @@
 #include "contextmenu.h"
 #include "dumpfile.h"
 #include "fixtureserver.h"
+#include "intervals.h"
 #include "orderdatabase.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
+#include "testwaits.h"
 #include "webbrowser.h"
 
 using namespace CaptureToolFixture;
@@ -131,7 +133,7 @@ void TestCaptureMenuEntry::entryHandsTheListToTheCaptureProgram()
     QVERIFY(QFile::exists(QDir(DumpFile::captureFolder()).filePath(QStringLiteral("qmvcj"))));
     QCOMPARE(m_browser->contextMenuEntries(), QStringList(CaptureMenuEntry::name()));
     m_browser->navigate(listAddress());
-    QVERIFY(m_browser->waitUntilComplete(4000));
+    QVERIFY(m_browser->waitUntilComplete(Intervals().pageWaitPolls));
 
     QVERIFY(triggerContextMenuEntry(m_browser, CaptureMenuEntry::name()));
     QCOMPARE(m_prompter->shown.size(), 0);
@@ -144,7 +146,7 @@ void TestCaptureMenuEntry::entryHandsTheListToTheCaptureProgram()
 
     // The installed capture program stores the orders and starts the main program when it is
     // done.
-    QVERIFY2(waitForFile(m_folders->homeFile(QStringLiteral("started.txt")), 20000),
+    QVERIFY2(waitForFile(m_folders->homeFile(QStringLiteral("started.txt")), TestWaits::programMs),
              "the capture program did not finish");
     QFile prompts(m_folders->root() + QStringLiteral("/prompts.txt"));
     QVERIFY(!prompts.exists());

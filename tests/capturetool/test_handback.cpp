@@ -20,13 +20,14 @@
 #include "paths.h"
 #include "singleinstance.h"
 #include "testfolders.h"
+#include "testwaits.h"
 #include "webbrowser.h"
 
 using namespace CaptureToolFixture;
 
 namespace {
 
-constexpr int startWithin = 30000; // ms; a sanitized main program starts in a few seconds
+constexpr int startWithin = TestWaits::programMs;
 
 // The running processes of a program file.
 QList<qint64> runningCopies(const QString &program)
@@ -99,7 +100,7 @@ void TestHandback::cleanup()
     // The main programs this test started, also those the capture program started for it.
     for (const qint64 pid : runningCopies(mainProgram()))
         ::kill(pid_t(pid), SIGKILL);
-    QTRY_VERIFY_WITH_TIMEOUT(runningCopies(mainProgram()).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(runningCopies(mainProgram()).isEmpty(), TestWaits::programMs);
     qunsetenv("KESTROW_PROMPT_LOG");
     delete m_folders;
     m_folders = nullptr;
@@ -132,7 +133,7 @@ void TestHandback::handBackFindsOrStartsTheProgramFoldersMainProgram()
     running.setProcessEnvironment(environment);
     running.setWorkingDirectory(QDir::tempPath());
     running.start(mainProgram(), {});
-    QVERIFY(running.waitForStarted());
+    QVERIFY(running.waitForStarted(TestWaits::programMs));
     const QString captureSettings = captureFolder() + QStringLiteral("/qmvcj.ini");
     QTRY_VERIFY_WITH_TIMEOUT(settingOf(captureSettings, QStringLiteral("str_exepath")) ==
                                  programFolder() + QLatin1Char('/'),
@@ -162,7 +163,7 @@ void TestHandback::handBackFindsOrStartsTheProgramFoldersMainProgram()
     // folder: it opens that folder's database and shows its window (its first showing writes
     // the settings file again), and it listens as that folder's one copy.
     running.kill();
-    QVERIFY(running.waitForFinished(10000));
+    QVERIFY(running.waitForFinished(TestWaits::programMs));
     QVERIFY(QFile::remove(m_folders->homeFile(QStringLiteral("kestrow.ini"))));
     handOver();
     QTRY_VERIFY_WITH_TIMEOUT(settingOf(m_folders->homeFile(QStringLiteral("kestrow.ini")),

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
 
@@ -14,8 +15,11 @@
 #include "connection.h"
 #include "inifile.h"
 #include "orderdatabase.h"
+#include "programtitles.h"
 #include "registry.h"
+#include "singleinstance.h"
 #include "testfolders.h"
+#include "testwaits.h"
 #include "transaction.h"
 
 using namespace CaptureToolFixture;
@@ -25,7 +29,6 @@ namespace {
 const QString connection = QStringLiteral("qmvcjtest");
 const QString wrongPage = QStringLiteral("请到淘宝发货网页采集订单或者您现在还没有订单");
 const QString paid = QStringLiteral("买家已付款，等待卖家发货");
-constexpr int finishWithin = 20000; // ms; a run takes about two seconds
 
 struct Finished {
     int exitCode = -1;
@@ -121,6 +124,9 @@ private:
     Finished run(const QByteArray &dumpBytes);
     // How often the main program was started; waits a moment for a start that is on its way.
     int kestrowStarts(int expected);
+    // True when a copy of the capture program runs for the capture folder: a later start
+    // would reach it.
+    bool captureCopyAnswers() const;
     QString setting(const QString &key) const;
     void compareRow(const Row &expected);
 
@@ -151,7 +157,7 @@ void TestQmvcj::cleanup()
 {
     for (QProcess *process : std::as_const(m_processes)) {
         process->kill();
-        process->waitForFinished(5000);
+        process->waitForFinished(TestWaits::programMs);
         delete process;
     }
     m_processes.clear();
@@ -196,7 +202,7 @@ QProcess *TestQmvcj::start(const QProcessEnvironment &faults)
                        ? qEnvironmentVariable("KESTROW_DIST_DIR") + QStringLiteral("/qmvcj")
                        : QStringLiteral(QMVCJ_FAULTS),
                    {});
-    if (!process->waitForStarted(5000))
+    if (!process->waitForStarted(TestWaits::programMs))
         qFatal("qmvcj cannot be started");
     return process;
 }
@@ -204,7 +210,7 @@ QProcess *TestQmvcj::start(const QProcessEnvironment &faults)
 Finished TestQmvcj::finish(QProcess *process)
 {
     Finished result;
-    if (!process->waitForFinished(finishWithin)) {
+    if (!process->waitForFinished(TestWaits::programMs)) {
         qWarning("qmvcj did not end in time");
         return result;
     }
@@ -236,8 +242,16 @@ int TestQmvcj::kestrowStarts(int expected)
         if (starts >= expected)
             break;
         QTest::qWait(50);
-    } while (timer.elapsed() < 3000);
+    } while (timer.elapsed() < TestWaits::programMs);
     return starts;
+}
+
+bool TestQmvcj::captureCopyAnswers() const
+{
+    const SingleInstance copy(ProgramTitle::captureProgram(), captureFolder());
+    QLocalSocket socket;
+    socket.connectToServer(copy.serverName());
+    return socket.waitForConnected(TestWaits::eventMs);
 }
 
 QString TestQmvcj::setting(const QString &key) const
@@ -735,15 +749,21 @@ void TestQmvcj::busyDatabaseStillStoresEveryOrderOnce()
     auto *holding = new Transaction(m_db);
     insertOrder(m_db, QStringLiteral("W1"), QStringLiteral("writer"), QStringLiteral("地址"),
                 Clock::today(), 0);
-    QProcess *capture = start();
-    QTest::qWait(2000);
+    // The capture waits for the lock for as long as this test may hold it on a slow machine;
+    // with the usual wait it would give up after a few seconds.
+    QProcessEnvironment longWait;
+    longWait.insert(QStringLiteral("QMVCJ_DATABASE_BUSY_MS"),
+                    QString::number(3 * TestWaits::programMs));
+    QProcess *capture = start(longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(captureCopyAnswers() || capture->state() != QProcess::Running,
+                             TestWaits::programMs);
+    QCOMPARE(capture->state(), QProcess::Running);
 
     // A second start meanwhile only asks the running copy to come to the front.
     const Finished second = finish(start());
     QCOMPARE(second.exitCode, 0);
     QCOMPARE(second.prompts, QStringList());
 
-    QTest::qWait(1000);
     QCOMPARE(capture->state(), QProcess::Running); // still waiting for the database
     holding->commit();
     delete holding;

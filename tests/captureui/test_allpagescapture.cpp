@@ -26,6 +26,7 @@
 #include "marketplace.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
+#include "testwaits.h"
 #include "usertabwidget.h"
 #include "webbrowser.h"
 
@@ -139,7 +140,7 @@ private:
     QStringList column(const QString &sql) const;
     // Mode all pages on a fresh list, then the start; returns once the run is over.
     void chooseAllPages();
-    void runToTheEnd(int timeoutMs = 30000);
+    void runToTheEnd();
     QWidget *currentPage() const { return m_fixture->window()->PageControl1()->currentWidget(); }
     QWidget *page(TFormmain::Page which) const { return m_fixture->window()->page(which); }
 
@@ -188,7 +189,7 @@ void TestAllPagesCapture::init()
     m_progress.clear();
     m_server.clearRequests();
     m_fixture = new MainWindowFixture(today);
-    Intervals::current().pageWaitPolls = 600; // 3 s
+    // Pages load within the program's own wait; the cases of a failed page shorten it.
     Intervals::current().captureStartPause = 200;
     QVERIFY(m_fixture->makeWindow());
     TFormmain *window = m_fixture->window();
@@ -230,11 +231,14 @@ void TestAllPagesCapture::chooseAllPages()
     QVERIFY(m_page->btncj2()->isVisible());
     QVERIFY(!m_page->btncj()->isVisible());
     QVERIFY(m_page->bitzc()->isVisible());
-    QTRY_VERIFY(m_page->Edit3()->text().contains(listPath));
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->Edit3()->text().contains(listPath), TestWaits::eventMs);
 }
 
-void TestAllPagesCapture::runToTheEnd(int timeoutMs)
+void TestAllPagesCapture::runToTheEnd()
 {
+    // Only a run that hangs takes longer than a page's whole wait.
+    const int timeoutMs = TestWaits::afterInterval(Intervals::current().pageWaitPolls *
+                                                   Intervals::current().pagePoll);
     m_fixture->prompter()->forget();
     m_page->btncj2()->click();
     QVERIFY(m_page->tcj()->isActive());
@@ -425,6 +429,8 @@ void TestAllPagesCapture::restartAfterAFailedRun()
     runToTheEnd();
     QCOMPARE(m_fixture->prompter()->texts(), QStringList{timedOut});
 
+    // The pages of the run again load within the program's own wait.
+    Intervals::current().pageWaitPolls = Intervals().pageWaitPolls;
     m_site = ListSite();
     m_server.clearRequests();
     runToTheEnd();
@@ -463,7 +469,8 @@ void TestAllPagesCapture::stopDuringASlowPage()
     // after it is asked for.
     QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")),
              (QStringList{orderNumber(1, 1), orderNumber(1, 2)}));
-    QTest::qWait(2000);
+    // A run that went on would ask for page 3 once page 2 is in.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->EmbeddedWB1()->busy(), TestWaits::eventMs);
     for (const FixtureServer::Request &request : m_server.requestsTo(listPath))
         QVERIFY(QUrlQuery(request.query).queryItemValue(QStringLiteral("page")) !=
                 QStringLiteral("3"));
@@ -566,8 +573,8 @@ void TestAllPagesCapture::paging()
     QFETCH(int, pageAfter);
     WebBrowser *browser = m_page->EmbeddedWB1();
     browser->navigate(m_server.url(listPath + QStringLiteral("?page=%1").arg(listPage)));
-    QVERIFY(browser->waitUntilComplete(600));
-    QTRY_VERIFY(!m_page->Edit3()->text().isEmpty());
+    QVERIFY(browser->waitUntilComplete(Intervals::current().pageWaitPolls));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->Edit3()->text().isEmpty(), TestWaits::eventMs);
     {
         const QSignalBlocker block(m_page->ComboBox4());
         m_page->ComboBox4()->setCurrentText(
@@ -588,7 +595,7 @@ void TestAllPagesCapture::paging()
     QCOMPARE(m_fixture->prompter()->texts(),
              message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(m_page->run().currentPage, counterAfter);
-    QTRY_VERIFY(!browser->busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->busy(), TestWaits::eventMs);
     QVERIFY(browser->pageText().contains(QStringLiteral("第%1页").arg(pageAfter)));
 }
 
@@ -617,8 +624,8 @@ void TestAllPagesCapture::progressGauge()
     QCOMPARE(paging.ProgressBar1()->value(), value);
     // A load of the browser drives it, and its end hides it.
     m_page->EmbeddedWB1()->navigate(m_server.url(listPath));
-    QVERIFY(m_page->EmbeddedWB1()->waitUntilComplete(600));
-    QTRY_VERIFY(!paging.ProgressBar1()->isVisible());
+    QVERIFY(m_page->EmbeddedWB1()->waitUntilComplete(Intervals::current().pageWaitPolls));
+    QTRY_VERIFY_WITH_TIMEOUT(!paging.ProgressBar1()->isVisible(), TestWaits::eventMs);
 }
 
 void TestAllPagesCapture::panelDuringAStep()

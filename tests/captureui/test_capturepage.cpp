@@ -33,6 +33,7 @@
 #include "scriptedprompter.h"
 #include "scripterrordialog.h"
 #include "testfolders.h"
+#include "testwaits.h"
 #include "usertabwidget.h"
 #include "watchdog.h"
 #include "unattendedrun.h"
@@ -161,7 +162,7 @@ void TestCapturePage::init()
     m_server.route(listPath, page(QStringLiteral("logistics_new.html"), true));
 
     m_fixture = new MainWindowFixture(today);
-    Intervals::current().pageWaitPolls = 2000;
+    // Pages load within the program's own wait.
     Intervals::current().captureStartPause = 200;
     QVERIFY(m_fixture->makeWindow());
     TFormmain *window = m_fixture->window();
@@ -249,13 +250,15 @@ void TestCapturePage::browsersWaitForThePage()
     QCOMPARE(m_page->EmbeddedWB2(), other);
     QCOMPARE(main->parentWidget()->objectName(), QStringLiteral("tabzx"));
     QCOMPARE(other->parentWidget()->objectName(), QStringLiteral("tabqt"));
-    QTRY_VERIFY(main->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), TestWaits::eventMs);
     QCOMPARE(main->contextMenuEntries(), QStringList{CaptureMenuEntry::name()});
     QVERIFY(other->contextMenuEntries().isEmpty());
     // The address of a loaded page reaches Edit3.
     main->navigate(m_server.url(QStringLiteral("/other.html")));
-    QVERIFY(main->waitUntilComplete(2000));
-    QTRY_COMPARE(m_page->Edit3()->text(), m_server.url(QStringLiteral("/other.html")).toString());
+    QVERIFY(main->waitUntilComplete(Intervals::current().pageWaitPolls));
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->Edit3()->text(),
+                              m_server.url(QStringLiteral("/other.html")).toString(),
+                              TestWaits::eventMs);
 }
 
 void TestCapturePage::chooseStartPage(const QString &address)
@@ -582,7 +585,7 @@ void TestCapturePage::placeholderRowsGoInTheirRuns()
 
     m_server.route(listPath, page(QStringLiteral("logistics_new.html"), true));
     m_page->EmbeddedWB1()->navigate(m_server.url(listPath));
-    QVERIFY(m_page->EmbeddedWB1()->waitUntilComplete(2000));
+    QVERIFY(m_page->EmbeddedWB1()->waitUntilComplete(Intervals::current().pageWaitPolls));
     capture();
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where ddh like '6%'")),
              QStringList{"0"});
@@ -601,8 +604,17 @@ void TestCapturePage::secondClickDuringARunIsIgnored()
     m_server.clearRequests();
 
     // Pressed again while the run waits for the list.
-    QTimer::singleShot(150, m_page->btncj(), &QPushButton::click);
+    bool pressedAgain = false;
+    const QMetaObject::Connection pressAgain =
+        connect(&m_server, &FixtureServer::requestReceived, m_page, [&](const QString &path) {
+            if (path != listPath || pressedAgain)
+                return;
+            pressedAgain = true;
+            m_page->btncj()->click();
+        });
     capture();
+    disconnect(pressAgain);
+    QVERIFY(pressedAgain);
     QCOMPARE(m_server.requestsTo(listPath).size(), 1);
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"6"});
     QVERIFY(m_fixture->prompter()->texts().isEmpty());
@@ -660,7 +672,7 @@ void TestCapturePage::runEndsWithAMessage()
     exec(QStringLiteral("insert into tb_rzb(ddh, bz) values('1', 'last run')"));
     if (!loaded.isEmpty()) {
         m_page->EmbeddedWB1()->navigate(m_server.url(loaded));
-        QVERIFY(m_page->EmbeddedWB1()->waitUntilComplete(2000));
+        QVERIFY(m_page->EmbeddedWB1()->waitUntilComplete(Intervals::current().pageWaitPolls));
     }
     chooseStartPage(start);
     capture();
@@ -710,9 +722,10 @@ void TestCapturePage::paipaiStart()
     QVERIFY(!button->isEnabled());
     QVERIFY(m_page->EmbeddedWB1()->isHidden());
     // The tick stops the timer and presses the PaiPai step, which does not arm it again.
-    QTRY_COMPARE(ticks, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, TestWaits::afterInterval(m_page->tcj()->interval()));
     QVERIFY(!m_page->tcj()->isActive());
-    QTRY_VERIFY(button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(),
+                             TestWaits::afterInterval(Intervals::current().captureStartPause));
     QCOMPARE(ticks, 1);
 }
 
@@ -782,9 +795,10 @@ void TestCapturePage::newWindowOpensInTheSecondBrowser()
              QStringLiteral("tabzx"));
     m_page->EmbeddedWB1()->runScript(QStringLiteral("window.open('/popup.html'); true"));
 
-    QTRY_COMPARE(control<QTabWidget>("pagecontrol3")->currentWidget()->objectName(),
-                 QStringLiteral("tabqt"));
-    QTRY_COMPARE(m_page->EmbeddedWB2()->url(), m_server.url(QStringLiteral("/popup.html")));
+    QTRY_COMPARE_WITH_TIMEOUT(control<QTabWidget>("pagecontrol3")->currentWidget()->objectName(),
+                              QStringLiteral("tabqt"), TestWaits::eventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->EmbeddedWB2()->url(),
+                              m_server.url(QStringLiteral("/popup.html")), TestWaits::eventMs);
     // The list stays in the first browser.
     QVERIFY(m_page->EmbeddedWB1()->url().path() == listPath);
 }
@@ -796,12 +810,15 @@ void TestCapturePage::scriptErrorWindowIsAnswered()
     m_fixture->window()->Timer2()->stop();
     m_page->EmbeddedWB1()->runScript(
         QStringLiteral("setTimeout(function () { undefinedFunction(); }, 0); true"));
-    QTRY_VERIFY(m_page->scriptErrorDialog() && m_page->scriptErrorDialog()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->scriptErrorDialog() &&
+                                 m_page->scriptErrorDialog()->isVisible(),
+                             TestWaits::eventMs);
     QCOMPARE(m_page->scriptErrorDialog()->windowTitle(), QStringLiteral("脚本错误"));
     QVERIFY(m_page->scriptErrorDialog()->text().contains(QStringLiteral("undefinedFunction")));
     // The watchdog answers it with Enter.
     m_fixture->window()->Timer2()->start();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_page->scriptErrorDialog()->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->scriptErrorDialog()->isVisible(),
+                             TestWaits::afterInterval(Intervals::current().watchdog));
 }
 
 void TestCapturePage::watchdogRunsOnTheMainWindowTimer()
@@ -817,7 +834,7 @@ void TestCapturePage::watchdogRunsOnTheMainWindowTimer()
         Prompter::instance().failure(QStringLiteral("意外错误"));
         returned = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(returned, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(returned, TestWaits::afterInterval(Intervals::current().watchdog));
     QVERIFY(m_fixture->window()->Timer2()->isActive());
     Prompter::install(m_fixture->prompter());
     // The closed box is on the log page, to be read later.

@@ -24,6 +24,7 @@
 #include "paipaicapture.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
+#include "testwaits.h"
 #include "usertabwidget.h"
 #include "webbrowser.h"
 
@@ -153,7 +154,7 @@ void TestPaipaiCapture::init()
     m_site = PaipaiSite();
     m_server.clearRequests();
     m_fixture = new MainWindowFixture(today);
-    Intervals::current().pageWaitPolls = 600;
+    // Pages load within the program's own wait.
     Intervals::current().captureStartPause = 200;
     QVERIFY(m_fixture->makeWindow());
     TFormmain *window = m_fixture->window();
@@ -169,8 +170,9 @@ void TestPaipaiCapture::init()
     QCOMPARE(m_page->btncj()->text(), QStringLiteral("采集所有页订单"));
     window->showPage(TFormmain::Page::Capture);
     QVERIFY(loadAndWait(m_page->EmbeddedWB1(), Marketplace::paipaiHome()));
-    QTRY_VERIFY(m_page->Edit3()->text().startsWith(Marketplace::paipaiHome()));
-    QTRY_VERIFY(!m_page->EmbeddedWB1()->busy());
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->Edit3()->text().startsWith(Marketplace::paipaiHome()),
+                             TestWaits::eventMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->EmbeddedWB1()->busy(), TestWaits::eventMs);
 }
 
 void TestPaipaiCapture::cleanup()
@@ -203,9 +205,12 @@ void TestPaipaiCapture::runToTheEnd()
     m_fixture->prompter()->answer(true);
     m_page->btncj()->click();
     QVERIFY(m_page->tcj()->isActive());
+    // Only a run that hangs takes longer than a page's whole wait.
+    const int timeoutMs = TestWaits::afterInterval(Intervals::current().pageWaitPolls *
+                                                   Intervals::current().pagePoll);
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 30000 && (m_page->tcj()->isActive() || m_page->pcj()->isVisible()))
+    while (timer.elapsed() < timeoutMs && (m_page->tcj()->isActive() || m_page->pcj()->isVisible()))
         QTest::qWait(20);
     QVERIFY2(!m_page->tcj()->isActive(), "the run did not end");
     QTest::qWait(300);
@@ -283,8 +288,9 @@ void TestPaipaiCapture::loginAsked()
 
 void TestPaipaiCapture::heldDealPageKeepsItsRow()
 {
+    // The held page costs the program's whole poll limit: a shorter one could also cut off the
+    // deal page that does answer on a slow machine.
     m_fixture->settings()->setStableCapture(true);
-    Intervals::current().pagePollLimit = 100;
     m_site.heldDeal = deal1;
     runToTheEnd();
     QCOMPARE(value(deal1, QStringLiteral("ddzt")), QStringLiteral("退款中的订单"));

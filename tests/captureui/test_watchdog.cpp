@@ -10,6 +10,7 @@
 #include "messageboxprompter.h"
 #include "prompter.h"
 #include "scripterrordialog.h"
+#include "testwaits.h"
 #include "unattendedrun.h"
 #include "watchdog.h"
 
@@ -120,7 +121,7 @@ void TestWatchdog::closesOnlyFailureBoxes()
         if (QMessageBox *box = shownWindow<QMessageBox>(title))
             box->done(0);
     });
-    giveUp.start(8000);
+    giveUp.start(TestWaits::eventMs);
     bool returned = false;
     QTimer::singleShot(0, this, [&] {
         std::optional<UnattendedRun> run;
@@ -135,7 +136,7 @@ void TestWatchdog::closesOnlyFailureBoxes()
             prompter.notice(title, QStringLiteral("提示"));
         returned = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(returned, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(returned, 2 * TestWaits::eventMs);
     disconnect(counter);
     Watchdog::setClosedBoxLog({});
     Clock::setFixed({});
@@ -165,7 +166,7 @@ void TestWatchdog::answersScriptErrorWindowInTheForeground()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QVERIFY(dialog.text().contains(QStringLiteral("x is not defined")));
     // The watchdog's Enter closes it.
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), TestWaits::afterInterval(m_timer2->interval()));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
     // Behind another window it waits until it comes to the front.
@@ -177,12 +178,12 @@ void TestWatchdog::answersScriptErrorWindowInTheForeground()
     int ticks = 0;
     const QMetaObject::Connection counter =
         connect(m_timer2, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, TestWaits::afterInterval(m_timer2->interval(), 4));
     disconnect(counter);
     QVERIFY(dialog.isVisible());
     QVERIFY(!other.isActiveWindow() || QApplication::activeWindow() != &dialog);
     dialog.activateWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), TestWaits::afterInterval(m_timer2->interval()));
 }
 
 QTEST_MAIN(TestWatchdog)

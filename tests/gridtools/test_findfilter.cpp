@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include "conditionfilter.h"
 #include "datagrid.h"
 #include "dataset.h"
@@ -26,21 +28,23 @@ QStringList visibleValues(const DataSet &set, const QString &field)
     return values;
 }
 
-// Closes the modal dialog that the call opens and tells its title, so a tool that shows a
-// dialog cannot hang the test.
-QString closeNextModal()
+// Runs the call and closes every modal dialog it opens, so a tool that shows a dialog cannot
+// hang the test; tells the titles of those dialogs.
+QStringList modalTitlesDuring(const std::function<void()> &call)
 {
-    auto *title = new QString;
-    QTimer::singleShot(0, [title] {
+    QStringList titles;
+    // Armed before the call: a dialog's own event loop runs it.
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&titles] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
-            *title = modal->windowTitle();
+            titles << modal->windowTitle();
             modal->close();
         }
     });
-    QTest::qWait(0);
-    const QString result = *title;
-    delete title;
-    return result;
+    closer.start();
+    call();
+    return titles;
 }
 
 } // namespace
@@ -201,12 +205,14 @@ void TestFindFilter::toolsIgnoreMissingOrEmptyGrids()
     FilterGrid(nullptr);
     fixture.set()->setFilter([](const DataSet &, int) { return false; });
     QVERIFY(fixture.set()->isEmpty());
-    FindInGrid(fixture.grid()); // an empty data set: no dialog
-    QVERIFY(closeNextModal().isEmpty());
+    // An empty data set: no dialog.
+    QCOMPARE(modalTitlesDuring([&] { FindInGrid(fixture.grid()); }), QStringList());
     fixture.set()->close();
-    FilterGrid(fixture.grid());
-    FindInGrid(fixture.grid());
-    QVERIFY(closeNextModal().isEmpty());
+    QCOMPARE(modalTitlesDuring([&] {
+                 FilterGrid(fixture.grid());
+                 FindInGrid(fixture.grid());
+             }),
+             QStringList());
 }
 
 void TestFindFilter::conditionLines_data()
@@ -495,15 +501,8 @@ void TestFindFilter::openingClearsTheFilter()
     DataSet *set = fixture.set();
     set->setFilter(ConditionFilter::parse(*set, {QStringLiteral("kdmc = '韵达'")}));
     QCOMPARE(set->rowCount(), 1);
-    QString title;
-    QTimer::singleShot(0, [&title] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            title = modal->windowTitle();
-            modal->close();
-        }
-    });
-    FilterGrid(fixture.grid());
-    QCOMPARE(title, QStringLiteral("记录筛选"));
+    QCOMPARE(modalTitlesDuring([&] { FilterGrid(fixture.grid()); }),
+             QStringList{QStringLiteral("记录筛选")});
     QVERIFY(!set->isFiltered());
     QCOMPARE(set->rowCount(), 4);
 }

@@ -26,6 +26,7 @@
 #include "messageboxprompter.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
+#include "testwaits.h"
 
 using GridExport::Format;
 
@@ -36,7 +37,7 @@ QJsonDocument runPython(const QString &script, const QString &file)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+    if (!python.waitForFinished(TestWaits::programMs) || python.exitCode() != 0) {
         qWarning().noquote() << python.readAllStandardError();
         return {};
     }
@@ -251,7 +252,7 @@ void TestGridExport::rtfReadsBack()
     GridExport::write(*fixture.set(), columns, file, Format::Rtf);
     QProcess unrtf;
     unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--html"), file});
-    QVERIFY(unrtf.waitForFinished(30000));
+    QVERIFY(unrtf.waitForFinished(TestWaits::programMs));
     QTextDocument document;
     document.setHtml(QString::fromUtf8(unrtf.readAllStandardOutput()));
     // unrtf moves the odd character across its cell marks and drops texts in angle brackets

@@ -13,6 +13,7 @@
 #include "reportpreparer.h"
 #include "reportrenderer.h"
 #include "scriptedprompter.h"
+#include "testwaits.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ QStringList pdfPages(const QString &file)
     QProcess process;
     process.start(QStringLiteral("pdftotext"),
                   {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    process.waitForFinished(30000);
+    process.waitForFinished(TestWaits::programMs);
     // The CJK font maps a few glyphs to their radical forms in the text it embeds.
     return QString::fromUtf8(process.readAllStandardOutput())
         .replace(QChar(0x2EDA), QChar(0x9875)) // 页

@@ -34,6 +34,7 @@
 #include "query.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
+#include "testwaits.h"
 
 using OrderRows::insertOrder;
 
@@ -241,7 +242,8 @@ void TestFormmain::startupTimerLoadsListAndUnticksShopChoice()
     auto *shopChoice = control<QCheckBox>("cbdpxz");
     QVERIFY(shopChoice->isChecked());
 
-    QTRY_VERIFY(!shopChoice->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!shopChoice->isChecked(),
+                             TestWaits::afterInterval(Intervals::current().startupOneShot));
     QVERIFY(!m_fixture->window()->Timer3()->isActive());
     QCOMPARE(m_fixture->settings()->cbdpxz, QStringLiteral("0"));
 

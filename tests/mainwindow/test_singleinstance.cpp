@@ -12,6 +12,7 @@
 #include "scriptedprompter.h"
 #include "singleinstance.h"
 #include "testfolders.h"
+#include "testwaits.h"
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -33,7 +34,7 @@ void TestSingleInstance::laterCopyAsksFirstToRestore()
 
     SingleInstance second(QStringLiteral("nvprint"), folders.home());
     QVERIFY(!second.claim());
-    QVERIFY(restored.wait(5000));
+    QVERIFY(restored.wait(TestWaits::eventMs));
     QCOMPARE(restored.size(), 1);
 }
 
@@ -93,28 +94,30 @@ void TestSingleInstance::secondProgramEndsAndFirstIsRestored()
     QProcess first;
     first.setProcessEnvironment(environment);
     first.start(program, {});
-    QVERIFY(first.waitForStarted());
+    QVERIFY(first.waitForStarted(TestWaits::programMs));
     // The first showing has written the settings file.
     const QString settings = QDir(folders.home()).filePath(QStringLiteral("kestrow.ini"));
     QTRY_VERIFY_WITH_TIMEOUT(
         IniFile(settings).value(QStringLiteral("judge"), QStringLiteral("str_exepath")) ==
             folders.home() + QLatin1Char('/'),
-        20000);
+        TestWaits::programMs);
 
     QProcess second;
     second.setProcessEnvironment(environment);
     second.start(program, {});
-    QVERIFY(second.waitForFinished(20000));
+    // The second start may wait for the first one's check before it asks it to restore.
+    QVERIFY(second.waitForFinished(TestWaits::programMs + 4 * Intervals::current().instanceLock));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
 
     QByteArray firstOutput;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (firstOutput += first.readAllStandardError()).contains("restoring the window"), 10000);
+        (firstOutput += first.readAllStandardError()).contains("restoring the window"),
+        TestWaits::eventMs);
     QCOMPARE(first.state(), QProcess::Running);
 
     first.kill();
-    first.waitForFinished(5000);
+    QVERIFY(first.waitForFinished(TestWaits::programMs));
 }
 
 // A later copy ends without writing the settings back: values it read at its start would
@@ -137,10 +140,12 @@ void TestSingleInstance::secondProgramLeavesTheSettingsFileAlone()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     second.setProcessEnvironment(environment);
     second.start(program, {});
-    QVERIFY(second.waitForFinished(20000));
+    // The events run while the second start waits: this test's copy answers it.
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning,
+                             TestWaits::programMs + 4 * Intervals::current().instanceLock);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    QVERIFY(restored.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(restored.size(), 1, TestWaits::eventMs);
 
     QFile file(settings);
     QVERIFY(file.open(QIODevice::ReadOnly));

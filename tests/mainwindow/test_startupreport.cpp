@@ -4,6 +4,7 @@
 
 #include "orderdatabase.h"
 #include "testfolders.h"
+#include "testwaits.h"
 
 // The start-up benchmark's switch in the real program.
 class TestStartupReport : public QObject {
@@ -26,7 +27,7 @@ void TestStartupReport::listShownIsReportedAndTheProgramEnds()
     QProcess kestrow;
     kestrow.setProcessEnvironment(environment);
     kestrow.start(program, {});
-    QVERIFY(kestrow.waitForFinished(30000));
+    QVERIFY(kestrow.waitForFinished(TestWaits::programMs));
     QCOMPARE(kestrow.exitStatus(), QProcess::NormalExit);
     QCOMPARE(kestrow.exitCode(), 0);
 

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "shell.h"
+#include "testwaits.h"
 
 // Stands in for the desktop's program for a kind of address.
 class OpenedUrls : public QObject {
@@ -93,7 +94,7 @@ void TestShell::startsPrograms()
 
     m_opened.urls.clear();
     QCOMPARE(ShellOpen(program), 0);
-    QTRY_VERIFY(QFile::exists(marker));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), TestWaits::programMs);
     QVERIFY(m_opened.urls.isEmpty());
 }
 

@@ -13,6 +13,7 @@
 #include "rawsql.h"
 #include "sqlvalue.h"
 #include "testfolders.h"
+#include "testwaits.h"
 
 namespace {
 
@@ -403,7 +404,7 @@ private Q_SLOTS:
 
         QProcess tool;
         tool.start(QStringLiteral(MAKEDB_PATH), {path});
-        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(tool.waitForFinished(TestWaits::programMs));
         QCOMPARE(tool.exitCode(), 0);
         QVERIFY(QFile::exists(path));
         openOrderDatabase(folders.home());
@@ -413,7 +414,7 @@ private Q_SLOTS:
             const QByteArray before = fingerprint(path);
             const QDateTime modified = QFileInfo(path).lastModified();
             tool.start(QStringLiteral(MAKEDB_PATH), {path});
-            QVERIFY(tool.waitForFinished(30000));
+            QVERIFY(tool.waitForFinished(TestWaits::programMs));
             QCOMPARE(tool.exitCode(), 0);
             QCOMPARE(fingerprint(path), before);
             QCOMPARE(QFileInfo(path).lastModified(), modified);

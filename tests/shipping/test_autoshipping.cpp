@@ -33,6 +33,7 @@
 #include "shippingstore.h"
 #include "sqlvalue.h"
 #include "testfolders.h"
+#include "testwaits.h"
 #include "webbrowser.h"
 
 using Fields = QMap<QString, QString>;
@@ -159,13 +160,14 @@ void TestAutoShipping::init()
     m_fixture = new MainWindowFixture(today);
     m_fixture->openDatabase();
     m_fixture->settings()->str_dcdp = shop;
-    Intervals::current().pageWaitPolls = 1000;
+    // Pages load within the program's own wait; the cases of a page that never completes
+    // shorten it.
     Intervals::current().detailPause = 20;
     m_window = new TFormzzfh(*m_fixture->dbhouse(), *m_fixture->settings());
     m_window->resize(1200, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_VERIFY(!m_window->busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->busy(), TestWaits::eventMs);
     m_server.clearRequests();
 }
 
@@ -249,7 +251,7 @@ void TestAutoShipping::showingEmptiesTheStagingTables()
     QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet1());
     QCOMPARE(m_window->DBGridEh6()->currentField(), QStringLiteral("sffh"));
     QVERIFY(m_window->lsend()->isHidden());
-    QTRY_VERIFY(!m_window->busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->busy(), TestWaits::eventMs);
     QCOMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/order_list_new.htm"));
     QVERIFY(m_window->Edit3()->text().contains(QStringLiteral("order_status_show=send")));
 }
@@ -535,7 +537,9 @@ void TestAutoShipping::unconfirmedOrderStaysUnshipped()
     QFETCH(ShippingSite::Scenario, page);
     QFETCH(bool, confirmed);
     QFETCH(QString, reason);
-    Intervals::current().pageWaitPolls = 200;
+    // A page that never completes gives up soon; one that loads, however slowly, is waited for.
+    if (!confirmed)
+        Intervals::current().pageWaitPolls = 200;
     const QString ddh = QStringLiteral("50000000000001");
     addOrder(ddh);
     // The page's last online courier: the offline buttons follow it.
@@ -848,7 +852,8 @@ void TestAutoShipping::automaticLoginSubmitsOnlyTheLoginForm()
     QCOMPARE(fields.value(QStringLiteral("safeClicked")), QStringLiteral("1"));
     QTRY_VERIFY(m_site->loggedIn());
     QTRY_COMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/order_list_new.htm"));
-    QTest::qWait(200);
+    // A search sent with the login would have reached the site by the time the list has loaded.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->EmbeddedWB1()->busy(), TestWaits::eventMs);
     QCOMPARE(m_site->listSearches(), 0);
     QVERIFY(prompter()->shown.isEmpty());
 }
@@ -1087,7 +1092,7 @@ void TestAutoShipping::programEndedMidRunLeavesWholeOrders()
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start();
     QVERIFY(child.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_site->submissions().size() == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->submissions().size() == 2, TestWaits::programMs);
     child.kill();
     QVERIFY(child.waitForFinished());
 

@@ -28,6 +28,7 @@
 #include "scriptedprompter.h"
 #include "shippingsite.h"
 #include "sqlvalue.h"
+#include "testwaits.h"
 
 using Rows = QList<QStringList>;
 
@@ -125,13 +126,12 @@ void TestScanLists::init()
     m_fixture = new MainWindowFixture(today);
     m_fixture->openDatabase();
     m_fixture->settings()->str_dcdp = shop;
-    Intervals::current().pageWaitPolls = 1000;
     Intervals::current().detailPause = 20;
     m_window = new TFormzzfh(*m_fixture->dbhouse(), *m_fixture->settings());
     m_window->resize(1200, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_VERIFY(!m_window->busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->busy(), TestWaits::eventMs);
     QApplication::setActiveWindow(m_window);
     m_beeps = 0;
     setKeyBeep([this] { ++m_beeps; });

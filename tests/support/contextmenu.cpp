@@ -2,10 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
+
+#include "testwaits.h"
 
 bool triggerContextMenuEntry(QWidget *widget, const QString &text)
 {
@@ -25,12 +28,17 @@ bool triggerContextMenuEntry(QWidget *widget, const QString &text)
         }
         return entry != nullptr;
     };
-    for (int attempt = 0; attempt < 20 && !findEntry(); ++attempt) {
+    // The page may not take the first click (its view is still being set up): clicked again
+    // each second until the menu shows.
+    QDeadlineTimer deadline(TestWaits::eventMs);
+    while (!findEntry() && !deadline.hasExpired()) {
         QWidget *surface = widget;
         while (surface->focusProxy())
             surface = surface->focusProxy();
         QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(100, 100));
-        QTest::qWait(250);
+        QDeadlineTimer again(1000);
+        while (!findEntry() && !again.hasExpired())
+            QTest::qWait(20);
     }
     if (!entry)
         return false;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "testwaits.h"
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -75,7 +77,7 @@ public:
     QList<Request> requestsTo(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
     // Runs the event loop until a request for the path arrives; false after the timeout.
-    bool waitForRequest(const QString &path, int timeoutMs = 5000);
+    bool waitForRequest(const QString &path, int timeoutMs = TestWaits::eventMs);
 
 Q_SIGNALS:
     void requestReceived(const QString &path);
