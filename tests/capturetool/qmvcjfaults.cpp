@@ -21,8 +21,8 @@
 
 #include "captureprogram.h"
 #include "capturestore.h"
-#include "connection.h"
 #include "databaseerror.h"
+#include "intervals.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ extern "C" int sqlite3_busy_timeout(sqlite3 *db, int ms)
         std::memcpy(&function, &symbol, sizeof function);
         return function;
     }();
-    if (chosenBusyWait > 0 && ms == Connection::BusyTimeoutMs)
+    if (chosenBusyWait > 0 && ms == Intervals{}.databaseBusy)
         ms = chosenBusyWait;
     return sqliteOwn(db, ms);
 }
