@@ -1223,7 +1223,8 @@ void TFormzzfh::spSkinButton12Click()
             numbers.append({hbxh, number});
             number = WaybillNumbers::advance(number, 1);
         }
-        ScanListStore(m_dbhouse.database()).numberGroups(numbers);
+        explainFailure(QStringLiteral("快递单号没有递增写入：列表里的订单一条也没有改。"),
+                       [&] { ScanListStore(m_dbhouse.database()).numberGroups(numbers); });
         m_editksddh->clear();
         if (qzzfh.isOpen()) {
             qzzfh.close();

@@ -500,6 +500,11 @@ void TestScanLists::numberingLandsWholeOrNotAtAll()
     m_window->editksddh()->setText(QStringLiteral("X0001"));
     m_window->button(QStringLiteral("spSkinButton12"))->click();
     QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
+    // The box says what was not done.
+    QVERIFY(prompter()
+                ->texts(ScriptedPrompter::Shown::Failure)
+                .first()
+                .startsWith(QStringLiteral("快递单号没有递增写入：列表里的订单一条也没有改。")));
     QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select count(*) from tb_ddb where kddh<>''"))
                  .toInt(),
              0);
