@@ -169,11 +169,16 @@ void TestWatchdog::answersScriptErrorWindowInTheForeground()
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), TestWaits::afterInterval(m_timer2->interval()));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
-    // Behind another window it waits until it comes to the front.
+    // Behind another window it waits until it comes to the front. The watchdog pauses while
+    // the windows are arranged: the dialog is briefly in front when it shows.
+    m_timer2->stop();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &other, TestWaits::eventMs);
+    m_timer2->start();
     // Several walks go by while it is in the background, and it stays.
     int ticks = 0;
     const QMetaObject::Connection counter =
