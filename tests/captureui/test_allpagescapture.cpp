@@ -141,6 +141,8 @@ private:
     // Mode all pages on a fresh list, then the start; returns once the run is over.
     void chooseAllPages();
     void runToTheEnd();
+    // A run whose second page fails (an HTTP error or a page that never answers), to its end.
+    void runFailingAtPageTwo(const QString &failure);
     QWidget *currentPage() const { return m_fixture->window()->PageControl1()->currentWidget(); }
     QWidget *page(TFormmain::Page which) const { return m_fixture->window()->page(which); }
 
@@ -384,6 +386,18 @@ void TestAllPagesCapture::rowsWithoutAddressAreLogged()
              QStringList{"4"});
 }
 
+void TestAllPagesCapture::runFailingAtPageTwo(const QString &failure)
+{
+    Intervals::current().pageWaitPolls = 200; // 1 s
+    chooseAllPages();
+    if (failure == QStringLiteral("error"))
+        m_site.errorPage = 2;
+    else
+        m_site.heldPage = 2;
+    runToTheEnd();
+    QCOMPARE(m_fixture->prompter()->texts(), QStringList{timedOut});
+}
+
 void TestAllPagesCapture::failedPageEndsTheRun_data()
 {
     QTest::addColumn<QString>("failure");
@@ -394,14 +408,9 @@ void TestAllPagesCapture::failedPageEndsTheRun_data()
 void TestAllPagesCapture::failedPageEndsTheRun()
 {
     QFETCH(QString, failure);
-    Intervals::current().pageWaitPolls = 200; // 1 s
-    chooseAllPages();
-    if (failure == QStringLiteral("error"))
-        m_site.errorPage = 2;
-    else
-        m_site.heldPage = 2;
-    runToTheEnd();
-    QCOMPARE(m_fixture->prompter()->texts(), QStringList{timedOut});
+    runFailingAtPageTwo(failure);
+    if (QTest::currentTestFailed())
+        return;
     // The pages before stay, once; nothing is logged.
     QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")),
              (QStringList{orderNumber(1, 1), orderNumber(1, 2)}));
@@ -420,14 +429,9 @@ void TestAllPagesCapture::restartAfterAFailedRun_data()
 void TestAllPagesCapture::restartAfterAFailedRun()
 {
     QFETCH(QString, failure);
-    Intervals::current().pageWaitPolls = 200; // 1 s
-    chooseAllPages();
-    if (failure == QStringLiteral("error"))
-        m_site.errorPage = 2;
-    else
-        m_site.heldPage = 2;
-    runToTheEnd();
-    QCOMPARE(m_fixture->prompter()->texts(), QStringList{timedOut});
+    runFailingAtPageTwo(failure);
+    if (QTest::currentTestFailed())
+        return;
 
     // The pages of the run again load within the program's own wait.
     Intervals::current().pageWaitPolls = Intervals().pageWaitPolls;

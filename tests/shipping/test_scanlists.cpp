@@ -38,6 +38,29 @@ const QDate today(2013, 5, 28);
 const QString shop = QStringLiteral("小店");
 const QString dealt = QStringLiteral("2013-05-20 00:00:00");
 
+// The real message boxes for one test: any box shown is recorded and closed, so a box that took
+// the keyboard fails the test instead of hanging it.
+class RealBoxesWatched {
+public:
+    RealBoxesWatched()
+    {
+        Prompter::install(&m_boxes);
+        QObject::connect(&m_watcher, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen << box->text();
+                box->reject();
+            }
+        });
+        m_watcher.start(20);
+    }
+    ~RealBoxesWatched() { Prompter::install(nullptr); }
+    QStringList seen;
+
+private:
+    MessageBoxPrompter m_boxes;
+    QTimer m_watcher;
+};
+
 } // namespace
 
 class TestScanLists : public QObject {
@@ -754,20 +777,7 @@ void TestScanLists::scansDuringARunAreDropped()
 void TestScanLists::barcodeBurstKeepsTheKeyboard()
 {
     // The real message boxes: a box that took the keyboard would be caught, closed and failed.
-    MessageBoxPrompter boxes;
-    Prompter::install(&boxes);
-    struct Restore {
-        ~Restore() { Prompter::install(nullptr); }
-    } restore;
-    QStringList boxesSeen;
-    QTimer watcher;
-    connect(&watcher, &QTimer::timeout, this, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            boxesSeen << box->text();
-            box->reject();
-        }
-    });
-    watcher.start(20);
+    RealBoxesWatched boxes;
 
     addRow(QStringLiteral("55000000000001"), 21,
            {{QStringLiteral("cpxhgg"), QStringLiteral("6901000000011")}});
@@ -818,7 +828,7 @@ void TestScanLists::barcodeBurstKeepsTheKeyboard()
     QVERIFY(m_window->edit22()->hasSelectedText());
     QCOMPARE(m_beeps, 3);
     QTest::qWait(50); // one more look for a box
-    QCOMPARE(boxesSeen, QStringList());
+    QCOMPARE(boxes.seen, QStringList());
 }
 
 void TestScanLists::scanRefusalsStayInTheBox_data()
@@ -868,20 +878,7 @@ void TestScanLists::scanRefusalsStayInTheBox()
     QFETCH(QString, mergeNumber);
     QFETCH(QString, code);
     QFETCH(QString, refused);
-    MessageBoxPrompter boxes;
-    Prompter::install(&boxes);
-    struct Restore {
-        ~Restore() { Prompter::install(nullptr); }
-    } restore;
-    QStringList boxesSeen;
-    QTimer watcher;
-    connect(&watcher, &QTimer::timeout, this, [&] {
-        if (auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            boxesSeen << shown->text();
-            shown->reject();
-        }
-    });
-    watcher.start(20);
+    RealBoxesWatched boxes;
 
     auto *edit = m_window->findChild<QLineEdit *>(box);
     QVERIFY(edit);
@@ -900,7 +897,7 @@ void TestScanLists::scanRefusalsStayInTheBox()
     QVERIFY(m_beeps >= 1);
     QCOMPARE(QApplication::focusWidget(), edit);
     QTest::qWait(50);
-    QCOMPARE(boxesSeen, QStringList());
+    QCOMPARE(boxes.seen, QStringList());
     QVERIFY(listed().isEmpty());
     QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_hdb")), 0);
 }
