@@ -19,9 +19,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "../capture/capturebench.h"
 #include "benchfigures.h"
 #include "benchorders.h"
+#include "capturebench.h"
 #include "connection.h"
 #include "dumpfile.h"
 #include "marketplace.h"

@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include "../capture/capturefixtures.h"
+#include "capturefixtures.h"
 #include "connection.h"
 #include "marketplace.h"
 #include "orderrows.h"
