@@ -11,7 +11,7 @@
 #include "formcpxx.h"
 #include "formmain.h"
 #include "formxtbf.h"
-#include "formzzfh.h"
+#include "shippingwindow.h"
 #include "global.h"
 #include "gridtoolcommands.h"
 #include "groupgrid.h"
