@@ -85,41 +85,14 @@ bool isEnter(const QKeyEvent *key)
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
-namespace {
-
-bool isDigitOrBackspace(const QKeyEvent *key)
-{
-    if (key->key() == Qt::Key_Backspace)
-        return true;
-    const QString text = key->text();
-    return text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
-}
-
-// Keys that edit or move inside a line edit without typing a character pass the digit rule.
-bool isNavigation(const QKeyEvent *key)
-{
-    switch (key->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Delete:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return true;
-    default:
-        return key->text().isEmpty();
-    }
-}
-
-} // namespace
-
 bool dropsNonDigit(const QKeyEvent *key)
 {
-    if (isDigitOrBackspace(key) || isNavigation(key))
-        return false;
-    KeyBeep();
-    return true;
+    // Enter too, after any command it starts: no button of the window takes it.
+    if (isEnter(key)) {
+        KeyBeep();
+        return true;
+    }
+    return DropsNonDigitKey(key);
 }
 
 } // namespace ShippingKeys

@@ -44,6 +44,6 @@ private:
 namespace ShippingKeys {
 bool isEnter(const QKeyEvent *key);
 // The merge-number boxes take the digits and backspace; every other typed key, Enter
-// included, is dropped with a beep. Keys that only move or edit pass.
+// included, is dropped with a beep (DropsNonDigitKey). Keys that only move or edit pass.
 bool dropsNonDigit(const QKeyEvent *key);
 } // namespace ShippingKeys

@@ -32,10 +32,7 @@ ScanListController::ScanListController(Tdbhouse &dbhouse, CommandGuard &guard, S
 
 void ScanListController::prepareShowing()
 {
-    DataSet *qkdh = m_dbhouse.qkdh();
-    qkdh->close();
-    qkdh->setSql(QStringLiteral("select * from tb_kddhb order by iid "));
-    qkdh->open();
+    ScanListStore::openList(*m_dbhouse.qkdh());
     const QDate today = Clock::today();
     const QString format = QStringLiteral("yyyy-MM-dd");
     m_panel.dateEdit(ScanListPanel::UnnumberedFrom)->setText(today.addDays(-360).toString(format));
