@@ -1,12 +1,7 @@
 #include "groupnumberingjob.h"
 
-#include <exception>
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QThread>
-
 #include "connection.h"
+#include "offthread.h"
 
 namespace {
 
@@ -29,31 +24,14 @@ bool GroupNumberingJob::run(const QString &databasePath,
         ~Release() { jobRunning = false; }
     } release;
 
-    std::exception_ptr error;
-    const auto write = [&] {
-        try {
-            Connection db = Connection::open(databasePath);
-            struct Close {
-                Connection &db;
-                ~Close() { db.close(); }
-            } close{db};
-            ScanListStore(db).numberGroups(numbers);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    if (QCoreApplication::instance()) {
-        QThread *worker = QThread::create(write);
-        QEventLoop loop;
-        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-        worker->start();
-        loop.exec();
-        // A quit ends the loop early; the numbers are still written whole.
-        worker->wait();
-        delete worker;
-    } else {
-        write();
-    }
+    const std::exception_ptr error = runOffThread([&] {
+        Connection db = Connection::open(databasePath);
+        struct Close {
+            Connection &db;
+            ~Close() { db.close(); }
+        } close{db};
+        ScanListStore(db).numberGroups(numbers);
+    });
     if (error)
         std::rethrow_exception(error);
     return true;
