@@ -17,16 +17,21 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "barcodecheckcontroller.h"
+#include "barcodecheckpanel.h"
 #include "baresqlite.h"
 #include "benchfigures.h"
 #include "clock.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "formzzfh.h"
 #include "global.h"
 #include "orderdatabase.h"
 #include "query.h"
+#include "scanlistcontroller.h"
+#include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippinglistpanel.h"
+#include "shippingwindow.h"
 #include "testfolders.h"
 #include "transaction.h"
 
@@ -83,7 +88,7 @@ int main(int argc, char *argv[])
     ScriptedPrompter prompter;
     prompter.defaultAnswer = true;
 
-    TFormzzfh window(dbhouse, settings);
+    ShippingWindow window(dbhouse, settings);
     window.resize(1200, 800);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -96,7 +101,7 @@ int main(int argc, char *argv[])
     sqlite3 *bare = db.handle();
 
     // 1. Scans; each run scans numbers of its own, so every one is new to the list.
-    QLineEdit *edit = window.editkddh();
+    QLineEdit *edit = window.scanPanel().scanEdit();
     edit->setFocus();
     int run = 0;
     const Runs scanned = measure(runs, [&] {
@@ -134,11 +139,11 @@ int main(int argc, char *argv[])
     qzzfh.open();
     run = 0;
     const Runs increments = measure(
-        runs, [&] { window.button(QStringLiteral("spSkinButton12"))->click(); },
+        runs, [&] { window.button(ShippingControl::IncrementNumbers)->click(); },
         [&] {
             ++run;
             qzzfh.first();
-            window.editksddh()->setText(QStringLiteral("A%1000001").arg(run));
+            window.scanPanel().incrementStart()->setText(QStringLiteral("A%1000001").arg(run));
         });
     const Runs bareIncrements = measure(runs, [&] {
         BareSqlite::exec(bare, "begin immediate");

@@ -15,18 +15,23 @@
 #include <QTest>
 #include <QTimer>
 
+#include "barcodecheckcontroller.h"
+#include "barcodecheckpanel.h"
 #include "benchfigures.h"
 #include "clock.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "fixtureserver.h"
-#include "formzzfh.h"
 #include "global.h"
 #include "marketplace.h"
 #include "orderdatabase.h"
 #include "orderrows.h"
+#include "scanlistcontroller.h"
+#include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippinglistpanel.h"
 #include "shippingsite.h"
+#include "shippingwindow.h"
 #include "testfolders.h"
 #include "webbrowser.h"
 
@@ -78,7 +83,7 @@ int main(int argc, char *argv[])
     ScriptedPrompter prompter;
     prompter.defaultAnswer = true;
 
-    TFormzzfh window(dbhouse, settings);
+    ShippingWindow window(dbhouse, settings);
     window.resize(1200, 800);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -93,16 +98,18 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     if (qEnvironmentVariableIsSet("BENCH_STEPS")) {
-        QObject::connect(&window, &TFormzzfh::progressShown, [&](const QString &text) {
+        QObject::connect(&window, &ShippingWindow::progressShown, [&](const QString &text) {
             std::printf("%lld %s\n", timer.elapsed(), qPrintable(text));
         });
-        QObject::connect(window.EmbeddedWB1(), &WebBrowser::navigateComplete, [&](const QUrl &url) {
-            std::printf("%lld url %s\n", timer.elapsed(), qPrintable(url.toString()));
-        });
         QObject::connect(
-            window.EmbeddedWB1(), &WebBrowser::documentComplete, [&](const QUrl &url, bool ok) {
-                std::printf("%lld done %d %s\n", timer.elapsed(), ok, qPrintable(url.toString()));
+            window.listPanel().browser(), &WebBrowser::navigateComplete, [&](const QUrl &url) {
+                std::printf("%lld url %s\n", timer.elapsed(), qPrintable(url.toString()));
             });
+        QObject::connect(window.listPanel().browser(), &WebBrowser::documentComplete,
+                         [&](const QUrl &url, bool ok) {
+                             std::printf("%lld done %d %s\n", timer.elapsed(), ok,
+                                         qPrintable(url.toString()));
+                         });
     }
     // Each run ships orders of its own; the figure is per order.
     using namespace BenchFigures;
@@ -113,7 +120,7 @@ int main(int argc, char *argv[])
         qzzfh.setParam(QStringLiteral("last"), number(run * orders + orders - 1));
         qzzfh.open();
         timer.restart();
-        window.spSkinButton11Click();
+        window.list().shipAll();
         perOrder.add(double(timer.elapsed()) / orders);
     }
     const int shipped =
@@ -122,7 +129,7 @@ int main(int argc, char *argv[])
             .toInt();
 
     // The floor, in the same browser, for as many orders again.
-    WebBrowser &browser = *window.EmbeddedWB1();
+    WebBrowser &browser = *window.listPanel().browser();
     const QString detail = server.base() + QStringLiteral("/user/order_detail_new.htm");
     Runs floorPerOrder;
     for (int run = 0; run < runs; ++run) {

@@ -1,12 +1,7 @@
 #include "autoshipper.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 
@@ -17,13 +12,13 @@
 #include "dbhouse.h"
 #include "dbware.h"
 #include "explainederror.h"
-#include "formzzfh.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "intervals.h"
 #include "marketplace.h"
 #include "programtitles.h"
 #include "prompter.h"
+#include "shippingrunview.h"
 #include "unattendedrun.h"
 #include "webbrowser.h"
 
@@ -110,7 +105,8 @@ QString errorText(const std::exception &error)
 
 } // namespace
 
-AutoShipper::AutoShipper(TFormzzfh &window) : m_window(window), m_store(window.dbhouse().database())
+AutoShipper::AutoShipper(Tdbhouse &dbhouse, ShippingRunView &view)
+    : m_dbhouse(dbhouse), m_view(view), m_store(dbhouse.database())
 {
 }
 
@@ -137,16 +133,20 @@ QString AutoShipper::skipLine(const QString &ddh, const QString &buyer, const QS
 bool AutoShipper::rankCourierButtons(RankingLayout layout)
 {
     // The whole shipping page loads first: seconds for the user to wait.
-    const TFormzzfh::BusyLine busy(m_window);
-    DataSet &qzzfh = *m_window.dbhouse().qzzfh();
+    struct Busy {
+        ShippingRunView &view;
+        explicit Busy(ShippingRunView &v) : view(v) { view.showBusy(true); }
+        ~Busy() { view.showBusy(false); }
+    } busy(m_view);
+    DataSet &qzzfh = *m_dbhouse.qzzfh();
     const QString ddh = qzzfh.text(QStringLiteral("ddh"));
-    if (!m_window.openPage(m_window.EmbeddedWB1(), consignPage(ddh)))
+    if (!m_view.openPage(consignPage(ddh)))
         return false;
-    const QString html = m_window.EmbeddedWB1()->html();
+    const QString html = m_view.browser().html();
     dbware().timeLimitedLogistics = false;
     const CourierRanking ranking = ::rankCourierButtons(html, layout);
     dbware().timeLimitedLogistics = ranking.timeLimited;
-    m_window.Memo2()->setPlainText(ranking.lastPiece);
+    m_rankedPiece = ranking.lastPiece;
     // A row the database refuses is passed over; the ranking goes on with the next.
     for (const CourierButtons &buttons : ranking.rows)
         m_store.addCourierButtons(buttons);
@@ -163,7 +163,7 @@ bool AutoShipper::rankIfEmpty()
 
 bool AutoShipper::refuseTimeLimited()
 {
-    if (m_window.mode() != ShippingMode::TimeLimited || dbware().timeLimitedLogistics)
+    if (m_view.mode() != ShippingMode::TimeLimited || dbware().timeLimitedLogistics)
         return false;
     Prompter::instance().notice(messageTitle, timeLimitedRefusal);
     return true;
@@ -171,27 +171,24 @@ bool AutoShipper::refuseTimeLimited()
 
 void AutoShipper::log(const QString &line)
 {
-    m_window.Memo3()->appendPlainText(line);
+    m_view.logLine(line);
 }
 
 void AutoShipper::showLogIfAny()
 {
-    if (!m_window.Memo3()->toPlainText().isEmpty())
-        m_window.PageControl1()->setCurrentWidget(m_window.TabSheet2());
+    if (!m_view.logEmpty())
+        m_view.showLogTab();
 }
 
 void AutoShipper::setProgress(const QString &text)
 {
-    m_window.lsend()->setText(text);
-    m_window.lsend()->setVisible(true);
-    Q_EMIT m_window.progressShown(text);
+    m_view.showProgress(text);
     QCoreApplication::processEvents();
 }
 
 void AutoShipper::hideProgress()
 {
-    m_window.lsend()->setText(QString());
-    m_window.lsend()->setVisible(false);
+    m_view.showProgress(QString());
 }
 
 void AutoShipper::reopen(DataSet &qzzfh)
@@ -207,14 +204,14 @@ bool AutoShipper::waitForDetailPage()
     const QString target = detailPageAddress();
     const int tests = Intervals::current().detailTests;
     for (int test = 0; test < tests; ++test) {
-        if (m_window.Edit3()->text().contains(target))
+        if (m_view.lastAddress().contains(target))
             return true;
         if (test + 1 == tests)
             break;
         // A new address ends the pause early.
         QEventLoop pause;
         QTimer::singleShot(Intervals::current().detailPause, &pause, &QEventLoop::quit);
-        QObject::connect(m_window.EmbeddedWB1(), &WebBrowser::navigateComplete, &pause,
+        QObject::connect(&m_view.browser(), &WebBrowser::navigateComplete, &pause,
                          &QEventLoop::quit);
         pause.exec();
     }
@@ -225,9 +222,9 @@ QString AutoShipper::unconfirmedReason(bool clickedAny)
 {
     if (!clickedAny)
         return QStringLiteral("发货网页上没有找到要点的发货按钮");
-    WebBrowser &browser = *m_window.EmbeddedWB1();
+    WebBrowser &browser = m_view.browser();
     // Nothing came back from the submission, or it is still on its way.
-    if (m_window.Edit3()->text().isEmpty() || browser.busy()) {
+    if (m_view.lastAddress().isEmpty() || browser.busy()) {
         const Intervals &intervals = Intervals::current();
         const int waited =
             qMax(1, qRound((intervals.detailTests - 1) * intervals.detailPause / 1000.0));
@@ -245,7 +242,7 @@ AutoShipper::Outcome AutoShipper::shipOrStop(bool resetBarcodeCheck, bool refuse
     try {
         return shipCurrentOrder(resetBarcodeCheck, refuseTimeLimitedHere);
     } catch (const std::exception &error) {
-        const DataSet &qzzfh = *m_window.dbhouse().qzzfh();
+        const DataSet &qzzfh = *m_dbhouse.qzzfh();
         log(failureLine(qzzfh.text(QStringLiteral("ddh")), qzzfh.text(QStringLiteral("tbyhm")),
                         qzzfh.text(QStringLiteral("cpmc")),
                         QStringLiteral("出错，发货已中止：") + errorText(error)));
@@ -258,8 +255,8 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
                                                    bool refuseTimeLimitedHere)
 {
     const UnattendedRun unattended; // nobody waits at the screen while an order ships
-    DataSet &qzzfh = *m_window.dbhouse().qzzfh();
-    const ShippingMode mode = m_window.mode();
+    DataSet &qzzfh = *m_dbhouse.qzzfh();
+    const ShippingMode mode = m_view.mode();
     const QString ddh = qzzfh.text(QStringLiteral("ddh"));
     const QString buyer = qzzfh.text(QStringLiteral("tbyhm"));
     const QString goods = qzzfh.text(QStringLiteral("cpmc"));
@@ -275,7 +272,7 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
         ShippingStore::postOrCancel(qzzfh);
         kddh = QStringLiteral("-");
     }
-    m_window.Edit3()->clear();
+    m_view.forgetAddress();
 
     if (qzzfh.boolean(QStringLiteral("sfth")) ||
         qzzfh.text(QStringLiteral("sffh")) == QStringLiteral("是") || m_store.isShipped(ddh)) {
@@ -295,13 +292,13 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
                          ? m_store.offlineBaseOrdinal()
                          : 0;
     if (!ranked)
-        pageOpen = m_window.openPage(m_window.EmbeddedWB1(), consignPage(ddh));
+        pageOpen = m_view.openPage(consignPage(ddh));
     if (!pageOpen) {
-        if (m_window.stopRequested())
+        if (m_view.stopRequested())
             return Outcome::Stopped;
         return fail(QStringLiteral("发货网页打开超时"));
     }
-    WebBrowser &browser = *m_window.EmbeddedWB1();
+    WebBrowser &browser = m_view.browser();
     if (const QString failed = loadFailure(browser, QStringLiteral("发货网页")); !failed.isEmpty())
         return fail(failed);
     if (refuseTimeLimitedHere && refuseTimeLimited())
@@ -342,7 +339,7 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
             break;
         }
         // Only an address the marketplace shows after this walk counts.
-        m_window.Edit3()->clear();
+        m_view.forgetAddress();
         QString error;
         const QVariant result =
             browser.runScriptWithArgs(consignWalkScript(), {walk.toScriptArgument()}, &error);
@@ -365,40 +362,39 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
     // The detail page finishes loading before the next order's page is asked for: a
     // navigation that replaces a page still loading reports no start of its own, and its wait
     // would then run until the browser's start allowance is spent.
-    m_window.EmbeddedWB1()->waitUntilComplete(Intervals::current().pageWaitPolls);
+    m_view.browser().waitUntilComplete(Intervals::current().pageWaitPolls);
     explainFailure(QStringLiteral("淘宝已确认订单") + ddh +
                        QStringLiteral("发货，但发货状态没有写入数据库。"),
                    [&] { m_store.recordShipment(ddh, resetBarcodeCheck); });
     if (resetBarcodeCheck) {
-        m_window.dbhouse().qhdh()->close();
-        m_window.dbhouse().qhdcx()->close();
-        m_window.edit33()->clear();
-        m_window.edit11()->clear();
+        m_dbhouse.qhdh()->close();
+        m_dbhouse.qhdcx()->close();
+        m_view.clearBarcodeCheck();
     }
     return Outcome::Shipped;
 }
 
 void AutoShipper::generalRun(bool batch)
 {
-    DataSet &qzzfh = *m_window.dbhouse().qzzfh();
+    DataSet &qzzfh = *m_dbhouse.qzzfh();
     const std::exception_ptr error = runGuarded([&] {
         if (batch)
-            m_window.pagecontrol2()->setCurrentWidget(m_window.tabs1());
+            m_view.showBrowser();
         rankIfEmpty();
-        if (m_window.stopRequested())
+        if (m_view.stopRequested())
             return;
         if (refuseTimeLimited())
             return;
-        m_window.Edit3()->clear();
-        m_window.Memo3()->clear();
+        m_view.forgetAddress();
+        m_view.clearLog();
         if (!qzzfh.isOpen() || qzzfh.isEmpty())
             return;
         if (!Prompter::instance().ask(askTitle,
                                       QStringLiteral("您确定要进行批量发货吗？物流方式；") +
-                                          modeName(m_window.mode())))
+                                          modeName(m_view.mode())))
             return;
         int counter = 0;
-        for (qzzfh.first(); !qzzfh.eof() && !m_window.stopRequested(); qzzfh.next()) {
+        for (qzzfh.first(); !qzzfh.eof() && !m_view.stopRequested(); qzzfh.next()) {
             ++counter;
             setProgress(QStringLiteral("系统正在发第") + QString::number(counter) +
                         (batch ? QStringLiteral("条订单") : QStringLiteral("条订单，请稍等")));
@@ -414,13 +410,13 @@ void AutoShipper::generalRun(bool batch)
 
 void AutoShipper::oneRecordRun()
 {
-    DataSet &qzzfh = *m_window.dbhouse().qzzfh();
+    DataSet &qzzfh = *m_dbhouse.qzzfh();
     const std::exception_ptr error = runGuarded([&] {
-        m_window.pagecontrol2()->setCurrentWidget(m_window.tabs1());
-        m_window.Edit3()->clear();
-        m_window.Memo3()->clear();
+        m_view.showBrowser();
+        m_view.forgetAddress();
+        m_view.clearLog();
         setProgress(QStringLiteral("系统正在发货，请稍等"));
-        const QString mode = modeName(m_window.mode());
+        const QString mode = modeName(m_view.mode());
         if (!qzzfh.isOpen() || qzzfh.isEmpty())
             return;
         if (!Prompter::instance().ask(
@@ -440,11 +436,11 @@ void AutoShipper::oneRecordRun()
 
 void AutoShipper::preScannedRun()
 {
-    DataSet &qzzfh = *m_window.dbhouse().qzzfh();
+    DataSet &qzzfh = *m_dbhouse.qzzfh();
     const std::exception_ptr error = runGuarded([&] {
-        m_window.pagecontrol2()->setCurrentWidget(m_window.tabs1());
-        const QString mode = modeName(m_window.mode());
-        const QString shop = m_window.cbmcdp()->currentText();
+        m_view.showBrowser();
+        const QString mode = modeName(m_view.mode());
+        const QString shop = m_view.shop();
         // The shops are counted apart, so that a No leaves the list as it was.
         bool shopAsked = false;
         if (m_store.preScannedShopCount() >= 2) {
@@ -459,18 +455,18 @@ void AutoShipper::preScannedRun()
         if (qzzfh.isEmpty())
             return;
         rankIfEmpty();
-        if (m_window.stopRequested())
+        if (m_view.stopRequested())
             return;
         if (refuseTimeLimited())
             return;
-        m_window.Edit3()->clear();
-        m_window.Memo3()->clear();
+        m_view.forgetAddress();
+        m_view.clearLog();
         if (!shopAsked &&
             !Prompter::instance().ask(
                 askTitle, QStringLiteral("您确定要下面列表中的订单全部发货吗？物流方式；") + mode))
             return;
         int counter = 0;
-        for (qzzfh.first(); !qzzfh.eof() && !m_window.stopRequested(); qzzfh.next()) {
+        for (qzzfh.first(); !qzzfh.eof() && !m_view.stopRequested(); qzzfh.next()) {
             ++counter;
             setProgress(QStringLiteral("正在发送第") + QString::number(counter) +
                         QStringLiteral("条订单"));

@@ -4,10 +4,12 @@
 #include "shippingstore.h"
 
 class DataSet;
-class TFormzzfh;
+class ShippingRunView;
+class Tdbhouse;
 
 // The shipping of the auto-shipping window: the courier ranking, one order on the
-// marketplace's shipping page, and the four runs over the shipping list qzzfh.
+// marketplace's shipping page, and the four runs over the shipping list qzzfh. It sees the
+// window only through its view.
 class AutoShipper {
 public:
     enum class Outcome {
@@ -17,7 +19,7 @@ public:
         Stopped, // the window was closed while the page loaded: the order is untouched
     };
 
-    explicit AutoShipper(TFormzzfh &window);
+    AutoShipper(Tdbhouse &dbhouse, ShippingRunView &view);
 
     // Reads the shipping page of the current order of qzzfh and fills tb_kdpmb with the
     // button ordinals of each courier found there; sets or clears the time-limited flag.
@@ -45,6 +47,9 @@ public:
                                const QString &reason);
     static QString skipLine(const QString &ddh, const QString &buyer, const QString &goods);
 
+    // The last piece of the shipping page the ranking read.
+    const QString &rankedPiece() const { return m_rankedPiece; }
+
 private:
     bool rankIfEmpty();
     bool refuseTimeLimited(); // true after telling the user
@@ -59,6 +64,8 @@ private:
     void showLogIfAny();
     static void reopen(DataSet &qzzfh);
 
-    TFormzzfh &m_window;
+    Tdbhouse &m_dbhouse;
+    ShippingRunView &m_view;
     ShippingStore m_store;
+    QString m_rankedPiece;
 };

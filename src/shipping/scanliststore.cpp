@@ -1,12 +1,14 @@
 #include "scanliststore.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include "dataset.h"
 #include "query.h"
 #include "schema.h"
 #include "sqlvalue.h"
 #include "transaction.h"
+#include "waybillnumbers.h"
 
 namespace {
 
@@ -78,6 +80,33 @@ void ScanListStore::openList(DataSet &qkdh)
     qkdh.setSql(QStringLiteral("select * from tb_kddhb order by iid "));
     qkdh.setUpdateTable(QStringLiteral("tb_kddhb"));
     qkdh.open();
+}
+
+ScanListStore::Increment ScanListStore::incrementFromCurrentRow(const DataSet &qzzfh,
+                                                                const QString &start)
+{
+    QList<qint64> groups;
+    QSet<qint64> met;
+    if (qzzfh.isOpen()) {
+        for (int row = qMax(0, qzzfh.currentRow()); row < qzzfh.rowCount(); ++row) {
+            const qint64 hbxh = qzzfh.value(row, QStringLiteral("hbxh")).toLongLong();
+            if (hbxh != 0 && !met.contains(hbxh)) {
+                met.insert(hbxh);
+                groups.append(hbxh);
+            }
+        }
+    }
+    Increment increment;
+    if (groups.size() > 1 && !WaybillNumbers::hasNumericTail(start)) {
+        increment.badTail = WaybillNumbers::tail(start);
+        return increment;
+    }
+    QString number = start;
+    for (qint64 hbxh : groups) {
+        increment.numbers.append({hbxh, number});
+        number = WaybillNumbers::advance(number, 1);
+    }
+    return increment;
 }
 
 void ScanListStore::numberGroups(const QList<GroupNumber> &numbers)

@@ -31,6 +31,16 @@ public:
         qint64 hbxh = 0;
         QString kddh;
     };
+    // "从当前单号往下递增": every merge group met from the current row of the shipping list down
+    // gets one number, each group once in the order met; the first gets start and each next
+    // one more (WaybillNumbers::advance). A start whose tail is no number can number one group
+    // only: with more groups nothing is numbered and badTail names the tail.
+    struct Increment {
+        QList<GroupNumber> numbers;
+        std::optional<QString> badTail;
+    };
+    static Increment incrementFromCurrentRow(const DataSet &qzzfh, const QString &start);
+
     // Writes the numbers in one transaction, after refilling tb_hbxhb with the groups. Rows
     // already shipped keep the number they were shipped under.
     void numberGroups(const QList<GroupNumber> &numbers);

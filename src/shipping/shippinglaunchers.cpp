@@ -6,27 +6,27 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "formmain.h"
-#include "formzzfh.h"
 #include "orderlistpage.h"
 #include "orderlistquery.h"
+#include "shippingwindow.h"
 
 ShippingLaunchers::ShippingLaunchers(TFormmain &frame, Tdbhouse &dbhouse,
-                                     const OrderListPage &orderList, TFormzzfh &window)
+                                     const OrderListPage &orderList, ShippingWindow &window)
     : m_dbhouse(dbhouse), m_orderList(orderList), m_window(window)
 {
     showWindow = [this] {
         m_window.exec();
     };
-    frame.setCommand(Command::N68, [this] { N68Click(); });
-    frame.setCommand(Command::N69, [this] { N69Click(); });
-    frame.setCommand(Command::N70, [this] { N70Click(); });
-    frame.setCommand(Command::N71, [this] { N71Click(); });
+    frame.setCommand(Command::N68, [this] { shipCurrentOrder(); });
+    frame.setCommand(Command::N69, [this] { shipTickedOrders(); });
+    frame.setCommand(Command::N70, [this] { shipTickedShipped(); });
+    frame.setCommand(Command::N71, [this] { shipAllListedOrders(); });
 }
 
 ShippingLaunchers *ShippingLaunchers::install(TFormmain &frame, TGlobal &settings,
                                               Tdbhouse &dbhouse, const OrderListPage &orderList)
 {
-    auto *window = new TFormzzfh(dbhouse, settings, &frame);
+    auto *window = new ShippingWindow(dbhouse, settings, &frame);
     window->hooks().showStatusList = [&frame] {
         frame.MyAdd();
     };
@@ -35,22 +35,22 @@ ShippingLaunchers *ShippingLaunchers::install(TFormmain &frame, TGlobal &setting
     return launchers;
 }
 
-void ShippingLaunchers::N68Click()
+void ShippingLaunchers::shipCurrentOrder()
 {
     launch(ShippingStore::Launcher::CurrentOrder);
 }
 
-void ShippingLaunchers::N69Click()
+void ShippingLaunchers::shipTickedOrders()
 {
     launch(ShippingStore::Launcher::Ticked);
 }
 
-void ShippingLaunchers::N70Click()
+void ShippingLaunchers::shipTickedShipped()
 {
     launch(ShippingStore::Launcher::TickedShipped);
 }
 
-void ShippingLaunchers::N71Click()
+void ShippingLaunchers::shipAllListedOrders()
 {
     launch(ShippingStore::Launcher::All);
 }

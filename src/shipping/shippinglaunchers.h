@@ -6,7 +6,7 @@
 
 class OrderListPage;
 class TFormmain;
-class TFormzzfh;
+class ShippingWindow;
 class TGlobal;
 class Tdbhouse;
 
@@ -16,18 +16,18 @@ class Tdbhouse;
 class ShippingLaunchers {
 public:
     ShippingLaunchers(TFormmain &frame, Tdbhouse &dbhouse, const OrderListPage &orderList,
-                      TFormzzfh &window);
+                      ShippingWindow &window);
 
-    // Makes the auto-shipping window and sets the commands N68 to N71.
+    // Makes the auto-shipping window and sets the four shipping commands.
     static ShippingLaunchers *install(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
                                       const OrderListPage &orderList);
 
-    void N68Click(); // "当前订单发货"
-    void N69Click(); // "当前选中订单发货"
-    void N70Click(); // "已发货状态,钩选中的发货"
-    void N71Click(); // "全部订单发货"
+    void shipCurrentOrder();    // "当前订单发货"
+    void shipTickedOrders();    // "当前选中订单发货"
+    void shipTickedShipped();   // "已发货状态,钩选中的发货"
+    void shipAllListedOrders(); // "全部订单发货"
 
-    TFormzzfh &window() const { return m_window; }
+    ShippingWindow &window() const { return m_window; }
     // Shows the window modally; tests replace it.
     std::function<void()> showWindow;
 
@@ -36,5 +36,5 @@ private:
 
     Tdbhouse &m_dbhouse;
     const OrderListPage &m_orderList;
-    TFormzzfh &m_window;
+    ShippingWindow &m_window;
 };

@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -66,6 +67,36 @@ private Q_SLOTS:
         QTest::keyClick(&edit, Qt::Key_Backspace);
         QCOMPARE(edit.text(), QStringLiteral("12."));
         QCOMPARE(beeps, 1);
+        setKeyBeep(nullptr);
+    }
+
+    void digitRule_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("digit") << int(Qt::Key_7) << "7" << 0 << false;
+        QTest::newRow("letter") << int(Qt::Key_A) << "a" << 0 << true;
+        QTest::newRow("minus") << int(Qt::Key_Minus) << "-" << 0 << true;
+        QTest::newRow("space") << int(Qt::Key_Space) << " " << 0 << true;
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << 0 << false;
+        QTest::newRow("enter") << int(Qt::Key_Return) << "\r" << 0 << false;
+        QTest::newRow("paste") << int(Qt::Key_V) << "\x16" << int(Qt::ControlModifier) << false;
+        QTest::newRow("left") << int(Qt::Key_Left) << "" << 0 << false;
+    }
+
+    void digitRule()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        QFETCH(bool, dropped);
+        int beeps = 0;
+        setKeyBeep([&beeps] { ++beeps; });
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+        QCOMPARE(DropsNonDigitKey(&event), dropped);
+        QCOMPARE(beeps, dropped ? 1 : 0);
         setKeyBeep(nullptr);
     }
 

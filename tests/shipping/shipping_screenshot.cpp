@@ -15,17 +15,22 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "barcodecheckcontroller.h"
+#include "barcodecheckpanel.h"
 #include "clock.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "fixtureserver.h"
-#include "formzzfh.h"
 #include "global.h"
 #include "marketplace.h"
 #include "orderdatabase.h"
 #include "orderrows.h"
+#include "scanlistcontroller.h"
+#include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippinglistpanel.h"
 #include "shippingsite.h"
+#include "shippingwindow.h"
 #include "testfolders.h"
 
 int main(int argc, char *argv[])
@@ -62,7 +67,7 @@ int main(int argc, char *argv[])
              {QStringLiteral("sfrdz"), QStringLiteral("浙江省 杭州市 西湖区 文三路%1号").arg(i)},
              {QStringLiteral("ddzt"), QStringLiteral("买家已付款，等待卖家发货")}});
     ScriptedPrompter prompter;
-    TFormzzfh window(dbhouse, settings);
+    ShippingWindow window(dbhouse, settings);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());
     window.show();
@@ -74,9 +79,9 @@ int main(int argc, char *argv[])
     qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
     qzzfh.open();
     qzzfh.setCurrentRow(2);
-    window.spSkinButton4Click();
-    window.lsend()->setText(QStringLiteral("系统正在发第3条订单"));
-    window.lsend()->show();
+    window.list().openShippingPage();
+    window.listPanel().progressText()->setText(QStringLiteral("系统正在发第3条订单"));
+    window.listPanel().progressText()->show();
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("scans")) {
         for (int i = 0; i < 3; ++i)
             OrderRows::insertOrder(
@@ -86,21 +91,21 @@ int main(int argc, char *argv[])
                  {QStringLiteral("cpxhgg"), QStringLiteral("NZ%1").arg(i)},
                  {QStringLiteral("ddzt"), QStringLiteral("买家已付款，等待卖家发货")}});
         for (int i = 0; i < 6; ++i) {
-            QTest::keyClicks(window.editkddh(), QStringLiteral("1200%1").arg(34567 + i));
-            QTest::keyClick(window.editkddh(), Qt::Key_Return);
+            QTest::keyClicks(window.scanPanel().scanEdit(),
+                             QStringLiteral("1200%1").arg(34567 + i));
+            QTest::keyClick(window.scanPanel().scanEdit(), Qt::Key_Return);
         }
-        window.pagecontrol2()->setCurrentWidget(window.tabs2());
-        QTest::keyClicks(window.edit11(), QStringLiteral("101"));
-        QTest::keyClick(window.edit11(), Qt::Key_Return);
+        window.listPanel().browserTabs()->setCurrentWidget(&window.checkPanel());
+        QTest::keyClicks(window.checkPanel().groupEdit(), QStringLiteral("101"));
+        QTest::keyClick(window.checkPanel().groupEdit(), Qt::Key_Return);
         // The last one is refused: its red line shows beside the box.
         for (const char *code : {"NZ0", "NZ2", "6909999999990"}) {
-            QTest::keyClicks(window.edit22(), QString::fromLatin1(code));
-            QTest::keyClick(window.edit22(), Qt::Key_Return);
+            QTest::keyClicks(window.checkPanel().barcodeEdit(), QString::fromLatin1(code));
+            QTest::keyClick(window.checkPanel().barcodeEdit(), Qt::Key_Return);
         }
     }
-    std::optional<TFormzzfh::BusyLine> busy;
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("busy"))
-        busy.emplace(window);
+        window.showBusy(true);
     QTest::qWait(1500);
     return window.grab().save(output) ? 0 : 1;
 }

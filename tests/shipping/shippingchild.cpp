@@ -4,12 +4,17 @@
 #include <QApplication>
 #include <QTest>
 
+#include "barcodecheckcontroller.h"
+#include "barcodecheckpanel.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "formzzfh.h"
 #include "global.h"
 #include "marketplace.h"
+#include "scanlistcontroller.h"
+#include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippinglistpanel.h"
+#include "shippingwindow.h"
 
 int main(int argc, char *argv[])
 {
@@ -23,7 +28,7 @@ int main(int argc, char *argv[])
     dbhouse.open(folder);
     ScriptedPrompter prompter;
     prompter.defaultAnswer = true;
-    TFormzzfh window(dbhouse, settings);
+    ShippingWindow window(dbhouse, settings);
     window.show();
     if (!QTest::qWaitFor([&] { return !window.busy(); }, 20000))
         return 3;
@@ -31,6 +36,6 @@ int main(int argc, char *argv[])
     qzzfh.setSql(QStringLiteral("select * from tb_ddb where length(ddh)=14 order by iid"));
     qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
     qzzfh.open();
-    window.spSkinButton11Click();
+    window.list().shipAll();
     return 0;
 }

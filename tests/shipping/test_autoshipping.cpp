@@ -15,12 +15,13 @@
 #include <QTimer>
 
 #include "autoshipper.h"
+#include "barcodecheckcontroller.h"
+#include "barcodecheckpanel.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "dbware.h"
 #include "fixtureserver.h"
-#include "formzzfh.h"
 #include "global.h"
 #include "intervals.h"
 #include "mainwindowfixture.h"
@@ -28,9 +29,13 @@
 #include "orderrows.h"
 #include "qmvsys.h"
 #include "query.h"
+#include "scanlistcontroller.h"
+#include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippinglistpanel.h"
 #include "shippingsite.h"
 #include "shippingstore.h"
+#include "shippingwindow.h"
 #include "sqlvalue.h"
 #include "testfolders.h"
 #include "testwaits.h"
@@ -127,7 +132,7 @@ private:
     void setMode(ShippingMode mode);
     QString field(const QString &ddh, const char *name) const;
     bool shipped(const QString &ddh) const;
-    QString log() const { return m_window->Memo3()->toPlainText(); }
+    QString log() const { return m_window->log()->toPlainText(); }
     int tableCount(const char *table) const
     {
         return OrderRows::count(db(), QString::fromLatin1(table));
@@ -136,7 +141,7 @@ private:
     FixtureServer m_server;
     ShippingSite *m_site = nullptr;
     MainWindowFixture *m_fixture = nullptr;
-    TFormzzfh *m_window = nullptr;
+    ShippingWindow *m_window = nullptr;
 };
 
 void TestAutoShipping::initTestCase()
@@ -163,7 +168,7 @@ void TestAutoShipping::init()
     // Pages load within the program's own wait; the cases of a page that never completes
     // shorten it.
     Intervals::current().detailPause = 20;
-    m_window = new TFormzzfh(*m_fixture->dbhouse(), *m_fixture->settings());
+    m_window = new ShippingWindow(*m_fixture->dbhouse(), *m_fixture->settings());
     m_window->resize(1200, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -205,9 +210,7 @@ void TestAutoShipping::loadList()
 
 void TestAutoShipping::setMode(ShippingMode mode)
 {
-    QRadioButton *buttons[] = {m_window->rbb1(), m_window->rbb2(), m_window->rbb3(),
-                               m_window->rbb4()};
-    buttons[int(mode)]->setChecked(true);
+    m_window->listPanel().modeButton(mode)->setChecked(true);
 }
 
 QString TestAutoShipping::field(const QString &ddh, const char *name) const
@@ -225,7 +228,7 @@ bool TestAutoShipping::shipped(const QString &ddh) const
 
 void TestAutoShipping::showingEmptiesTheStagingTables()
 {
-    m_window->Memo3()->setPlainText(QStringLiteral("上次的日志"));
+    m_window->log()->setPlainText(QStringLiteral("上次的日志"));
     m_window->hide();
     QVERIFY(!qzzfh().isOpen());
     OrderRows::exec(db(), QStringLiteral("insert into tb_kdpmb(kdmc) values('EMS')"));
@@ -233,8 +236,8 @@ void TestAutoShipping::showingEmptiesTheStagingTables()
     addOrder(QStringLiteral("10000000000001"));
     OrderRows::exec(db(), QStringLiteral("insert into tb_ddbq select * from tb_ddb"));
     OrderRows::exec(db(), QStringLiteral("insert into tb_kddhb(kddh) values('A1')"));
-    m_window->editrq1()->clear();
-    m_window->cbmcdp()->setCurrentText(QString());
+    m_window->scanPanel().dateEdit(ScanListPanel::NumberedFrom)->clear();
+    m_window->listPanel().shopBox()->setCurrentText(QString());
     loadList();
 
     m_window->show();
@@ -242,18 +245,23 @@ void TestAutoShipping::showingEmptiesTheStagingTables()
     QCOMPARE(tableCount("tb_hdb"), 0);
     QCOMPARE(tableCount("tb_ddbq"), 0);
     QCOMPARE(m_fixture->dbhouse()->qkdh()->rowCount(), 1);
-    QCOMPARE(m_window->editrq1()->text(), QStringLiteral("2012-06-02"));
-    QCOMPARE(m_window->editrq2()->text(), QStringLiteral("2013-05-28"));
-    QCOMPARE(m_window->editrq3()->text(), QStringLiteral("2012-06-02"));
-    QCOMPARE(m_window->editrq4()->text(), QStringLiteral("2013-05-28"));
-    QCOMPARE(m_window->cbmcdp()->currentText(), shop);
-    QCOMPARE(m_window->Memo3()->toPlainText(), QStringLiteral("上次的日志"));
-    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet1());
-    QCOMPARE(m_window->DBGridEh6()->currentField(), QStringLiteral("sffh"));
-    QVERIFY(m_window->lsend()->isHidden());
+    QCOMPARE(m_window->scanPanel().dateEdit(ScanListPanel::NumberedFrom)->text(),
+             QStringLiteral("2012-06-02"));
+    QCOMPARE(m_window->scanPanel().dateEdit(ScanListPanel::NumberedTo)->text(),
+             QStringLiteral("2013-05-28"));
+    QCOMPARE(m_window->scanPanel().dateEdit(ScanListPanel::UnnumberedFrom)->text(),
+             QStringLiteral("2012-06-02"));
+    QCOMPARE(m_window->scanPanel().dateEdit(ScanListPanel::UnnumberedTo)->text(),
+             QStringLiteral("2013-05-28"));
+    QCOMPARE(m_window->listPanel().shopBox()->currentText(), shop);
+    QCOMPARE(m_window->log()->toPlainText(), QStringLiteral("上次的日志"));
+    QCOMPARE(m_window->pages()->currentWidget(), static_cast<QWidget *>(&m_window->listPanel()));
+    QCOMPARE(m_window->listPanel().shippingGrid()->currentField(), QStringLiteral("sffh"));
+    QVERIFY(m_window->listPanel().progressText()->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->busy(), TestWaits::eventMs);
-    QCOMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/order_list_new.htm"));
-    QVERIFY(m_window->Edit3()->text().contains(QStringLiteral("order_status_show=send")));
+    QCOMPARE(m_window->listPanel().browser()->url().path(),
+             QStringLiteral("/user/order_list_new.htm"));
+    QVERIFY(m_window->lastAddress().contains(QStringLiteral("order_status_show=send")));
 }
 
 void TestAutoShipping::opensMaximisedOnTheUnnumberedTab()
@@ -266,9 +274,9 @@ void TestAutoShipping::opensMaximisedOnTheUnnumberedTab()
     };
     QVERIFY(m_window->isMaximized());
     QTRY_VERIFY(fillsScreen());
-    QTabWidget *lower = m_window->spSkinPageControl1();
+    QTabWidget *lower = m_window->listPanel().lowerTabs();
     QCOMPARE(lower->tabText(lower->currentIndex()), QStringLiteral("查询未生成快递单号并发货"));
-    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet1());
+    QCOMPARE(m_window->pages()->currentWidget(), static_cast<QWidget *>(&m_window->listPanel()));
 
     // Closed, made smaller and shown again: maximised again.
     m_window->hide();
@@ -295,29 +303,31 @@ void TestAutoShipping::rankingShowsTheBusyLine()
     addOrder(ddh);
     loadList();
     prompter()->answer(true);
-    QVERIFY(m_window->lp()->isHidden());
+    QVERIFY(m_window->listPanel().busyText()->isHidden());
     // For each request of the shipping page: whether the user saw the window at work.
     QList<bool> busyAtRequest;
     connect(&m_server, &FixtureServer::requestReceived, m_window, [&](const QString &path) {
         if (path != QLatin1String("/user/consign.htm"))
             return;
-        QCOMPARE(m_window->lp()->text(), QStringLiteral("正在处理数据，请稍等..."));
-        busyAtRequest << (m_window->lp()->isVisible() && m_window->ProgressBar1()->isVisible() &&
-                          m_window->ProgressBar1()->maximum() == 0); // moving, no percentage
+        QCOMPARE(m_window->listPanel().busyText()->text(),
+                 QStringLiteral("正在处理数据，请稍等..."));
+        busyAtRequest << (m_window->listPanel().busyText()->isVisible() &&
+                          m_window->listPanel().gauge()->isVisible() &&
+                          m_window->listPanel().gauge()->maximum() == 0); // moving, no percentage
     });
     if (batchRun)
-        m_window->spSkinButton11Click();
+        m_window->list().shipAll();
     else
-        m_window->BitBtn1Click();
+        m_window->list().rankCouriers(RankingLayout::Modern);
     // The ranking reads the first page it asks for; a run then opens the order's page again.
     QVERIFY(!busyAtRequest.isEmpty());
     QVERIFY(busyAtRequest.first());
     if (!batchRun)
         QCOMPARE(busyAtRequest.size(), 1);
     QVERIFY(tableCount("tb_kdpmb") > 0);
-    QVERIFY(m_window->lp()->isHidden());
-    QVERIFY(m_window->ProgressBar1()->isHidden());
-    QCOMPARE(m_window->ProgressBar1()->maximum(), 100);
+    QVERIFY(m_window->listPanel().busyText()->isHidden());
+    QVERIFY(m_window->listPanel().gauge()->isHidden());
+    QCOMPARE(m_window->listPanel().gauge()->maximum(), 100);
 }
 
 void TestAutoShipping::rankingFillsTheButtonTable_data()
@@ -348,9 +358,9 @@ void TestAutoShipping::rankingFillsTheButtonTable()
                         }));
     dbware().timeLimitedLogistics = !timeLimited;
     if (oldLayout)
-        m_window->BitBtn12Click();
+        m_window->list().rankCouriers(RankingLayout::Old);
     else
-        m_window->BitBtn1Click();
+        m_window->list().rankCouriers(RankingLayout::Modern);
 
     QStringList rows;
     Query q(db());
@@ -449,7 +459,7 @@ void TestAutoShipping::modesPostTheirFields()
     loadList();
     setMode(mode);
     prompter()->answer(true);
-    m_window->spSkinButton11Click();
+    m_window->list().shipAll();
 
     if (posted.isEmpty()) {
         QVERIFY(m_site->submissions().isEmpty());
@@ -485,7 +495,7 @@ void TestAutoShipping::onlineShipmentMarksEveryItemRow()
     qzzfh().setCurrentRow(0);
     setMode(ShippingMode::Online);
     prompter()->answer(true);
-    m_window->spSkinButton10Click();
+    m_window->list().shipCurrent();
 
     QCOMPARE(m_site->submittedTradeIds(), QStringList{ddh});
     const Fields fields = m_site->submissions().constFirst().fields;
@@ -500,7 +510,7 @@ void TestAutoShipping::onlineShipmentMarksEveryItemRow()
     QCOMPARE(prompter()->texts(),
              QStringList{QStringLiteral("您确定要把当前收货人为:收货人产品名称为:商品") + ddh +
                          QStringLiteral("的记录发货吗？物流方式：在线下单")});
-    QVERIFY(m_window->lsend()->isHidden());
+    QVERIFY(m_window->listPanel().progressText()->isHidden());
 }
 
 void TestAutoShipping::unconfirmedOrderStaysUnshipped_data()
@@ -547,13 +557,13 @@ void TestAutoShipping::unconfirmedOrderStaysUnshipped()
     m_site->setScenario(ddh, page);
     loadList();
     prompter()->answer(true);
-    m_window->spSkinButton11Click();
+    m_window->list().shipAll();
 
     QCOMPARE(shipped(ddh), confirmed);
     QCOMPARE(field(ddh, "ddzt"), confirmed ? shippedStatus : QString());
     QCOMPARE(log(), confirmed ? QString() : failureLine(ddh, reason));
-    QCOMPARE(m_window->PageControl1()->currentWidget(),
-             confirmed ? m_window->TabSheet1() : m_window->TabSheet2());
+    QCOMPARE(m_window->pages()->currentWidget(),
+             confirmed ? static_cast<QWidget *>(&m_window->listPanel()) : m_window->logPage());
 }
 
 void TestAutoShipping::batchRunCountsHeldRows()
@@ -565,11 +575,11 @@ void TestAutoShipping::batchRunCountsHeldRows()
     addOrder(orders[2]);
     loadList();
     QStringList progress;
-    connect(m_window, &TFormzzfh::progressShown, this,
+    connect(m_window, &ShippingWindow::progressShown, this,
             [&](const QString &text) { progress << text; });
     prompter()->answer(true);
-    m_window->pagecontrol2()->setCurrentWidget(m_window->tabs2());
-    m_window->spSkinButton11Click();
+    m_window->listPanel().browserTabs()->setCurrentWidget(&m_window->checkPanel());
+    m_window->list().shipAll();
 
     QCOMPARE(progress,
              (QStringList{"系统正在发第1条订单", "系统正在发第2条订单", "系统正在发第3条订单"}));
@@ -578,9 +588,10 @@ void TestAutoShipping::batchRunCountsHeldRows()
     QVERIFY(!shipped(orders[1]));
     QVERIFY(shipped(orders[2]));
     QCOMPARE(log(), skipLine(orders[1]));
-    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet2());
-    QCOMPARE(m_window->pagecontrol2()->currentWidget(), m_window->tabs1());
-    QVERIFY(m_window->lsend()->isHidden());
+    QCOMPARE(m_window->pages()->currentWidget(), m_window->logPage());
+    QCOMPARE(m_window->listPanel().browserTabs()->currentWidget(),
+             m_window->listPanel().browserTab());
+    QVERIFY(m_window->listPanel().progressText()->isHidden());
     // The list was opened again with the new state.
     QCOMPARE(qzzfh().currentRow(), 0);
     QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("是"));
@@ -592,10 +603,10 @@ void TestAutoShipping::runFollowsTheSortedGrid()
     addOrder(QStringLiteral("62000000000002"), {{QStringLiteral("sfrdz"), QStringLiteral("c")}});
     addOrder(QStringLiteral("62000000000003"), {{QStringLiteral("sfrdz"), QStringLiteral("a")}});
     loadList();
-    DataGrid *grid = m_window->DBGridEh6();
+    DataGrid *grid = m_window->listPanel().shippingGrid();
     grid->clickTitle(grid->columnIndex(QStringLiteral("sfrdz")));
     prompter()->answer(true);
-    m_window->spSkinButton11Click();
+    m_window->list().shipAll();
     QCOMPARE(m_site->submittedTradeIds(),
              (QStringList{"62000000000003", "62000000000001", "62000000000002"}));
 }
@@ -606,21 +617,21 @@ void TestAutoShipping::generalRunEmptiesTheBarcodeCheck()
     addOrder(QStringLiteral("61000000000002"), {{QStringLiteral("sffh"), QStringLiteral("是")}});
     OrderRows::exec(db(), QStringLiteral("insert into tb_hdb(hbxh) values(1)"));
     OrderRows::exec(db(), QStringLiteral("insert into tb_ddbq select * from tb_ddb"));
-    m_window->edit11()->setText(QStringLiteral("1"));
-    m_window->edit33()->setText(QStringLiteral("W"));
+    m_window->checkPanel().groupEdit()->setText(QStringLiteral("1"));
+    m_window->checkPanel().waybillEdit()->setText(QStringLiteral("W"));
     loadList();
     QStringList progress;
-    connect(m_window, &TFormzzfh::progressShown, this,
+    connect(m_window, &ShippingWindow::progressShown, this,
             [&](const QString &text) { progress << text; });
     prompter()->answer(true);
-    m_window->BitBtn11Click();
+    m_window->list().shipListed();
 
     QCOMPARE(progress, (QStringList{"系统正在发第1条订单，请稍等", "系统正在发第2条订单，请稍等"}));
     QVERIFY(shipped(QStringLiteral("61000000000001")));
     QCOMPARE(tableCount("tb_hdb"), 0);
     QCOMPARE(tableCount("tb_ddbq"), 0);
-    QVERIFY(m_window->edit11()->text().isEmpty());
-    QVERIFY(m_window->edit33()->text().isEmpty());
+    QVERIFY(m_window->checkPanel().groupEdit()->text().isEmpty());
+    QVERIFY(m_window->checkPanel().waybillEdit()->text().isEmpty());
     QCOMPARE(log(), skipLine(QStringLiteral("61000000000002")));
 }
 
@@ -628,9 +639,9 @@ void TestAutoShipping::noToTheQuestionPostsNothing()
 {
     addOrder(QStringLiteral("70000000000001"));
     loadList();
-    m_window->Memo3()->setPlainText(QStringLiteral("上次的日志"));
+    m_window->log()->setPlainText(QStringLiteral("上次的日志"));
     qzzfh().last();
-    m_window->spSkinButton11Click();
+    m_window->list().shipAll();
     QVERIFY(m_site->submissions().isEmpty());
     QVERIFY(log().isEmpty());
     QCOMPARE(prompter()->texts().size(), 1);
@@ -641,9 +652,9 @@ void TestAutoShipping::timeLimitedRefusalComesBeforeTheQuestion()
 {
     addOrder(QStringLiteral("71000000000001"));
     loadList();
-    m_window->Memo3()->setPlainText(QStringLiteral("上次的日志"));
+    m_window->log()->setPlainText(QStringLiteral("上次的日志"));
     setMode(ShippingMode::TimeLimited);
-    m_window->spSkinButton11Click();
+    m_window->list().shipAll();
     QCOMPARE(prompter()->texts(),
              QStringList{QStringLiteral("淘宝对您这个帐号还没有提供限时物流！")});
     QVERIFY(m_site->submissions().isEmpty());
@@ -666,7 +677,7 @@ void TestAutoShipping::failedPagesLeaveTheRunGoing()
     m_site->setScenario(orders[3], scenario([](auto &s) { s.submitStatus = 500; }));
     loadList();
     prompter()->answer(true);
-    m_window->spSkinButton11Click();
+    m_window->list().shipAll();
 
     // Each order was asked for; the ranking went on per order until a page had couriers.
     for (const QString &ddh : orders)
@@ -684,9 +695,9 @@ void TestAutoShipping::failedPagesLeaveTheRunGoing()
         failureLine(orders[3], QStringLiteral("提交发货后网页没有打开(HTTP 500)")),
     };
     QCOMPARE(log(), lines.join(QLatin1Char('\n')));
-    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet2());
+    QCOMPARE(m_window->pages()->currentWidget(), m_window->logPage());
     QCOMPARE(prompter()->texts().size(), 1); // the question only
-    QVERIFY(m_window->lsend()->isHidden());
+    QVERIFY(m_window->listPanel().progressText()->isHidden());
     QVERIFY(!m_window->busy());
 }
 
@@ -702,7 +713,7 @@ void TestAutoShipping::databaseErrorStopsTheRunAndTells()
                                          "select raise(abort, 'record refused'); end"));
     loadList();
     prompter()->answer(true);
-    m_window->spSkinButton11Click();
+    m_window->list().shipAll();
 
     QVERIFY(shipped(orders[0]));
     QVERIFY(!shipped(orders[1]));
@@ -711,9 +722,9 @@ void TestAutoShipping::databaseErrorStopsTheRunAndTells()
     const QString told =
         QStringLiteral("淘宝已确认订单74000000000002发货，但发货状态没有写入数据库。");
     QCOMPARE(log(), failureLine(orders[1], QStringLiteral("出错，发货已中止：") + told));
-    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet2());
+    QCOMPARE(m_window->pages()->currentWidget(), m_window->logPage());
     QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure), QStringList{told});
-    QVERIFY(m_window->lsend()->isHidden());
+    QVERIFY(m_window->listPanel().progressText()->isHidden());
     QVERIFY(!m_window->busy());
 }
 
@@ -730,7 +741,7 @@ void TestAutoShipping::closingDuringTheFirstOrderRecordsIt()
         if (path == submitPath)
             m_window->close();
     });
-    m_window->spSkinButton11Click();
+    m_window->list().shipAll();
 
     QVERIFY(m_window->stopRequested());
     QCOMPARE(m_site->submittedTradeIds(), QStringList{orders[0]});
@@ -756,13 +767,13 @@ void TestAutoShipping::preScannedRunShipsTheComboShopInScanOrder()
             db(),
             QStringLiteral("insert into tb_kddhb(kddh) values('%1')").arg(QLatin1String(number)));
     loadList();
-    m_window->cbmcdp()->setCurrentText(shop);
+    m_window->listPanel().shopBox()->setCurrentText(shop);
     QStringList progress;
-    connect(m_window, &TFormzzfh::progressShown, this,
+    connect(m_window, &ShippingWindow::progressShown, this,
             [&](const QString &text) { progress << text; });
 
     // No to the shop question: nothing happens and the list stays.
-    m_window->spSkinButton5Click();
+    m_window->list().shipPreScanned();
     QCOMPARE(prompter()->shown.size(), 1);
     QCOMPARE(prompter()->shown[0].title, QString());
     QCOMPARE(prompter()->shown[0].text, QStringLiteral("要发货的订单存在不同的卖出店铺，您确定发") +
@@ -773,7 +784,7 @@ void TestAutoShipping::preScannedRunShipsTheComboShopInScanOrder()
 
     prompter()->forget();
     prompter()->answer(true);
-    m_window->spSkinButton5Click();
+    m_window->list().shipPreScanned();
     QCOMPARE(prompter()->texts().size(), 1);
     QCOMPARE(m_site->submittedTradeIds(), (QStringList{"80000000000002", "80000000000001"}));
     QCOMPARE(progress, (QStringList{"正在发送第1条订单", "正在发送第2条订单"}));
@@ -792,9 +803,9 @@ void TestAutoShipping::oneRecordRun()
     loadList();
     qzzfh().setCurrentRow(1);
     prompter()->answer(true);
-    m_window->spSkinButton10Click();
+    m_window->list().shipCurrent();
     QCOMPARE(log(), skipLine(QStringLiteral("90000000000002")));
-    QCOMPARE(m_window->PageControl1()->currentWidget(), m_window->TabSheet2());
+    QCOMPARE(m_window->pages()->currentWidget(), m_window->logPage());
     QVERIFY(m_site->submissions().isEmpty());
     // Reopened: back on the first row.
     QCOMPARE(qzzfh().currentRow(), 0);
@@ -802,9 +813,9 @@ void TestAutoShipping::oneRecordRun()
     // An empty list: no question, no message.
     prompter()->forget();
     qzzfh().close();
-    m_window->spSkinButton10Click();
+    m_window->list().shipCurrent();
     QVERIFY(prompter()->shown.isEmpty());
-    QVERIFY(m_window->lsend()->isHidden());
+    QVERIFY(m_window->listPanel().progressText()->isHidden());
 }
 
 void TestAutoShipping::oneRecordTimeLimitedRefusal()
@@ -815,10 +826,10 @@ void TestAutoShipping::oneRecordTimeLimitedRefusal()
     ShippingStore(db()).addCourierButtons({QStringLiteral("EMS"), 14, 15});
     loadList();
     qzzfh().setCurrentRow(1);
-    m_window->Memo3()->setPlainText(QStringLiteral("上次的日志"));
+    m_window->log()->setPlainText(QStringLiteral("上次的日志"));
     setMode(ShippingMode::TimeLimited);
     prompter()->answer(true);
-    m_window->spSkinButton10Click();
+    m_window->list().shipCurrent();
 
     QCOMPARE(prompter()->texts().size(), 2);
     QCOMPARE(prompter()->texts().constLast(),
@@ -829,7 +840,7 @@ void TestAutoShipping::oneRecordTimeLimitedRefusal()
     QVERIFY(log().isEmpty());
     // Not reopened.
     QCOMPARE(qzzfh().currentRow(), 1);
-    QVERIFY(m_window->lsend()->isHidden());
+    QVERIFY(m_window->listPanel().progressText()->isHidden());
 }
 
 void TestAutoShipping::automaticLoginSubmitsOnlyTheLoginForm()
@@ -844,16 +855,17 @@ void TestAutoShipping::automaticLoginSubmitsOnlyTheLoginForm()
     add.bindText(QStringLiteral("mm"), lock(password, qmvsysKey()));
     add.exec();
 
-    m_window->spSkinButton7Click();
+    m_window->list().autoLogin();
     QTRY_COMPARE(m_site->logins().size(), 1);
     const Fields fields = m_site->logins().constFirst();
     QCOMPARE(fields.value(QStringLiteral("TPL_username")), shop);
     QCOMPARE(fields.value(QStringLiteral("TPL_password")), password);
     QCOMPARE(fields.value(QStringLiteral("safeClicked")), QStringLiteral("1"));
     QTRY_VERIFY(m_site->loggedIn());
-    QTRY_COMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/order_list_new.htm"));
+    QTRY_COMPARE(m_window->listPanel().browser()->url().path(),
+                 QStringLiteral("/user/order_list_new.htm"));
     // A search sent with the login would have reached the site by the time the list has loaded.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->EmbeddedWB1()->busy(), TestWaits::eventMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->listPanel().browser()->busy(), TestWaits::eventMs);
     QCOMPARE(m_site->listSearches(), 0);
     QVERIFY(prompter()->shown.isEmpty());
 }
@@ -862,7 +874,7 @@ void TestAutoShipping::automaticLoginWhenLoggedIn()
 {
     // A page without a password input: every text input gets the shop and every submit button
     // is clicked, as the login always did.
-    m_window->spSkinButton7Click();
+    m_window->list().autoLogin();
     QTRY_COMPARE(m_site->listSearches(), 1);
     QVERIFY(m_site->logins().isEmpty());
 }
@@ -899,14 +911,14 @@ void TestAutoShipping::rowMarks()
     QFETCH(QString, before);
     QFETCH(QString, after);
     // An empty list: nothing, no message.
-    m_window->button(button)->click();
+    m_window->findChild<QPushButton *>(button)->click();
     QVERIFY(prompter()->shown.isEmpty());
 
     addOrder(QStringLiteral("11000000000001"));
     addOrder(QStringLiteral("11000000000002"), {{field, before}});
     loadList();
     qzzfh().setCurrentRow(1);
-    m_window->button(button)->click();
+    m_window->findChild<QPushButton *>(button)->click();
     QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("设置成功！")});
     QCOMPARE(this->field(QStringLiteral("11000000000002"), qPrintable(field)), after);
     QCOMPARE(this->field(QStringLiteral("11000000000001"), "sffh"), QStringLiteral("否"));
@@ -920,28 +932,28 @@ void TestAutoShipping::unshippedQueryAndSave()
     addOrder(QStringLiteral("12000000000003"), {{QStringLiteral("sffh"), QStringLiteral("是")}});
     addOrder(QStringLiteral("12000000000004"),
              {{QStringLiteral("mcdp"), QStringLiteral("别的店")}});
-    m_window->cbmcdp()->setCurrentText(shop);
-    m_window->button(QStringLiteral("spSkinButton9"))->click();
+    m_window->listPanel().shopBox()->setCurrentText(shop);
+    m_window->button(ShippingControl::QueryUnshipped)->click();
     QCOMPARE(qzzfh().rowCount(), 2);
-    m_window->cbb1()->setChecked(true);
-    m_window->button(QStringLiteral("spSkinButton9"))->click();
+    m_window->listPanel().printedOnlyBox()->setChecked(true);
+    m_window->button(ShippingControl::QueryUnshipped)->click();
     QCOMPARE(qzzfh().rowCount(), 1);
     QVERIFY(prompter()->shown.isEmpty());
-    m_window->cbmcdp()->setCurrentText(QString());
-    m_window->button(QStringLiteral("spSkinButton9"))->click();
+    m_window->listPanel().shopBox()->setCurrentText(QString());
+    m_window->button(ShippingControl::QueryUnshipped)->click();
     QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("没有查到您需要的数据！")});
     QCOMPARE(qzzfh().rowCount(), 0);
 
     // Saving goes back to the remembered row.
-    m_window->cbb1()->setChecked(false);
-    m_window->cbmcdp()->setCurrentText(shop);
-    m_window->button(QStringLiteral("spSkinButton9"))->click();
+    m_window->listPanel().printedOnlyBox()->setChecked(false);
+    m_window->listPanel().shopBox()->setCurrentText(shop);
+    m_window->button(ShippingControl::QueryUnshipped)->click();
     qzzfh().setCurrentRow(1);
-    m_window->DBGridEh6MouseDown();
-    QCOMPARE(m_window->editiid()->text(), QString::number(qzzfh().integer(QStringLiteral("iid"))));
+    m_window->list().rememberPressedRow();
+    QCOMPARE(m_window->list().rememberedIid(), qzzfh().integer(QStringLiteral("iid")));
     qzzfh().setField(QStringLiteral("mfbz"), QStringLiteral("改了"));
     qzzfh().setCurrentRow(0);
-    m_window->button(QStringLiteral("spSkinButton16"))->click();
+    m_window->button(ShippingControl::SaveListEdits)->click();
     QCOMPARE(qzzfh().currentRow(), 1);
     QCOMPARE(qzzfh().text(QStringLiteral("mfbz")), QStringLiteral("改了"));
 }
@@ -953,7 +965,7 @@ void TestAutoShipping::saveFailureIsShown()
                                          "begin select raise(abort, 'disk full'); end"));
     loadList();
     qzzfh().setField(QStringLiteral("mfbz"), QStringLiteral("改了"));
-    m_window->button(QStringLiteral("spSkinButton16"))->click();
+    m_window->button(ShippingControl::SaveListEdits)->click();
     QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure),
              QStringList{QStringLiteral("发货列表的修改没有保存。")});
     QVERIFY(prompter()->shown.constFirst().detail.contains(QStringLiteral("disk full")));
@@ -978,13 +990,13 @@ void TestAutoShipping::statusPicker()
             qFatal("the status list is not open");
         return answer;
     };
-    m_window->DBGridEh6EditButtonClick(QStringLiteral("cjrq"));
+    m_window->list().pickStatus(QStringLiteral("cjrq"));
     QCOMPARE(picks, 0);
     answer.reset();
-    m_window->DBGridEh6EditButtonClick(QStringLiteral("ddzt"));
+    m_window->list().pickStatus(QStringLiteral("ddzt"));
     QCOMPARE(field(QStringLiteral("13000000000001"), "ddzt"), QString());
     answer = QStringList{QStringLiteral("交易关闭")};
-    m_window->DBGridEh6EditButtonClick(QStringLiteral("ddzt"));
+    m_window->list().pickStatus(QStringLiteral("ddzt"));
     QCOMPARE(picks, 2);
     QCOMPARE(askedFields, QStringList{QStringLiteral("订单状态")});
     QCOMPARE(field(QStringLiteral("13000000000001"), "ddzt"), QStringLiteral("交易关闭"));
@@ -996,14 +1008,17 @@ void TestAutoShipping::popupOpensInTheSecondBrowser()
     addOrder(ddh);
     m_site->setScenario(ddh, scenario([](auto &s) { s.popup = true; }));
     loadList();
-    m_window->button(QStringLiteral("spSkinButton4"))->click();
+    m_window->button(ShippingControl::OpenShippingPage)->click();
     QCOMPARE(m_site->consignRequests(ddh), 1);
-    QCOMPARE(m_window->pagecontrol2()->currentWidget(), m_window->tabs1());
-    m_window->EmbeddedWB1()->runScript(
+    QCOMPARE(m_window->listPanel().browserTabs()->currentWidget(),
+             m_window->listPanel().browserTab());
+    m_window->listPanel().browser()->runScript(
         QStringLiteral("document.getElementById('openWin').click(); true"));
-    QTRY_COMPARE(m_window->pagecontrol2()->currentWidget(), m_window->tabs3());
-    QTRY_COMPARE(m_window->EmbeddedWB2()->url().path(), QStringLiteral("/popup_target.htm"));
-    QCOMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/consign.htm"));
+    QTRY_COMPARE(m_window->listPanel().browserTabs()->currentWidget(),
+                 m_window->listPanel().popupTab());
+    QTRY_COMPARE(m_window->listPanel().popupBrowser()->url().path(),
+                 QStringLiteral("/popup_target.htm"));
+    QCOMPARE(m_window->listPanel().browser()->url().path(), QStringLiteral("/user/consign.htm"));
 }
 
 void TestAutoShipping::pageTimeoutIsShown()
@@ -1013,10 +1028,11 @@ void TestAutoShipping::pageTimeoutIsShown()
     addOrder(ddh);
     m_site->setScenario(ddh, scenario([](auto &s) { s.holdPage = true; }));
     loadList();
-    m_window->button(QStringLiteral("spSkinButton4"))->click();
+    m_window->button(ShippingControl::OpenShippingPage)->click();
     QVERIFY(!m_window->busy());
-    QVERIFY(m_window->lsend()->isVisible());
-    QCOMPARE(m_window->lsend()->text(), QStringLiteral("网页打开超时，请稍后再试！"));
+    QVERIFY(m_window->listPanel().progressText()->isVisible());
+    QCOMPARE(m_window->listPanel().progressText()->text(),
+             QStringLiteral("网页打开超时，请稍后再试！"));
     QVERIFY(prompter()->shown.isEmpty());
 }
 
@@ -1036,12 +1052,12 @@ void TestAutoShipping::progressGauge()
     QFETCH(int, progress);
     QFETCH(int, maximum);
     QFETCH(int, gauge);
-    QCOMPARE(TFormzzfh::progressGauge(progress, maximum).value_or(-1), gauge);
-    m_window->EmbeddedWB2ProgressChange(progress, maximum);
-    QCOMPARE(m_window->ProgressBar1()->isVisible(), gauge >= 0);
-    QCOMPARE(m_window->lp()->isVisible(), gauge >= 0);
+    QCOMPARE(ShippingListPanel::progressGauge(progress, maximum).value_or(-1), gauge);
+    m_window->listPanel().showPopupProgress(progress, maximum);
+    QCOMPARE(m_window->listPanel().gauge()->isVisible(), gauge >= 0);
+    QCOMPARE(m_window->listPanel().busyText()->isVisible(), gauge >= 0);
     if (gauge >= 0)
-        QCOMPARE(m_window->ProgressBar1()->value(), gauge);
+        QCOMPARE(m_window->listPanel().gauge()->value(), gauge);
 }
 
 void TestAutoShipping::commandsAreOffDuringARun()
@@ -1057,20 +1073,20 @@ void TestAutoShipping::commandsAreOffDuringARun()
             return;
         checked = true;
         QVERIFY(m_window->busy());
-        QVERIFY(!m_window->button(QStringLiteral("spSkinButton9"))->isEnabled());
-        QVERIFY(!m_window->button(QStringLiteral("spSkinButton11"))->isEnabled());
-        QVERIFY(!m_window->rbb1()->isEnabled());
-        QVERIFY(m_window->DBGridEh6()->isReadOnly());
-        QVERIFY(m_window->button(QStringLiteral("spSkinButton6"))->isEnabled());
+        QVERIFY(!m_window->button(ShippingControl::QueryUnshipped)->isEnabled());
+        QVERIFY(!m_window->button(ShippingControl::ShipAll)->isEnabled());
+        QVERIFY(!m_window->listPanel().modeButton(ShippingMode::Online)->isEnabled());
+        QVERIFY(m_window->listPanel().shippingGrid()->isReadOnly());
+        QVERIFY(m_window->button(ShippingControl::Back)->isEnabled());
         // A second run started by program is refused.
-        QVERIFY(!m_window->runExclusive([] {}));
+        QVERIFY(!m_window->guard().run([] {}));
     });
-    m_window->spSkinButton11Click();
+    m_window->list().shipAll();
     QVERIFY(checked);
     QVERIFY(shipped(ddh));
-    QVERIFY(m_window->button(QStringLiteral("spSkinButton9"))->isEnabled());
-    QVERIFY(m_window->rbb1()->isEnabled());
-    QVERIFY(!m_window->DBGridEh6()->isReadOnly());
+    QVERIFY(m_window->button(ShippingControl::QueryUnshipped)->isEnabled());
+    QVERIFY(m_window->listPanel().modeButton(ShippingMode::Online)->isEnabled());
+    QVERIFY(!m_window->listPanel().shippingGrid()->isReadOnly());
 }
 
 void TestAutoShipping::programEndedMidRunLeavesWholeOrders()

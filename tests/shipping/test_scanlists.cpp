@@ -12,11 +12,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "barcodecheckcontroller.h"
+#include "barcodecheckpanel.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "fixtureserver.h"
-#include "formzzfh.h"
 #include "global.h"
 #include "helpers.h"
 #include "intervals.h"
@@ -25,8 +26,12 @@
 #include "messageboxprompter.h"
 #include "orderrows.h"
 #include "query.h"
+#include "scanlistcontroller.h"
+#include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippinglistpanel.h"
 #include "shippingsite.h"
+#include "shippingwindow.h"
 #include "sqlvalue.h"
 #include "testwaits.h"
 
@@ -125,7 +130,7 @@ private:
     FixtureServer m_server;
     ShippingSite *m_site = nullptr;
     MainWindowFixture *m_fixture = nullptr;
-    TFormzzfh *m_window = nullptr;
+    ShippingWindow *m_window = nullptr;
 };
 
 void TestScanLists::initTestCase()
@@ -150,7 +155,7 @@ void TestScanLists::init()
     m_fixture->openDatabase();
     m_fixture->settings()->str_dcdp = shop;
     Intervals::current().detailPause = 20;
-    m_window = new TFormzzfh(*m_fixture->dbhouse(), *m_fixture->settings());
+    m_window = new ShippingWindow(*m_fixture->dbhouse(), *m_fixture->settings());
     m_window->resize(1200, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -205,7 +210,7 @@ QStringList TestScanLists::listed() const
 
 QAction *TestScanLists::menuItem(const char *name) const
 {
-    for (QAction *action : m_window->spSkinPopupMenu3()->actions()) {
+    for (QAction *action : m_window->scanPanel().listMenu()->actions()) {
         if (action->objectName() == QLatin1String(name))
             return action;
     }
@@ -214,7 +219,7 @@ QAction *TestScanLists::menuItem(const char *name) const
 
 void TestScanLists::scansTypedBackToBack()
 {
-    QLineEdit *edit = m_window->editkddh();
+    QLineEdit *edit = m_window->scanPanel().scanEdit();
     edit->setFocus();
     // As a scanner sends them: no events processed between the codes.
     const QString odd = QStringLiteral("A'1%_\"");
@@ -261,7 +266,7 @@ void TestScanLists::listMenu()
             {QStringLiteral("sffh"), QStringLiteral("是")}});
     addRow(QStringLiteral("10000000000003"), 3, {{QStringLiteral("kddh"), QStringLiteral("W3")}});
     for (const char *code : {"W1", "W2", "W9"})
-        scan(m_window->editkddh(), QString::fromLatin1(code));
+        scan(m_window->scanPanel().scanEdit(), QString::fromLatin1(code));
     loadList();
 
     // No keeps everything.
@@ -290,9 +295,9 @@ void TestScanLists::cellClickLoadsTheNumbersRows()
     addRow(QStringLiteral("11000000000001"), 1, {{QStringLiteral("kddh"), QStringLiteral("K1")}});
     addRow(QStringLiteral("11000000000002"), 2, {{QStringLiteral("kddh"), QStringLiteral("K2")}});
     addRow(QStringLiteral("11000000000001_2"), 1, {{QStringLiteral("kddh"), QStringLiteral("K1")}});
-    scan(m_window->editkddh(), QStringLiteral("K2"));
-    scan(m_window->editkddh(), QStringLiteral("K1"));
-    QTableView *view = m_window->DBGrid1()->view();
+    scan(m_window->scanPanel().scanEdit(), QStringLiteral("K2"));
+    scan(m_window->scanPanel().scanEdit(), QStringLiteral("K1"));
+    QTableView *view = m_window->scanPanel().numberList()->view();
     const int kddh = m_fixture->dbhouse()->qkdh()->fieldIndex(QStringLiteral("kddh"));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(view->model()->index(1, kddh)).center());
@@ -336,19 +341,19 @@ void TestScanLists::increment()
         addRow(QStringLiteral("2000000000000") + QString::number(i), groups.at(i));
     loadList();
     qzzfh().setCurrentRow(current);
-    m_window->editksddh()->setText(start);
-    m_window->button(QStringLiteral("spSkinButton12"))->click();
+    m_window->scanPanel().incrementStart()->setText(start);
+    m_window->button(ShippingControl::IncrementNumbers)->click();
     QVERIFY(prompter()->texts().isEmpty());
     for (int i = 0; i < groups.size(); ++i)
         QCOMPARE(field(QStringLiteral("2000000000000") + QString::number(i), "kddh"),
                  numbers.at(i));
-    QVERIFY(m_window->editksddh()->text().isEmpty());
+    QVERIFY(m_window->scanPanel().incrementStart()->text().isEmpty());
     QCOMPARE(qzzfh().currentRow(), groups.isEmpty() ? -1 : 0);
 }
 
 void TestScanLists::incrementRefusals()
 {
-    m_window->button(QStringLiteral("spSkinButton12"))->click();
+    m_window->button(ShippingControl::IncrementNumbers)->click();
     QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("开始快递单号不能为空！")});
     prompter()->forget();
 
@@ -359,16 +364,16 @@ void TestScanLists::incrementRefusals()
     addRow(QStringLiteral("21000000000003"), 2);
     loadList();
     // A tail that is not a number: named, nothing written, the start kept.
-    m_window->editksddh()->setText(QStringLiteral("AB12X4"));
-    m_window->button(QStringLiteral("spSkinButton12"))->click();
+    m_window->scanPanel().incrementStart()->setText(QStringLiteral("AB12X4"));
+    m_window->button(ShippingControl::IncrementNumbers)->click();
     QCOMPARE(prompter()->texts(),
              QStringList{QStringLiteral("开始快递单号的后四位“12X4”不是数字，无法递增！")});
     QCOMPARE(field(QStringLiteral("21000000000001"), "kddh"), QString());
-    QCOMPARE(m_window->editksddh()->text(), QStringLiteral("AB12X4"));
+    QCOMPARE(m_window->scanPanel().incrementStart()->text(), QStringLiteral("AB12X4"));
 
     // A shipped row keeps the number it was shipped under.
-    m_window->editksddh()->setText(QStringLiteral("N0001"));
-    m_window->button(QStringLiteral("spSkinButton12"))->click();
+    m_window->scanPanel().incrementStart()->setText(QStringLiteral("N0001"));
+    m_window->button(ShippingControl::IncrementNumbers)->click();
     QCOMPARE(field(QStringLiteral("21000000000001"), "kddh"), QStringLiteral("N0001"));
     QCOMPARE(field(QStringLiteral("21000000000002"), "kddh"), QStringLiteral("OLD"));
     QCOMPARE(field(QStringLiteral("21000000000003"), "kddh"), QStringLiteral("N0002"));
@@ -378,44 +383,57 @@ void TestScanLists::queryTabsCheckInOrder()
 {
     const auto query = [this](const char *button) {
         prompter()->forget();
-        m_window->button(QString::fromLatin1(button))->click();
+        m_window->findChild<QPushButton *>(QString::fromLatin1(button))->click();
         return prompter()->texts().value(0);
     };
     for (int i = 0; i < 4; ++i)
         m_window->findChild<QLineEdit *>(QStringLiteral("editrq%1").arg(i + 1))->clear();
     QCOMPARE(query("spSkinButton13"), QStringLiteral("成交开始日期不能为空！"));
-    QCOMPARE(QApplication::focusWidget(), m_window->editrq1());
-    m_window->editrq1()->setText(QStringLiteral("2013-05-01"));
+    QCOMPARE(QApplication::focusWidget(),
+             m_window->scanPanel().dateEdit(ScanListPanel::NumberedFrom));
+    m_window->scanPanel()
+        .dateEdit(ScanListPanel::NumberedFrom)
+        ->setText(QStringLiteral("2013-05-01"));
     QCOMPARE(query("spSkinButton13"), QStringLiteral("成交结束日期不能为空！"));
-    QCOMPARE(QApplication::focusWidget(), m_window->editrq2());
-    m_window->editrq2()->setText(QStringLiteral("2013-05-28"));
+    QCOMPARE(QApplication::focusWidget(),
+             m_window->scanPanel().dateEdit(ScanListPanel::NumberedTo));
+    m_window->scanPanel()
+        .dateEdit(ScanListPanel::NumberedTo)
+        ->setText(QStringLiteral("2013-05-28"));
     QCOMPARE(query("spSkinButton13"), QStringLiteral("快递单号不能为空！"));
-    QCOMPARE(QApplication::focusWidget(), m_window->editddh1());
-    m_window->editddh1()->setText(QStringLiteral("NONE"));
+    QCOMPARE(QApplication::focusWidget(), m_window->scanPanel().numberedWaybill());
+    m_window->scanPanel().numberedWaybill()->setText(QStringLiteral("NONE"));
     QCOMPARE(query("spSkinButton13"), QStringLiteral("没有查询到您需要的数据！"));
     QVERIFY(qzzfh().isOpen());
 
     QCOMPARE(query("spSkinButton17"), QStringLiteral("成交开始日期不能为空！"));
-    QCOMPARE(QApplication::focusWidget(), m_window->editrq3());
-    m_window->editrq3()->setText(QStringLiteral("2013-05-01"));
+    QCOMPARE(QApplication::focusWidget(),
+             m_window->scanPanel().dateEdit(ScanListPanel::UnnumberedFrom));
+    m_window->scanPanel()
+        .dateEdit(ScanListPanel::UnnumberedFrom)
+        ->setText(QStringLiteral("2013-05-01"));
     QCOMPARE(query("spSkinButton17"), QStringLiteral("成交结束日期不能为空！"));
-    m_window->editrq4()->setText(QStringLiteral("2013-05-28"));
+    m_window->scanPanel()
+        .dateEdit(ScanListPanel::UnnumberedTo)
+        ->setText(QStringLiteral("2013-05-28"));
     // Merge number 0 is no merge number.
-    m_window->edithbxh2()->setText(QStringLiteral("0"));
+    m_window->scanPanel().unnumberedGroup()->setText(QStringLiteral("0"));
     QCOMPARE(query("spSkinButton17"), QStringLiteral("智能序号不能为空！"));
-    QCOMPARE(QApplication::focusWidget(), m_window->edithbxh2());
-    m_window->edithbxh2()->setText(QStringLiteral("42"));
+    QCOMPARE(QApplication::focusWidget(), m_window->scanPanel().unnumberedGroup());
+    m_window->scanPanel().unnumberedGroup()->setText(QStringLiteral("42"));
     QCOMPARE(query("spSkinButton17"), QStringLiteral("没有您需要查询的数据"));
 
     // Bad input: a failure box, the list left alone.
-    m_window->editrq4()->setText(QStringLiteral("昨天"));
+    m_window->scanPanel().dateEdit(ScanListPanel::UnnumberedTo)->setText(QStringLiteral("昨天"));
     prompter()->forget();
-    m_window->button(QStringLiteral("spSkinButton17"))->click();
+    m_window->button(ShippingControl::QueryUnnumbered)->click();
     QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
-    m_window->editrq4()->setText(QStringLiteral("2013-05-28"));
-    m_window->edithbxh2()->setText(QStringLiteral("99999999999"));
+    m_window->scanPanel()
+        .dateEdit(ScanListPanel::UnnumberedTo)
+        ->setText(QStringLiteral("2013-05-28"));
+    m_window->scanPanel().unnumberedGroup()->setText(QStringLiteral("99999999999"));
     prompter()->forget();
-    m_window->button(QStringLiteral("spSkinButton17"))->click();
+    m_window->button(ShippingControl::QueryUnnumbered)->click();
     QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
 }
 
@@ -435,30 +453,32 @@ void TestScanLists::queryTabsFindTheirRows()
             ddhs << qzzfh().value(row, QStringLiteral("ddh")).toString();
         return ddhs;
     };
-    m_window->editddh1()->setText(QStringLiteral("Q1"));
+    m_window->scanPanel().numberedWaybill()->setText(QStringLiteral("Q1"));
     // Enter in the number edit queries, as a scan ends.
-    QTest::keyClick(m_window->editddh1(), Qt::Key_Return);
+    QTest::keyClick(m_window->scanPanel().numberedWaybill(), Qt::Key_Return);
     QCOMPARE(shown(), (QStringList{"30000000000001", "30000000000002"}));
-    m_window->edithbxh1()->setText(QStringLiteral("4"));
-    m_window->button(QStringLiteral("spSkinButton13"))->click();
+    m_window->scanPanel().numberedGroup()->setText(QStringLiteral("4"));
+    m_window->button(ShippingControl::QueryNumbered)->click();
     QCOMPARE(shown(), QStringList{"30000000000002"});
     // "此序号淘宝发货" starts the general run over them: its question comes, No ends it.
-    m_window->button(QStringLiteral("spSkinButton14"))->click();
+    m_window->button(ShippingControl::ShipNumbered)->click();
     QCOMPARE(prompter()->texts().size(), 1);
     QVERIFY(
         prompter()->texts().constFirst().startsWith(QStringLiteral("您确定要进行批量发货吗？")));
     QVERIFY(m_site->submissions().isEmpty());
     prompter()->forget();
 
-    m_window->edithbxh2()->setText(QStringLiteral("4"));
-    m_window->button(QStringLiteral("spSkinButton17"))->click();
+    m_window->scanPanel().unnumberedGroup()->setText(QStringLiteral("4"));
+    m_window->button(ShippingControl::QueryUnnumbered)->click();
     QCOMPARE(shown(), QStringList{"30000000000004"});
     QVERIFY(prompter()->texts().isEmpty());
 }
 
 void TestScanLists::mergeEditsTakeDigitsOnly()
 {
-    for (QLineEdit *edit : {m_window->edithbxh1(), m_window->edithbxh2(), m_window->edit11()}) {
+    for (QLineEdit *edit :
+         {m_window->scanPanel().numberedGroup(), m_window->scanPanel().unnumberedGroup(),
+          m_window->checkPanel().groupEdit()}) {
         edit->setFocus();
         QTest::keyClicks(edit, QStringLiteral("1a2 -3"));
         QCOMPARE(edit->text(), QStringLiteral("123"));
@@ -466,27 +486,29 @@ void TestScanLists::mergeEditsTakeDigitsOnly()
         QCOMPARE(edit->text(), QStringLiteral("12"));
     }
     // Enter in the query tabs' merge edits starts nothing.
-    QTest::keyClick(m_window->edithbxh2(), Qt::Key_Return);
+    QTest::keyClick(m_window->scanPanel().unnumberedGroup(), Qt::Key_Return);
     QVERIFY(prompter()->texts().isEmpty());
 }
 
 void TestScanLists::dateButtonFollowsTheFocus()
 {
-    QVERIFY(m_window->BitBtn3()->isHidden());
-    m_window->spSkinPageControl1()->setCurrentIndex(2);
-    m_window->editrq1()->setFocus();
-    QTRY_VERIFY(m_window->BitBtn3()->isVisible());
-    m_window->BitBtn3()->setFocus();
-    QVERIFY(m_window->BitBtn3()->isVisible());
-    m_window->edithbxh1()->setFocus();
-    QTRY_VERIFY(m_window->BitBtn3()->isHidden());
+    QVERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isHidden());
+    m_window->listPanel().lowerTabs()->setCurrentIndex(2);
+    m_window->scanPanel().dateEdit(ScanListPanel::NumberedFrom)->setFocus();
+    QTRY_VERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isVisible());
+    m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->setFocus();
+    QVERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isVisible());
+    m_window->scanPanel().numberedGroup()->setFocus();
+    QTRY_VERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isHidden());
 }
 
 void TestScanLists::datePickerWritesTheDate()
 {
-    m_window->spSkinPageControl1()->setCurrentIndex(3);
-    m_window->editrq3()->setText(QStringLiteral("2000-01-01"));
-    m_window->editrq3()->setFocus();
+    m_window->listPanel().lowerTabs()->setCurrentIndex(3);
+    m_window->scanPanel()
+        .dateEdit(ScanListPanel::UnnumberedFrom)
+        ->setText(QStringLiteral("2000-01-01"));
+    m_window->scanPanel().dateEdit(ScanListPanel::UnnumberedFrom)->setFocus();
     const auto answerPicker = [](bool confirm) {
         QTimer::singleShot(50, [confirm] {
             auto *picker = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -499,15 +521,17 @@ void TestScanLists::datePickerWritesTheDate()
     };
     // Cancel keeps the text.
     answerPicker(false);
-    m_window->BitBtn5()->click();
-    QCOMPARE(m_window->editrq3()->text(), QStringLiteral("2000-01-01"));
-    QVERIFY(m_window->BitBtn5()->isHidden());
+    m_window->scanPanel().datePicker(ScanListPanel::UnnumberedFrom)->click();
+    QCOMPARE(m_window->scanPanel().dateEdit(ScanListPanel::UnnumberedFrom)->text(),
+             QStringLiteral("2000-01-01"));
+    QVERIFY(m_window->scanPanel().datePicker(ScanListPanel::UnnumberedFrom)->isHidden());
     // OK writes the picked day (the picker opens on today) and moves on to the end date.
     answerPicker(true);
-    m_window->BitBtn5()->click();
-    QCOMPARE(m_window->editrq3()->text(), today.toString(QStringLiteral("yyyy-MM-dd")));
-    QCOMPARE(m_window->focusWidget(), m_window->editrq4());
-    QVERIFY(m_window->BitBtn5()->isHidden());
+    m_window->scanPanel().datePicker(ScanListPanel::UnnumberedFrom)->click();
+    QCOMPARE(m_window->scanPanel().dateEdit(ScanListPanel::UnnumberedFrom)->text(),
+             today.toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(m_window->focusWidget(), m_window->scanPanel().dateEdit(ScanListPanel::UnnumberedTo));
+    QVERIFY(m_window->scanPanel().datePicker(ScanListPanel::UnnumberedFrom)->isHidden());
 }
 
 void TestScanLists::numberingLandsWholeOrNotAtAll()
@@ -520,8 +544,8 @@ void TestScanLists::numberingLandsWholeOrNotAtAll()
                                          "tb_ddb when new.kddh='X0002' begin select "
                                          "raise(abort,'stopped'); end"));
     loadList();
-    m_window->editksddh()->setText(QStringLiteral("X0001"));
-    m_window->button(QStringLiteral("spSkinButton12"))->click();
+    m_window->scanPanel().incrementStart()->setText(QStringLiteral("X0001"));
+    m_window->button(ShippingControl::IncrementNumbers)->click();
     QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
     // The box says what was not done.
     QVERIFY(prompter()
@@ -538,11 +562,11 @@ void TestScanLists::numberingLandsWholeOrNotAtAll()
     OrderRows::exec(db(), QStringLiteral("create trigger stop_numbering before update of kddh on "
                                          "tb_ddb when new.kddh='P9' begin select "
                                          "raise(abort,'stopped'); end"));
-    scan(m_window->edit11(), QStringLiteral("2"));
+    scan(m_window->checkPanel().groupEdit(), QStringLiteral("2"));
     m_fixture->dbhouse()->qhdcx()->first();
-    m_window->DBGrid2DblClick();
+    m_window->barcodeCheck().checkRow();
     prompter()->forget();
-    scan(m_window->edit33(), QStringLiteral("P9"));
+    scan(m_window->checkPanel().waybillEdit(), QStringLiteral("P9"));
     QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
     QCOMPARE(field(QStringLiteral("22000000000002"), "kddh"), QStringLiteral("OLD"));
     QVERIFY(m_site->submissions().isEmpty());
@@ -553,19 +577,20 @@ void TestScanLists::scanAndShipShipsAtOnce()
     const QString ddh = QStringLiteral("40000000000001");
     addRow(ddh, 8);
     addRow(ddh + QStringLiteral("_2"), 8);
-    m_window->rbb1()->setChecked(true);
-    m_window->editkddh2()->setFocus();
-    scan(m_window->editkddh2(), QStringLiteral("NOGROUP"));
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    m_window->scanPanel().scanAndShipEdit()->setFocus();
+    scan(m_window->scanPanel().scanAndShipEdit(), QStringLiteral("NOGROUP"));
     QVERIFY(prompter()->texts().isEmpty());
-    QCOMPARE(refusal(m_window->editkddh2()), QStringLiteral("智能序号不能为空！"));
-    QCOMPARE(QApplication::focusWidget(), m_window->editkddh2());
+    QCOMPARE(refusal(m_window->scanPanel().scanAndShipEdit()),
+             QStringLiteral("智能序号不能为空！"));
+    QCOMPARE(QApplication::focusWidget(), m_window->scanPanel().scanAndShipEdit());
     QCOMPARE(field(ddh, "kddh"), QString());
 
-    m_window->edithbxh2()->setText(QStringLiteral("8"));
+    m_window->scanPanel().unnumberedGroup()->setText(QStringLiteral("8"));
     prompter()->answer(true);
     // The refused text is selected: the next scan replaces it.
-    scan(m_window->editkddh2(), QStringLiteral("SC0001"));
-    QCOMPARE(refusal(m_window->editkddh2()), QString());
+    scan(m_window->scanPanel().scanAndShipEdit(), QStringLiteral("SC0001"));
+    QCOMPARE(refusal(m_window->scanPanel().scanAndShipEdit()), QString());
     QCOMPARE(field(ddh, "kddh"), QStringLiteral("SC0001"));
     QCOMPARE(field(ddh + QStringLiteral("_2"), "kddh"), QStringLiteral("SC0001"));
     // The item row was shipped with its order: the run posts the order once.
@@ -574,7 +599,7 @@ void TestScanLists::scanAndShipShipsAtOnce()
              QStringLiteral("SC0001"));
     QCOMPARE(field(ddh, "sffh"), QStringLiteral("是"));
     QVERIFY(listed().isEmpty());
-    QVERIFY(m_window->editkddh2()->text().isEmpty());
+    QVERIFY(m_window->scanPanel().scanAndShipEdit()->text().isEmpty());
 }
 
 void TestScanLists::scanAndShipWithoutShippingListsTheNumber()
@@ -583,26 +608,26 @@ void TestScanLists::scanAndShipWithoutShippingListsTheNumber()
     addRow(ddh, 9);
     addRow(QStringLiteral("41000000000002"), 10,
            {{QStringLiteral("kddh"), QStringLiteral("KEEP")}});
-    m_window->rbb1()->setChecked(true);
-    m_window->cbb2()->setChecked(true);
-    m_window->edithbxh2()->setText(QStringLiteral("9"));
-    scan(m_window->editkddh2(), QStringLiteral("LATER1"));
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    m_window->scanPanel().listOnlyBox()->setChecked(true);
+    m_window->scanPanel().unnumberedGroup()->setText(QStringLiteral("9"));
+    scan(m_window->scanPanel().scanAndShipEdit(), QStringLiteral("LATER1"));
     QCOMPARE(field(ddh, "kddh"), QStringLiteral("LATER1"));
     QCOMPARE(listed(), QStringList{"LATER1"});
     QVERIFY(m_site->submissions().isEmpty());
     QCOMPARE(qzzfh().rowCount(), 1);
-    QVERIFY(m_window->editkddh2()->text().isEmpty());
+    QVERIFY(m_window->scanPanel().scanAndShipEdit()->text().isEmpty());
 
     // A group that already has a number keeps it; the list shows no row for the new one.
-    m_window->edithbxh2()->setText(QStringLiteral("10"));
-    scan(m_window->editkddh2(), QStringLiteral("LATER2"));
+    m_window->scanPanel().unnumberedGroup()->setText(QStringLiteral("10"));
+    scan(m_window->scanPanel().scanAndShipEdit(), QStringLiteral("LATER2"));
     QCOMPARE(field(QStringLiteral("41000000000002"), "kddh"), QStringLiteral("KEEP"));
     QCOMPARE(listed(), (QStringList{"LATER1", "LATER2"}));
     QCOMPARE(qzzfh().rowCount(), 0);
 
     // "查询发货" ships what was listed.
     prompter()->defaultAnswer = true;
-    m_window->button(QStringLiteral("spSkinButton5"))->click();
+    m_window->button(ShippingControl::ShipScanned)->click();
     QCOMPARE(m_site->submittedTradeIds(), QStringList{ddh});
 }
 
@@ -612,22 +637,22 @@ void TestScanLists::barcodeCheckShipsTheCheckedRows()
     addRow(ddh, 12, {{QStringLiteral("cpxhgg"), QStringLiteral("BC-1")}});
     addRow(ddh + QStringLiteral("_2"), 12, {{QStringLiteral("cpxhgg"), QStringLiteral("BC-2")}});
     addRow(ddh + QStringLiteral("_3"), 12, {{QStringLiteral("cpxhgg"), QStringLiteral("BC-3")}});
-    m_window->rbb1()->setChecked(true);
-    m_window->edit11()->setFocus();
-    scan(m_window->edit11(), QStringLiteral("12"));
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    m_window->checkPanel().groupEdit()->setFocus();
+    scan(m_window->checkPanel().groupEdit(), QStringLiteral("12"));
     QCOMPARE(m_fixture->dbhouse()->qhdcx()->rowCount(), 3);
     // The copies keep the rows' own keys.
     QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select count(*) from tb_ddbq q join tb_ddb d "
                                                     "on d.iid=q.iid and d.ddh=q.ddh"))
                  .toInt(),
              3);
-    scan(m_window->edit22(), QStringLiteral("BC-1"));
-    scan(m_window->edit22(), QStringLiteral("BC-2"));
+    scan(m_window->checkPanel().barcodeEdit(), QStringLiteral("BC-1"));
+    scan(m_window->checkPanel().barcodeEdit(), QStringLiteral("BC-2"));
     QCOMPARE(m_fixture->dbhouse()->qhdh()->rowCount(), 2);
-    QVERIFY(m_window->edit22()->text().isEmpty());
+    QVERIFY(m_window->checkPanel().barcodeEdit()->text().isEmpty());
 
     prompter()->answer(true);
-    scan(m_window->edit33(), QStringLiteral("PARCEL1"));
+    scan(m_window->checkPanel().waybillEdit(), QStringLiteral("PARCEL1"));
     QCOMPARE(m_site->submittedTradeIds(), QStringList{ddh});
     QVERIFY(!m_site->submittedTradeIds().contains(ddh + QStringLiteral("_3")));
     QCOMPARE(m_site->submissions().constFirst().fields.value(QStringLiteral("mailNo")),
@@ -637,8 +662,8 @@ void TestScanLists::barcodeCheckShipsTheCheckedRows()
     QCOMPARE(field(ddh + QStringLiteral("_3"), "kddh"), QString());
     QVERIFY(!m_fixture->dbhouse()->qhdcx()->isOpen() || m_fixture->dbhouse()->qhdcx()->isEmpty());
     QVERIFY(!m_fixture->dbhouse()->qhdh()->isOpen() || m_fixture->dbhouse()->qhdh()->isEmpty());
-    QVERIFY(m_window->edit11()->text().isEmpty());
-    QVERIFY(m_window->edit33()->text().isEmpty());
+    QVERIFY(m_window->checkPanel().groupEdit()->text().isEmpty());
+    QVERIFY(m_window->checkPanel().waybillEdit()->text().isEmpty());
 }
 
 void TestScanLists::barcodeRefusalsAndLeftovers()
@@ -646,11 +671,11 @@ void TestScanLists::barcodeRefusalsAndLeftovers()
     // Empty merge number: told before anything is emptied.
     addRow(QStringLiteral("59000000000001"), 99);
     OrderRows::exec(db(), QStringLiteral("insert into tb_ddbq select * from tb_ddb"));
-    scan(m_window->edit11(), QString());
-    QCOMPARE(refusal(m_window->edit11()), QStringLiteral("智能序号不能为空！"));
+    scan(m_window->checkPanel().groupEdit(), QString());
+    QCOMPARE(refusal(m_window->checkPanel().groupEdit()), QStringLiteral("智能序号不能为空！"));
     QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_ddbq")), 1);
-    scan(m_window->edit11(), QStringLiteral("77"));
-    QCOMPARE(refusal(m_window->edit11()), QStringLiteral("没有查到您需要的数据！"));
+    scan(m_window->checkPanel().groupEdit(), QStringLiteral("77"));
+    QCOMPARE(refusal(m_window->checkPanel().groupEdit()), QStringLiteral("没有查到您需要的数据！"));
     QVERIFY(!m_fixture->dbhouse()->qhdcx()->isOpen());
 
     // Leftovers of another group, checked earlier.
@@ -663,20 +688,20 @@ void TestScanLists::barcodeRefusalsAndLeftovers()
     addRow(QStringLiteral("52000000000002"), 14,
            {{QStringLiteral("kddh"), QStringLiteral("SHIPPED")},
             {QStringLiteral("sffh"), QStringLiteral("是")}});
-    m_window->edit11()->clear();
-    scan(m_window->edit11(), QStringLiteral("13"));
-    scan(m_window->edit22(), QStringLiteral("L"));
-    m_window->edit11()->clear();
-    scan(m_window->edit11(), QStringLiteral("14"));
-    QCOMPARE(refusal(m_window->edit11()), QString());
+    m_window->checkPanel().groupEdit()->clear();
+    scan(m_window->checkPanel().groupEdit(), QStringLiteral("13"));
+    scan(m_window->checkPanel().barcodeEdit(), QStringLiteral("L"));
+    m_window->checkPanel().groupEdit()->clear();
+    scan(m_window->checkPanel().groupEdit(), QStringLiteral("14"));
+    QCOMPARE(refusal(m_window->checkPanel().groupEdit()), QString());
     // Outside the group: refused, kept but selected.
-    scan(m_window->edit22(), QStringLiteral("L"));
-    QCOMPARE(refusal(m_window->edit22()), QStringLiteral("没有找到相关记录！"));
-    QCOMPARE(m_window->edit22()->text(), QStringLiteral("L"));
-    QVERIFY(m_window->edit22()->hasSelectedText());
-    scan(m_window->edit22(), QStringLiteral("M"));
-    QCOMPARE(m_window->edit22()->text(), QString());
-    QCOMPARE(refusal(m_window->edit22()), QString());
+    scan(m_window->checkPanel().barcodeEdit(), QStringLiteral("L"));
+    QCOMPARE(refusal(m_window->checkPanel().barcodeEdit()), QStringLiteral("没有找到相关记录！"));
+    QCOMPARE(m_window->checkPanel().barcodeEdit()->text(), QStringLiteral("L"));
+    QVERIFY(m_window->checkPanel().barcodeEdit()->hasSelectedText());
+    scan(m_window->checkPanel().barcodeEdit(), QStringLiteral("M"));
+    QCOMPARE(m_window->checkPanel().barcodeEdit()->text(), QString());
+    QCOMPARE(refusal(m_window->checkPanel().barcodeEdit()), QString());
     // The same barcode twice checks the same row; the second row only by hand.
     QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select min(oldiid)=max(oldiid) from tb_hdb "
                                                     "where hbxh=14"))
@@ -684,13 +709,13 @@ void TestScanLists::barcodeRefusalsAndLeftovers()
              1);
 
     // Waybill without number / with nothing.
-    m_window->edit33()->clear();
-    scan(m_window->edit33(), QString());
-    QCOMPARE(refusal(m_window->edit33()), QStringLiteral("快递单号不能为空！"));
+    m_window->checkPanel().waybillEdit()->clear();
+    scan(m_window->checkPanel().waybillEdit(), QString());
+    QCOMPARE(refusal(m_window->checkPanel().waybillEdit()), QStringLiteral("快递单号不能为空！"));
     // None of the refusals took the keyboard.
     QVERIFY(prompter()->texts().isEmpty());
     prompter()->answer(false);
-    scan(m_window->edit33(), QStringLiteral("P2"));
+    scan(m_window->checkPanel().waybillEdit(), QStringLiteral("P2"));
     QCOMPARE(field(QStringLiteral("52000000000001"), "kddh"), QStringLiteral("P2"));
     QCOMPARE(field(QStringLiteral("52000000000001_2"), "kddh"), QString());
     QCOMPARE(field(QStringLiteral("52000000000002"), "kddh"), QStringLiteral("SHIPPED"));
@@ -707,10 +732,10 @@ void TestScanLists::barcodeRefusedShipmentKeepsTheCheck()
     refuse.refuse = true;
     m_site->setScenario(ddh, refuse);
     m_site->setScenario(ddh + QStringLiteral("_2"), refuse);
-    m_window->rbb1()->setChecked(true);
-    scan(m_window->edit11(), QStringLiteral("15"));
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    scan(m_window->checkPanel().groupEdit(), QStringLiteral("15"));
     // Check both rows by hand; the grid's double-click.
-    QTableView *view = m_window->DBGrid2()->view();
+    QTableView *view = m_window->checkPanel().groupRows()->view();
     const int cpmc = m_fixture->dbhouse()->qhdcx()->fieldIndex(QStringLiteral("cpmc"));
     for (int row = 0; row < 2; ++row) {
         const QPoint at = view->visualRect(view->model()->index(row, cpmc)).center();
@@ -719,13 +744,13 @@ void TestScanLists::barcodeRefusedShipmentKeepsTheCheck()
     }
     QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_hdb")), 2);
     prompter()->answer(true);
-    scan(m_window->edit33(), QStringLiteral("P3"));
+    scan(m_window->checkPanel().waybillEdit(), QStringLiteral("P3"));
     QCOMPARE(m_site->submittedTradeIds().value(0), ddh);
     QCOMPARE(field(ddh, "sffh"), QStringLiteral("否"));
     QCOMPARE(m_fixture->dbhouse()->qhdh()->rowCount(), 2);
     QCOMPARE(field(ddh + QStringLiteral("_2"), "kddh"), QStringLiteral("P3"));
     // Unchecking by double-click.
-    QTableView *checked = m_window->DBGrid3()->view();
+    QTableView *checked = m_window->checkPanel().checkedRows()->view();
     const QPoint at = checked
                           ->visualRect(checked->model()->index(
                               0, m_fixture->dbhouse()->qhdh()->fieldIndex(QStringLiteral("cpmc"))))
@@ -742,36 +767,36 @@ void TestScanLists::scansDuringARunAreDropped()
     ShippingSite::Scenario slow;
     slow.slowMs = 400;
     m_site->setScenario(ddh, slow);
-    m_window->rbb1()->setChecked(true);
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
     loadList();
     bool scanned = false;
     QString shownDuringTheRun;
     int beepsDuringTheRun = 0;
-    connect(m_window, &TFormzzfh::progressShown, this, [&] {
+    connect(m_window, &ShippingWindow::progressShown, this, [&] {
         if (scanned)
             return;
         scanned = true;
         // Half a code while the run goes, the rest after it; the whole code is dropped.
-        QTest::keyClicks(m_window->editkddh(), QStringLiteral("DUR"));
-        shownDuringTheRun = refusal(m_window->editkddh());
+        QTest::keyClicks(m_window->scanPanel().scanEdit(), QStringLiteral("DUR"));
+        shownDuringTheRun = refusal(m_window->scanPanel().scanEdit());
         beepsDuringTheRun = m_beeps;
     });
     prompter()->answer(true);
-    m_window->button(QStringLiteral("spSkinButton11"))->click();
+    m_window->button(ShippingControl::ShipAll)->click();
     QVERIFY(scanned);
     // Seen and heard at once, once per dropped scan; no box.
     QCOMPARE(shownDuringTheRun,
              QStringLiteral("正在发货或打开网页，这次扫描没有记录，请稍后重新扫描！"));
     QCOMPARE(beepsDuringTheRun, 1);
-    QTest::keyClicks(m_window->editkddh(), QStringLiteral("ING"));
-    QTest::keyClick(m_window->editkddh(), Qt::Key_Return);
+    QTest::keyClicks(m_window->scanPanel().scanEdit(), QStringLiteral("ING"));
+    QTest::keyClick(m_window->scanPanel().scanEdit(), Qt::Key_Return);
     QCOMPARE(m_beeps, 1);
     QVERIFY(listed().isEmpty());
-    QVERIFY(m_window->editkddh()->text().isEmpty());
+    QVERIFY(m_window->scanPanel().scanEdit()->text().isEmpty());
     QCOMPARE(prompter()->texts().size(), 1); // the run's question
-    scan(m_window->editkddh(), QStringLiteral("AFTER"));
+    scan(m_window->scanPanel().scanEdit(), QStringLiteral("AFTER"));
     QCOMPARE(listed(), QStringList{"AFTER"});
-    QCOMPARE(refusal(m_window->editkddh()), QString());
+    QCOMPARE(refusal(m_window->scanPanel().scanEdit()), QString());
 }
 
 void TestScanLists::barcodeBurstKeepsTheKeyboard()
@@ -785,10 +810,10 @@ void TestScanLists::barcodeBurstKeepsTheKeyboard()
            {{QStringLiteral("cpxhgg"), QStringLiteral("6901000000028")}});
     addRow(QStringLiteral("55000000000001_3"), 21,
            {{QStringLiteral("cpxhgg"), QStringLiteral("6901000000035")}});
-    m_window->pagecontrol2()->setCurrentWidget(m_window->tabs2());
-    m_window->edit11()->setFocus();
-    scan(m_window->edit11(), QStringLiteral("21"));
-    m_window->edit22()->setFocus();
+    m_window->listPanel().browserTabs()->setCurrentWidget(&m_window->checkPanel());
+    m_window->checkPanel().groupEdit()->setFocus();
+    scan(m_window->checkPanel().groupEdit(), QStringLiteral("21"));
+    m_window->checkPanel().barcodeEdit()->setFocus();
     m_beeps = 0;
 
     // Ten scans, two of goods outside the parcel, typed as a scanner types them: every key to
@@ -809,10 +834,10 @@ void TestScanLists::barcodeBurstKeepsTheKeyboard()
     QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_hdb")), 8);
     QCOMPARE(m_fixture->dbhouse()->qhdh()->rowCount(), 8);
     QCOMPARE(m_beeps, 2);
-    QCOMPARE(QApplication::focusWidget(), m_window->edit22());
-    QVERIFY(m_window->edit22()->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), m_window->checkPanel().barcodeEdit());
+    QVERIFY(m_window->checkPanel().barcodeEdit()->text().isEmpty());
     // The last refusal was taken away by the scan recorded after it.
-    QCOMPARE(refusal(m_window->edit22()), QString());
+    QCOMPARE(refusal(m_window->checkPanel().barcodeEdit()), QString());
     QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select group_concat(cpxhgg, ' ') from "
                                                     "(select cpxhgg from tb_hdb order by iid)"))
                  .toString(),
@@ -824,8 +849,8 @@ void TestScanLists::barcodeBurstKeepsTheKeyboard()
     for (const QChar c : QStringLiteral("6907777777772"))
         QTest::keyClick(keyboard(), c.toLatin1());
     QTest::keyClick(keyboard(), Qt::Key_Return);
-    QCOMPARE(refusal(m_window->edit22()), QStringLiteral("没有找到相关记录！"));
-    QVERIFY(m_window->edit22()->hasSelectedText());
+    QCOMPARE(refusal(m_window->checkPanel().barcodeEdit()), QStringLiteral("没有找到相关记录！"));
+    QVERIFY(m_window->checkPanel().barcodeEdit()->hasSelectedText());
     QCOMPARE(m_beeps, 3);
     QTest::qWait(50); // one more look for a box
     QCOMPARE(boxes.seen, QStringList());
@@ -882,10 +907,12 @@ void TestScanLists::scanRefusalsStayInTheBox()
 
     auto *edit = m_window->findChild<QLineEdit *>(box);
     QVERIFY(edit);
-    (box == QLatin1String("editkddh2") ? m_window->edithbxh2() : m_window->edit11())
+    (box == QLatin1String("editkddh2") ? m_window->scanPanel().unnumberedGroup()
+                                       : m_window->checkPanel().groupEdit())
         ->setText(mergeNumber);
     // The box's tab in front.
-    for (QTabWidget *tabs : {m_window->spSkinPageControl1(), m_window->pagecontrol2()}) {
+    for (QTabWidget *tabs :
+         {m_window->listPanel().lowerTabs(), m_window->listPanel().browserTabs()}) {
         for (int i = 0; i < tabs->count(); ++i) {
             if (tabs->widget(i)->isAncestorOf(edit))
                 tabs->setCurrentIndex(i);

@@ -6,7 +6,6 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "formmain.h"
-#include "formzzfh.h"
 #include "handlerguard.h"
 #include "mainwindowfixture.h"
 #include "orderlistcontroller.h"
@@ -14,6 +13,7 @@
 #include "orderrows.h"
 #include "scriptedprompter.h"
 #include "shippinglaunchers.h"
+#include "shippingwindow.h"
 #include "sqlvalue.h"
 
 Q_DECLARE_METATYPE(Command)

@@ -32,6 +32,29 @@ QChar FilterNumericKey(QChar key)
     return QChar(0);
 }
 
+namespace {
+
+// Shortcuts such as Ctrl+V carry text too but are not typed characters.
+bool typesCharacter(const QKeyEvent *key)
+{
+    const QString text = key->text();
+    return text.size() == 1 && text.at(0).isPrint() &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+} // namespace
+
+bool DropsNonDigitKey(const QKeyEvent *key)
+{
+    if (!typesCharacter(key))
+        return false;
+    const QChar typed = key->text().at(0);
+    if (typed >= QLatin1Char('0') && typed <= QLatin1Char('9'))
+        return false;
+    keyBeep()();
+    return true;
+}
+
 void setKeyBeep(std::function<void()> beep)
 {
     keyBeep() = beep ? std::move(beep) : [] {
@@ -53,11 +76,8 @@ bool NumericKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    const QString text = key->text();
-    // Shortcuts such as Ctrl+V carry text too but are not typed characters.
-    if (text.size() != 1 || !text.at(0).isPrint() ||
-        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (!typesCharacter(key))
         return false;
-    return FilterNumericKey(text.at(0)).isNull();
+    return FilterNumericKey(key->text().at(0)).isNull();
 }

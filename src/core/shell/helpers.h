@@ -8,6 +8,7 @@
 
 #include "rounding.h"
 
+class QKeyEvent;
 class QLineEdit;
 
 // The Chinese capital numeral of one digit ("6" -> "陆"); anything else gives "".
@@ -16,6 +17,12 @@ QString DigitToCapital(const QString &digit);
 // The key-press rule of number boxes: '-', '.', digits and Backspace pass; any other key
 // becomes the null character and the beep sounds. Returns the key to use.
 QChar FilterNumericKey(QChar key);
+
+// The key-press rule of digit-only boxes: a typed character other than the digits 0 to 9 is
+// dropped with the beep. Backspace and keys that type nothing (moves, Delete, Tab, Enter,
+// shortcuts such as Ctrl+V) pass; a box that refuses Enter too says so itself. True when the
+// key is dropped.
+bool DropsNonDigitKey(const QKeyEvent *key);
 
 // The beep of refused keys; tests replace it.
 void setKeyBeep(std::function<void()> beep);

@@ -3,14 +3,11 @@
 #include <exception>
 #include <optional>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include "clock.h"
 #include "connection.h"
@@ -18,6 +15,7 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "explainederror.h"
+#include "offthread.h"
 #include "orderdatabase.h"
 #include "paths.h"
 #include "query.h"
@@ -121,27 +119,9 @@ BackupService::Result BackupService::backup(const QString &targetFolder, bool re
         m_dbhouse->close();
 
     Result result;
-    std::exception_ptr error;
-    const auto take = [&] {
-        try {
-            result = takeBackup(targetFolder);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    if (QCoreApplication::instance()) {
-        // The copy runs on a thread of its own, on its own connection, while the window goes
-        // on painting.
-        QThread *worker = QThread::create(take);
-        QEventLoop loop;
-        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-        worker->start();
-        loop.exec();
-        worker->wait();
-        delete worker;
-    } else {
-        take();
-    }
+    // The copy runs on a thread of its own, on its own connection, while the window goes on
+    // painting.
+    const std::exception_ptr error = runOffThread([&] { result = takeBackup(targetFolder); });
 
     if (reconnect && wasOpen) {
         explainFailure(QStringLiteral("订单数据库在备份后没有重新打开。"), [&] {

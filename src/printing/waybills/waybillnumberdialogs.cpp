@@ -22,11 +22,6 @@ namespace {
 
 const QString hintText = QStringLiteral("提示：快递单号，可用扫描枪扫描！");
 
-bool isDigitKey(const QString &text)
-{
-    return text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
-}
-
 } // namespace
 
 WaybillNumberDialog::WaybillNumberDialog(QWidget *parent)
@@ -180,14 +175,8 @@ void TFormlxts::showEvent(QShowEvent *event)
 bool TFormlxts::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit2 && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        const bool typesCharacter = !text.isEmpty() && text.at(0).isPrint() &&
-                                    !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (typesCharacter && !isDigitKey(text)) {
-            KeyBeep();
+        if (DropsNonDigitKey(static_cast<QKeyEvent *>(event)))
             return true;
-        }
     }
     return WaybillNumberDialog::eventFilter(watched, event);
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+class BarcodeCheckPanel;
+class CommandGuard;
+class ScanBoxes;
+class ShippingListController;
+class Tdbhouse;
+
+// The barcode check: a merge group is loaded by its number, its goods are checked by barcode
+// or by hand, and a scanned waybill number ships the checked rows under that number.
+class BarcodeCheckController {
+public:
+    BarcodeCheckController(Tdbhouse &dbhouse, CommandGuard &guard, ScanBoxes &scanBoxes,
+                           BarcodeCheckPanel &panel, ShippingListController &runs);
+
+    void loadGroup();     // Enter in the merge-number box
+    void checkBarcode();  // Enter in the barcode box
+    void numberAndShip(); // Enter in the waybill box: number the checked rows and ship
+    void checkRow();      // the current group row checked by hand
+    void uncheckRow();    // the current checked row taken off
+    // A shipment emptied the check: so do its boxes.
+    void clearBoxes();
+
+private:
+    Tdbhouse &m_dbhouse;
+    CommandGuard &m_guard;
+    ScanBoxes &m_scanBoxes;
+    BarcodeCheckPanel &m_panel;
+    ShippingListController &m_runs;
+};

@@ -1,0 +1,255 @@
+#include "scanlistcontroller.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "brdateform.h"
+#include "clock.h"
+#include "commandguard.h"
+#include "dataset.h"
+#include "dbhouse.h"
+#include "explainederror.h"
+#include "groupnumberingjob.h"
+#include "prompter.h"
+#include "scanboxes.h"
+#include "scanliststore.h"
+#include "shippinglistcontroller.h"
+#include "shippingprompts.h"
+#include "shippingstore.h"
+
+using ShippingPrompts::askTitle;
+using ShippingPrompts::messageTitle;
+using ShippingPrompts::refuse;
+
+ScanListController::ScanListController(Tdbhouse &dbhouse, CommandGuard &guard, ScanBoxes &scanBoxes,
+                                       ScanListPanel &panel, ShippingListController &runs,
+                                       QWidget *dialogOwner)
+    : m_dbhouse(dbhouse), m_guard(guard), m_scanBoxes(scanBoxes), m_panel(panel), m_runs(runs),
+      m_dialogOwner(dialogOwner)
+{
+}
+
+void ScanListController::prepareShowing()
+{
+    ScanListStore::openList(*m_dbhouse.qkdh());
+    const QDate today = Clock::today();
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    m_panel.dateEdit(ScanListPanel::UnnumberedFrom)->setText(today.addDays(-360).toString(format));
+    m_panel.dateEdit(ScanListPanel::UnnumberedTo)->setText(today.toString(format));
+    m_panel.dateEdit(ScanListPanel::NumberedFrom)->setText(today.addDays(-360).toString(format));
+    m_panel.dateEdit(ScanListPanel::NumberedTo)->setText(today.toString(format));
+}
+
+void ScanListController::listNumber(const QString &number)
+{
+    ScanListStore store(m_dbhouse.database());
+    if (store.isListed(number))
+        return;
+    DataSet &qkdh = *m_dbhouse.qkdh();
+    if (!qkdh.isOpen()) {
+        store.addToList(number);
+        return;
+    }
+    // Appended through the list itself, so that a scan costs no reload of the list.
+    qkdh.append();
+    qkdh.setField(QStringLiteral("kddh"), number);
+    ShippingStore::postOrCancel(qkdh);
+}
+
+void ScanListController::listScan()
+{
+    if (m_guard.busy())
+        return;
+    QLineEdit *edit = m_panel.scanEdit();
+    const QString number = edit->text();
+    if (number.isEmpty())
+        m_scanBoxes.refuse(edit, QStringLiteral("快递单号不能为空！"));
+    listNumber(number);
+    m_scanBoxes.clearRefusal(edit);
+    edit->clear();
+    edit->setFocus();
+}
+
+void ScanListController::deleteNumber()
+{
+    m_guard.run([this] {
+        DataSet &qkdh = *m_dbhouse.qkdh();
+        if (!qkdh.isOpen() || qkdh.isEmpty())
+            return;
+        if (!Prompter::instance().ask(askTitle(), QStringLiteral("您确定要删除选中的快递单号吗？")))
+            return;
+        qkdh.deleteCurrent();
+    });
+}
+
+void ScanListController::clearNumbers()
+{
+    m_guard.run([this] {
+        if (!Prompter::instance().ask(askTitle(), QStringLiteral("您确定要清除吗？")))
+            return;
+        ScanListStore(m_dbhouse.database()).clearList();
+        ScanListStore::openList(*m_dbhouse.qkdh());
+        Prompter::instance().notice(messageTitle(), QStringLiteral("数据清除成功！"));
+    });
+}
+
+void ScanListController::holdListed()
+{
+    m_guard.run([this] {
+        DataSet &qkdh = *m_dbhouse.qkdh();
+        if (!qkdh.isOpen() || qkdh.isEmpty())
+            return;
+        if (!Prompter::instance().ask(askTitle(),
+                                      QStringLiteral("您确定要把列表中的数据设置为屯货吗？")))
+            return;
+        ScanListStore(m_dbhouse.database()).markListedHeld();
+        qkdh.first();
+        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        if (!qzzfh.sql().isEmpty()) {
+            qzzfh.close();
+            qzzfh.open();
+        }
+    });
+}
+
+void ScanListController::loadNumberRows(int row)
+{
+    DataSet &qkdh = *m_dbhouse.qkdh();
+    if (qkdh.isOpen() && row >= 0 && row < qkdh.rowCount())
+        qkdh.setCurrentRow(row);
+    m_guard.run([this] {
+        const DataSet &list = *m_dbhouse.qkdh();
+        if (!list.isOpen() || list.isEmpty())
+            return;
+        ScanListStore::loadByWaybill(*m_dbhouse.qzzfh(), list.text(QStringLiteral("kddh")), true);
+    });
+}
+
+void ScanListController::incrementNumbers()
+{
+    m_guard.run([this] {
+        QLineEdit *startEdit = m_panel.incrementStart();
+        const QString start = startEdit->text();
+        if (start.isEmpty())
+            refuse(startEdit, QStringLiteral("开始快递单号不能为空！"));
+        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        const ScanListStore::Increment increment =
+            ScanListStore::incrementFromCurrentRow(qzzfh, start);
+        if (increment.badTail)
+            refuse(startEdit, QStringLiteral("开始快递单号的后四位“") + *increment.badTail +
+                                  QStringLiteral("”不是数字，无法递增！"));
+        // Many groups take a while: written off the window's thread, which goes on painting.
+        bool started = true;
+        explainFailure(QStringLiteral("快递单号没有递增写入：列表里的订单一条也没有改。"), [&] {
+            started = GroupNumberingJob::run(m_dbhouse.database().path(), increment.numbers);
+        });
+        if (!started)
+            refuse(startEdit, QStringLiteral("上一次递增还没有完成，请稍候再试。"));
+        startEdit->clear();
+        if (qzzfh.isOpen()) {
+            qzzfh.close();
+            qzzfh.open();
+            qzzfh.first();
+        }
+    });
+}
+
+void ScanListController::pickDate(ScanListPanel::DateField box)
+{
+    struct Hide {
+        QPushButton *button;
+        ~Hide() { button->hide(); }
+    } hide{m_panel.datePicker(box)};
+    if (!TBrDateForm::pickInto(m_panel.dateEdit(box), m_dialogOwner))
+        return;
+    if (box == ScanListPanel::NumberedFrom || box == ScanListPanel::UnnumberedFrom)
+        m_panel.dateEdit(ScanListPanel::DateField(box + 1))->setFocus();
+}
+
+void ScanListController::queryNumbered(QLineEdit *scanBox)
+{
+    // A scanned number is refused beside its box, so that the next scan is not eaten.
+    const auto refuseQuery = [this, scanBox](QLineEdit *edit, const QString &text) {
+        if (scanBox)
+            m_scanBoxes.refuse(scanBox, text);
+        refuse(edit, text);
+    };
+    m_guard.run([&] {
+        QLineEdit *from = m_panel.dateEdit(ScanListPanel::NumberedFrom);
+        QLineEdit *to = m_panel.dateEdit(ScanListPanel::NumberedTo);
+        QLineEdit *waybill = m_panel.numberedWaybill();
+        if (from->text().isEmpty())
+            refuseQuery(from, QStringLiteral("成交开始日期不能为空！"));
+        if (to->text().isEmpty())
+            refuseQuery(to, QStringLiteral("成交结束日期不能为空！"));
+        if (waybill->text().isEmpty())
+            refuseQuery(waybill, QStringLiteral("快递单号不能为空！"));
+        const QDate fromDate = ShippingPrompts::dateOf(from);
+        const QDate toDate = ShippingPrompts::dateOf(to);
+        const qint64 hbxh = ShippingPrompts::mergeNumber(m_panel.numberedGroup());
+        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        ScanListStore::loadNumbered(qzzfh, fromDate, toDate, hbxh, waybill->text());
+        const QString none = QStringLiteral("没有查询到您需要的数据！");
+        if (qzzfh.isEmpty() && scanBox)
+            m_scanBoxes.refuse(scanBox, none);
+        if (qzzfh.isEmpty())
+            Prompter::instance().notice(messageTitle(), none);
+        else
+            m_scanBoxes.clearRefusal(waybill);
+    });
+}
+
+void ScanListController::shipNumbered()
+{
+    m_runs.shipListed();
+}
+
+void ScanListController::queryUnnumbered()
+{
+    m_guard.run([this] {
+        QLineEdit *from = m_panel.dateEdit(ScanListPanel::UnnumberedFrom);
+        QLineEdit *to = m_panel.dateEdit(ScanListPanel::UnnumberedTo);
+        if (from->text().isEmpty())
+            refuse(from, QStringLiteral("成交开始日期不能为空！"));
+        if (to->text().isEmpty())
+            refuse(to, QStringLiteral("成交结束日期不能为空！"));
+        const qint64 hbxh = ShippingPrompts::mergeNumber(m_panel.unnumberedGroup());
+        if (hbxh == 0)
+            refuse(m_panel.unnumberedGroup(), QStringLiteral("智能序号不能为空！"));
+        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        ScanListStore::loadUnnumbered(qzzfh, ShippingPrompts::dateOf(from),
+                                      ShippingPrompts::dateOf(to), hbxh);
+        if (qzzfh.isEmpty())
+            Prompter::instance().notice(messageTitle(), QStringLiteral("没有您需要查询的数据"));
+    });
+}
+
+void ScanListController::scanAndShip()
+{
+    QLineEdit *edit = m_panel.scanAndShipEdit();
+    bool ship = false;
+    const bool ran = m_guard.run([this, edit, &ship] {
+        const qint64 hbxh = m_scanBoxes.scannedMergeNumber(m_panel.unnumberedGroup(), edit);
+        const QString number = edit->text();
+        if (number.isEmpty())
+            return;
+        const bool listOnly = m_panel.listOnlyBox()->isChecked();
+        if (listOnly)
+            listNumber(number);
+        ScanListStore(m_dbhouse.database()).numberUnnumbered(hbxh, number);
+        m_scanBoxes.clearRefusal(edit);
+        ScanListStore::loadByWaybill(*m_dbhouse.qzzfh(), number, false);
+        ship = !listOnly;
+        if (!ship)
+            edit->clear();
+    });
+    if (!ran || !ship)
+        return;
+    // The run is a command of its own; the box empties once it returns.
+    struct Clear {
+        QLineEdit *edit;
+        ~Clear() { edit->clear(); }
+    } clear{edit};
+    m_runs.shipListed();
+}
