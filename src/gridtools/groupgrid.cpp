@@ -21,6 +21,7 @@
 #include "gridcolumns.h"
 #include "gridprint.h"
 #include "gridsetup.h"
+#include "offthread.h"
 #include "paths.h"
 #include "prompter.h"
 #include "query.h"
@@ -184,7 +185,10 @@ TFormGroup::TFormGroup(DataGrid &grid, QWidget *parent)
     connect(m_all, &QPushButton::clicked, this, [this] { tickAll(true); });
     connect(m_none, &QPushButton::clicked, this, [this] { tickAll(false); });
     connect(m_ok, &QPushButton::clicked, this, &TFormGroup::run);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Through the close event, which waits for a running copy.
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::close);
+    m_job =
+        new JobGuard(this, QStringLiteral("提示"), QStringLiteral("分组统计正在进行，请稍候。"));
     showResult = [](TFormDisplay &window) {
         window.exec();
     };
@@ -215,7 +219,17 @@ TFormGroup::ticked(const QListWidget *list, const QList<GroupStatistics::Choice>
     return result;
 }
 
+bool TFormGroup::running() const
+{
+    return m_job->isRunning();
+}
+
 void TFormGroup::run()
+{
+    m_job->run([this] { groupAndShow(); });
+}
+
+void TFormGroup::groupAndShow()
 {
     const QList<GroupStatistics::Choice> groupBy = ticked(m_groupList, m_groupChoices);
     const QList<GroupStatistics::Choice> sums = ticked(m_sumList, m_sumChoices);

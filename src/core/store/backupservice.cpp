@@ -3,14 +3,11 @@
 #include <exception>
 #include <optional>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include "clock.h"
 #include "connection.h"
@@ -18,6 +15,7 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "explainederror.h"
+#include "offthread.h"
 #include "orderdatabase.h"
 #include "paths.h"
 #include "query.h"
@@ -115,6 +113,8 @@ BackupService::FolderCheck BackupService::checkFolder(const QString &folder)
 
 BackupService::Result BackupService::backup(const QString &targetFolder, bool reconnect)
 {
+    // Timers that would touch the closed database wait until it is open again.
+    const DatabaseHold hold;
     const bool wasOpen = m_dbhouse && m_dbhouse->isOpen();
     const bool listWasOpen = wasOpen && m_dbhouse->qalldd()->isOpen();
     if (wasOpen)
@@ -122,25 +122,12 @@ BackupService::Result BackupService::backup(const QString &targetFolder, bool re
 
     Result result;
     std::exception_ptr error;
-    const auto take = [&] {
-        try {
-            result = takeBackup(targetFolder);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    if (QCoreApplication::instance()) {
-        // The copy runs on a thread of its own, on its own connection, while the window goes
-        // on painting.
-        QThread *worker = QThread::create(take);
-        QEventLoop loop;
-        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-        worker->start();
-        loop.exec();
-        worker->wait();
-        delete worker;
-    } else {
-        take();
+    // The copy runs on a thread of its own, on its own connection, while the window goes on
+    // painting.
+    try {
+        OffThread::run([&] { result = takeBackup(targetFolder); });
+    } catch (...) {
+        error = std::current_exception();
     }
 
     if (reconnect && wasOpen) {
