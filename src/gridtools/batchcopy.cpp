@@ -231,9 +231,9 @@ void RunBatchCopy(const DataSet &source, const Connection &destination, const QS
                   bool appendMode)
 {
     // One copy at a time in the whole program: kept for the whole run.
-    static JobGuard *const running = new JobGuard(
-        nullptr, QStringLiteral("提示"), QStringLiteral("上一次数据复制还没有完成，请稍候再试。"));
-    running->run([&] {
+    static JobGuard running(nullptr, QStringLiteral("提示"),
+                            QStringLiteral("上一次数据复制还没有完成，请稍候再试。"));
+    running.run([&] {
         TFrmgauge gauge;
         const BatchCopy::Rows rows =
             BatchCopy::Rows::of(source, appendMode ? qMax(0, source.currentRow()) : 0);

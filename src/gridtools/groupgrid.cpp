@@ -144,7 +144,8 @@ TFormGroup::TFormGroup(DataGrid &grid, QWidget *parent)
       m_all(new QPushButton(QStringLiteral("全选(&S)"), this)),
       m_none(new QPushButton(QStringLiteral("全不选(&N)"), this)),
       m_ok(new QPushButton(QStringLiteral("确定(&O)"), this)),
-      m_cancel(new QPushButton(QStringLiteral("取消(&C)"), this))
+      m_cancel(new QPushButton(QStringLiteral("取消(&C)"), this)),
+      m_job(this, QStringLiteral("提示"), QStringLiteral("分组统计正在进行，请稍候。"))
 {
     setObjectName(QStringLiteral("FormGroup"));
     setWindowTitle(QStringLiteral("分组统计"));
@@ -187,8 +188,6 @@ TFormGroup::TFormGroup(DataGrid &grid, QWidget *parent)
     connect(m_ok, &QPushButton::clicked, this, &TFormGroup::run);
     // Through the close event, which waits for a running copy.
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::close);
-    m_job =
-        new JobGuard(this, QStringLiteral("提示"), QStringLiteral("分组统计正在进行，请稍候。"));
     showResult = [](TFormDisplay &window) {
         window.exec();
     };
@@ -221,12 +220,12 @@ TFormGroup::ticked(const QListWidget *list, const QList<GroupStatistics::Choice>
 
 bool TFormGroup::running() const
 {
-    return m_job->isRunning();
+    return m_job.isRunning();
 }
 
 void TFormGroup::run()
 {
-    m_job->run([this] { groupAndShow(); });
+    m_job.run([this] { groupAndShow(); });
 }
 
 void TFormGroup::groupAndShow()

@@ -6,12 +6,12 @@
 #include <QStringList>
 
 #include "connection.h"
+#include "offthread.h"
 #include "sqlvalue.h"
 
 class DataGrid;
 class DataSet;
 class DataSetModel;
-class JobGuard;
 class QListWidget;
 class QPushButton;
 
@@ -105,7 +105,7 @@ private:
     QPushButton *m_none;
     QPushButton *m_ok;
     QPushButton *m_cancel;
-    JobGuard *m_job;
+    JobGuard m_job;
 };
 
 // Opens the choice dialog for the grid; nothing on a missing grid or a closed or empty data set.

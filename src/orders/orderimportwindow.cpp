@@ -44,7 +44,8 @@ struct WaitCursor {
 
 OrderImportWindow::OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse,
                                      const QString &currentShop, QWidget *parent)
-    : QDialog(parent), m_marketplace(marketplace), m_dbhouse(dbhouse), m_currentShop(currentShop)
+    : QDialog(parent), m_marketplace(marketplace), m_dbhouse(dbhouse), m_currentShop(currentShop),
+      m_job(this, title, QStringLiteral("订单正在导入，请稍候。"))
 {
     const bool taobao = marketplace == Marketplace::Taobao;
     setObjectName(taobao ? QStringLiteral("TFormdddy") : QStringLiteral("TFormtbdy"));
@@ -174,8 +175,6 @@ OrderImportWindow::OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse,
     connectGuarded(clearLog, &QPushButton::clicked, this, &OrderImportWindow::spSkinButton5Click);
     connectGuarded(reload, &QPushButton::clicked, this, &OrderImportWindow::BitBtn1Click);
     connect(back, &QPushButton::clicked, this, &QDialog::close);
-
-    m_job = new JobGuard(this, title, QStringLiteral("订单正在导入，请稍候。"));
 }
 
 OrderImportWindow::~OrderImportWindow()
@@ -234,7 +233,7 @@ void OrderImportWindow::FormShow()
 
 void OrderImportWindow::spSkinButton1Click()
 {
-    if (m_job->refuse())
+    if (m_job.refuse())
         return;
     Prompter &prompter = Prompter::instance();
     if (m_shop->currentText().isEmpty()) {
@@ -251,12 +250,12 @@ void OrderImportWindow::spSkinButton1Click()
 
 bool OrderImportWindow::jobRunning() const
 {
-    return m_job->isRunning();
+    return m_job.isRunning();
 }
 
 void OrderImportWindow::readFile(const QString &path)
 {
-    m_job->run([&] { stageFile(path); });
+    m_job.run([&] { stageFile(path); });
 }
 
 void OrderImportWindow::stageFile(const QString &path)
@@ -303,7 +302,7 @@ void OrderImportWindow::stageFile(const QString &path)
 
 void OrderImportWindow::spSkinButton2Click()
 {
-    m_job->run([this] { copyStaged(); });
+    m_job.run([this] { copyStaged(); });
 }
 
 void OrderImportWindow::copyStaged()
@@ -344,7 +343,7 @@ void OrderImportWindow::BitBtn1Click()
 
 void OrderImportWindow::spSkinButton3Click()
 {
-    if (m_job->refuse())
+    if (m_job.refuse())
         return;
     if (!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("您确定要清除数据吗？")))
         return;

@@ -3,10 +3,10 @@
 #include <QDialog>
 
 #include "importmapping.h"
+#include "offthread.h"
 #include "spreadsheet.h"
 
 class DataGrid;
-class JobGuard;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -83,5 +83,5 @@ private:
     QLabel *m_count;
     QPlainTextEdit *m_memo;
     // Reading a file and copying the staged rows run one at a time; closing waits for them.
-    JobGuard *m_job;
+    JobGuard m_job;
 };

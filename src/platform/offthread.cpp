@@ -66,17 +66,45 @@ void run(const std::function<void()> &work)
 
 } // namespace OffThread
 
+// Holds the window's close while the job runs.
+class JobGuard::CloseFilter : public QObject {
+public:
+    CloseFilter(JobGuard &guard, QObject *window) : QObject(window), m_guard(guard)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_guard.m_running || watched != parent())
+            return false;
+        // Closing waits for the job: a window closed in the middle would leave its handler
+        // running on a window the user believes gone.
+        const bool escape = event->type() == QEvent::KeyPress &&
+                            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+        if (event->type() == QEvent::Close || escape) {
+            m_guard.m_closeAsked = true;
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    JobGuard &m_guard;
+};
+
 JobGuard::JobGuard(QObject *window, QString busyTitle, QString busyText)
     : m_window(window), m_busyTitle(std::move(busyTitle)), m_busyText(std::move(busyText))
 {
     if (window)
-        window->installEventFilter(this);
+        m_filter = new CloseFilter(*this, window);
 }
 
 JobGuard::~JobGuard()
 {
-    if (m_window)
-        m_window->removeEventFilter(this);
+    delete m_filter.data();
 }
 
 bool JobGuard::refuse() const
@@ -102,22 +130,6 @@ bool JobGuard::run(const std::function<void()> &job)
     });
     job();
     return true;
-}
-
-bool JobGuard::eventFilter(QObject *watched, QEvent *event)
-{
-    if (!m_running || watched != m_window)
-        return false;
-    // Closing waits for the job: a window closed in the middle would leave its handler
-    // running on a window the user believes gone.
-    const bool escape = event->type() == QEvent::KeyPress &&
-                        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
-    if (event->type() == QEvent::Close || escape) {
-        m_closeAsked = true;
-        event->ignore();
-        return true;
-    }
-    return false;
 }
 
 namespace {

@@ -30,11 +30,13 @@ int percent(int done, int total);
 // One long job of a window at a time. While it runs a second start is refused with a notice,
 // and closing the window (its close button, Esc or a close() call) waits: the window closes
 // once the job has ended and the handler that ran it has returned.
-class JobGuard : public QObject {
+class JobGuard {
 public:
     // window may be null: the job is then one of the whole program.
     JobGuard(QObject *window, QString busyTitle, QString busyText);
-    ~JobGuard() override;
+    ~JobGuard();
+    JobGuard(const JobGuard &) = delete;
+    JobGuard &operator=(const JobGuard &) = delete;
 
     bool isRunning() const { return m_running; }
     // Runs job on the calling thread, which is expected to put its long part off that thread
@@ -43,11 +45,12 @@ public:
     // Whether a job runs, telling the user so: for commands that must not start meanwhile.
     bool refuse() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    class CloseFilter;
+    friend class CloseFilter;
+
     QPointer<QObject> m_window;
+    QPointer<QObject> m_filter; // a child of the window
     QString m_busyTitle;
     QString m_busyText;
     bool m_running = false;

@@ -1108,12 +1108,15 @@ private Q_SLOTS:
                   gbkBytes(taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n") +
                            taobaoCells({}).join(QLatin1Char(',')) + QStringLiteral("\n")));
         QString seen;
-        QTimer::singleShot(0, [&seen] {
+        // The file is read while the event loop turns: the box is answered whenever it shows.
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&seen] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 seen = box->windowTitle() + QLatin1Char('/') + box->text();
                 box->accept();
             }
         });
+        answer.start(20);
         window.readFile(path);
         QVERIFY2(seen.startsWith(QStringLiteral("提示/文件“%1”不是拍拍订单导出文件，没有导入。"
                                                 "标题行缺少：“订单状态”（第2列）、")
