@@ -303,6 +303,7 @@ void TestFormmain::startupReadWaitsForABackup()
     const BackupService::Result result =
         BackupService(m_fixture->dbhouse()).backup(BackupService::defaultFolder(), true);
     QVERIFY(dueDuringBackup);
+    QCOMPARE(seen, QStringList());
     QCOMPARE(result.message, QStringLiteral("备份成功！"));
     QVERIFY(shopChoice->isChecked()); // not yet re-read
 
