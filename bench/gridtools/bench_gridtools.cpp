@@ -37,6 +37,7 @@
 #include "gridcolumns.h"
 #include "gridexport.h"
 #include "groupgrid.h"
+#include "intervals.h"
 #include "orderdatabase.h"
 #include "sqlvalue.h"
 
@@ -227,6 +228,13 @@ int main(int argc, char **argv)
             BareSqlite::exec(scratch.handle(), "create table floor (" + definition + ")");
         });
     compare("batch copy into a scratch table", copied,
+            "bare insert of the same values, one transaction", bareCopy);
+    // As the window runs it: the rows taken on this thread, written on another while the event
+    // loop turns and the gauge follows (the batch pause left out).
+    Intervals::current().batchCopyPause = 0;
+    const Runs copiedAside =
+        measure(runs, [&] { RunBatchCopy(set, scratch, QStringLiteral("grp")); });
+    compare("batch copy off the window's thread", copiedAside,
             "bare insert of the same values, one transaction", bareCopy);
 
     // Grouping.

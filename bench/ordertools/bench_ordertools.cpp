@@ -3,9 +3,9 @@
 // same statement stepped through by a bare SQLite loop. Then a GBK Taobao export file of
 // 100,000 rows read, staged and copied into the orders (merge numbers included), each stage
 // beside a floor doing the same work through ICU and bare SQLite (decode, parse, insert; the
-// copy's own statements), with the peak memory of the staging; and a 50 MB file of one line,
-// which is refused. Each step prints its first, median and worst time; a floor slower than
-// its path is flagged.
+// copy's own statements), also as the window runs them off its thread, with the peak memory of the
+// staging; and a 50 MB file of one line, which is refused. Each step prints its first, median and
+// worst time; a floor slower than its path is flagged.
 //
 // Usage: bench_ordertools [rows] [file rows]
 
@@ -517,6 +517,20 @@ int main(int argc, char **argv)
             },
             [&] { bareCopy(handle, counter); }, importRuns);
         printStage("copy with merge numbers", copy, copyFloor, fileRows);
+
+        // The same two steps as the window runs them: on a thread and a connection of their
+        // own while the event loop turns.
+        const Times stagingAside = timed(
+            removeImported,
+            [&] { ImportFile::readAside(db, path, Marketplace::Taobao, shop, today); }, importRuns);
+        printStage("read and stage off the thread", stagingAside, stagingFloor, fileRows);
+        const Times copyAside = timed(
+            [&] {
+                removeImported();
+                stage();
+            },
+            [&] { store.copyToOrdersAside(); }, importRuns);
+        printStage("copy off the thread", copyAside, copyFloor, fileRows);
 
         const Times total{staging.first + copy.first, staging.median + copy.median,
                           staging.worst + copy.worst};

@@ -9,6 +9,7 @@
 #include "dataset.h"
 #include "explainederror.h"
 #include "intervals.h"
+#include "offthread.h"
 #include "prompter.h"
 #include "query.h"
 #include "rowwriteback.h"
@@ -44,8 +45,8 @@ QVariant storedValue(FieldKind kind, const QVariant &value)
     return SqlValue::forKind(kind, value);
 }
 
-void insertRows(const DataSet &source, const Connection &destination, const QString &table,
-                const QStringList &columns, int firstRow, const Progress &progress)
+void insertRows(const Rows &source, const Connection &destination, const QString &table,
+                const QStringList &columns, const Progress &progress)
 {
     QStringList names;
     QStringList params;
@@ -60,7 +61,7 @@ void insertRows(const DataSet &source, const Connection &destination, const QStr
     // One prepared statement for all rows: the copy stays close to a bare insert.
     SqlStatement insert(destination, sql, SqlStatement::Use::Reused);
     const int total = source.rowCount();
-    for (int row = firstRow; row < total; ++row) {
+    for (int row = 0; row < total; ++row) {
         insert.reset();
         for (int f = 0; f < source.fieldCount(); ++f)
             insert.bind(params.at(f), storedValue(source.fieldKind(f), source.value(row, f)));
@@ -102,7 +103,33 @@ void dropTable(const Connection &db, const QString &table)
     drop.exec();
 }
 
+Rows Rows::of(const DataSet &source, int firstRow)
+{
+    Rows rows;
+    rows.m_open = source.isOpen();
+    if (!rows.m_open)
+        return rows;
+    rows.m_names = source.fieldNames();
+    const int fields = source.fieldCount();
+    for (int f = 0; f < fields; ++f)
+        rows.m_kinds.append(source.fieldKind(f));
+    const int total = source.rowCount();
+    rows.m_rows = qMax(0, total - firstRow);
+    rows.m_values.reserve(qsizetype(rows.m_rows) * fields);
+    for (int row = firstRow; row < total; ++row) {
+        for (int f = 0; f < fields; ++f)
+            rows.m_values.append(source.value(row, f));
+    }
+    return rows;
+}
+
 void copy(const DataSet &source, const Connection &destination, const QString &table,
+          const Progress &progress)
+{
+    copy(Rows::of(source), destination, table, progress);
+}
+
+void copy(const Rows &source, const Connection &destination, const QString &table,
           const Progress &progress)
 {
     // The old table goes only together with the new one's rows arriving.
@@ -110,21 +137,27 @@ void copy(const DataSet &source, const Connection &destination, const QString &t
     dropTable(destination, table);
     QStringList definitions;
     for (int f = 0; f < source.fieldCount(); ++f)
-        definitions.append(quoted(source.fieldName(f)) + QLatin1Char(' ') +
+        definitions.append(quoted(source.fieldNames().at(f)) + QLatin1Char(' ') +
                            columnType(source.fieldKind(f)));
     Query create(destination);
     create.setSql(QStringLiteral("create table ") + quoted(table) + QLatin1Char('(') +
                   definitions.join(QLatin1Char(',')) + QLatin1Char(')'));
     create.exec();
-    insertRows(source, destination, table, source.fieldNames(), 0, progress);
+    insertRows(source, destination, table, source.fieldNames(), progress);
     transaction.commit();
 }
 
 bool append(const DataSet &source, const Connection &destination, const QString &table,
             const Progress &progress)
 {
+    return append(Rows::of(source, qMax(0, source.currentRow())), destination, table, progress);
+}
+
+bool append(const Rows &source, const Connection &destination, const QString &table,
+            const Progress &progress)
+{
     const QString existing = existingTable(destination, table);
-    if (existing.isEmpty() || !source.isOpen())
+    if (existing.isEmpty() || !source.sourceOpen())
         return false;
     Query columns(destination);
     columns.setSql(QStringLiteral("select name, type from pragma_table_info(:table) order by cid"));
@@ -142,7 +175,7 @@ bool append(const DataSet &source, const Connection &destination, const QString 
         if (columnType(kindOfDeclaredType(types.at(f))) != columnType(source.fieldKind(f)))
             return false;
     }
-    insertRows(source, destination, existing, names, qMax(0, source.currentRow()), progress);
+    insertRows(source, destination, existing, names, progress);
     return true;
 }
 
@@ -170,7 +203,7 @@ public:
     }
     void move(int done, int total)
     {
-        const int percent = total > 0 ? done * 100 / total : 100;
+        const int percent = OffThread::percent(done, total);
         if (isHidden())
             show();
         if (percent != m_gauge->value()) {
@@ -197,19 +230,29 @@ void pause(int ms)
 void RunBatchCopy(const DataSet &source, const Connection &destination, const QString &table,
                   bool appendMode)
 {
-    TFrmgauge gauge;
-    const BatchCopy::Progress progress = [&gauge](int done, int total) {
-        gauge.move(done, total);
-    };
-    explainFailure(QStringLiteral("数据没有复制到表“%1”，那里的数据一切照旧。").arg(table), [&] {
-        if (appendMode) {
-            if (!BatchCopy::append(source, destination, table, progress))
-                Prompter::instance().notice(QStringLiteral("提示"),
-                                            QStringLiteral("传输数据失败！"));
-        } else {
-            BatchCopy::copy(source, destination, table, progress);
-        }
+    // One copy at a time in the whole program: kept for the whole run.
+    static JobGuard running(nullptr, QStringLiteral("提示"),
+                            QStringLiteral("上一次数据复制还没有完成，请稍候再试。"));
+    running.run([&] {
+        TFrmgauge gauge;
+        const BatchCopy::Rows rows =
+            BatchCopy::Rows::of(source, appendMode ? qMax(0, source.currentRow()) : 0);
+        explainFailure(
+            QStringLiteral("数据没有复制到表“%1”，那里的数据一切照旧。").arg(table), [&] {
+                bool fitted = true;
+                OffThread::run(
+                    [&](const OffThread::Progress &progress) {
+                        if (appendMode)
+                            fitted = BatchCopy::append(rows, destination, table, progress);
+                        else
+                            BatchCopy::copy(rows, destination, table, progress);
+                    },
+                    [&gauge](int done, int total) { gauge.move(done, total); });
+                if (!fitted)
+                    Prompter::instance().notice(QStringLiteral("提示"),
+                                                QStringLiteral("传输数据失败！"));
+            });
+        gauge.hide();
+        pause(Intervals::current().batchCopyPause);
     });
-    gauge.hide();
-    pause(Intervals::current().batchCopyPause);
 }

@@ -21,6 +21,7 @@
 #include "gridcolumns.h"
 #include "gridprint.h"
 #include "gridsetup.h"
+#include "offthread.h"
 #include "paths.h"
 #include "prompter.h"
 #include "query.h"
@@ -143,7 +144,8 @@ TFormGroup::TFormGroup(DataGrid &grid, QWidget *parent)
       m_all(new QPushButton(QStringLiteral("全选(&S)"), this)),
       m_none(new QPushButton(QStringLiteral("全不选(&N)"), this)),
       m_ok(new QPushButton(QStringLiteral("确定(&O)"), this)),
-      m_cancel(new QPushButton(QStringLiteral("取消(&C)"), this))
+      m_cancel(new QPushButton(QStringLiteral("取消(&C)"), this)),
+      m_job(this, QStringLiteral("提示"), QStringLiteral("分组统计正在进行，请稍候。"))
 {
     setObjectName(QStringLiteral("FormGroup"));
     setWindowTitle(QStringLiteral("分组统计"));
@@ -184,7 +186,8 @@ TFormGroup::TFormGroup(DataGrid &grid, QWidget *parent)
     connect(m_all, &QPushButton::clicked, this, [this] { tickAll(true); });
     connect(m_none, &QPushButton::clicked, this, [this] { tickAll(false); });
     connect(m_ok, &QPushButton::clicked, this, &TFormGroup::run);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Through the close event, which waits for a running copy.
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::close);
     showResult = [](TFormDisplay &window) {
         window.exec();
     };
@@ -215,7 +218,17 @@ TFormGroup::ticked(const QListWidget *list, const QList<GroupStatistics::Choice>
     return result;
 }
 
+bool TFormGroup::running() const
+{
+    return m_job.isRunning();
+}
+
 void TFormGroup::run()
+{
+    m_job.run([this] { groupAndShow(); });
+}
+
+void TFormGroup::groupAndShow()
 {
     const QList<GroupStatistics::Choice> groupBy = ticked(m_groupList, m_groupChoices);
     const QList<GroupStatistics::Choice> sums = ticked(m_sumList, m_sumChoices);

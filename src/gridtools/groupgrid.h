@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "connection.h"
+#include "offthread.h"
 #include "sqlvalue.h"
 
 class DataGrid;
@@ -82,13 +83,16 @@ public:
 
     void tickAll(bool on);
     // "确定(&O)": copies the rows, groups them and shows the result window; on a failure shows
-    // it and stays open.
+    // it and stays open. The rows are copied on a thread of their own while the window paints;
+    // a second start meanwhile is refused with a notice and closing waits for the copy.
     void run();
+    bool running() const;
 
     // Shows the result window over the result; tests replace it to look at the result.
     std::function<void(TFormDisplay &)> showResult;
 
 private:
+    void groupAndShow();
     QList<GroupStatistics::Choice> ticked(const QListWidget *list,
                                           const QList<GroupStatistics::Choice> &choices) const;
 
@@ -101,6 +105,7 @@ private:
     QPushButton *m_none;
     QPushButton *m_ok;
     QPushButton *m_cancel;
+    JobGuard m_job;
 };
 
 // Opens the choice dialog for the grid; nothing on a missing grid or a closed or empty data set.

@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "mergenumbers.h"
+#include "offthread.h"
 #include "query.h"
 #include "schema.h"
 #include "sqlstatement.h"
@@ -142,6 +143,13 @@ void ImportStore::copyToOrders()
     // of the day. The navigator trees are not rebuilt here.
     MergeNumbers(m_db).assign();
     transaction.commit();
+}
+
+void ImportStore::copyToOrdersAside()
+{
+    const DatabaseHold hold;
+    const QString path = m_db.path();
+    OffThread::run([&path] { ImportStore(Connection::open(path)).copyToOrders(); });
 }
 
 void ImportStore::clearStaging()

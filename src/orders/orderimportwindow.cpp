@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -25,6 +26,7 @@
 #include "importfile.h"
 #include "importstore.h"
 #include "inputerror.h"
+#include "offthread.h"
 #include "programtitles.h"
 #include "prompter.h"
 
@@ -42,7 +44,8 @@ struct WaitCursor {
 
 OrderImportWindow::OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse,
                                      const QString &currentShop, QWidget *parent)
-    : QDialog(parent), m_marketplace(marketplace), m_dbhouse(dbhouse), m_currentShop(currentShop)
+    : QDialog(parent), m_marketplace(marketplace), m_dbhouse(dbhouse), m_currentShop(currentShop),
+      m_job(this, title, QStringLiteral("订单正在导入，请稍候。"))
 {
     const bool taobao = marketplace == Marketplace::Taobao;
     setObjectName(taobao ? QStringLiteral("TFormdddy") : QStringLiteral("TFormtbdy"));
@@ -230,6 +233,8 @@ void OrderImportWindow::FormShow()
 
 void OrderImportWindow::spSkinButton1Click()
 {
+    if (m_job.refuse())
+        return;
     Prompter &prompter = Prompter::instance();
     if (m_shop->currentText().isEmpty()) {
         prompter.notice(title, QStringLiteral("请您先选择卖店铺名称！"));
@@ -243,18 +248,31 @@ void OrderImportWindow::spSkinButton1Click()
     readFile(path);
 }
 
+bool OrderImportWindow::jobRunning() const
+{
+    return m_job.isRunning();
+}
+
 void OrderImportWindow::readFile(const QString &path)
+{
+    m_job.run([&] { stageFile(path); });
+}
+
+void OrderImportWindow::stageFile(const QString &path)
 {
     ImportFileResult result;
     {
         WaitCursor wait;
+        // No edits of staged rows while the file's rows go in beside them.
+        m_grid->setEnabled(false);
+        const auto enable = qScopeGuard([this] { m_grid->setEnabled(true); });
         // Rows are staged as they are read, in one transaction: a file that cannot be read
         // to its end stages nothing.
         try {
             result =
                 explainFailure(QStringLiteral("文件“%1”的订单没有导入临时表。").arg(path), [&] {
-                    return ImportFile::read(m_dbhouse.database(), path, m_marketplace,
-                                            m_shop->currentText(), Clock::today(), m_limits);
+                    return ImportFile::readAside(m_dbhouse.database(), path, m_marketplace,
+                                                 m_shop->currentText(), Clock::today(), m_limits);
                 });
         } catch (const ImportFormatError &error) {
             Prompter::instance().notice(InputError::noticeTitle(), error.message());
@@ -284,6 +302,11 @@ void OrderImportWindow::readFile(const QString &path)
 
 void OrderImportWindow::spSkinButton2Click()
 {
+    m_job.run([this] { copyStaged(); });
+}
+
+void OrderImportWindow::copyStaged()
+{
     Prompter &prompter = Prompter::instance();
     if (!prompter.ask(QStringLiteral("询问"), QStringLiteral("要导入卖出店铺名称为：") +
                                                   m_shop->currentText() +
@@ -294,8 +317,12 @@ void OrderImportWindow::spSkinButton2Click()
     if (staging->isOpen() && staging->state() != DataSet::State::Browse)
         staging->post();
     try {
-        // Copy, emptying and numbering land together or not at all.
-        ImportStore(m_dbhouse.database()).copyToOrders();
+        WaitCursor wait;
+        m_grid->setEnabled(false);
+        const auto enable = qScopeGuard([this] { m_grid->setEnabled(true); });
+        // Copy, emptying and numbering land together or not at all, on a thread of their own
+        // while the window paints.
+        ImportStore(m_dbhouse.database()).copyToOrdersAside();
     } catch (const DatabaseError &error) {
         // Nothing of the copy landed: the staged rows wait for the next try.
         prompter.failureWithDetail(
@@ -316,6 +343,8 @@ void OrderImportWindow::BitBtn1Click()
 
 void OrderImportWindow::spSkinButton3Click()
 {
+    if (m_job.refuse())
+        return;
     if (!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("您确定要清除数据吗？")))
         return;
     DataSet *staging = m_dbhouse.qlsdy();

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "importmapping.h"
+#include "offthread.h"
 #include "spreadsheet.h"
 
 class DataGrid;
@@ -43,6 +44,8 @@ public:
 
     // Reads one file into the staging table; the window's read button after the dialog. A
     // file of another kind or past the bounds is refused with a notice and stages nothing.
+    // The file is read on a thread of its own while the window paints; a second read or copy
+    // meanwhile is refused with a notice.
     void readFile(const QString &path);
     // The bounds files are read within (tests make them small).
     void setSpreadsheetLimits(const SpreadsheetLimits &limits) { m_limits = limits; }
@@ -53,12 +56,16 @@ public:
     QTabWidget *pages() const { return m_pages; }
     DataGrid *DBGridEh6() const { return m_grid; }
     QString countText() const; // the second panel of sb1
+    // Whether a file is being read or the staged rows copied, off the window's thread.
+    bool jobRunning() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void stageFile(const QString &path);
+    void copyStaged();
     void showCount();
     void clearCount();
 
@@ -75,4 +82,6 @@ private:
     QLabel *m_countLabel;
     QLabel *m_count;
     QPlainTextEdit *m_memo;
+    // Reading a file and copying the staged rows run one at a time; closing waits for them.
+    JobGuard m_job;
 };

@@ -24,7 +24,7 @@ bool GroupNumberingJob::run(const QString &databasePath,
         ~Release() { jobRunning = false; }
     } release;
 
-    const std::exception_ptr error = runOffThread([&] {
+    OffThread::run([&] {
         Connection db = Connection::open(databasePath);
         struct Close {
             Connection &db;
@@ -32,7 +32,5 @@ bool GroupNumberingJob::run(const QString &databasePath,
         } close{db};
         ScanListStore(db).numberGroups(numbers);
     });
-    if (error)
-        std::rethrow_exception(error);
     return true;
 }

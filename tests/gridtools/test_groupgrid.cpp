@@ -1,9 +1,12 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "batchcopy.h"
 #include "chartgrid.h"
@@ -17,6 +20,7 @@
 #include "rawsql.h"
 #include "schemacatalogue.h"
 #include "scriptedprompter.h"
+#include "testwaits.h"
 
 namespace {
 
@@ -26,6 +30,16 @@ void tick(QListWidget *list, const QString &caption)
         if (list->item(i)->text() == caption)
             list->item(i)->setCheckState(Qt::Checked);
     }
+}
+
+// The bar of the copy's progress window while it is shown.
+QProgressBar *gaugeBar()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("Frmgauge") && window->isVisible())
+            return window->findChild<QProgressBar *>(QStringLiteral("Gauge"));
+    }
+    return nullptr;
 }
 
 QStringList items(const QListWidget *list)
@@ -55,6 +69,7 @@ private Q_SLOTS:
     void nothingTickedDoesNothing();
     void brokenScratchFileIsNamed();
     void fullDiskKeepsTheOldTable();
+    void copyLeavesTheWindowAnswering();
 
 private:
     QTemporaryDir m_home;
@@ -339,6 +354,59 @@ void TestGroupGrid::fullDiskKeepsTheOldTable()
     // Nothing half done: the old table is there with its row.
     QCOMPARE(RawSql::run(scratch, QStringLiteral("select old from grp")).first().toString(),
              QStringLiteral("stale"));
+}
+
+// The rows are copied off the window's thread: a timer of the window's thread goes on firing,
+// the gauge follows the copy, a second start of the statistics or of a copy is refused with a
+// notice, and closing the dialog waits for the copy, whose groups are then whole.
+void TestGroupGrid::copyLeavesTheWindowAnswering()
+{
+    GridFixture fixture;
+    ScriptedPrompter prompter;
+    Intervals::current().databaseBusy = TestWaits::eventMs;
+    TFormGroup dialog(*fixture.grid());
+    tick(dialog.chklst1(), QStringLiteral("快递"));
+    tick(dialog.chklst2(), QStringLiteral("快递费"));
+    dialog.show();
+
+    // Another program holds the scratch file's write lock until the checks below let it go.
+    const Connection other = Connection::openOrCreate(GroupStatistics::scratchPath());
+    QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start(5);
+    bool checked = false;
+    int gaugeAtEnd = -1;
+    QTimer::singleShot(0, &dialog, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, TestWaits::eventMs);
+        QVERIFY(dialog.running());
+        dialog.run();
+        Connection elsewhere = Connection::openOrCreate(m_home.filePath(QStringLiteral("b.db")));
+        RunBatchCopy(*fixture.set(), elsewhere, QStringLiteral("grp"));
+        dialog.btn2()->click();
+        QVERIFY(dialog.isVisible());
+        checked = true;
+        RawSql::run(other, QStringLiteral("rollback"));
+        // The gauge shows the copy's progress as the worker reports it.
+        QTRY_VERIFY_WITH_TIMEOUT(gaugeBar() && gaugeBar()->value() == 100, TestWaits::eventMs);
+        gaugeAtEnd = gaugeBar()->value();
+    });
+    int groups = -1;
+    dialog.showResult = [&groups](TFormDisplay &window) {
+        groups = window.DBGridEh1()->dataSet()->rowCount();
+    };
+    dialog.run();
+    Intervals::restoreDefaults();
+    QVERIFY(checked);
+    QCOMPARE(gaugeAtEnd, 100);
+    QCOMPARE(prompter.texts(),
+             (QStringList{QStringLiteral("分组统计正在进行，请稍候。"),
+                          QStringLiteral("上一次数据复制还没有完成，请稍候再试。")}));
+    QCOMPARE(groups, 3);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), TestWaits::eventMs);
+    QVERIFY(!dialog.running());
 }
 
 QTEST_MAIN(TestGroupGrid)

@@ -15,6 +15,7 @@
 #include <QToolBox>
 #include <QTreeWidget>
 
+#include "backupservice.h"
 #include "connection.h"
 #include "dataset.h"
 #include "dbhouse.h"
@@ -27,11 +28,13 @@
 #include "intervals.h"
 #include "mainwindowfixture.h"
 #include "messageboxprompter.h"
+#include "offthread.h"
 #include "orderdatabase.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderrows.h"
 #include "query.h"
+#include "rawsql.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
 #include "testwaits.h"
@@ -53,6 +56,7 @@ private Q_SLOTS:
     void browserVersion_data();
     void browserVersion();
     void startupTimerLoadsListAndUnticksShopChoice();
+    void startupReadWaitsForABackup();
     void closeCheck_data();
     void closeCheck();
     void missingDatabaseIsDataError();
@@ -262,6 +266,52 @@ void TestFormmain::startupTimerLoadsListAndUnticksShopChoice()
     QCOMPARE(IniFile(m_fixture->settings()->filePath())
                  .value(QStringLiteral("judge"), QStringLiteral("cbdpxz")),
              QStringLiteral("0"));
+}
+
+// A backup closes the database while the window goes on turning: the start-up re-read that
+// falls due meanwhile waits for the backup, and no box shows.
+void TestFormmain::startupReadWaitsForABackup()
+{
+    Intervals::current().startupOneShot = 30;
+    makeWindow();
+    MessageBoxPrompter boxes;
+    Prompter::install(&boxes);
+    const auto restore = qScopeGuard([this] { Prompter::install(m_fixture->prompter()); });
+    QStringList seen;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&seen] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            seen << box->text();
+            box->reject();
+        }
+    });
+    watcher.start(20);
+
+    // Another program's write lock keeps the backup waiting, with the database closed, until
+    // the re-read has fallen due.
+    Connection other = Connection::open(orderDatabasePath(m_fixture->folders()->home()));
+    QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
+    bool dueDuringBackup = false;
+    connect(m_fixture->window()->Timer3(), &QTimer::timeout, this, [&] {
+        if (!DatabaseHold::active() || dueDuringBackup)
+            return;
+        dueDuringBackup = true;
+        RawSql::run(other, QStringLiteral("rollback"));
+    });
+    auto *shopChoice = control<QCheckBox>("cbdpxz");
+    m_fixture->window()->show();
+    const BackupService::Result result =
+        BackupService(m_fixture->dbhouse()).backup(BackupService::defaultFolder(), true);
+    QVERIFY(dueDuringBackup);
+    QCOMPARE(seen, QStringList());
+    QCOMPARE(result.message, QStringLiteral("备份成功！"));
+    QVERIFY(shopChoice->isChecked()); // not yet re-read
+
+    // The re-read follows once the database is open again.
+    QTRY_VERIFY_WITH_TIMEOUT(!shopChoice->isChecked(),
+                             TestWaits::afterInterval(Intervals::current().startupOneShot));
+    QCOMPARE(m_fixture->dbhouse()->qalldd()->rowCount(), 3);
+    QCOMPARE(seen, QStringList());
 }
 
 void TestFormmain::closeCheck_data()

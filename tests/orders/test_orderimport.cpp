@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "scriptedprompter.h"
 #include "spreadsheet.h"
 #include "sqlvalue.h"
+#include "testwaits.h"
 
 namespace {
 
@@ -853,6 +855,77 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("tb_ddb")), before);
     }
 
+    // The window paints and answers while a file is read or the staged rows are copied: a timer
+    // of its thread goes on firing, every start meanwhile is refused with a notice, and a close
+    // waits for the job, which then lands whole.
+    void longJobsLeaveTheWindowAnswering_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("read and stage") << false;
+        QTest::newRow("开始导入") << true;
+    }
+
+    void longJobsLeaveTheWindowAnswering()
+    {
+        QFETCH(bool, copy);
+        Intervals::current().databaseBusy = TestWaits::eventMs;
+        ScriptedPrompter *prompter = m_fixture->prompter();
+        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dbhouse(), shop);
+        window.show();
+        const QString file =
+            write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n"))));
+        if (copy)
+            window.readFile(file);
+        const int staged = count(QStringLiteral("tb_ddexcelb"));
+        const int orders = count(QStringLiteral("tb_ddb"));
+
+        // Another program holds the write lock: the job waits for it off the window's thread
+        // until the checks below let it go.
+        const Connection other = Connection::open(db().path());
+        QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(5);
+        bool checked = false;
+        QTimer::singleShot(0, &window, [&] {
+            const auto release =
+                qScopeGuard([&] { RawSql::run(other, QStringLiteral("rollback")); });
+            QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, TestWaits::eventMs);
+            QVERIFY(window.jobRunning());
+            prompter->forget();
+            window.readFile(file);
+            window.spSkinButton1Click();
+            window.spSkinButton2Click();
+            window.spSkinButton3Click();
+            QVERIFY(!window.close());
+            QVERIFY(window.isVisible());
+            checked = true;
+        });
+        if (copy) {
+            prompter->answer(true);
+            window.spSkinButton2Click();
+        } else {
+            window.readFile(file);
+        }
+        Intervals::restoreDefaults();
+        QVERIFY(checked);
+        QStringList told(4, QStringLiteral("订单正在导入，请稍候。"));
+        if (copy)
+            told << QStringLiteral("数据导入成功！");
+        QCOMPARE(prompter->texts(), told);
+        QVERIFY(!window.jobRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), TestWaits::eventMs);
+        // Closed only after the job: the whole file staged, or every staged row copied.
+        if (copy) {
+            QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 0);
+            QCOMPARE(count(QStringLiteral("tb_ddb")), orders + staged);
+        } else {
+            QCOMPARE(count(QStringLiteral("tb_ddexcelb")), staged + 3);
+            QCOMPARE(window.countText(), QStringLiteral("3"));
+        }
+    }
+
     void windowReadsCopiesAndReloads()
     {
         ScriptedPrompter *prompter = m_fixture->prompter();
@@ -1035,12 +1108,15 @@ private Q_SLOTS:
                   gbkBytes(taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n") +
                            taobaoCells({}).join(QLatin1Char(',')) + QStringLiteral("\n")));
         QString seen;
-        QTimer::singleShot(0, [&seen] {
+        // The file is read while the event loop turns: the box is answered whenever it shows.
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&seen] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 seen = box->windowTitle() + QLatin1Char('/') + box->text();
                 box->accept();
             }
         });
+        answer.start(20);
         window.readFile(path);
         QVERIFY2(seen.startsWith(QStringLiteral("提示/文件“%1”不是拍拍订单导出文件，没有导入。"
                                                 "标题行缺少：“订单状态”（第2列）、")

@@ -31,6 +31,7 @@
 #include "listpaging.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
+#include "offthread.h"
 #include "paipaicapture.h"
 #include "scripterrordialog.h"
 #include "startpage.h"
@@ -296,6 +297,10 @@ void CapturePage::tcjTimer()
 {
     // The step arms the timer again when the run goes on, so steps never overlap.
     m_tcj->stop();
+    if (DatabaseHold::active()) {
+        m_tcj->start(); // the step waits for the backup or import holding the database
+        return;
+    }
     // A step runs unattended; an error that ends the run is shown after the step, and waits.
     const UnattendedRun unattended;
     const StartPage start = startPageOf(m_comboBox4->currentText());

@@ -46,6 +46,7 @@
 #include "mainwindowstore.h"
 #include "marketplace.h"
 #include "mergenumbers.h"
+#include "offthread.h"
 #include "orderlistpanel.h"
 #include "orderliststate.h"
 #include "paths.h"
@@ -499,6 +500,11 @@ void TFormmain::fillCombos()
 void TFormmain::Timer3Timer()
 {
     m_timer3->stop();
+    // A backup has closed the database: the re-read waits for it.
+    if (DatabaseHold::active()) {
+        m_timer3->start();
+        return;
+    }
     // Each run starts with the sender record taken from the shop box.
     m_cbdpxz->setChecked(false);
     m_settings.setSenderByOrderShop(false);

@@ -113,15 +113,22 @@ BackupService::FolderCheck BackupService::checkFolder(const QString &folder)
 
 BackupService::Result BackupService::backup(const QString &targetFolder, bool reconnect)
 {
+    // Timers that would touch the closed database wait until it is open again.
+    const DatabaseHold hold;
     const bool wasOpen = m_dbhouse && m_dbhouse->isOpen();
     const bool listWasOpen = wasOpen && m_dbhouse->qalldd()->isOpen();
     if (wasOpen)
         m_dbhouse->close();
 
     Result result;
+    std::exception_ptr error;
     // The copy runs on a thread of its own, on its own connection, while the window goes on
     // painting.
-    const std::exception_ptr error = runOffThread([&] { result = takeBackup(targetFolder); });
+    try {
+        OffThread::run([&] { result = takeBackup(targetFolder); });
+    } catch (...) {
+        error = std::current_exception();
+    }
 
     if (reconnect && wasOpen) {
         explainFailure(QStringLiteral("订单数据库在备份后没有重新打开。"), [&] {
