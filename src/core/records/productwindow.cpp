@@ -1,4 +1,4 @@
-#include "formcpxx.h"
+#include "productwindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
@@ -24,37 +25,42 @@ namespace {
 
 const QString messageTitle = ProgramTitle::mainProgram();
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 using Column = DataGrid::Column;
+
+using Control = ProductWindow::Control;
+const ControlInfo<ProductWindow, Control> controls[] = {
+    {Control::Name, "edit1", "产品名称："},
+    {Control::Model, "edit2", "型号规格："},
+    {Control::Category, "ComboBox1", "所属分类："},
+    {Control::List, "DBGrid1"},
+    {Control::Save, "spSkinButton12", "保存", &ProductWindow::saveProduct},
+    {Control::Delete, "spSkinButton1", "删除", &ProductWindow::deleteProduct},
+    {Control::Pick, "spSkinButton3", "选择", &ProductWindow::pickCurrent},
+    {Control::Back, "spSkinButton2", "返回", &ProductWindow::back},
+};
+
+QLabel *captionOf(Control control, QWidget *parent)
+{
+    return new QLabel(controlCaption(controls, control), parent);
+}
 
 } // namespace
 
-TFormcpxx::TFormcpxx(Tdbhouse &dbhouse, QWidget *parent)
+ProductWindow::ProductWindow(Tdbhouse &dbhouse, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_dbhouse(dbhouse), m_store(dbhouse)
 {
     setObjectName(QStringLiteral("Formcpxx"));
     setWindowTitle(QStringLiteral("产品信息"));
 
-    m_edit1 = new QLineEdit(this);
-    m_edit1->setObjectName(QStringLiteral("edit1"));
-    m_edit2 = new QLineEdit(this);
-    m_edit2->setObjectName(QStringLiteral("edit2"));
-    m_comboBox1 = new QComboBox(this);
-    m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    m_comboBox1->setEditable(true);
-    m_comboBox1->setInsertPolicy(QComboBox::NoInsert);
-    m_comboBox1->setMaxVisibleItems(20);
+    m_name = named(controls, Control::Name, new QLineEdit(this));
+    m_model = named(controls, Control::Model, new QLineEdit(this));
+    m_category = named(controls, Control::Category, new QComboBox(this));
+    m_category->setEditable(true);
+    m_category->setInsertPolicy(QComboBox::NoInsert);
+    m_category->setMaxVisibleItems(20);
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid = named(controls, Control::List, new DataGrid(this));
     m_grid->setModel(dbhouse.qcpxx_s());
     m_grid->setColumns({Column::of(QStringLiteral("cpmc"), QStringLiteral("商品名称"), 200),
                         Column::of(QStringLiteral("xhgg"), QStringLiteral("型号规格"), 150),
@@ -63,18 +69,18 @@ TFormcpxx::TFormcpxx(Tdbhouse &dbhouse, QWidget *parent)
     m_grid->setToolTip(QStringLiteral("双击可以选中此条记录"));
     m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-    auto *save = makeButton(this, "spSkinButton12", QStringLiteral("保存"));
-    auto *remove = makeButton(this, "spSkinButton1", QStringLiteral("删除"));
-    auto *pick = makeButton(this, "spSkinButton3", QStringLiteral("选择"));
-    auto *back = makeButton(this, "spSkinButton2", QStringLiteral("返回"));
+    auto *save = makeButton(controls, Control::Save, this);
+    auto *remove = makeButton(controls, Control::Delete, this);
+    auto *pick = makeButton(controls, Control::Pick, this);
+    auto *back = makeButton(controls, Control::Back, this);
 
     auto *boxes = new QGridLayout;
-    boxes->addWidget(new QLabel(QStringLiteral("产品名称："), this), 0, 0);
-    boxes->addWidget(m_edit1, 0, 1);
-    boxes->addWidget(new QLabel(QStringLiteral("型号规格："), this), 0, 2);
-    boxes->addWidget(m_edit2, 0, 3);
-    boxes->addWidget(new QLabel(QStringLiteral("所属分类："), this), 1, 0);
-    boxes->addWidget(m_comboBox1, 1, 1);
+    boxes->addWidget(captionOf(Control::Name, this), 0, 0);
+    boxes->addWidget(m_name, 0, 1);
+    boxes->addWidget(captionOf(Control::Model, this), 0, 2);
+    boxes->addWidget(m_model, 0, 3);
+    boxes->addWidget(captionOf(Control::Category, this), 1, 0);
+    boxes->addWidget(m_category, 1, 1);
     boxes->setColumnStretch(1, 1);
     boxes->setColumnStretch(3, 1);
 
@@ -89,94 +95,91 @@ TFormcpxx::TFormcpxx(Tdbhouse &dbhouse, QWidget *parent)
     layout->addLayout(buttons);
     setFixedSize(560, 420);
 
-    connectGuarded(save, &QPushButton::clicked, this, &TFormcpxx::BitBtn1Click);
-    connectGuarded(remove, &QPushButton::clicked, this, &TFormcpxx::spSkinButton1Click);
-    connectGuarded(pick, &QPushButton::clicked, this, &TFormcpxx::spSkinButton3Click);
-    connectGuarded(back, &QPushButton::clicked, this, &TFormcpxx::spSkinButton2Click);
-    connectGuarded(m_comboBox1, &QComboBox::currentTextChanged, this, &TFormcpxx::ComboBox1Change);
-    connectGuarded(m_grid->view(), &QTableView::clicked, this, &TFormcpxx::DBGrid1CellClick);
-    connectGuarded(m_grid->view(), &QTableView::doubleClicked, this, &TFormcpxx::DBGrid1DblClick);
+    connectGuarded(m_category, &QComboBox::currentTextChanged, this,
+                   &ProductWindow::showChosenCategory);
+    connectGuarded(m_grid->view(), &QTableView::clicked, this, &ProductWindow::showCurrentRow);
+    connectGuarded(m_grid->view(), &QTableView::doubleClicked, this, &ProductWindow::pickCurrent);
 
     // Enter moves from box to box and saves in the category box.
-    connect(m_edit1, &QLineEdit::returnPressed, m_edit2, [this] { m_edit2->setFocus(); });
-    connect(m_edit2, &QLineEdit::returnPressed, m_comboBox1, [this] { m_comboBox1->setFocus(); });
-    connectGuarded(m_comboBox1->lineEdit(), &QLineEdit::returnPressed, this,
-                   &TFormcpxx::BitBtn1Click);
+    connect(m_name, &QLineEdit::returnPressed, m_model, [this] { m_model->setFocus(); });
+    connect(m_model, &QLineEdit::returnPressed, m_category, [this] { m_category->setFocus(); });
+    connectGuarded(m_category->lineEdit(), &QLineEdit::returnPressed, this,
+                   &ProductWindow::saveProduct);
 }
 
-std::optional<Product> TFormcpxx::pick()
+std::optional<Product> ProductWindow::pick()
 {
     exec();
     return m_picked;
 }
 
-void TFormcpxx::showEvent(QShowEvent *event)
+void ProductWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        guarded([this] { FormShow(); });
+        guarded([this] { prepareShowing(); });
 }
 
-void TFormcpxx::fillCategories()
+void ProductWindow::fillCategories()
 {
     const QStringList categories = m_store.categories();
-    const QSignalBlocker blocker(m_comboBox1);
-    m_comboBox1->clear();
-    m_comboBox1->addItem(ProductStore::allCategories());
-    m_comboBox1->addItems(categories);
-    m_comboBox1->setEditText(QString());
+    const QSignalBlocker blocker(m_category);
+    m_category->clear();
+    m_category->addItem(ProductStore::allCategories());
+    m_category->addItems(categories);
+    m_category->setEditText(QString());
 }
 
-void TFormcpxx::FormShow()
+void ProductWindow::prepareShowing()
 {
     m_picked.reset();
     fillCategories();
     m_store.showAll();
 }
 
-void TFormcpxx::ComboBox1Change()
+void ProductWindow::showChosenCategory()
 {
-    m_store.showCategory(m_comboBox1->currentText());
+    m_store.showCategory(m_category->currentText());
 }
 
-void TFormcpxx::DBGrid1CellClick()
+void ProductWindow::showCurrentRow()
 {
     const std::optional<Product> product = m_store.current();
     if (!product)
         return;
-    m_edit1->setText(product->name);
-    m_edit2->setText(product->model);
+    m_name->setText(product->name);
+    m_model->setText(product->model);
     // Showing the row's category does not filter the list.
-    const QSignalBlocker blocker(m_comboBox1);
-    m_comboBox1->setEditText(product->category);
+    const QSignalBlocker blocker(m_category);
+    m_category->setEditText(product->category);
 }
 
-void TFormcpxx::BitBtn1Click()
+void ProductWindow::saveProduct()
 {
-    const Product product{m_edit1->text(), m_edit2->text(), m_comboBox1->currentText()};
+    const Product product{m_name->text(), m_model->text(), m_category->currentText()};
     const ProductStore::SaveResult saved =
         explainFailure(QStringLiteral("商品“%1”没有保存。").arg(product.name),
                        [&] { return m_store.save(product); });
     switch (saved) {
     case ProductStore::SaveResult::NameEmpty:
         Prompter::instance().notice(messageTitle, QStringLiteral("产品名称不能为空！"));
-        m_edit1->setFocus();
+        m_name->setFocus();
         return;
     case ProductStore::SaveResult::CategoryAll:
         Prompter::instance().notice(messageTitle, QStringLiteral("所属分类不能为所有！"));
-        m_comboBox1->setFocus();
+        m_category->setFocus();
         return;
     case ProductStore::SaveResult::Saved:
         break;
     }
-    m_edit1->clear();
-    m_edit2->clear();
-    m_edit1->setFocus();
+    m_name->clear();
+    m_model->clear();
+    m_name->setFocus();
     // The shown list stays as it is; the new category is offered at once.
     fillCategories();
 }
 
-void TFormcpxx::spSkinButton1Click()
+void ProductWindow::deleteProduct()
 {
     const std::optional<Product> product = m_store.current();
     if (!product)
@@ -186,28 +189,23 @@ void TFormcpxx::spSkinButton1Click()
         return;
     explainFailure(QStringLiteral("商品“%1”没有删除。").arg(product->name),
                    [this] { m_store.removeCurrent(); });
-    m_edit1->clear();
-    m_edit2->clear();
+    m_name->clear();
+    m_model->clear();
     {
-        const QSignalBlocker blocker(m_comboBox1);
-        m_comboBox1->setEditText(QString());
+        const QSignalBlocker blocker(m_category);
+        m_category->setEditText(QString());
     }
-    m_edit1->setFocus();
+    m_name->setFocus();
 }
 
-void TFormcpxx::spSkinButton3Click()
+void ProductWindow::pickCurrent()
 {
     // Picking from an empty list picks nothing, so no caller blanks a goods name.
     m_picked = m_store.current();
     accept();
 }
 
-void TFormcpxx::DBGrid1DblClick()
-{
-    spSkinButton3Click();
-}
-
-void TFormcpxx::spSkinButton2Click()
+void ProductWindow::back()
 {
     m_picked.reset();
     reject();

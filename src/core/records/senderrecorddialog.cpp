@@ -1,4 +1,4 @@
-#include "formbjmjxx.h"
+#include "senderrecorddialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "dbware.h"
 #include "explainederror.h"
 #include "handlerguard.h"
@@ -17,44 +18,50 @@ namespace {
 
 const QString messageTitle = ProgramTitle::mainProgram();
 
+using Control = SenderRecordDialog::Control;
+const ControlInfo<SenderRecordDialog, Control> controls[] = {
+    {Control::Sender, "edit1", "寄件人："},
+    {Control::Address, "edit2", "地址："},
+    {Control::Phone, "edit3", "电话："},
+    {Control::Mobile, "edit4", "手机："},
+    {Control::Clerk, "edit5", "经办人："},
+    {Control::Postcode, "edit6", "邮政编码："},
+    {Control::Company, "edit7", "单位名称："},
+    {Control::City, "edit8", "所在城市："},
+    {Control::Website, "edit9", "单位网址："},
+    {Control::ShopName, "edit10", "淘宝用户名："},
+    {Control::Remarks, "edit11", "备注说明："},
+    {Control::Hint, "Label12", "提示：回车光标自动往下移动"},
+    {Control::Save, "spSkinButton12", "保存", &SenderRecordDialog::save},
+    {Control::Cancel, "spSkinButton1", "取消", &SenderRecordDialog::cancel},
+};
+
 } // namespace
 
-TFormbjmjxx::TFormbjmjxx(Tdbhouse &dbhouse, Mode mode, QWidget *parent)
+SenderRecordDialog::SenderRecordDialog(Tdbhouse &dbhouse, Mode mode, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_store(dbhouse),
       m_mode(mode)
 {
     setObjectName(QStringLiteral("Formbjmjxx"));
     setWindowTitle(QStringLiteral("卖出店铺(发货信息编辑)"));
 
-    // In tab and Enter order.
-    const QString labels[11] = {
-        QStringLiteral("寄件人："),     QStringLiteral("地址："),     QStringLiteral("电话："),
-        QStringLiteral("手机："),       QStringLiteral("经办人："),   QStringLiteral("邮政编码："),
-        QStringLiteral("单位名称："),   QStringLiteral("所在城市："), QStringLiteral("单位网址："),
-        QStringLiteral("淘宝用户名："), QStringLiteral("备注说明：")};
-
     auto *boxes = new QFormLayout;
     boxes->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (int i = 0; i < 11; ++i) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QStringLiteral("edit%1").arg(i + 1));
-        m_edits[i] = edit;
-        boxes->addRow(labels[i], edit);
+    for (int i = 0; i < boxCount; ++i) {
+        const auto control = Control(i);
+        m_boxes[i] = named(controls, control, new QLineEdit(this));
+        boxes->addRow(controlCaption(controls, control), m_boxes[i]);
     }
-    for (int i = 0; i < 10; ++i) {
-        QLineEdit *next = m_edits[i + 1];
-        connect(m_edits[i], &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
-        setTabOrder(m_edits[i], next);
+    for (int i = 0; i + 1 < boxCount; ++i) {
+        QLineEdit *next = m_boxes[i + 1];
+        connect(m_boxes[i], &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
+        setTabOrder(m_boxes[i], next);
     }
 
-    auto *hint = new QLabel(QStringLiteral("提示：回车光标自动往下移动"), this);
-    hint->setObjectName(QStringLiteral("Label12"));
-    auto *save = new QPushButton(QStringLiteral("保存"), this);
-    save->setObjectName(QStringLiteral("spSkinButton12"));
-    save->setAutoDefault(false);
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("spSkinButton1"));
-    cancel->setAutoDefault(false);
+    auto *hint =
+        named(controls, Control::Hint, new QLabel(controlCaption(controls, Control::Hint), this));
+    auto *save = makeButton(controls, Control::Save, this);
+    auto *cancel = makeButton(controls, Control::Cancel, this);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(hint);
@@ -66,29 +73,29 @@ TFormbjmjxx::TFormbjmjxx(Tdbhouse &dbhouse, Mode mode, QWidget *parent)
     layout->addLayout(boxes);
     layout->addLayout(buttons);
     setFixedSize(460, sizeHint().height());
-
-    connectGuarded(save, &QPushButton::clicked, this, &TFormbjmjxx::spSkinButton12Click);
-    connectGuarded(cancel, &QPushButton::clicked, this, &TFormbjmjxx::spSkinButton1Click);
 }
 
-void TFormbjmjxx::setRecord(qint64 iid, const SenderRecord &record)
+void SenderRecordDialog::setRecord(qint64 iid, const SenderRecord &record)
 {
     m_iid = iid;
-    const QString values[11] = {record.jjr,   record.jjrdz, record.dh,   record.sjhm,
-                                record.jbr,   record.yzbm,  record.dwmc, record.csmc,
-                                record.strwz, record.tbyhm, record.bzsm};
-    for (int i = 0; i < 11; ++i)
-        m_edits[i]->setText(values[i]);
+    const QString values[boxCount] = {record.jjr,   record.jjrdz, record.dh,   record.sjhm,
+                                      record.jbr,   record.yzbm,  record.dwmc, record.csmc,
+                                      record.strwz, record.tbyhm, record.bzsm};
+    for (int i = 0; i < boxCount; ++i)
+        m_boxes[i]->setText(values[i]);
 }
 
-SenderRecord TFormbjmjxx::record() const
+SenderRecord SenderRecordDialog::record() const
 {
-    return {box(1)->text(), box(2)->text(),  box(3)->text(), box(4)->text(),
-            box(5)->text(), box(6)->text(),  box(7)->text(), box(8)->text(),
-            box(9)->text(), box(10)->text(), box(11)->text()};
+    return {box(Control::Sender)->text(),  box(Control::Address)->text(),
+            box(Control::Phone)->text(),   box(Control::Mobile)->text(),
+            box(Control::Clerk)->text(),   box(Control::Postcode)->text(),
+            box(Control::Company)->text(), box(Control::City)->text(),
+            box(Control::Website)->text(), box(Control::ShopName)->text(),
+            box(Control::Remarks)->text()};
 }
 
-void TFormbjmjxx::spSkinButton12Click()
+void SenderRecordDialog::save()
 {
     const bool adding = m_mode == Mode::Add;
     const SenderRecord values = record();
@@ -99,27 +106,27 @@ void TFormbjmjxx::spSkinButton12Click()
     switch (result) {
     case SenderStore::SaveResult::CompanyEmpty:
         Prompter::instance().notice(messageTitle, QStringLiteral("单位名称不能为空！"));
-        box(7)->setFocus();
+        box(Control::Company)->setFocus();
         return;
     case SenderStore::SaveResult::ShopEmpty:
         Prompter::instance().notice(messageTitle, QStringLiteral("淘宝用户名不能为空！"));
-        box(10)->setFocus();
+        box(Control::ShopName)->setFocus();
         return;
     case SenderStore::SaveResult::Saved:
         break;
     }
     if (adding) {
         Prompter::instance().notice(messageTitle, QStringLiteral("数据保存成功！"));
-        for (QLineEdit *edit : m_edits)
+        for (QLineEdit *edit : m_boxes)
             edit->clear();
-        box(1)->setFocus();
+        box(Control::Sender)->setFocus();
     } else {
         Prompter::instance().notice(messageTitle, QStringLiteral("数据修改成功！"));
         accept();
     }
 }
 
-void TFormbjmjxx::spSkinButton1Click()
+void SenderRecordDialog::cancel()
 {
     reject();
 }
