@@ -7,15 +7,18 @@ class Tdbhouse;
 
 // "系统初始化": empties the order data and the records, keeping the built-in default shop,
 // and starts merge numbers again. All or nothing.
-class TFormxtcsh : public QDialog {
+class InitialisationWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormxtcsh(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    // The controls; their object names, captions and handlers are in the window's table.
+    enum class Control { Progress, Start, Back };
 
-    void spSkinButton12Click(); // "开始初始化"
-    void spSkinButton1Click();  // "返回"
+    explicit InitialisationWindow(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+
+    void initialise();
+    void back();
 
 private:
     Tdbhouse &m_dbhouse;
-    QProgressBar *m_pg1;
+    QProgressBar *m_progress;
 };

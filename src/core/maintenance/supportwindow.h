@@ -6,14 +6,17 @@
 class QLabel;
 
 // "在线技术支持": opens the marketplaces' pages in the desktop's browser.
-class TFormzxbz : public QDialog {
+class SupportWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormzxbz(QWidget *parent = nullptr);
+    // The controls; their object names, captions and handlers are in the window's table.
+    enum class Control { TaobaoButton, PaipaiButton, TaobaoLink, PaipaiLink, Back };
 
-    void spSkinButton2Click(); // the Taobao home page
-    void spSkinButton3Click(); // the PaiPai home page
-    void spSkinButton1Click(); // "返回"
+    explicit SupportWindow(QWidget *parent = nullptr);
+
+    void openTaobaoHome();
+    void openPaipaiHome();
+    void back();
 
 private:
     // Opens an address; tells the user when the desktop could not.
