@@ -1,4 +1,4 @@
-#include "formiesz.h"
+#include "browsersettingsdialog.h"
 
 #include <cstdio>
 
@@ -10,6 +10,7 @@
 
 #include "browserversion.h"
 #include "captureinstall.h"
+#include "controltable.h"
 #include "dbware.h"
 #include "handlerguard.h"
 #include "programtitles.h"
@@ -23,66 +24,76 @@ void tell(const QString &text)
     Prompter::instance().notice(ProgramTitle::mainProgram(), text);
 }
 
+using Control = BrowserSettingsDialog::Control;
+const ControlInfo<BrowserSettingsDialog, Control> controls[] = {
+    {Control::AddMenuEntry, "spSkinButton12", "加载IE右键菜单",
+     &BrowserSettingsDialog::addMenuEntry},
+    {Control::RemoveMenuEntry, "spSkinButton1", "删除IE右键菜单",
+     &BrowserSettingsDialog::removeMenuEntry},
+    {Control::NewerVersion, "spSkinButton3", "设置为IE7以上",
+     &BrowserSettingsDialog::setNewerVersion},
+    {Control::OlderVersion, "spSkinButton4", "设置为IE7以下",
+     &BrowserSettingsDialog::setOlderVersion},
+    {Control::Back, "spSkinButton2", "返回"},
+    {Control::Hint, "hint",
+     "提示：如果您选择在发货页，只能采集到一个订单，那么请您根据您的\n"
+     "IE版本点击上面两上对应的按钮进行设置！"},
+    {Control::NewerVersionItem, "IE71", "修改注册表为IE7以上",
+     &BrowserSettingsDialog::setNewerVersion},
+    {Control::OlderVersionItem, "IE61", "修改注册表为IE6以下",
+     &BrowserSettingsDialog::setOlderVersion},
+};
+
+// A button of the table; Enter in the window presses the default one, as before.
+QPushButton *tableButton(Control control, BrowserSettingsDialog *window)
+{
+    auto *button =
+        named(controls, control, new QPushButton(controlCaption(controls, control), window));
+    connectClick(controls, control, button, window);
+    return button;
+}
+
+// A pop-up menu item of the table, through the handler guard.
+QAction *menuItem(Control control, BrowserSettingsDialog *window)
+{
+    auto *item = named(controls, control, new QAction(controlCaption(controls, control), window));
+    connectGuarded(item, &QAction::triggered, window, controlInfo(controls, control).handler);
+    return item;
+}
+
 } // namespace
 
-TFormIESZ::TFormIESZ(QWidget *parent) : QDialog(parent)
+BrowserSettingsDialog::BrowserSettingsDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormIESZ"));
     setWindowTitle(QStringLiteral("IE菜单设置"));
     auto *grid = new QGridLayout;
-    grid->addWidget(addButton("spSkinButton12", QStringLiteral("加载IE右键菜单"),
-                              &TFormIESZ::spSkinButton12Click),
-                    0, 0);
-    grid->addWidget(addButton("spSkinButton1", QStringLiteral("删除IE右键菜单"),
-                              &TFormIESZ::spSkinButton1Click),
-                    0, 1);
-    grid->addWidget(
-        addButton("spSkinButton3", QStringLiteral("设置为IE7以上"), &TFormIESZ::spSkinButton3Click),
-        1, 0);
-    grid->addWidget(
-        addButton("spSkinButton4", QStringLiteral("设置为IE7以下"), &TFormIESZ::spSkinButton4Click),
-        1, 1);
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("spSkinButton2"));
+    grid->addWidget(tableButton(Control::AddMenuEntry, this), 0, 0);
+    grid->addWidget(tableButton(Control::RemoveMenuEntry, this), 0, 1);
+    grid->addWidget(tableButton(Control::NewerVersion, this), 1, 0);
+    grid->addWidget(tableButton(Control::OlderVersion, this), 1, 1);
+    QPushButton *back = tableButton(Control::Back, this);
     connect(back, &QPushButton::clicked, this, &QDialog::close);
     grid->addWidget(back, 2, 1);
     auto *hint =
-        new QLabel(QStringLiteral("提示：如果您选择在发货页，只能采集到一个订单，那么请您根据您的\n"
-                                  "IE版本点击上面两上对应的按钮进行设置！"),
-                   this);
-    hint->setObjectName(QStringLiteral("hint"));
+        named(controls, Control::Hint, new QLabel(controlCaption(controls, Control::Hint), this));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(hint);
 
     // The pop-up menu offers the version settings too.
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *ie7 = new QAction(QStringLiteral("修改注册表为IE7以上"), this);
-    ie7->setObjectName(QStringLiteral("IE71"));
-    auto *ie6 = new QAction(QStringLiteral("修改注册表为IE6以下"), this);
-    ie6->setObjectName(QStringLiteral("IE61"));
-    connectGuarded(ie7, &QAction::triggered, this, [this] { spSkinButton3Click(); });
-    connectGuarded(ie6, &QAction::triggered, this, [this] { spSkinButton4Click(); });
-    addAction(ie7);
-    addAction(ie6);
+    addAction(menuItem(Control::NewerVersionItem, this));
+    addAction(menuItem(Control::OlderVersionItem, this));
 }
 
-void TFormIESZ::open(QWidget *owner)
+void BrowserSettingsDialog::open(QWidget *owner)
 {
-    TFormIESZ window(owner);
+    BrowserSettingsDialog window(owner);
     window.exec();
 }
 
-QPushButton *TFormIESZ::addButton(const char *name, const QString &caption,
-                                  void (TFormIESZ::*handler)())
-{
-    auto *button = new QPushButton(caption, this);
-    button->setObjectName(QString::fromLatin1(name));
-    connectGuarded(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
-    return button;
-}
-
-void TFormIESZ::spSkinButton12Click()
+void BrowserSettingsDialog::addMenuEntry()
 {
     // A newer capture program reaches the capture folder only this way.
     CaptureInstall::copyProgram(true);
@@ -98,7 +109,7 @@ void TFormIESZ::spSkinButton12Click()
     close();
 }
 
-void TFormIESZ::spSkinButton1Click()
+void BrowserSettingsDialog::removeMenuEntry()
 {
     if (!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("您确定要删除吗?")))
         return;
@@ -113,17 +124,17 @@ void TFormIESZ::spSkinButton1Click()
     close();
 }
 
-void TFormIESZ::spSkinButton3Click()
+void BrowserSettingsDialog::setNewerVersion()
 {
     setBrowserVersion(QStringLiteral("8"), 8.0);
 }
 
-void TFormIESZ::spSkinButton4Click()
+void BrowserSettingsDialog::setOlderVersion()
 {
     setBrowserVersion(QStringLiteral("6"), 6.0);
 }
 
-void TFormIESZ::setBrowserVersion(const QString &text, double version)
+void BrowserSettingsDialog::setBrowserVersion(const QString &text, double version)
 {
     try {
         Registry::setValue(QString::fromLatin1(BrowserVersionKey), QStringLiteral("IE"), text);

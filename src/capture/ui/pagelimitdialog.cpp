@@ -1,4 +1,4 @@
-#include "formcjys.h"
+#include "pagelimitdialog.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "handlerguard.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -17,17 +18,27 @@ namespace {
 
 const QString messageTitle = ProgramTitle::mainProgram();
 
-QLabel *boldBlueLabel(const QString &text, const char *name, QWidget *parent)
+using Control = PageLimitDialog::Control;
+const ControlInfo<PageLimitDialog, Control> controls[] = {
+    {Control::Proposal, "Label1", "系统检测到您需要采集的订单页数多，建议您设置采集到如下："},
+    {Control::Before, "Label2", "第"},
+    {Control::Page, "Edit1", "30"},
+    {Control::After, "Label3", "页停止采集"},
+    {Control::Hint, "Label4", "提示：点“不设置”按钮为采集全部订单！！！"},
+    {Control::SetLimit, "BitBtn1", "设置", &PageLimitDialog::setLimit},
+    {Control::NoLimit, "BitBtn2", "不设置", &PageLimitDialog::setNoLimit},
+};
+
+QLabel *boldBlueLabel(Control control, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto *label = named(controls, control, new QLabel(controlCaption(controls, control), parent));
     label->setStyleSheet(QStringLiteral("font-weight: bold; color: blue;"));
     return label;
 }
 
 } // namespace
 
-TFormcjys::TFormcjys(QWidget *parent) : QDialog(parent)
+PageLimitDialog::PageLimitDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Formcjys"));
     setWindowTitle(QStringLiteral("Formcjys"));
@@ -35,51 +46,43 @@ TFormcjys::TFormcjys(QWidget *parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint);
     resize(395, 178);
 
-    m_edit1 = new QLineEdit(QStringLiteral("30"), this);
-    m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_edit1->setMaximumWidth(60);
-    m_edit1->installEventFilter(this);
+    // The box starts with the proposed limit.
+    m_page = named(controls, Control::Page,
+                   new QLineEdit(controlCaption(controls, Control::Page), this));
+    m_page->setMaximumWidth(60);
+    m_page->installEventFilter(this);
 
-    auto *set = new QPushButton(QStringLiteral("设置"), this);
-    set->setObjectName(QStringLiteral("BitBtn1"));
-    auto *noLimit = new QPushButton(QStringLiteral("不设置"), this);
-    noLimit->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *button : {set, noLimit})
-        button->setAutoDefault(false);
-    connectGuarded(set, &QPushButton::clicked, this, &TFormcjys::BitBtn1Click);
-    connectGuarded(noLimit, &QPushButton::clicked, this, &TFormcjys::BitBtn2Click);
+    auto *set = makeButton(controls, Control::SetLimit, this);
+    auto *noLimit = makeButton(controls, Control::NoLimit, this);
 
     auto *pageRow = new QHBoxLayout;
-    pageRow->addWidget(boldBlueLabel(QStringLiteral("第"), "Label2", this));
-    pageRow->addWidget(m_edit1);
-    pageRow->addWidget(boldBlueLabel(QStringLiteral("页停止采集"), "Label3", this));
+    pageRow->addWidget(boldBlueLabel(Control::Before, this));
+    pageRow->addWidget(m_page);
+    pageRow->addWidget(boldBlueLabel(Control::After, this));
     pageRow->addStretch();
     pageRow->addWidget(set);
     pageRow->addWidget(noLimit);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(
-        boldBlueLabel(QStringLiteral("系统检测到您需要采集的订单页数多，建议您设置采集到如下："),
-                      "Label1", this));
+    layout->addWidget(boldBlueLabel(Control::Proposal, this));
     layout->addLayout(pageRow);
-    layout->addWidget(
-        boldBlueLabel(QStringLiteral("提示：点“不设置”按钮为采集全部订单！！！"), "Label4", this));
-    m_edit1->setFocus();
+    layout->addWidget(boldBlueLabel(Control::Hint, this));
+    m_page->setFocus();
 }
 
-std::optional<qint32> TFormcjys::ask(QWidget *owner)
+std::optional<qint32> PageLimitDialog::ask(QWidget *owner)
 {
-    TFormcjys dialog(owner);
+    PageLimitDialog dialog(owner);
     dialog.exec();
     return dialog.limit();
 }
 
-void TFormcjys::BitBtn1Click()
+void PageLimitDialog::setLimit()
 {
-    const QString text = m_edit1->text();
+    const QString text = m_page->text();
     if (text.isEmpty()) {
         Prompter::instance().notice(messageTitle, QStringLiteral("第几页不能为空！"));
-        m_edit1->setFocus();
+        m_page->setFocus();
         throw SilentAbort();
     }
     bool ok = false;
@@ -87,21 +90,21 @@ void TFormcjys::BitBtn1Click()
     // Only a pasted text can be no page number, or one past the 32-bit range.
     if (!ok || limit < 0) {
         Prompter::instance().notice(messageTitle, QStringLiteral("请输入正确的页数！"));
-        m_edit1->setFocus();
+        m_page->setFocus();
         throw SilentAbort();
     }
     m_limit = limit;
     accept();
 }
 
-void TFormcjys::BitBtn2Click()
+void PageLimitDialog::setNoLimit()
 {
     m_limit = 0;
 }
 
-bool TFormcjys::eventFilter(QObject *watched, QEvent *event)
+bool PageLimitDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_edit1 || event->type() != QEvent::KeyPress)
+    if (watched != m_page || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     // Typed characters: digits and backspace only. Keys without text (arrows, Delete) pass.
     const QString text = static_cast<QKeyEvent *>(event)->text();
