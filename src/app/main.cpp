@@ -6,11 +6,11 @@
 #include "capturepage.h"
 #include "datagrid.h"
 #include "dbhouse.h"
-#include "findingrid.h"
+#include "gridfinddialog.h"
 #include "form2.h"
-#include "formcpxx.h"
+#include "productwindow.h"
 #include "formmain.h"
-#include "formxtbf.h"
+#include "backupwindow.h"
 #include "global.h"
 #include "gridtoolcommands.h"
 #include "groupgrid.h"
@@ -22,7 +22,7 @@
 #include "orderlistpage.h"
 #include "ordertoolcommands.h"
 #include "paths.h"
-#include "pickvalue.h"
+#include "valuepickwindow.h"
 #include "programtitles.h"
 #include "recordscommands.h"
 #include "shippinglaunchers.h"
@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
     OrderEditing orderEditing(formmain, orderList, dbhouse);
     GridToolCommands::install(formmain, *orderList.page());
     // The product records window picks products for the list and the order forms.
-    auto *formcpxx = new TFormcpxx(dbhouse, &formmain);
+    auto *formcpxx = new ProductWindow(dbhouse, &formmain);
     const ProductPicker pickProduct = [formcpxx]() -> std::optional<PickedProduct> {
         const std::optional<Product> product = formcpxx->pick();
         if (!product)

@@ -11,15 +11,15 @@
 #include <QVBoxLayout>
 
 #include "batchcopy.h"
-#include "chartgrid.h"
+#include "gridchartdialog.h"
 #include "conditionfilter.h"
 #include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
-#include "findingrid.h"
+#include "gridfinddialog.h"
 #include "gridcolumns.h"
-#include "gridprint.h"
+#include "gridprintdialog.h"
 #include "gridsetup.h"
 #include "offthread.h"
 #include "paths.h"

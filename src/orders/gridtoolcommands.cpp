@@ -7,7 +7,7 @@
 #include "commands.h"
 #include "conditionfilter.h"
 #include "datagrid.h"
-#include "findingrid.h"
+#include "gridfinddialog.h"
 #include "formmain.h"
 #include "gridexport.h"
 #include "groupgrid.h"

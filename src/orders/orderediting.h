@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "pickvalue.h"
+#include "valuepickwindow.h"
 #include "productpicker.h"
 
 class OrderCommands;

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include "pickvalue.h"
+#include "valuepickwindow.h"
 #include "productpicker.h"
 
 class DataGrid;

@@ -16,7 +16,6 @@
 #include "capturepanel.h"
 #include "capturerun.h"
 #include "fixtureserver.h"
-#include "formcjys.h"
 #include "formmain.h"
 #include "gbktext.h"
 #include "intervals.h"
@@ -24,6 +23,7 @@
 #include "logpage.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
+#include "pagelimitdialog.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
 #include "testwaits.h"
@@ -127,8 +127,9 @@ private Q_SLOTS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && m_page && watched == m_page->pcj()->lcjts2()) {
-            const QString text = m_page->pcj()->lcjts2()->text();
+        if (event->type() == QEvent::Paint && m_page &&
+            watched == m_page->panel()->progressLabel()) {
+            const QString text = m_page->panel()->progressLabel()->text();
             if (!text.isEmpty() && (m_progress.isEmpty() || m_progress.last() != text))
                 m_progress << text;
         }
@@ -196,13 +197,13 @@ void TestAllPagesCapture::init()
     QVERIFY(m_fixture->makeWindow());
     TFormmain *window = m_fixture->window();
     m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dbhouse());
-    m_page->tcj()->setInterval(100);
+    m_page->captureTimer()->setInterval(100);
     window->resize(1200, 800);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->showPage(TFormmain::Page::Capture);
     // The panel's progress texts, as the seller sees them painted.
-    m_page->pcj()->lcjts2()->installEventFilter(this);
+    m_page->panel()->progressLabel()->installEventFilter(this);
 }
 
 void TestAllPagesCapture::cleanup()
@@ -228,12 +229,12 @@ QStringList TestAllPagesCapture::column(const QString &sql) const
 void TestAllPagesCapture::chooseAllPages()
 {
     m_fixture->window()->showPage(TFormmain::Page::Capture);
-    m_page->ComboBox4()->setCurrentText(Marketplace::taobaoHome());
-    m_page->rb1()->click();
-    QVERIFY(m_page->btncj2()->isVisible());
-    QVERIFY(!m_page->btncj()->isVisible());
-    QVERIFY(m_page->bitzc()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->Edit3()->text().contains(listPath), TestWaits::eventMs);
+    m_page->startPageBox()->setCurrentText(Marketplace::taobaoHome());
+    m_page->allPagesChoice()->click();
+    QVERIFY(m_page->allPagesButton()->isVisible());
+    QVERIFY(!m_page->captureButton()->isVisible());
+    QVERIFY(m_page->stopButton()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->addressBox()->text().contains(listPath), TestWaits::eventMs);
 }
 
 void TestAllPagesCapture::runToTheEnd()
@@ -242,16 +243,17 @@ void TestAllPagesCapture::runToTheEnd()
     const int timeoutMs = TestWaits::afterInterval(Intervals::current().pageWaitPolls *
                                                    Intervals::current().pagePoll);
     m_fixture->prompter()->forget();
-    m_page->btncj2()->click();
-    QVERIFY(m_page->tcj()->isActive());
+    m_page->allPagesButton()->click();
+    QVERIFY(m_page->captureTimer()->isActive());
     QElapsedTimer timer;
     timer.start();
     // The run is over when the timer is off and no step is under way.
-    while (timer.elapsed() < timeoutMs && (m_page->tcj()->isActive() || m_page->pcj()->isVisible()))
+    while (timer.elapsed() < timeoutMs &&
+           (m_page->captureTimer()->isActive() || m_page->panel()->isVisible()))
         QTest::qWait(20);
-    QVERIFY2(!m_page->tcj()->isActive(), "the run did not end");
+    QVERIFY2(!m_page->captureTimer()->isActive(), "the run did not end");
     QTest::qWait(50);
-    QVERIFY(!m_page->tcj()->isActive());
+    QVERIFY(!m_page->captureTimer()->isActive());
 }
 
 void TestAllPagesCapture::threePagesStoredOnce()
@@ -270,8 +272,8 @@ void TestAllPagesCapture::threePagesStoredOnce()
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where hbxh = 0")),
              QStringList{"0"});
     QCOMPARE(column(QStringLiteral("select distinct mcdp from tb_ddb")), QStringList{"测试店铺"});
-    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
-    QVERIFY(m_page->pcj()->isHidden());
+    QVERIFY(!m_page->browser()->isHidden());
+    QVERIFY(m_page->panel()->isHidden());
 }
 
 void TestAllPagesCapture::pageLimit_data()
@@ -294,18 +296,18 @@ void TestAllPagesCapture::pageLimit()
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&] {
-        auto *dialog = qobject_cast<TFormcjys *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<PageLimitDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         asked = true;
         if (answer == QStringLiteral("不设置")) {
-            dialog->BitBtn2Click();
+            dialog->setNoLimit();
             dialog->close();
         } else if (answer.isEmpty()) {
             dialog->close();
         } else {
-            dialog->Edit1()->setText(answer);
-            dialog->BitBtn1Click();
+            dialog->pageBox()->setText(answer);
+            dialog->setLimit();
         }
     });
     poll.start();
@@ -339,7 +341,7 @@ void TestAllPagesCapture::duplicatesEndOnTheLogPage()
     chooseAllPages();
     runToTheEnd();
     // The second run, started on the list's first page, finds every order stored.
-    m_page->rb2()->click();
+    m_page->currentPageChoice()->click();
     chooseAllPages();
     runToTheEnd();
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"6"});
@@ -415,8 +417,8 @@ void TestAllPagesCapture::failedPageEndsTheRun()
     QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")),
              (QStringList{orderNumber(1, 1), orderNumber(1, 2)}));
     QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"0"});
-    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
-    QVERIFY(m_page->pcj()->isHidden());
+    QVERIFY(!m_page->browser()->isHidden());
+    QVERIFY(m_page->panel()->isHidden());
 }
 
 void TestAllPagesCapture::restartAfterAFailedRun_data()
@@ -465,7 +467,7 @@ void TestAllPagesCapture::stopDuringASlowPage()
             return;
         const FixtureServer::Request last = m_server.requests().last();
         if (QUrlQuery(last.query).queryItemValue(QStringLiteral("page")) == QStringLiteral("2"))
-            QTimer::singleShot(100, m_page, [this] { m_page->bitzc()->click(); });
+            QTimer::singleShot(100, m_page, [this] { m_page->stopButton()->click(); });
     });
     runToTheEnd();
     QVERIFY(m_page->run().stopRequested);
@@ -474,11 +476,11 @@ void TestAllPagesCapture::stopDuringASlowPage()
     QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")),
              (QStringList{orderNumber(1, 1), orderNumber(1, 2)}));
     // A run that went on would ask for page 3 once page 2 is in.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_page->EmbeddedWB1()->busy(), TestWaits::eventMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->browser()->busy(), TestWaits::eventMs);
     for (const FixtureServer::Request &request : m_server.requestsTo(listPath))
         QVERIFY(QUrlQuery(request.query).queryItemValue(QStringLiteral("page")) !=
                 QStringLiteral("3"));
-    QVERIFY(!m_page->tcj()->isActive());
+    QVERIFY(!m_page->captureTimer()->isActive());
     QCOMPARE(m_fixture->prompter()->texts(), QStringList());
     QCOMPARE(currentPage(), page(TFormmain::Page::OrderList));
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where hbxh = 0")),
@@ -488,7 +490,7 @@ void TestAllPagesCapture::stopDuringASlowPage()
 void TestAllPagesCapture::notLoggedInAtAStep()
 {
     chooseAllPages();
-    m_page->Edit3()->clear();
+    m_page->addressBox()->clear();
     runToTheEnd();
     QCOMPARE(m_fixture->prompter()->texts(), QStringList{"您还没有登录,请先登录！"});
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"0"});
@@ -496,22 +498,22 @@ void TestAllPagesCapture::notLoggedInAtAStep()
 
 void TestAllPagesCapture::modeButtons()
 {
-    m_page->ComboBox4()->setCurrentText(QStringLiteral("http://example.invalid/"));
-    m_page->rb1()->click();
+    m_page->startPageBox()->setCurrentText(QStringLiteral("http://example.invalid/"));
+    m_page->allPagesChoice()->click();
     QCOMPARE(m_fixture->prompter()->texts(), QStringList{"请先登录网店!"});
     m_fixture->prompter()->forget();
-    m_page->rb2()->click();
+    m_page->currentPageChoice()->click();
     m_fixture->window()->showPage(TFormmain::Page::Capture);
-    m_page->ComboBox4()->setCurrentText(Marketplace::taobaoHome());
-    m_page->rb1()->click();
-    QVERIFY(m_page->btncj2()->isVisible());
-    QVERIFY(m_page->bitzc()->isVisible());
-    m_page->rb2()->click();
-    QVERIFY(m_page->btncj()->isVisible());
-    QCOMPARE(m_page->btncj()->text(), QStringLiteral("采集当前页订单"));
-    QVERIFY(!m_page->btncj2()->isVisible());
-    QVERIFY(!m_page->bitzc()->isVisible());
-    QVERIFY(m_page->btncj()->isEnabled());
+    m_page->startPageBox()->setCurrentText(Marketplace::taobaoHome());
+    m_page->allPagesChoice()->click();
+    QVERIFY(m_page->allPagesButton()->isVisible());
+    QVERIFY(m_page->stopButton()->isVisible());
+    m_page->currentPageChoice()->click();
+    QVERIFY(m_page->captureButton()->isVisible());
+    QCOMPARE(m_page->captureButton()->text(), QStringLiteral("采集当前页订单"));
+    QVERIFY(!m_page->allPagesButton()->isVisible());
+    QVERIFY(!m_page->stopButton()->isVisible());
+    QVERIFY(m_page->captureButton()->isEnabled());
     QVERIFY(!m_page->run().morePageLinks);
 }
 
@@ -575,27 +577,27 @@ void TestAllPagesCapture::paging()
     QFETCH(QString, message);
     QFETCH(int, counterAfter);
     QFETCH(int, pageAfter);
-    WebBrowser *browser = m_page->EmbeddedWB1();
+    WebBrowser *browser = m_page->browser();
     browser->navigate(m_server.url(listPath + QStringLiteral("?page=%1").arg(listPage)));
     QVERIFY(browser->waitUntilComplete(Intervals::current().pageWaitPolls));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_page->Edit3()->text().isEmpty(), TestWaits::eventMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->addressBox()->text().isEmpty(), TestWaits::eventMs);
     {
-        const QSignalBlocker block(m_page->ComboBox4());
-        m_page->ComboBox4()->setCurrentText(
+        const QSignalBlocker block(m_page->startPageBox());
+        m_page->startPageBox()->setCurrentText(
             start == QStringLiteral("taobao")   ? Marketplace::taobaoHome()
             : start == QStringLiteral("paipai") ? Marketplace::paipaiHome()
                                                 : start);
     }
     m_page->run().currentPage = counter;
     ListPaging &paging = m_page->paging();
-    paging.edittz()->setText(typed);
+    paging.pageBox()->setText(typed);
     m_fixture->prompter()->forget();
     if (button == QStringLiteral("next"))
-        paging.btnnext()->click();
+        paging.nextButton()->click();
     else if (button == QStringLiteral("previous"))
-        paging.spSkinButton4()->click();
+        paging.previousButton()->click();
     else
-        paging.spSkinButton24()->click();
+        paging.goButton()->click();
     QCOMPARE(m_fixture->prompter()->texts(),
              message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(m_page->run().currentPage, counterAfter);
@@ -622,14 +624,14 @@ void TestAllPagesCapture::progressGauge()
     QFETCH(bool, shown);
     QFETCH(int, value);
     ListPaging &paging = m_page->paging();
-    paging.EmbeddedWB1ProgressChange(progress, progressMax);
-    QCOMPARE(paging.ProgressBar1()->isVisible(), shown);
-    QCOMPARE(paging.lp()->isVisible(), shown);
-    QCOMPARE(paging.ProgressBar1()->value(), value);
+    paging.showLoadProgress(progress, progressMax);
+    QCOMPARE(paging.gauge()->isVisible(), shown);
+    QCOMPARE(paging.busyLabel()->isVisible(), shown);
+    QCOMPARE(paging.gauge()->value(), value);
     // A load of the browser drives it, and its end hides it.
-    m_page->EmbeddedWB1()->navigate(m_server.url(listPath));
-    QVERIFY(m_page->EmbeddedWB1()->waitUntilComplete(Intervals::current().pageWaitPolls));
-    QTRY_VERIFY_WITH_TIMEOUT(!paging.ProgressBar1()->isVisible(), TestWaits::eventMs);
+    m_page->browser()->navigate(m_server.url(listPath));
+    QVERIFY(m_page->browser()->waitUntilComplete(Intervals::current().pageWaitPolls));
+    QTRY_VERIFY_WITH_TIMEOUT(!paging.gauge()->isVisible(), TestWaits::eventMs);
 }
 
 void TestAllPagesCapture::panelDuringAStep()
@@ -641,11 +643,11 @@ void TestAllPagesCapture::panelDuringAStep()
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&] {
-        if (shot || !m_page->pcj()->isVisible() || m_progress.isEmpty())
+        if (shot || !m_page->panel()->isVisible() || m_progress.isEmpty())
             return;
         shot = true;
-        QVERIFY(m_page->pcj()->busy());
-        QVERIFY(!m_page->EmbeddedWB1()->isVisible());
+        QVERIFY(m_page->panel()->busy());
+        QVERIFY(!m_page->browser()->isVisible());
         const QString folder = qEnvironmentVariable("KESTROW_SCREENSHOTS");
         if (!folder.isEmpty())
             m_fixture->window()->grab().save(folder + QStringLiteral("/capture-step.png"));

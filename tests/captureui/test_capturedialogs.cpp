@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "capturelogwindow.h"
 #include "dbware.h"
-#include "formcjys.h"
-#include "formrzb.h"
 #include "gbktext.h"
+#include "pagelimitdialog.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
 
@@ -63,17 +63,17 @@ void TestCaptureDialogs::pageFieldTakesDigitsOnly()
 {
     QFETCH(QString, typed);
     QFETCH(QString, text);
-    TFormcjys dialog;
-    QCOMPARE(dialog.Edit1()->text(), QStringLiteral("30"));
-    dialog.Edit1()->clear();
-    QTest::keyClicks(dialog.Edit1(), typed);
-    QCOMPARE(dialog.Edit1()->text(), text);
+    PageLimitDialog dialog;
+    QCOMPARE(dialog.pageBox()->text(), QStringLiteral("30"));
+    dialog.pageBox()->clear();
+    QTest::keyClicks(dialog.pageBox(), typed);
+    QCOMPARE(dialog.pageBox()->text(), text);
 
     // Backspace still edits.
-    dialog.Edit1()->setText(QStringLiteral("30"));
-    dialog.Edit1()->end(false);
-    QTest::keyClick(dialog.Edit1(), Qt::Key_Backspace);
-    QCOMPARE(dialog.Edit1()->text(), QStringLiteral("3"));
+    dialog.pageBox()->setText(QStringLiteral("30"));
+    dialog.pageBox()->end(false);
+    QTest::keyClick(dialog.pageBox(), Qt::Key_Backspace);
+    QCOMPARE(dialog.pageBox()->text(), QStringLiteral("3"));
 }
 
 void TestCaptureDialogs::setButtonWritesTheLimit_data()
@@ -98,9 +98,9 @@ void TestCaptureDialogs::setButtonWritesTheLimit()
     QFETCH(int, limit);
     QFETCH(bool, closed);
     QFETCH(QString, message);
-    TFormcjys dialog;
+    PageLimitDialog dialog;
     dialog.show();
-    dialog.Edit1()->setText(text);
+    dialog.pageBox()->setText(text);
     dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
 
     QCOMPARE(dialog.limit().value_or(-1), limit);
@@ -115,13 +115,13 @@ void TestCaptureDialogs::noLimitButtonKeepsTheDialogOpen()
     {
         // The close box alone gives no limit: the run keeps the one it had. A new dialog
         // proposes 30.
-        TFormcjys dialog;
-        QCOMPARE(dialog.Edit1()->text(), QStringLiteral("30"));
+        PageLimitDialog dialog;
+        QCOMPARE(dialog.pageBox()->text(), QStringLiteral("30"));
         dialog.show();
         dialog.close();
         QVERIFY(!dialog.limit());
     }
-    TFormcjys dialog;
+    PageLimitDialog dialog;
     dialog.show();
     dialog.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
     QCOMPARE(dialog.limit(), std::optional<qint32>(0));
@@ -132,15 +132,15 @@ void TestCaptureDialogs::noLimitButtonKeepsTheDialogOpen()
 
 void TestCaptureDialogs::logWindowListsTheLines()
 {
-    TFormrzb window;
+    CaptureLogWindow window;
     QCOMPARE(window.windowTitle(), QStringLiteral("订单采集日志表"));
     const QStringList lines{QStringLiteral("订单号为：1;产品名称：甲;成交时间：t备注:r"),
                             QStringLiteral("订单号为：2;产品名称：B;成交时间：t备注:r")};
     window.setLines(lines);
-    QCOMPARE(window.smemo1()->toPlainText(), lines.join(QLatin1Char('\n')));
-    QVERIFY(window.smemo1()->isReadOnly());
+    QCOMPARE(window.logBox()->toPlainText(), lines.join(QLatin1Char('\n')));
+    QVERIFY(window.logBox()->isReadOnly());
     window.setLines({QStringLiteral("x")});
-    QCOMPARE(window.smemo1()->toPlainText(), QStringLiteral("x"));
+    QCOMPARE(window.logBox()->toPlainText(), QStringLiteral("x"));
 
     window.show();
     window.findChild<QPushButton *>(QStringLiteral("spSkinButton3"))->click();
@@ -184,7 +184,7 @@ void TestCaptureDialogs::logExport()
     QVERIFY(folder.mkpath(QStringLiteral("export")) && folder.cd(QStringLiteral("export")));
     m_prompter->answerPath(chosen.isEmpty() ? QString() : folder.filePath(chosen));
 
-    TFormrzb window;
+    CaptureLogWindow window;
     window.setLines(lines);
     window.show();
     window.findChild<QPushButton *>(QStringLiteral("spSkinButton1"))->click();

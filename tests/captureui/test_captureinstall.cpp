@@ -7,12 +7,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "browsersettingsdialog.h"
 #include "browserversion.h"
 #include "captureinstall.h"
 #include "connection.h"
 #include "dbware.h"
 #include "dumpfile.h"
-#include "formiesz.h"
 #include "gbktext.h"
 #include "orderdatabase.h"
 #include "rawsql.h"
@@ -180,7 +180,7 @@ void TestCaptureInstall::addEntryAlwaysReplacesTheProgram()
     CaptureInstall::setLibraryPath(library);
     QVERIFY(QDir().mkpath(DumpFile::captureFolder()));
     write(captureFile(QStringLiteral("qmvcj")), "old program");
-    TFormIESZ window;
+    BrowserSettingsDialog window;
     window.show();
     window.findChild<QPushButton *>(QStringLiteral("spSkinButton12"))->click();
     QCOMPARE(contents(captureFile(QStringLiteral("qmvcj"))),
@@ -202,15 +202,15 @@ void TestCaptureInstall::removeEntry()
 {
     CaptureInstall::refresh(m_db, m_settings);
     QVERIFY(CaptureInstall::menuEntryExists());
-    TFormIESZ window;
+    BrowserSettingsDialog window;
     window.show();
     m_prompter->answer(false);
-    window.spSkinButton1Click();
+    window.removeMenuEntry();
     QVERIFY(CaptureInstall::menuEntryExists());
     QCOMPARE(m_prompter->texts(), QStringList{"您确定要删除吗?"});
     m_prompter->forget();
     m_prompter->answer(true);
-    window.spSkinButton1Click();
+    window.removeMenuEntry();
     QVERIFY(!CaptureInstall::menuEntryExists());
     QCOMPARE(m_prompter->texts(), (QStringList{"您确定要删除吗?", "删除成功！"}));
     QVERIFY(!window.isVisible());
@@ -221,7 +221,7 @@ void TestCaptureInstall::browserVersionChoosesTheLayout()
     // Nothing in the registry reads as 8.0.
     QCOMPARE(ReadIEVersion(), QString());
     QCOMPARE(BrowserVersionNumber(ReadIEVersion()), 8.0);
-    TFormIESZ window;
+    BrowserSettingsDialog window;
     const auto parse = [] {
         return ParseOrderBlock(oldLayoutBlock(),
                                ParseOptions{LayoutForBrowserVersion(dbware().ieVersion)})
@@ -254,8 +254,8 @@ void TestCaptureInstall::unwritableRegistryChangesNothing()
     QVERIFY(QDir().mkpath(blocked));
     Registry::setFileName(blocked);
     dbware().ieVersion = 6.0;
-    TFormIESZ window;
-    window.spSkinButton3Click();
+    BrowserSettingsDialog window;
+    window.setNewerVersion();
     QCOMPARE(dbware().ieVersion, 6.0);
     const QStringList told = m_prompter->texts();
     QCOMPARE(told.size(), 1);

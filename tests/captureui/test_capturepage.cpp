@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "browserversion.h"
+#include "capturelogwindow.h"
 #include "capturemenuentry.h"
 #include "capturepage.h"
 #include "currentpagecapture.h"
@@ -18,14 +19,13 @@
 #include "dbware.h"
 #include "fixtureserver.h"
 #include "formmain.h"
-#include "formrzb.h"
 #include "gbktext.h"
 #include "global.h"
 #include "intervals.h"
+#include "logpage.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
-#include "logpage.h"
 #include "messageboxprompter.h"
 #include "qmvsys.h"
 #include "query.h"
@@ -34,9 +34,9 @@
 #include "scripterrordialog.h"
 #include "testfolders.h"
 #include "testwaits.h"
+#include "unattendedrun.h"
 #include "usertabwidget.h"
 #include "watchdog.h"
-#include "unattendedrun.h"
 #include "webbrowser.h"
 
 using ColumnValues = QMap<QString, QString>;
@@ -246,8 +246,8 @@ void TestCapturePage::browsersWaitForThePage()
     QCOMPARE(window->findChildren<WebBrowser *>().size(), 2);
     WebBrowser *main = window->findChild<WebBrowser *>(QStringLiteral("EmbeddedWB1"));
     WebBrowser *other = window->findChild<WebBrowser *>(QStringLiteral("EmbeddedWB2"));
-    QCOMPARE(m_page->EmbeddedWB1(), main);
-    QCOMPARE(m_page->EmbeddedWB2(), other);
+    QCOMPARE(m_page->browser(), main);
+    QCOMPARE(m_page->popupBrowser(), other);
     QCOMPARE(main->parentWidget()->objectName(), QStringLiteral("tabzx"));
     QCOMPARE(other->parentWidget()->objectName(), QStringLiteral("tabqt"));
     QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), TestWaits::eventMs);
@@ -256,14 +256,14 @@ void TestCapturePage::browsersWaitForThePage()
     // The address of a loaded page reaches Edit3.
     main->navigate(m_server.url(QStringLiteral("/other.html")));
     QVERIFY(main->waitUntilComplete(Intervals::current().pageWaitPolls));
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->Edit3()->text(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->addressBox()->text(),
                               m_server.url(QStringLiteral("/other.html")).toString(),
                               TestWaits::eventMs);
 }
 
 void TestCapturePage::chooseStartPage(const QString &address)
 {
-    m_page->ComboBox4()->setCurrentText(address);
+    m_page->startPageBox()->setCurrentText(address);
 }
 
 void TestCapturePage::clickPage(TFormmain::Page page)
@@ -283,19 +283,19 @@ QStringList TestCapturePage::capture(bool *logShown)
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&] {
         for (QWidget *window : QApplication::topLevelWidgets()) {
-            auto *log = qobject_cast<TFormrzb *>(window);
+            auto *log = qobject_cast<CaptureLogWindow *>(window);
             if (!log || !log->isVisible())
                 continue;
             shown = true;
-            lines = log->smemo1()->toPlainText().split(QLatin1Char('\n'));
+            lines = log->logBox()->toPlainText().split(QLatin1Char('\n'));
             // The browser stays hidden while the log is on screen.
-            if (m_page->EmbeddedWB1()->isVisible())
+            if (m_page->browser()->isVisible())
                 lines << QStringLiteral("browser shown");
             log->findChild<QPushButton *>(QStringLiteral("spSkinButton3"))->click();
         }
     });
     poll.start();
-    m_page->btncj()->click();
+    m_page->captureButton()->click();
     poll.stop();
     if (logShown)
         *logShown = shown;
@@ -498,7 +498,7 @@ void TestCapturePage::captureStoresThePageOnceAndLogsDuplicates()
     QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
              QStringLiteral("tabs1"));
     QVERIFY(m_fixture->dbhouse()->qalldd()->rowCount() > 0);
-    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
+    QVERIFY(!m_page->browser()->isHidden());
 
     // Again: nothing new, every row logged as already stored and shown.
     const QStringList products = column(QStringLiteral("select cpmc from tb_cpmcb order by iid"));
@@ -514,10 +514,10 @@ void TestCapturePage::captureStoresThePageOnceAndLogsDuplicates()
     QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"6"});
     QCOMPARE(column(QStringLiteral("select count(*) from tb_lsddb")), QStringList{"0"});
     QCOMPARE(column(QStringLiteral("select cpmc from tb_cpmcb order by iid")), products);
-    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
+    QVERIFY(!m_page->browser()->isHidden());
 
     if (qEnvironmentVariableIsSet("KESTROW_CAPTURE_SCREENSHOT")) {
-        m_page->spSkinButton17Click();
+        m_page->bringToFront();
         QTest::qWait(300);
         m_fixture->window()->grab().save(qEnvironmentVariable("KESTROW_CAPTURE_SCREENSHOT"));
     }
@@ -584,8 +584,8 @@ void TestCapturePage::placeholderRowsGoInTheirRuns()
                                                   {"mcdp", "shop-01"}});
 
     m_server.route(listPath, page(QStringLiteral("logistics_new.html"), true));
-    m_page->EmbeddedWB1()->navigate(m_server.url(listPath));
-    QVERIFY(m_page->EmbeddedWB1()->waitUntilComplete(Intervals::current().pageWaitPolls));
+    m_page->browser()->navigate(m_server.url(listPath));
+    QVERIFY(m_page->browser()->waitUntilComplete(Intervals::current().pageWaitPolls));
     capture();
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where ddh like '6%'")),
              QStringList{"0"});
@@ -610,7 +610,7 @@ void TestCapturePage::secondClickDuringARunIsIgnored()
             if (path != listPath || pressedAgain)
                 return;
             pressedAgain = true;
-            m_page->btncj()->click();
+            m_page->captureButton()->click();
         });
     capture();
     disconnect(pressAgain);
@@ -641,7 +641,7 @@ void TestCapturePage::failedInsertIsTold()
     QCOMPARE(shown.first().detail, QStringLiteral("refused"));
     QCOMPARE(column(QStringLiteral("select ddh from tb_ddb")), QStringList{"12345678901234"});
     QCOMPARE(column(QStringLiteral("select ddh from tb_lsddb")), QStringList{"12345678901234"});
-    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
+    QVERIFY(!m_page->browser()->isHidden());
     QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
              QStringLiteral("tabs3"));
 }
@@ -671,8 +671,8 @@ void TestCapturePage::runEndsWithAMessage()
     m_server.route(listPath, page(QStringLiteral("login.html")));
     exec(QStringLiteral("insert into tb_rzb(ddh, bz) values('1', 'last run')"));
     if (!loaded.isEmpty()) {
-        m_page->EmbeddedWB1()->navigate(m_server.url(loaded));
-        QVERIFY(m_page->EmbeddedWB1()->waitUntilComplete(Intervals::current().pageWaitPolls));
+        m_page->browser()->navigate(m_server.url(loaded));
+        QVERIFY(m_page->browser()->waitUntilComplete(Intervals::current().pageWaitPolls));
     }
     chooseStartPage(start);
     capture();
@@ -682,7 +682,7 @@ void TestCapturePage::runEndsWithAMessage()
     // Nothing was written, the log of the last run is still there, and the browser is back.
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"0"});
     QCOMPARE(column(QStringLiteral("select bz from tb_rzb")), QStringList{"last run"});
-    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
+    QVERIFY(!m_page->browser()->isHidden());
 }
 
 void TestCapturePage::paipaiStart_data()
@@ -696,10 +696,10 @@ void TestCapturePage::paipaiStart()
 {
     QFETCH(bool, yes);
     int ticks = 0;
-    m_page->steps().BitBtn13Click = [&ticks] {
+    m_page->steps().paipaiTick = [&ticks] {
         ++ticks;
     };
-    m_page->tcj()->setInterval(50);
+    m_page->captureTimer()->setInterval(50);
     exec(QStringLiteral("insert into tb_rzb(ddh, bz) values('1', 'last run')"));
     chooseStartPage(Marketplace::paipaiHome());
     m_fixture->prompter()->answer(yes);
@@ -713,17 +713,18 @@ void TestCapturePage::paipaiStart()
              QStringLiteral("您确定已经登录了拍拍网店，只有登录了拍拍网店才能采集订单？"));
     if (!yes) {
         QVERIFY(button->isEnabled());
-        QVERIFY(!m_page->tcj()->isActive());
+        QVERIFY(!m_page->captureTimer()->isActive());
         QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"1"});
         return;
     }
     // Only the log is emptied; the timer's ticks do the capture.
     QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"0"});
     QVERIFY(!button->isEnabled());
-    QVERIFY(m_page->EmbeddedWB1()->isHidden());
+    QVERIFY(m_page->browser()->isHidden());
     // The tick stops the timer and presses the PaiPai step, which does not arm it again.
-    QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, TestWaits::afterInterval(m_page->tcj()->interval()));
-    QVERIFY(!m_page->tcj()->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(ticks, 1,
+                              TestWaits::afterInterval(m_page->captureTimer()->interval()));
+    QVERIFY(!m_page->captureTimer()->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(),
                              TestWaits::afterInterval(Intervals::current().captureStartPause));
     QCOMPARE(ticks, 1);
@@ -746,7 +747,7 @@ void TestCapturePage::automaticLoginFillsTheLoginForm()
     chooseStartPage(Marketplace::taobaoHome());
 
     control<QPushButton>("ViodButtonstat")->click();
-    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
+    QVERIFY(!m_page->browser()->isHidden());
     QVERIFY(m_server.waitForRequest(QStringLiteral("/login/submit")));
 
     // Only the login form has a submit button; the search form was filled, not sent.
@@ -793,14 +794,14 @@ void TestCapturePage::newWindowOpensInTheSecondBrowser()
     control<QPushButton>("spSkinButton1")->click();
     QCOMPARE(control<QTabWidget>("pagecontrol3")->currentWidget()->objectName(),
              QStringLiteral("tabzx"));
-    m_page->EmbeddedWB1()->runScript(QStringLiteral("window.open('/popup.html'); true"));
+    m_page->browser()->runScript(QStringLiteral("window.open('/popup.html'); true"));
 
     QTRY_COMPARE_WITH_TIMEOUT(control<QTabWidget>("pagecontrol3")->currentWidget()->objectName(),
                               QStringLiteral("tabqt"), TestWaits::eventMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->EmbeddedWB2()->url(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->popupBrowser()->url(),
                               m_server.url(QStringLiteral("/popup.html")), TestWaits::eventMs);
     // The list stays in the first browser.
-    QVERIFY(m_page->EmbeddedWB1()->url().path() == listPath);
+    QVERIFY(m_page->browser()->url().path() == listPath);
 }
 
 void TestCapturePage::scriptErrorWindowIsAnswered()
@@ -808,7 +809,7 @@ void TestCapturePage::scriptErrorWindowIsAnswered()
     chooseStartPage(Marketplace::taobaoHome());
     control<QPushButton>("spSkinButton1")->click();
     m_fixture->window()->Timer2()->stop();
-    m_page->EmbeddedWB1()->runScript(
+    m_page->browser()->runScript(
         QStringLiteral("setTimeout(function () { undefinedFunction(); }, 0); true"));
     QTRY_VERIFY_WITH_TIMEOUT(m_page->scriptErrorDialog() &&
                                  m_page->scriptErrorDialog()->isVisible(),

@@ -159,20 +159,20 @@ void TestPaipaiCapture::init()
     QVERIFY(m_fixture->makeWindow());
     TFormmain *window = m_fixture->window();
     m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dbhouse());
-    m_page->tcj()->setInterval(100);
+    m_page->captureTimer()->setInterval(100);
     window->resize(1200, 800);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // The seller picks the PaiPai entry of the start pages.
-    QCOMPARE(m_page->ComboBox4()->itemText(1), paipaiBase() + QLatin1Char('/'));
-    QVERIFY(m_page->ComboBox4()->itemText(0) != m_page->ComboBox4()->itemText(1));
-    m_page->ComboBox4()->setCurrentIndex(1);
-    QCOMPARE(m_page->btncj()->text(), QStringLiteral("采集所有页订单"));
+    QCOMPARE(m_page->startPageBox()->itemText(1), paipaiBase() + QLatin1Char('/'));
+    QVERIFY(m_page->startPageBox()->itemText(0) != m_page->startPageBox()->itemText(1));
+    m_page->startPageBox()->setCurrentIndex(1);
+    QCOMPARE(m_page->captureButton()->text(), QStringLiteral("采集所有页订单"));
     window->showPage(TFormmain::Page::Capture);
-    QVERIFY(loadAndWait(m_page->EmbeddedWB1(), Marketplace::paipaiHome()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->Edit3()->text().startsWith(Marketplace::paipaiHome()),
+    QVERIFY(loadAndWait(m_page->browser(), Marketplace::paipaiHome()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->addressBox()->text().startsWith(Marketplace::paipaiHome()),
                              TestWaits::eventMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_page->EmbeddedWB1()->busy(), TestWaits::eventMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->browser()->busy(), TestWaits::eventMs);
 }
 
 void TestPaipaiCapture::cleanup()
@@ -203,18 +203,19 @@ QString TestPaipaiCapture::value(const QString &ddh, const QString &field) const
 void TestPaipaiCapture::runToTheEnd()
 {
     m_fixture->prompter()->answer(true);
-    m_page->btncj()->click();
-    QVERIFY(m_page->tcj()->isActive());
+    m_page->captureButton()->click();
+    QVERIFY(m_page->captureTimer()->isActive());
     // Only a run that hangs takes longer than a page's whole wait.
     const int timeoutMs = TestWaits::afterInterval(Intervals::current().pageWaitPolls *
                                                    Intervals::current().pagePoll);
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < timeoutMs && (m_page->tcj()->isActive() || m_page->pcj()->isVisible()))
+    while (timer.elapsed() < timeoutMs &&
+           (m_page->captureTimer()->isActive() || m_page->panel()->isVisible()))
         QTest::qWait(20);
-    QVERIFY2(!m_page->tcj()->isActive(), "the run did not end");
+    QVERIFY2(!m_page->captureTimer()->isActive(), "the run did not end");
     QTest::qWait(300);
-    QVERIFY(!m_page->tcj()->isActive());
+    QVERIFY(!m_page->captureTimer()->isActive());
 }
 
 void TestPaipaiCapture::dealsThroughTheBrowser()
@@ -309,7 +310,7 @@ void TestPaipaiCapture::threeFailedTicksEndTheRun()
     QVERIFY2(last.startsWith(QStringLiteral("拍拍订单采集连续3次失败，已停止采集：")),
              qPrintable(last));
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"0"});
-    QVERIFY(!m_page->EmbeddedWB1()->isHidden());
+    QVERIFY(!m_page->browser()->isHidden());
 }
 
 QTEST_MAIN(TestPaipaiCapture)

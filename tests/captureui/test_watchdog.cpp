@@ -51,7 +51,7 @@ void TestWatchdog::init()
     Prompter::install(nullptr); // the real message boxes
     m_timer2 = new QTimer;
     m_timer2->setInterval(60);
-    connect(m_timer2, &QTimer::timeout, m_timer2, [this] { Watchdog::Timer2Timer(m_timer2); });
+    connect(m_timer2, &QTimer::timeout, m_timer2, [this] { Watchdog::tick(m_timer2); });
     m_timer2->start();
 }
 

@@ -10,13 +10,13 @@
 
 #include <cstdio>
 
-#include "chartgrid.h"
+#include "gridchartdialog.h"
 #include "conditionfilter.h"
 #include "datagrid.h"
 #include "dataset.h"
-#include "findingrid.h"
+#include "gridfinddialog.h"
 #include "gridfixture.h"
-#include "gridprint.h"
+#include "gridprintdialog.h"
 #include "groupgrid.h"
 #include "report.h"
 #include "reportdataregistry.h"
@@ -47,8 +47,8 @@ int main(int argc, char *argv[])
     GridFixture fixture;
     fixture.fillRows(40);
 
-    TfrmFindPublic find(*fixture.grid());
-    find.edtName()->setText(QStringLiteral("买家1"));
+    GridFindDialog find(*fixture.grid());
+    find.textBox()->setText(QStringLiteral("买家1"));
     save(&find, folder, "find.png");
 
     TFormSetColor filter(*fixture.grid());
@@ -59,8 +59,8 @@ int main(int argc, char *argv[])
     filter.addCondition();
     save(&filter, folder, "filter.png");
 
-    TFormPrint print(*fixture.grid());
-    print.LabeledEdit1()->setText(QStringLiteral("订单报表"));
+    GridPrintDialog print(*fixture.grid());
+    print.titleBox()->setText(QStringLiteral("订单报表"));
     save(&print, folder, "print.png");
 
     GridPrintSettings settings;
@@ -85,13 +85,13 @@ int main(int argc, char *argv[])
     group.tickAll(true);
     save(&group, folder, "group.png");
 
-    TFormChart chart(*fixture.grid(), QString());
-    chart.ComboBox1()->setCurrentText(QStringLiteral("买家"));
+    GridChartDialog chart(*fixture.grid(), QString());
+    chart.labelsBox()->setCurrentText(QStringLiteral("买家"));
     fixture.set()->setFilter(ConditionFilter::parse(*fixture.set(), {QStringLiteral("gmsl < 8")}));
     chart.draw();
     const char *names[] = {"chart_bars.png", "chart_pie.png", "chart_area.png", "chart_line.png"};
     for (int kind = 0; kind < 4; ++kind) {
-        chart.chooseKind(TFormChart::Kind(kind));
+        chart.chooseKind(GridChartDialog::Kind(kind));
         save(&chart, folder, names[kind]);
     }
     return 0;

@@ -17,9 +17,9 @@
 #include <QPieSeries>
 #include <QTest>
 
-#include "chartgrid.h"
 #include "datagrid.h"
 #include "dataset.h"
+#include "gridchartdialog.h"
 #include "gridfixture.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
@@ -41,56 +41,56 @@ private Q_SLOTS:
 void TestChartGrid::listsAndStart()
 {
     GridFixture fixture;
-    TFormChart dialog(*fixture.grid(), QStringLiteral("标题"));
+    GridChartDialog dialog(*fixture.grid(), QStringLiteral("标题"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("图形分析"));
-    QCOMPARE(dialog.ComboBox2()->count(), 1);
-    QCOMPARE(dialog.ComboBox2()->currentText(), QStringLiteral("快递费"));
-    QCOMPARE(dialog.ComboBox1()->currentText(), QStringLiteral("订单号"));
-    QCOMPARE(dialog.ComboBox1()->count(), 7); // 数量 is a whole number: a label
-    QVERIFY(dialog.CheckBox1()->isChecked());
-    QCOMPARE(dialog.RadioGroup1()->checkedButton()->text(), QStringLiteral("柱状图"));
-    QCOMPARE(dialog.DBChart1()->title(), QStringLiteral("标题"));
+    QCOMPARE(dialog.valuesBox()->count(), 1);
+    QCOMPARE(dialog.valuesBox()->currentText(), QStringLiteral("快递费"));
+    QCOMPARE(dialog.labelsBox()->currentText(), QStringLiteral("订单号"));
+    QCOMPARE(dialog.labelsBox()->count(), 7); // 数量 is a whole number: a label
+    QVERIFY(dialog.threeD()->isChecked());
+    QCOMPARE(dialog.kinds()->checkedButton()->text(), QStringLiteral("柱状图"));
+    QCOMPARE(dialog.chart()->title(), QStringLiteral("标题"));
 }
 
 void TestChartGrid::kindsDrawOnlyAfterTheFirstDraw()
 {
     GridFixture fixture;
     ScriptedPrompter prompter;
-    TFormChart dialog(*fixture.grid(), QString());
-    dialog.ComboBox1()->setCurrentText(QStringLiteral("买家"));
-    dialog.chooseKind(TFormChart::Kind::Pie);
-    QVERIFY(dialog.DBChart1()->series().isEmpty());
+    GridChartDialog dialog(*fixture.grid(), QString());
+    dialog.labelsBox()->setCurrentText(QStringLiteral("买家"));
+    dialog.chooseKind(GridChartDialog::Kind::Pie);
+    QVERIFY(dialog.chart()->series().isEmpty());
     dialog.draw();
-    QCOMPARE(dialog.DBChart1()->series().size(), 1);
-    auto *pie = qobject_cast<QPieSeries *>(dialog.DBChart1()->series().first());
+    QCOMPARE(dialog.chart()->series().size(), 1);
+    auto *pie = qobject_cast<QPieSeries *>(dialog.chart()->series().first());
     QVERIFY(pie);
     QCOMPARE(pie->count(), 4);
     QCOMPARE(pie->slices().first()->label(), QStringLiteral("xABy 12.50"));
     QCOMPARE(pie->slices().first()->value(), 12.5);
-    dialog.chooseKind(TFormChart::Kind::Bars);
-    auto *bars = qobject_cast<QBarSeries *>(dialog.DBChart1()->series().value(0));
+    dialog.chooseKind(GridChartDialog::Kind::Bars);
+    auto *bars = qobject_cast<QBarSeries *>(dialog.chart()->series().value(0));
     QVERIFY(bars);
     QCOMPARE(bars->barSets().first()->count(), 4);
     QCOMPARE(bars->barSets().first()->at(2), 100.25);
     QVERIFY(!bars->isLabelsVisible()); // the marks are drawn over it
     QCOMPARE(dialog.markTexts(), (QStringList{QStringLiteral("12.50"), QStringLiteral("8.00"),
                                               QStringLiteral("100.25"), QStringLiteral("9.99")}));
-    dialog.chooseKind(TFormChart::Kind::Area);
-    QVERIFY(qobject_cast<QAreaSeries *>(dialog.DBChart1()->series().value(0)));
-    dialog.chooseKind(TFormChart::Kind::Line);
-    auto *line = qobject_cast<QLineSeries *>(dialog.DBChart1()->series().value(0));
+    dialog.chooseKind(GridChartDialog::Kind::Area);
+    QVERIFY(qobject_cast<QAreaSeries *>(dialog.chart()->series().value(0)));
+    dialog.chooseKind(GridChartDialog::Kind::Line);
+    auto *line = qobject_cast<QLineSeries *>(dialog.chart()->series().value(0));
     QVERIFY(line);
     QCOMPARE(line->count(), 4);
-    QCOMPARE(dialog.DBChart1()->series().size(), 1);
+    QCOMPARE(dialog.chart()->series().size(), 1);
     QVERIFY(prompter.shown.isEmpty());
 }
 
 void TestChartGrid::marksShowAmountsAsTheGridDoes_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("bars") << int(TFormChart::Kind::Bars);
-    QTest::newRow("area") << int(TFormChart::Kind::Area);
-    QTest::newRow("line") << int(TFormChart::Kind::Line);
+    QTest::newRow("bars") << int(GridChartDialog::Kind::Bars);
+    QTest::newRow("area") << int(GridChartDialog::Kind::Area);
+    QTest::newRow("line") << int(GridChartDialog::Kind::Line);
 }
 
 // The series' own labels would print six significant digits ("12910" for 12910.03).
@@ -105,24 +105,24 @@ void TestChartGrid::marksShowAmountsAsTheGridDoes()
         RawSql::run(fixture.db(), QStringLiteral("update tb_dd set kdfy = ? where iid = ?"),
                     {amounts.at(i), i + 1});
     fixture.set()->open();
-    TFormChart dialog(*fixture.grid(), QString());
+    GridChartDialog dialog(*fixture.grid(), QString());
     dialog.resize(758, 485);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.draw();
-    dialog.chooseKind(TFormChart::Kind(kind));
+    dialog.chooseKind(GridChartDialog::Kind(kind));
     QCOMPARE(dialog.markTexts(), (QStringList{QStringLiteral("12910.03"), QStringLiteral("225.60"),
                                               QStringLiteral("0.00"), QStringLiteral("-8.00")}));
     // Each mark sits over its own point of the plot, left to right in row order.
     QList<QGraphicsSimpleTextItem *> marks;
-    for (QGraphicsItem *item : dialog.DBChart1()->childItems()) {
+    for (QGraphicsItem *item : dialog.chart()->childItems()) {
         if (auto *mark = dynamic_cast<QGraphicsSimpleTextItem *>(item);
             mark && dialog.markTexts().contains(mark->text()))
             marks.append(mark);
     }
     QCOMPARE(marks.size(), amounts.size());
     std::sort(marks.begin(), marks.end(), [](auto *a, auto *b) { return a->x() < b->x(); });
-    const QRectF plot = dialog.DBChart1()->plotArea();
+    const QRectF plot = dialog.chart()->plotArea();
     for (int i = 0; i < marks.size(); ++i) {
         QCOMPARE(marks.at(i)->text(), dialog.markTexts().at(i));
         const QPointF centre = marks.at(i)->mapToParent(marks.at(i)->boundingRect().center());
@@ -140,11 +140,11 @@ void TestChartGrid::missingValueColumn()
     GridFixture fixture;
     ScriptedPrompter prompter;
     fixture.grid()->setColumnVisible(4, false); // the only amount column
-    TFormChart dialog(*fixture.grid(), QString());
-    QCOMPARE(dialog.ComboBox2()->count(), 0);
+    GridChartDialog dialog(*fixture.grid(), QString());
+    QCOMPARE(dialog.valuesBox()->count(), 0);
     dialog.draw();
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("请录入统计字段")});
-    QVERIFY(dialog.DBChart1()->series().isEmpty());
+    QVERIFY(dialog.chart()->series().isEmpty());
 }
 
 void TestChartGrid::bitmapNames_data()
@@ -165,13 +165,13 @@ void TestChartGrid::bitmapNames()
 {
     QFETCH(QString, name);
     QFETCH(QString, expected);
-    QCOMPARE(TFormChart::bitmapName(name), expected);
+    QCOMPARE(GridChartDialog::bitmapName(name), expected);
 }
 
 void TestChartGrid::bitmapOnWhite()
 {
     GridFixture fixture;
-    TFormChart dialog(*fixture.grid(), QString());
+    GridChartDialog dialog(*fixture.grid(), QString());
     dialog.show();
     dialog.draw();
     const QString name = QDir(fixture.folder()).filePath(QStringLiteral("chart"));

@@ -13,7 +13,7 @@
 #include "conditionfilter.h"
 #include "datagrid.h"
 #include "dataset.h"
-#include "findingrid.h"
+#include "gridfinddialog.h"
 #include "gridfixture.h"
 #include "messageboxprompter.h"
 #include "scriptedprompter.h"
@@ -116,17 +116,17 @@ void TestFindFilter::findCases()
 void TestFindFilter::findDialogDesign()
 {
     GridFixture fixture;
-    TfrmFindPublic dialog(*fixture.grid());
+    GridFindDialog dialog(*fixture.grid());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("记录查找"));
     QCOMPARE(dialog.size(), QSize(425, 135));
-    QCOMPARE(dialog.edtCaption()->count(), 8); // the hidden column is not offered
-    QCOMPARE(dialog.edtCaption()->itemText(1), QStringLiteral("买家"));
-    QCOMPARE(dialog.edtField()->itemText(1), QStringLiteral("tbyhm"));
-    QVERIFY(dialog.edtField()->isHidden());
-    QCOMPARE(dialog.edtCaption()->currentIndex(), 0);
-    QCOMPARE(dialog.edtDirection()->currentText(), QStringLiteral("全部数据"));
-    QVERIFY(dialog.edtName()->text().isEmpty());
-    QVERIFY(dialog.bbFindDown()->isDefault());
+    QCOMPARE(dialog.columnBox()->count(), 8); // the hidden column is not offered
+    QCOMPARE(dialog.columnBox()->itemText(1), QStringLiteral("买家"));
+    QCOMPARE(dialog.fieldBox()->itemText(1), QStringLiteral("tbyhm"));
+    QVERIFY(dialog.fieldBox()->isHidden());
+    QCOMPARE(dialog.columnBox()->currentIndex(), 0);
+    QCOMPARE(dialog.directionBox()->currentText(), QStringLiteral("全部数据"));
+    QVERIFY(dialog.textBox()->text().isEmpty());
+    QVERIFY(dialog.findNextButton()->isDefault());
 }
 
 void TestFindFilter::findNextStepsAndMisses()
@@ -134,9 +134,9 @@ void TestFindFilter::findNextStepsAndMisses()
     GridFixture fixture;
     ScriptedPrompter prompter;
     DataSet *set = fixture.set();
-    TfrmFindPublic dialog(*fixture.grid());
-    dialog.edtCaption()->setCurrentIndex(1); // 买家: xABy, ab, abc, O'Brien
-    dialog.edtName()->setText(QStringLiteral("ab"));
+    GridFindDialog dialog(*fixture.grid());
+    dialog.columnBox()->setCurrentIndex(1); // 买家: xABy, ab, abc, O'Brien
+    dialog.textBox()->setText(QStringLiteral("ab"));
     set->first();
     dialog.findNext(); // from the next row
     QCOMPARE(set->currentRow(), 1);
@@ -152,18 +152,18 @@ void TestFindFilter::findNextStepsAndMisses()
 
     // An empty text does nothing.
     prompter.forget();
-    dialog.edtName()->clear();
+    dialog.textBox()->clear();
     dialog.findNext();
     QCOMPARE(set->currentRow(), 2);
     QVERIFY(prompter.shown.isEmpty());
 
     // Whole value and case.
-    dialog.edtName()->setText(QStringLiteral("AB"));
-    dialog.checkAll()->setChecked(true);
+    dialog.textBox()->setText(QStringLiteral("AB"));
+    dialog.wholeValueBox()->setChecked(true);
     set->first();
     dialog.findNext();
     QCOMPARE(set->currentRow(), 1);
-    dialog.chkUpCase()->setChecked(true);
+    dialog.caseSensitiveBox()->setChecked(true);
     set->first();
     dialog.findNext();
     QCOMPARE(set->currentRow(), 0);
@@ -178,21 +178,21 @@ void TestFindFilter::findButtonClosesOnMatch()
     // The grid's sorted order is the order searched.
     fixture.grid()->setSortLocal(true);
     fixture.grid()->setSortMarkers({{QStringLiteral("kdfy"), Qt::DescendingOrder}});
-    TfrmFindPublic dialog(*fixture.grid());
-    dialog.edtCaption()->setCurrentIndex(2); // 快递
-    dialog.edtName()->setText(QStringLiteral("申通"));
+    GridFindDialog dialog(*fixture.grid());
+    dialog.columnBox()->setCurrentIndex(2); // 快递
+    dialog.textBox()->setText(QStringLiteral("申通"));
     set->last();
     dialog.find(); // "全部数据": from the first row
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(set->field(QStringLiteral("tbyhm")).toString(), QStringLiteral("xABy"));
     dialog.setResult(0);
-    dialog.edtDirection()->setCurrentIndex(1); // "当前行向下"
+    dialog.directionBox()->setCurrentIndex(1); // "当前行向下"
     dialog.find();
     QCOMPARE(set->field(QStringLiteral("tbyhm")).toString(), QStringLiteral("O'Brien"));
     // Amounts are sought as the cells show them.
-    dialog.edtCaption()->setCurrentIndex(4);
-    dialog.edtName()->setText(QStringLiteral("8.00"));
-    dialog.edtDirection()->setCurrentIndex(0);
+    dialog.columnBox()->setCurrentIndex(4);
+    dialog.textBox()->setText(QStringLiteral("8.00"));
+    dialog.directionBox()->setCurrentIndex(0);
     dialog.find();
     QCOMPARE(set->field(QStringLiteral("tbyhm")).toString(), QStringLiteral("ab"));
     QVERIFY(prompter.shown.isEmpty());

@@ -7,7 +7,7 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "gridfixture.h"
-#include "gridprint.h"
+#include "gridprintdialog.h"
 #include "preparedreport.h"
 #include "reportdataregistry.h"
 #include "reportpreparer.h"
@@ -56,14 +56,14 @@ private Q_SLOTS:
 void TestGridPrint::dialogStartValues()
 {
     GridFixture fixture;
-    TFormPrint dialog(*fixture.grid());
+    GridPrintDialog dialog(*fixture.grid());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("打印设置"));
-    QCOMPARE(dialog.LabeledEdit2()->text(), QStringLiteral("宋体"));
-    QCOMPARE(dialog.LabeledEdit10()->text(), QStringLiteral("宋体"));
-    QCOMPARE(dialog.ComboBox1()->currentText(), QStringLiteral("无"));
-    QCOMPARE(dialog.ComboBox2()->count(), 3);
-    for (QLineEdit *margin :
-         {dialog.seUpMargin(), dialog.seLowMargin(), dialog.seLeftMargin(), dialog.seRightMargin()})
+    QCOMPARE(dialog.headerFontBox()->text(), QStringLiteral("宋体"));
+    QCOMPARE(dialog.bodyFontBox()->text(), QStringLiteral("宋体"));
+    QCOMPARE(dialog.headerRuleBox()->currentText(), QStringLiteral("无"));
+    QCOMPARE(dialog.footerRuleBox()->count(), 3);
+    for (QLineEdit *margin : {dialog.topMarginBox(), dialog.bottomMarginBox(),
+                              dialog.leftMarginBox(), dialog.rightMarginBox()})
         QCOMPARE(margin->text(), QStringLiteral("2"));
     GridPrintSettings settings;
     QVERIFY(dialog.readSettings(&settings));
@@ -76,14 +76,14 @@ void TestGridPrint::settingsReachThePages()
 {
     GridFixture fixture;
     ScriptedPrompter prompter;
-    TFormPrint dialog(*fixture.grid());
-    dialog.LabeledEdit1()->setText(QStringLiteral("订单报表"));
+    GridPrintDialog dialog(*fixture.grid());
+    dialog.titleBox()->setText(QStringLiteral("订单报表"));
     dialog.headerText(0)->setText(QStringLiteral("左页眉"));
     dialog.headerText(1)->setText(QStringLiteral("中页眉"));
     dialog.headerText(2)->setText(QStringLiteral("右页眉"));
     dialog.footerText(1)->setText(QStringLiteral("第[Page]页"));
-    dialog.seLeftMargin()->setText(QStringLiteral("0"));
-    dialog.seUpMargin()->setText(QStringLiteral("15"));
+    dialog.leftMarginBox()->setText(QStringLiteral("0"));
+    dialog.topMarginBox()->setText(QStringLiteral("15"));
     GridPrintSettings settings;
     QVERIFY(dialog.readSettings(&settings));
     QCOMPARE(settings.marginsMm, QMarginsF(0, 15, 2, 2));
@@ -170,8 +170,8 @@ void TestGridPrint::badMarginKeepsTheDialog()
 {
     GridFixture fixture;
     ScriptedPrompter prompter;
-    TFormPrint dialog(*fixture.grid());
-    dialog.seLowMargin()->setText(QStringLiteral("abc"));
+    GridPrintDialog dialog(*fixture.grid());
+    dialog.bottomMarginBox()->setText(QStringLiteral("abc"));
     dialog.preview();
     dialog.print();
     QCOMPARE(dialog.result(), 0);

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "batchcopy.h"
-#include "chartgrid.h"
+#include "gridchartdialog.h"
 #include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
@@ -263,8 +263,8 @@ void TestGroupGrid::amountSumsKeepTheirCents()
             shown.append({model->data(model->index(row, 0)).toString(),
                           model->data(model->index(row, 1)).toString()});
         kind = grid->dataSet()->fieldKind(1);
-        TFormChart chart(*grid, QString());
-        chart.ComboBox2()->setCurrentText(QStringLiteral("快递费"));
+        GridChartDialog chart(*grid, QString());
+        chart.valuesBox()->setCurrentText(QStringLiteral("快递费"));
         chart.draw();
         marks = chart.markTexts();
         window.close();

@@ -11,8 +11,8 @@
 #include "connection.h"
 #include "datagrid.h"
 #include "dataset.h"
-#include "pickvalue.h"
 #include "scriptedprompter.h"
+#include "valuepickwindow.h"
 
 class TestPickValue : public QObject {
     Q_OBJECT
@@ -99,29 +99,29 @@ void TestPickValue::placement()
     QFETCH(QRect, workArea);
     QFETCH(QRect, editor);
     QFETCH(QRect, expected);
-    QCOMPARE(pickWindowPlacement(workArea, editor, TFormSelect::designSize()), expected);
+    QCOMPARE(pickWindowPlacement(workArea, editor, ValuePickWindow::designSize()), expected);
 }
 
 void TestPickValue::windowDesign()
 {
-    TFormSelect window(*m_query, {QStringLiteral("快递名称")});
+    ValuePickWindow window(*m_query, {QStringLiteral("快递名称")});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.windowTitle(), QStringLiteral("请选择"));
     QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(window.size(), QSize(339, 229));
-    QVERIFY(!window.SpeedButton3()->isVisible());
-    QVERIFY(!window.BitBtn1()->isVisible());
-    QCOMPARE(window.SpeedButton1()->text(), QStringLiteral("确定(&O)"));
-    QCOMPARE(window.SpeedButton2()->text(), QStringLiteral("取消(&C)"));
-    QHeaderView *header = window.DBGridEh1()->view()->horizontalHeader();
+    QVERIFY(!window.addButton()->isVisible());
+    QVERIFY(!window.changeButton()->isVisible());
+    QCOMPARE(window.okButton()->text(), QStringLiteral("确定(&O)"));
+    QCOMPARE(window.cancelButton()->text(), QStringLiteral("取消(&C)"));
+    QHeaderView *header = window.grid()->view()->horizontalHeader();
     int widest = 0;
     for (int section = 0; section < header->count(); ++section)
         widest = qMax(widest, header->sectionSize(section));
-    QCOMPARE(widest, TFormSelect::widestColumn);
-    QVERIFY(window.DBGridEh1()->view()->editTriggers() == QAbstractItemView::NoEditTriggers ||
-            window.DBGridEh1()->isReadOnly());
+    QCOMPARE(widest, ValuePickWindow::widestColumn);
+    QVERIFY(window.grid()->view()->editTriggers() == QAbstractItemView::NoEditTriggers ||
+            window.grid()->isReadOnly());
 }
 
 void TestPickValue::waysToConfirm_data()
@@ -135,13 +135,13 @@ void TestPickValue::waysToConfirm_data()
 void TestPickValue::waysToConfirm()
 {
     QFETCH(int, way);
-    TFormSelect window(*m_query, {QStringLiteral("note"), QStringLiteral("快递名称")});
+    ValuePickWindow window(*m_query, {QStringLiteral("note"), QStringLiteral("快递名称")});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     m_query->setCurrentRow(1);
-    QTableView *view = window.DBGridEh1()->view();
+    QTableView *view = window.grid()->view();
     if (way == 0) {
-        window.SpeedButton1()->click();
+        window.okButton()->click();
     } else if (way == 1) {
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Return);
@@ -167,13 +167,13 @@ void TestPickValue::waysOut_data()
 void TestPickValue::waysOut()
 {
     QFETCH(int, way);
-    TFormSelect window(*m_query, {QStringLiteral("快递名称")});
+    ValuePickWindow window(*m_query, {QStringLiteral("快递名称")});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (way == 0) {
-        window.SpeedButton2()->click();
+        window.cancelButton()->click();
     } else if (way == 1) {
-        QTest::keyClick(window.DBGridEh1()->view(), Qt::Key_Escape);
+        QTest::keyClick(window.grid()->view(), Qt::Key_Escape);
     } else {
         QEvent deactivate(QEvent::WindowDeactivate);
         QApplication::sendEvent(&window, &deactivate);
@@ -185,10 +185,10 @@ void TestPickValue::waysOut()
 void TestPickValue::unknownFieldKeepsTheWindow()
 {
     ScriptedPrompter prompter;
-    TFormSelect window(*m_query, {QStringLiteral("快递名称"), QStringLiteral("kdmc")});
+    ValuePickWindow window(*m_query, {QStringLiteral("快递名称"), QStringLiteral("kdmc")});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.SpeedButton1()->click();
+    window.okButton()->click();
     QCOMPARE(prompter.shown.size(), 1);
     QCOMPARE(prompter.shown.first().kind, ScriptedPrompter::Shown::Failure);
     QVERIFY(prompter.shown.first().detail.contains(QStringLiteral("Field 'kdmc' not found")));
@@ -202,9 +202,9 @@ void TestPickValue::emptyQueryGivesEmptyTexts()
     m_query->close();
     m_query->setSql(QStringLiteral("select kdmc from tb_kdmcb where iid< 0"));
     m_query->open();
-    TFormSelect window(*m_query, {QStringLiteral("kdmc"), QStringLiteral("kdmc")});
+    ValuePickWindow window(*m_query, {QStringLiteral("kdmc"), QStringLiteral("kdmc")});
     window.show();
-    window.SpeedButton1()->click();
+    window.okButton()->click();
     QCOMPARE(window.picked(), std::optional<QStringList>({QString(), QString()}));
 }
 
@@ -212,10 +212,10 @@ void TestPickValue::pickValueWaitsForTheChoice()
 {
     QRect shownAt;
     QTimer::singleShot(0, [&shownAt] {
-        auto *window = qobject_cast<TFormSelect *>(QApplication::activeModalWidget());
+        auto *window = qobject_cast<ValuePickWindow *>(QApplication::activeModalWidget());
         QVERIFY(window);
         shownAt = window->geometry();
-        window->SpeedButton1()->click();
+        window->okButton()->click();
     });
     const QRect editor(40, 60, 100, 22);
     const std::optional<QStringList> picked = PickValue(
@@ -223,13 +223,13 @@ void TestPickValue::pickValueWaitsForTheChoice()
         [] { QFAIL("edit hook"); });
     QCOMPARE(picked, std::optional<QStringList>(QStringList{QStringLiteral("申通E物流")}));
     const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(shownAt, pickWindowPlacement(workArea, editor, TFormSelect::designSize()));
+    QCOMPARE(shownAt, pickWindowPlacement(workArea, editor, ValuePickWindow::designSize()));
     // Each call has a window of its own, gone when it returns.
-    QVERIFY(qApp->findChildren<TFormSelect *>().isEmpty());
+    QVERIFY(qApp->findChildren<ValuePickWindow *>().isEmpty());
     QVERIFY(QApplication::topLevelWidgets().size() == 0 ||
             !std::any_of(QApplication::topLevelWidgets().cbegin(),
                          QApplication::topLevelWidgets().cend(),
-                         [](QWidget *w) { return qobject_cast<TFormSelect *>(w); }));
+                         [](QWidget *w) { return qobject_cast<ValuePickWindow *>(w); }));
 }
 
 QTEST_MAIN(TestPickValue)

@@ -21,7 +21,7 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "formmain.h"
-#include "formxtbf.h"
+#include "backupwindow.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "inifile.h"
@@ -685,17 +685,17 @@ void TestMainMenus::modalOpeners_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("window");
     QTest::newRow("发货人信息设置") << "s_sfxmsz"
-                                    << "TFormmjxx";
+                                    << "SenderListWindow";
     QTest::newRow("卖家店铺") << "ToolButton1"
-                              << "TFormmjxx";
+                              << "SenderListWindow";
     QTest::newRow("卖家店铺信息") << "spSkinButton23"
-                                  << "TFormmjxx";
+                                  << "SenderListWindow";
     QTest::newRow("数据备份压缩") << "s_czygl"
-                                  << "TFormxtbf";
+                                  << "BackupWindow";
     QTest::newRow("系统初始化") << "s_csh"
-                                << "TFormxtcsh";
+                                << "InitialisationWindow";
     QTest::newRow("淘宝店铺/在线帮助") << "N4"
-                                       << "TFormzxbz";
+                                       << "SupportWindow";
 }
 
 void TestMainMenus::modalOpeners()
@@ -718,7 +718,7 @@ void TestMainMenus::backupWindowKnowsWhetherTheProgramGoesOn()
     const auto goesOn = [this](const std::function<void()> &open) {
         bool result = false;
         closingModal(open, [&result](QWidget *modal) {
-            result = qobject_cast<TFormxtbf *>(modal)->programGoesOn();
+            result = qobject_cast<BackupWindow *>(modal)->programGoesOn();
         });
         return result;
     };

@@ -20,7 +20,7 @@
 #include "mergeview.h"
 #include "messageboxprompter.h"
 #include "orderimportwindow.h"
-#include "pickvalue.h"
+#include "valuepickwindow.h"
 #include "singleorderpage.h"
 #include "translations.h"
 
@@ -118,7 +118,7 @@ int main(int argc, char *argv[])
     choices->setSql(QStringLiteral(
         "select kdmc as 快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮 from tb_kdmcb "));
     choices->open();
-    TFormSelect pick(*choices,
+    ValuePickWindow pick(*choices,
                      {QStringLiteral("快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮")});
     pick.show();
     save(&pick, folder, "pick_list.png");

@@ -651,8 +651,8 @@ void TestNotePrint::noteAfterWaybill()
     }
     int rereads = 0;
     connect(f.orders(), &DataSet::aboutToReset, this, [&rereads] { ++rereads; });
-    f.printing()->BitBtn16Click();
-    f.printing()->BitBtn17Click();
+    f.printing()->printNoteAfterSingleWaybill();
+    f.printing()->printNoteAfterBatchWaybill();
     QCOMPARE(pressed, QList<int>({single, batch}));
     QCOMPARE(rereads, 2);
 }
@@ -664,7 +664,7 @@ void TestNotePrint::noteAfterWaybillOffStillRereadsTheList()
     f.showList();
     int rereads = 0;
     connect(f.orders(), &DataSet::aboutToReset, this, [&rereads] { ++rereads; });
-    f.printing()->BitBtn16Click();
+    f.printing()->printNoteAfterSingleWaybill();
     QCOMPARE(f.previewsShown, 0);
     QCOMPARE(OrderRows::count(f.db(), QStringLiteral("tb_khb")), 0);
     QCOMPARE(rereads, 1);
@@ -678,7 +678,7 @@ void TestNotePrint::abortedChainedNoteSkipsTheReread()
     int rereads = 0;
     connect(f.orders(), &DataSet::aboutToReset, this, [&rereads] { ++rereads; });
     f.main().prompter()->answer(false);
-    QVERIFY_THROWS_EXCEPTION(SilentAbort, f.printing()->BitBtn16Click());
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, f.printing()->printNoteAfterSingleWaybill());
     QCOMPARE(f.main().prompter()->texts(ScriptedPrompter::Shown::Question).size(), 1);
     QCOMPARE(f.previewsShown, 0);
     QCOMPARE(rereads, 0);

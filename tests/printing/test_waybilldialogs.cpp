@@ -85,7 +85,7 @@ void TestWaybillDialogs::singleChecks()
 {
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    TFormdgts dialog;
+    SingleWaybillNumberDialog dialog;
     bool openAfter = false;
     QWidget *focus = nullptr;
     runModal(&dialog, [&] {
@@ -145,7 +145,7 @@ void TestWaybillDialogs::runChecks()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     QFETCH(QString, title);
-    TFormlxts dialog;
+    WaybillNumberRunDialog dialog;
     bool openAfter = false;
     QString focused;
     runModal(&dialog, [&] {
@@ -173,7 +173,7 @@ void TestWaybillDialogs::runChecks()
 
 void TestWaybillDialogs::showingClearsNumberAndFlag()
 {
-    TFormdgts single;
+    SingleWaybillNumberDialog single;
     runModal(&single, [&] {
         edit(&single, "Edit1")->setText(QStringLiteral("SF0001"));
         click(&single, "BitBtn1");
@@ -192,7 +192,7 @@ void TestWaybillDialogs::showingClearsNumberAndFlag()
     QCOMPARE(focus, edit(&single, "Edit1"));
     QVERIFY(!single.numberEntered());
 
-    TFormlxts run;
+    WaybillNumberRunDialog run;
     runModal(&run, [&] {
         edit(&run, "Edit1")->setText(QStringLiteral("AB120009"));
         click(&run, "BitBtn1");
@@ -205,8 +205,8 @@ void TestWaybillDialogs::showingClearsNumberAndFlag()
 
 void TestWaybillDialogs::enterAndEscapePressNothing()
 {
-    for (QDialog *dialog :
-         {static_cast<QDialog *>(new TFormdgts), static_cast<QDialog *>(new TFormlxts)}) {
+    for (QDialog *dialog : {static_cast<QDialog *>(new SingleWaybillNumberDialog),
+                            static_cast<QDialog *>(new WaybillNumberRunDialog)}) {
         bool stillOpen = false;
         runModal(dialog, [&] {
             QLineEdit *number = edit(dialog, "Edit1");
@@ -225,7 +225,7 @@ void TestWaybillDialogs::incrementTakesDigitsOnly()
 {
     int beeps = 0;
     setKeyBeep([&beeps] { ++beeps; });
-    TFormlxts dialog;
+    WaybillNumberRunDialog dialog;
     QString typed;
     QString pasted;
     runModal(&dialog, [&] {
@@ -251,7 +251,7 @@ void TestWaybillDialogs::incrementTakesDigitsOnly()
 
 void TestWaybillDialogs::incrementIsKept()
 {
-    TFormlxts dialog;
+    WaybillNumberRunDialog dialog;
     QString shown;
     runModal(&dialog, [&] { shown = edit(&dialog, "Edit2")->text(); });
     QCOMPARE(shown, QStringLiteral("1"));
@@ -270,7 +270,7 @@ void TestWaybillDialogs::zeroIncrementShowsANotice()
 {
     MessageBoxPrompter boxes;
     Prompter::install(&boxes);
-    TFormlxts dialog;
+    WaybillNumberRunDialog dialog;
     QString box;
     bool openAfter = false;
     QString focused;
@@ -297,8 +297,8 @@ void TestWaybillDialogs::zeroIncrementShowsANotice()
 
 void TestWaybillDialogs::noCloseBox()
 {
-    TFormdgts single;
-    TFormlxts run;
+    SingleWaybillNumberDialog single;
+    WaybillNumberRunDialog run;
     for (QDialog *dialog : {static_cast<QDialog *>(&single), static_cast<QDialog *>(&run)}) {
         QVERIFY(!(dialog->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(dialog->windowFlags() & Qt::CustomizeWindowHint);

@@ -817,8 +817,8 @@ void TestWaybillPrint::emptiedBoxesKeepTheirSettings()
     shop->setCurrentText(QString());
     QCOMPARE(f->main().settings()->str_dcdp, QStringLiteral("店X"));
     TGlobal &settings = *f->main().settings();
-    WaybillPrinting::cbkdChange(settings, QStringLiteral("顺丰"));
-    WaybillPrinting::cbkdChange(settings, QString());
+    WaybillPrinting::rememberDefaultCourier(settings, QStringLiteral("顺丰"));
+    WaybillPrinting::rememberDefaultCourier(settings, QString());
     QCOMPARE(settings.str_dcwl, QStringLiteral("顺丰"));
 }
 
@@ -970,7 +970,7 @@ void TestWaybillPrint::batchEditItemOpensTheSameTemplate()
                 if (auto *designer = qobject_cast<ReportDesigner *>(w);
                     designer && w->isVisible()) {
                     shown = true;
-                    opened << QFileInfo(f->printing()->rmkdst()->fileName()).fileName();
+                    opened << QFileInfo(f->printing()->report()->fileName()).fileName();
                     designer->reject();
                 }
             }

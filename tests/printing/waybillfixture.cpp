@@ -134,7 +134,7 @@ void WaybillFixture::onPreview(std::function<void(ReportPreview &)> inPreview)
         auto *preview = static_cast<ReportPreview *>(widget);
         ++previewsShown;
         flagInPreview = m_printing->printState().waybillJobRunning();
-        lastTemplate = m_printing->rmkdst()->fileName();
+        lastTemplate = m_printing->report()->fileName();
         preview->prepareAll();
         lastPages = preview->preparedReport();
         if (inPreview)

@@ -8,10 +8,10 @@
 #include <QTest>
 
 #include "backupservice.h"
+#include "backupwindow.h"
 #include "clock.h"
 #include "databaseerror.h"
 #include "dataset.h"
-#include "formxtbf.h"
 #include "handlerguard.h"
 #include "orderdatabase.h"
 #include "recordsfixture.h"
@@ -80,11 +80,11 @@ private Q_SLOTS:
 
 private:
     void fillData();
-    TFormxtbf *openWindow(bool fromMenu);
+    BackupWindow *openWindow(bool fromMenu);
     QString defaultBackup() const { return m_fixture->folders.homeFile("backup/wgmry.mdb"); }
 
     RecordsFixture *m_fixture = nullptr;
-    TFormxtbf *m_window = nullptr;
+    BackupWindow *m_window = nullptr;
 };
 
 void TestBackup::init()
@@ -119,10 +119,10 @@ void TestBackup::fillData()
     orders->open();
 }
 
-TFormxtbf *TestBackup::openWindow(bool fromMenu)
+BackupWindow *TestBackup::openWindow(bool fromMenu)
 {
-    m_window = new TFormxtbf(m_fixture->dbhouse,
-                             fromMenu ? TFormxtbf::Opened::FromMenu : TFormxtbf::Opened::AtExit);
+    m_window = new BackupWindow(m_fixture->dbhouse, fromMenu ? BackupWindow::Opened::FromMenu
+                                                             : BackupWindow::Opened::AtExit);
     m_window->show();
     return m_window;
 }
@@ -153,7 +153,7 @@ void TestBackup::defaultBackupFromMenu()
 void TestBackup::backupAtExitLeavesConnectionClosed()
 {
     openWindow(false);
-    m_window->spSkinButton12Click();
+    m_window->backUp();
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("备份成功！")});
     QCOMPARE(rowCounts(defaultBackup()).value(0), 5);
     QCOMPARE(recordedDay(m_fixture->folders.home()), QStringLiteral("2011-05-28 00:00:00"));
@@ -175,7 +175,7 @@ void TestBackup::windowAnswersDuringBackup()
         [&] {
             ran = true;
             buttonsOff = !backup->isEnabled() && !back->isEnabled();
-            m_window->spSkinButton12Click();
+            m_window->backUp();
             m_window->reject();
             stillShown = m_window->isVisible();
         },
@@ -199,9 +199,9 @@ void TestBackup::chosenFolder()
     // An older backup there is replaced.
     writeAll(folder + QStringLiteral("/wgmry.mdb"), "old backup");
     openWindow(true);
-    m_window->RadioButton2Click();
+    m_window->chooseOwnFolder();
     m_window->findChild<QLineEdit *>("Edit1")->setText(folder);
-    m_window->spSkinButton12Click();
+    m_window->backUp();
 
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("备份成功！")});
     QCOMPARE(rowCounts(folder + QStringLiteral("/wgmry.mdb")).value(0), 5);
@@ -237,9 +237,9 @@ void TestBackup::failedBackupKeepsPreviousOne()
     }
 
     openWindow(true);
-    m_window->RadioButton2Click();
+    m_window->chooseOwnFolder();
     m_window->findChild<QLineEdit *>("Edit1")->setText(folder);
-    m_window->spSkinButton12Click();
+    m_window->backUp();
 
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("数据库备份失败")});
     QVERIFY(m_window->isVisible());
@@ -263,7 +263,7 @@ void TestBackup::databaseInUse()
 
     // At exit: reconnecting would wait for the other program's lock as well.
     openWindow(false);
-    QVERIFY(guarded([this] { m_window->spSkinButton12Click(); }));
+    QVERIFY(guarded([this] { m_window->backUp(); }));
     QVERIFY(RawSql::run(other, QStringLiteral("rollback")).ok);
     other.close();
 
@@ -305,8 +305,8 @@ void TestBackup::chooserChecks()
         m_fixture->prompter.answerPath(QString(answer).replace(QLatin1Char('@'), home));
 
     openWindow(true);
-    m_window->RadioButton2Click();
-    m_window->BitBtn4Click();
+    m_window->chooseOwnFolder();
+    m_window->browseFolder();
 
     QCOMPARE(m_fixture->prompter.texts(ScriptedPrompter::Shown::Folder).size(), answers.size());
     QCOMPARE(m_fixture->prompter.texts(ScriptedPrompter::Shown::Notice), messages);
@@ -328,13 +328,13 @@ void TestBackup::pathChoice()
     QVERIFY(!dots->isEnabled());
     QVERIFY(dots->isHidden());
 
-    m_window->RadioButton2Click();
+    m_window->chooseOwnFolder();
     QVERIFY(edit1->isEnabled());
     QVERIFY(dots->isEnabled());
     QVERIFY(!dots->isHidden());
     edit1->setText(QStringLiteral("/somewhere"));
 
-    m_window->RadioButton1Click();
+    m_window->chooseDefaultFolder();
     QCOMPARE(edit1->text(), m_fixture->folders.homeFile("backup"));
     QVERIFY(!edit1->isEnabled());
     QVERIFY(dots->isHidden());

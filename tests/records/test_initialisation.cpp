@@ -3,9 +3,9 @@
 #include <QTest>
 
 #include "dataset.h"
-#include "formxtcsh.h"
 #include "global.h"
 #include "initialisation.h"
+#include "initialisationwindow.h"
 #include "mergenumbers.h"
 #include "recordsfixture.h"
 
@@ -86,7 +86,7 @@ QStringList TestInitialisation::digest() const
 void TestInitialisation::emptiesDataKeepsDefaultShop()
 {
     const QStringList before = digest();
-    TFormxtcsh window(m_fixture->dbhouse);
+    InitialisationWindow window(m_fixture->dbhouse);
     window.show();
     m_fixture->prompter.answer(true);
     window.findChild<QPushButton *>("spSkinButton12")->click();
@@ -135,7 +135,7 @@ void TestInitialisation::failureChangesNothing()
                     QStringLiteral(" begin select raise(abort, 'refused'); end"));
     const QStringList before = digest();
 
-    TFormxtcsh window(m_fixture->dbhouse);
+    InitialisationWindow window(m_fixture->dbhouse);
     window.show();
     m_fixture->prompter.answer(true);
     window.findChild<QPushButton *>("spSkinButton12")->click();
@@ -154,10 +154,10 @@ void TestInitialisation::answeredNoChangesNothing()
 {
     const QStringList before = digest();
     QList<int> positions;
-    TFormxtcsh window(m_fixture->dbhouse);
+    InitialisationWindow window(m_fixture->dbhouse);
     window.show();
     m_fixture->prompter.answer(false);
-    window.spSkinButton12Click();
+    window.initialise();
     QCOMPARE(digest(), before);
     QVERIFY(window.isVisible());
 

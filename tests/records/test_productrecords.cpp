@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "dataset.h"
-#include "formcpxx.h"
 #include "productstore.h"
+#include "productwindow.h"
 #include "rawsql.h"
 #include "recordsfixture.h"
 
@@ -44,18 +44,18 @@ private:
             qFatal("no control %s", name);
         return widget;
     }
-    QLineEdit *edit1() const { return child<QLineEdit>("edit1"); }
-    QLineEdit *edit2() const { return child<QLineEdit>("edit2"); }
+    QLineEdit *nameBox() const { return child<QLineEdit>("edit1"); }
+    QLineEdit *modelBox() const { return child<QLineEdit>("edit2"); }
     QComboBox *category() const { return child<QComboBox>("ComboBox1"); }
 
     RecordsFixture *m_fixture = nullptr;
-    TFormcpxx *m_window = nullptr;
+    ProductWindow *m_window = nullptr;
 };
 
 void TestProductRecords::init()
 {
     m_fixture = new RecordsFixture;
-    m_window = new TFormcpxx(m_fixture->dbhouse);
+    m_window = new ProductWindow(m_fixture->dbhouse);
 }
 
 void TestProductRecords::cleanup()
@@ -143,10 +143,10 @@ void TestProductRecords::saveUpdatesByNameOrInserts()
     QFETCH(int, rows);
     addProducts();
     m_window->show();
-    edit1()->setText(name);
-    edit2()->setText(QStringLiteral("均码"));
+    nameBox()->setText(name);
+    modelBox()->setText(QStringLiteral("均码"));
     category()->setEditText(QStringLiteral("配饰"));
-    m_window->BitBtn1Click();
+    m_window->saveProduct();
 
     QVERIFY(m_fixture->prompter.shown.isEmpty());
     QCOMPARE(m_fixture->count(QStringLiteral("tb_cpmcb")), rows);
@@ -156,8 +156,8 @@ void TestProductRecords::saveUpdatesByNameOrInserts()
                           {name})
                  .toInt(),
              1);
-    QVERIFY(edit1()->text().isEmpty());
-    QVERIFY(edit2()->text().isEmpty());
+    QVERIFY(nameBox()->text().isEmpty());
+    QVERIFY(modelBox()->text().isEmpty());
     QVERIFY(category()->currentText().isEmpty());
 }
 
@@ -226,9 +226,9 @@ void TestProductRecords::saveRefusals()
     QFETCH(QString, focus);
     m_window->show();
     QApplication::setActiveWindow(m_window);
-    edit1()->setText(name);
+    nameBox()->setText(name);
     category()->setEditText(categoryText);
-    m_window->BitBtn1Click();
+    m_window->saveProduct();
 
     QCOMPARE(m_fixture->prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(m_fixture->count(QStringLiteral("tb_cpmcb")), message.isEmpty() ? 1 : 0);
@@ -244,16 +244,16 @@ void TestProductRecords::saveKeepsListButOffersNewCategory()
 {
     addProducts();
     m_window->show();
-    edit1()->setText(QStringLiteral("围巾"));
+    nameBox()->setText(QStringLiteral("围巾"));
     category()->setEditText(QStringLiteral("上衣"));
     QCOMPARE(shownNames().size(), 2);
-    m_window->BitBtn1Click();
+    m_window->saveProduct();
     // The list is reloaded only by the next category change, delete or showing.
     QCOMPARE(shownNames().size(), 2);
     QVERIFY(category()->findText(QStringLiteral("上衣")) > 0);
-    edit1()->setText(QStringLiteral("围巾"));
+    nameBox()->setText(QStringLiteral("围巾"));
     category()->setEditText(QStringLiteral("配饰"));
-    m_window->BitBtn1Click();
+    m_window->saveProduct();
     QCOMPARE(shownNames(), QStringList{});
     QVERIFY(category()->findText(QStringLiteral("配饰")) > 0);
     category()->setEditText(QStringLiteral("配饰"));
@@ -265,9 +265,9 @@ void TestProductRecords::rowClickFillsBoxesWithoutFiltering()
     addProducts();
     m_window->show();
     m_fixture->dbhouse.qcpxx()->setCurrentRow(1);
-    m_window->DBGrid1CellClick();
-    QCOMPARE(edit1()->text(), QStringLiteral("牛仔裤"));
-    QCOMPARE(edit2()->text(), QStringLiteral("32"));
+    m_window->showCurrentRow();
+    QCOMPARE(nameBox()->text(), QStringLiteral("牛仔裤"));
+    QCOMPARE(modelBox()->text(), QStringLiteral("32"));
     QCOMPARE(category()->currentText(), QStringLiteral("裤子"));
     QCOMPARE(shownNames().size(), 4);
 
@@ -275,9 +275,9 @@ void TestProductRecords::rowClickFillsBoxesWithoutFiltering()
     m_fixture->exec(QStringLiteral("delete from tb_cpmcb"));
     m_window->hide();
     m_window->show();
-    edit1()->setText(QStringLiteral("typed"));
-    m_window->DBGrid1CellClick();
-    QCOMPARE(edit1()->text(), QStringLiteral("typed"));
+    nameBox()->setText(QStringLiteral("typed"));
+    m_window->showCurrentRow();
+    QCOMPARE(nameBox()->text(), QStringLiteral("typed"));
 }
 
 void TestProductRecords::deleteRemovesEveryRowOfTheNameAndKeepsFilter()
@@ -289,10 +289,10 @@ void TestProductRecords::deleteRemovesEveryRowOfTheNameAndKeepsFilter()
     m_window->show();
     category()->setEditText(QStringLiteral("上衣"));
     QCOMPARE(shownNames(), QStringList({"T恤", "衬衫", "T恤"}));
-    edit1()->setText(QStringLiteral("T恤"));
+    nameBox()->setText(QStringLiteral("T恤"));
 
     m_fixture->prompter.answer(true);
-    m_window->spSkinButton1Click();
+    m_window->deleteProduct();
 
     QCOMPARE(m_fixture->prompter.shown.size(), 1);
     QCOMPARE(m_fixture->prompter.shown[0].title, QStringLiteral("询问"));
@@ -302,7 +302,7 @@ void TestProductRecords::deleteRemovesEveryRowOfTheNameAndKeepsFilter()
         0);
     QCOMPARE(m_fixture->count(QStringLiteral("tb_cpmcb")), 3);
     QCOMPARE(shownNames(), QStringList{"衬衫"});
-    QVERIFY(edit1()->text().isEmpty());
+    QVERIFY(nameBox()->text().isEmpty());
     QVERIFY(category()->currentText().isEmpty());
 }
 
@@ -311,7 +311,7 @@ void TestProductRecords::deleteAskedNoKeepsRows()
     addProducts();
     m_window->show();
     m_fixture->prompter.answer(false);
-    m_window->spSkinButton1Click();
+    m_window->deleteProduct();
     QCOMPARE(m_fixture->count(QStringLiteral("tb_cpmcb")), 4);
 
     // An empty list asks nothing.
@@ -319,7 +319,7 @@ void TestProductRecords::deleteAskedNoKeepsRows()
     m_window->hide();
     m_window->show();
     m_fixture->prompter.forget();
-    m_window->spSkinButton1Click();
+    m_window->deleteProduct();
     QVERIFY(m_fixture->prompter.shown.isEmpty());
 }
 
@@ -346,11 +346,11 @@ void TestProductRecords::picking()
     if (!empty)
         addProducts();
 
-    whenModal<TFormcpxx>([this, button](TFormcpxx *window) {
+    whenModal<ProductWindow>([this, button](ProductWindow *window) {
         if (m_fixture->dbhouse.qcpxx()->rowCount() > 2)
             m_fixture->dbhouse.qcpxx()->setCurrentRow(2);
         if (button == QLatin1String("dblclick"))
-            window->DBGrid1DblClick();
+            window->pickCurrent();
         else
             window->findChild<QPushButton *>(button)->click();
     });
@@ -371,11 +371,11 @@ void TestProductRecords::enterInCategoryBoxSaves()
 {
     m_window->show();
     QApplication::setActiveWindow(m_window);
-    edit1()->setFocus();
-    QTest::keyClicks(edit1(), QStringLiteral("abc"));
-    QTest::keyClick(edit1(), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), edit2());
-    QTest::keyClick(edit2(), Qt::Key_Return);
+    nameBox()->setFocus();
+    QTest::keyClicks(nameBox(), QStringLiteral("abc"));
+    QTest::keyClick(nameBox(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), modelBox());
+    QTest::keyClick(modelBox(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), category());
     QTest::keyClicks(category()->lineEdit(), QStringLiteral("x"));
     QTest::keyClick(category()->lineEdit(), Qt::Key_Return);

@@ -9,12 +9,12 @@
 
 #include "datagrid.h"
 #include "dataset.h"
-#include "formbjmjxx.h"
-#include "formmjxx.h"
-#include "formmmxg.h"
 #include "qmvsys.h"
 #include "recordsfixture.h"
+#include "senderlistwindow.h"
+#include "senderrecorddialog.h"
 #include "senderstore.h"
+#include "shoppassworddialog.h"
 
 namespace {
 
@@ -85,9 +85,9 @@ void TestSenderRecords::twoAddsInOneOpenEditWindow()
     QComboBox shops;
     shops.setEditable(true);
     bool edited = false;
-    whenModal<TFormmjxx>([&](TFormmjxx *list) {
-        whenModal<TFormbjmjxx>([&](TFormbjmjxx *edit) {
-            QCOMPARE(edit->mode(), TFormbjmjxx::Mode::Add);
+    whenModal<SenderListWindow>([&](SenderListWindow *list) {
+        whenModal<SenderRecordDialog>([&](SenderRecordDialog *edit) {
+            QCOMPARE(edit->mode(), SenderRecordDialog::Mode::Add);
             fillBoxes(edit, QStringLiteral("a"));
             click(edit, "spSkinButton12");
             QVERIFY(edit->isVisible());
@@ -104,7 +104,7 @@ void TestSenderRecords::twoAddsInOneOpenEditWindow()
         QCOMPARE(m_fixture->dbhouse.qmjxx()->rowCount(), 3);
         click(list, "spSkinButton5");
     });
-    TFormmjxx::open(m_fixture->dbhouse, &shops, true);
+    SenderListWindow::open(m_fixture->dbhouse, &shops, true);
     QVERIFY(edited);
     QVERIFY(!m_fixture->dbhouse.qmjxx()->isOpen());
 
@@ -156,14 +156,15 @@ void TestSenderRecords::saveRefusals()
         m_fixture->scalar(QStringLiteral("select group_concat(tbyhm||dwmc||jjr) from tb_fhrxxb"))
             .toString();
 
-    TFormbjmjxx edit(m_fixture->dbhouse, adding ? TFormbjmjxx::Mode::Add : TFormbjmjxx::Mode::Edit);
+    SenderRecordDialog edit(m_fixture->dbhouse, adding ? SenderRecordDialog::Mode::Add
+                                                       : SenderRecordDialog::Mode::Edit);
     if (!adding)
         edit.setRecord(idOf(QStringLiteral("shopA")), {});
     fillBoxes(&edit, QStringLiteral("x"));
     child<QLineEdit>(&edit, emptied)->clear();
     edit.show();
     QApplication::setActiveWindow(&edit);
-    edit.spSkinButton12Click();
+    edit.save();
 
     QCOMPARE(m_fixture->prompter.texts(), QStringList{message});
     QCOMPARE(edit.focusWidget()->objectName(), emptied);
@@ -193,12 +194,12 @@ void TestSenderRecords::renameReachesShopBox()
     shops.setCurrentIndex(1);
     QSignalSpy changes(&shops, &QComboBox::currentTextChanged);
 
-    whenModal<TFormmjxx>([&](TFormmjxx *list) {
+    whenModal<SenderListWindow>([&](SenderListWindow *list) {
         // The list opens on the shown shop's record.
         QCOMPARE(m_fixture->dbhouse.qmjxx()->text(QStringLiteral("tbyhm")),
                  QStringLiteral("shopA"));
-        whenModal<TFormbjmjxx>([&](TFormbjmjxx *edit) {
-            QCOMPARE(edit->mode(), TFormbjmjxx::Mode::Edit);
+        whenModal<SenderRecordDialog>([&](SenderRecordDialog *edit) {
+            QCOMPARE(edit->mode(), SenderRecordDialog::Mode::Edit);
             QCOMPARE(child<QLineEdit>(edit, QStringLiteral("edit7"))->text(),
                      QStringLiteral("shopA公司"));
             QCOMPARE(child<QLineEdit>(edit, QStringLiteral("edit1"))->text(),
@@ -212,7 +213,7 @@ void TestSenderRecords::renameReachesShopBox()
                  QStringLiteral("shopB"));
         click(list, "spSkinButton5");
     });
-    TFormmjxx::open(m_fixture->dbhouse, &shops, refill);
+    SenderListWindow::open(m_fixture->dbhouse, &shops, refill);
 
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("数据修改成功！")});
     QCOMPARE(m_fixture->count(QStringLiteral("tb_fhrxxb")), 3);
@@ -236,11 +237,11 @@ void TestSenderRecords::shopWithoutRecordOpensOnFirstRow()
     shops.setEditable(true);
     shops.setEditText(QStringLiteral("没有记录的店"));
     QString current;
-    whenModal<TFormmjxx>([&](TFormmjxx *list) {
+    whenModal<SenderListWindow>([&](SenderListWindow *list) {
         current = m_fixture->dbhouse.qmjxx()->text(QStringLiteral("tbyhm"));
         list->reject();
     });
-    TFormmjxx::open(m_fixture->dbhouse, &shops, false);
+    SenderListWindow::open(m_fixture->dbhouse, &shops, false);
     QCOMPARE(current, QStringLiteral("我的店铺"));
 }
 
@@ -248,7 +249,7 @@ void TestSenderRecords::listCommands()
 {
     addRecord(QStringLiteral("shopA"));
     SenderStore(m_fixture->dbhouse).loadList();
-    TFormmjxx list(m_fixture->dbhouse);
+    SenderListWindow list(m_fixture->dbhouse);
     list.show();
 
     // The password is no column of the grid.
@@ -259,17 +260,17 @@ void TestSenderRecords::listCommands()
     DataSet *records = m_fixture->dbhouse.qmjxx();
     records->setCurrentRow(1);
     records->setField(QStringLiteral("dh"), QStringLiteral("0571-1234"));
-    list.spSkinButton4Click();
+    list.saveListEdits();
     QCOMPARE(m_fixture->scalar(QStringLiteral("select dh from tb_fhrxxb where tbyhm='shopA'"))
                  .toString(),
              QStringLiteral("0571-1234"));
 
     // "删除" asks; No keeps the record, Yes deletes the current one.
     m_fixture->prompter.answer(false);
-    list.spSkinButton2Click();
+    list.deleteCurrent();
     QCOMPARE(m_fixture->count(QStringLiteral("tb_fhrxxb")), 2);
     m_fixture->prompter.answer(true);
-    list.spSkinButton2Click();
+    list.deleteCurrent();
     QCOMPARE(m_fixture->prompter.texts(ScriptedPrompter::Shown::Question),
              QStringList({QStringLiteral("您确定要删除当前记录吗？"),
                           QStringLiteral("您确定要删除当前记录吗？")}));
@@ -277,7 +278,7 @@ void TestSenderRecords::listCommands()
     QCOMPARE(m_fixture->count(QStringLiteral("tb_fhrxxb")), 1);
 
     // Closing the window closes the list.
-    list.spSkinButton5Click();
+    list.back();
     QVERIFY(!records->isOpen());
 }
 
@@ -311,7 +312,7 @@ void TestSenderRecords::password()
     m_fixture->exec(QStringLiteral("update tb_fhrxxb set mm=? where iid=?"), {oldStored, iid});
     SenderStore(m_fixture->dbhouse).loadList();
 
-    TFormmmxg window(m_fixture->dbhouse);
+    ShopPasswordDialog window(m_fixture->dbhouse);
     window.setShop(QStringLiteral("shopA"), iid);
     QCOMPARE(child<QLineEdit>(&window, QStringLiteral("Edit1"))->text(), QStringLiteral("shopA"));
     QVERIFY(child<QLineEdit>(&window, QStringLiteral("Edit1"))->isReadOnly());
@@ -320,7 +321,7 @@ void TestSenderRecords::password()
     QCOMPARE(child<QLineEdit>(&window, QStringLiteral("Edit2"))->echoMode(), QLineEdit::Password);
     QCOMPARE(child<QLineEdit>(&window, QStringLiteral("Edit3"))->echoMode(), QLineEdit::Password);
     window.show();
-    window.BitBtn1Click();
+    window.savePassword();
 
     QCOMPARE(m_fixture->prompter.texts(), QStringList{message});
     const QString stored =
@@ -363,13 +364,14 @@ void TestSenderRecords::changeOfADeletedRecordIsReported()
 
     std::unique_ptr<QDialog> window;
     if (password) {
-        auto *passwordWindow = new TFormmmxg(m_fixture->dbhouse);
+        auto *passwordWindow = new ShopPasswordDialog(m_fixture->dbhouse);
         passwordWindow->setShop(QStringLiteral("shopA"), iid);
         child<QLineEdit>(passwordWindow, QStringLiteral("Edit2"))->setText(QStringLiteral("abc"));
         child<QLineEdit>(passwordWindow, QStringLiteral("Edit3"))->setText(QStringLiteral("abc"));
         window.reset(passwordWindow);
     } else {
-        auto *editWindow = new TFormbjmjxx(m_fixture->dbhouse, TFormbjmjxx::Mode::Edit);
+        auto *editWindow =
+            new SenderRecordDialog(m_fixture->dbhouse, SenderRecordDialog::Mode::Edit);
         editWindow->setRecord(iid, SenderRecord{});
         fillBoxes(editWindow, QStringLiteral("new"));
         window.reset(editWindow);
@@ -398,12 +400,12 @@ void TestSenderRecords::passwordOnEmptyListDoesNothing()
 {
     m_fixture->exec(QStringLiteral("delete from tb_fhrxxb"));
     SenderStore(m_fixture->dbhouse).loadList();
-    TFormmjxx list(m_fixture->dbhouse);
+    SenderListWindow list(m_fixture->dbhouse);
     list.show();
     // Neither opens a window on an empty list (a modal window would block here).
-    list.spSkinButton6Click();
-    list.spSkinButton1Click();
-    list.spSkinButton2Click();
+    list.setCurrentPassword();
+    list.editCurrent();
+    list.deleteCurrent();
     QVERIFY(m_fixture->prompter.shown.isEmpty());
     QCOMPARE(m_fixture->count(QStringLiteral("tb_fhrxxb")), 0);
 }

@@ -15,13 +15,13 @@
 #include "capturestore.h"
 #include "databaseerror.h"
 #include "dbware.h"
-#include "formcjys.h"
 #include "formmain.h"
 #include "gbktext.h"
 #include "global.h"
 #include "intervals.h"
 #include "logpage.h"
 #include "marketplace.h"
+#include "pagelimitdialog.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "startpage.h"
@@ -61,28 +61,28 @@ QString AllPagesCapture::notLoggedIn()
     return QStringLiteral("您还没有登录,请先登录！");
 }
 
-void AllPagesCapture::rb1Click()
+void AllPagesCapture::chooseAllPages()
 {
     chooseMode(true);
 }
 
-void AllPagesCapture::rb2Click()
+void AllPagesCapture::chooseCurrentPage()
 {
     chooseMode(false);
 }
 
 void AllPagesCapture::chooseMode(bool allPages)
 {
-    const StartPage start = startPageOf(m_page.ComboBox4()->currentText());
+    const StartPage start = startPageOf(m_page.startPageBox()->currentText());
     if (!isTaobao(start) && start != StartPage::PaipaiHome) {
         tell(QStringLiteral("请先登录网店!"));
-        m_page.ComboBox4()->setFocus();
+        m_page.startPageBox()->setFocus();
         return;
     }
-    QPushButton *btncj = m_page.btncj();
-    QPushButton *btncj2 = m_page.btncj2();
-    btncj->setEnabled(false);
-    btncj2->setEnabled(!allPages);
+    QPushButton *current = m_page.captureButton();
+    QPushButton *all = m_page.allPagesButton();
+    current->setEnabled(false);
+    all->setEnabled(!allPages);
     struct Enable {
         QPushButton *a, *b;
         ~Enable()
@@ -90,21 +90,21 @@ void AllPagesCapture::chooseMode(bool allPages)
             a->setEnabled(true);
             b->setEnabled(true);
         }
-    } enable{btncj, btncj2};
+    } enable{current, all};
 
-    m_page.bitzc()->setVisible(allPages);
-    WebBrowser *browser = m_page.EmbeddedWB1();
+    m_page.stopButton()->setVisible(allPages);
+    WebBrowser *browser = m_page.browser();
     browser->show();
     const QString allCaption = QStringLiteral("采集所有页订单");
     if (allPages) {
-        btncj->hide();
-        btncj2->setText(allCaption);
-        btncj2->show();
+        current->hide();
+        all->setText(allCaption);
+        all->show();
     } else {
-        btncj->setText(start == StartPage::PaipaiHome ? allCaption
-                                                      : QStringLiteral("采集当前页订单"));
-        btncj->show();
-        btncj2->hide();
+        current->setText(start == StartPage::PaipaiHome ? allCaption
+                                                        : QStringLiteral("采集当前页订单"));
+        current->show();
+        all->hide();
     }
     if (start == StartPage::PaipaiHome) {
         loadAndWait(browser, Marketplace::paipaiHome());
@@ -121,9 +121,9 @@ void AllPagesCapture::chooseMode(bool allPages)
         run.morePageLinks = html.contains(morePages);
 }
 
-void AllPagesCapture::btncj2Click()
+void AllPagesCapture::start()
 {
-    QPushButton *button = m_page.btncj2();
+    QPushButton *button = m_page.allPagesButton();
     button->setEnabled(false);
     // The button stays off for a while after a start; the window keeps running meanwhile.
     QTimer::singleShot(Intervals::current().captureStartPause, button,
@@ -131,9 +131,9 @@ void AllPagesCapture::btncj2Click()
     CaptureRunState &run = m_page.run();
     run.stopRequested = false;
 
-    const QString startText = m_page.ComboBox4()->currentText();
+    const QString startText = m_page.startPageBox()->currentText();
     if (startText.isEmpty()) {
-        m_page.ComboBox4()->setFocus();
+        m_page.startPageBox()->setFocus();
         tell(notLoggedIn());
         return;
     }
@@ -148,7 +148,7 @@ void AllPagesCapture::btncj2Click()
     }
     // Asked before the run: nothing modal comes between its start and its end.
     if (run.morePageLinks && isTaobao(start)) {
-        if (const std::optional<qint32> limit = TFormcjys::ask(&m_page.frame()))
+        if (const std::optional<qint32> limit = PageLimitDialog::ask(&m_page.frame()))
             run.pageLimit = *limit;
     }
 
@@ -163,16 +163,16 @@ void AllPagesCapture::btncj2Click()
     store.clearRunTables();
 
     if (start == StartPage::PaipaiHome) {
-        m_page.EmbeddedWB1()->hide();
+        m_page.browser()->hide();
         run.startPaipaiRun();
-        if (!m_page.tcj()->isActive())
-            m_page.tcj()->start();
+        if (!m_page.captureTimer()->isActive())
+            m_page.captureTimer()->start();
         return;
     }
 
     // A run that failed left its failed page on screen, which holds no list: the start takes
     // the list anew rather than refusing until the seller logs in again.
-    WebBrowser *browser = m_page.EmbeddedWB1();
+    WebBrowser *browser = m_page.browser();
     if (run.lastRunFailed || !browser->lastLoadSucceeded())
         loadAndWait(browser, Marketplace::taobaoLogisticsList());
     run.lastRunFailed = false;
@@ -189,22 +189,22 @@ void AllPagesCapture::btncj2Click()
     }
     run.pageCounter = 1;
     run.nextPageSeen = false;
-    if (!m_page.tcj()->isActive())
-        m_page.tcj()->start();
+    if (!m_page.captureTimer()->isActive())
+        m_page.captureTimer()->start();
 }
 
-void AllPagesCapture::BitBtn1Click()
+void AllPagesCapture::runStep()
 {
     CaptureRunState &run = m_page.run();
     if (run.stopRequested || m_inStep) {
-        m_page.tcj()->stop();
+        m_page.captureTimer()->stop();
         return;
     }
     m_inStep = true;
     QString message;
     bool goOn = false;
-    WebBrowser *browser = m_page.EmbeddedWB1();
-    CapturePanel *panel = m_page.pcj();
+    WebBrowser *browser = m_page.browser();
+    CapturePanel *panel = m_page.panel();
     // Closing actions, whichever way the step ends.
     const auto close = [&] {
         try {
@@ -222,16 +222,16 @@ void AllPagesCapture::BitBtn1Click()
         goOn = step(message);
     } catch (...) {
         run.lastRunFailed = true;
-        m_page.tcj()->stop();
+        m_page.captureTimer()->stop();
         close();
         throw;
     }
     close();
     run.lastRunFailed = !goOn && !message.isEmpty();
     if (goOn && !run.stopRequested)
-        m_page.tcj()->start();
+        m_page.captureTimer()->start();
     else
-        m_page.tcj()->stop();
+        m_page.captureTimer()->stop();
     if (!message.isEmpty())
         tell(message);
 }
@@ -239,8 +239,8 @@ void AllPagesCapture::BitBtn1Click()
 bool AllPagesCapture::step(QString &message)
 {
     CaptureRunState &run = m_page.run();
-    WebBrowser *browser = m_page.EmbeddedWB1();
-    const QString address = m_page.Edit3()->text();
+    WebBrowser *browser = m_page.browser();
+    const QString address = m_page.addressBox()->text();
     if (address.isEmpty()) {
         message = notLoggedIn();
         return false;
@@ -270,7 +270,7 @@ bool AllPagesCapture::step(QString &message)
         return false;
     }
 
-    if (!BitBtn11Click(message) || run.stopRequested)
+    if (!captureShownPage(message) || run.stopRequested)
         return false;
 
     // The next page is asked for now and again at the next step's start.
@@ -287,7 +287,7 @@ bool AllPagesCapture::goToPage(int n, QString &message, bool scriptErrorEndsRun)
     CaptureRunState &run = m_page.run();
     if (run.stopRequested)
         return false;
-    WebBrowser *browser = m_page.EmbeddedWB1();
+    WebBrowser *browser = m_page.browser();
     QString error;
     browser->runScriptWithArgs(QStringLiteral("function (n) { gotoPageP(n); }"), {n}, &error);
     if (!error.isEmpty() && scriptErrorEndsRun) {
@@ -331,9 +331,9 @@ void AllPagesCapture::lastPage(QString &message)
                 return;
         }
     }
-    if (!BitBtn11Click(message))
+    if (!captureShownPage(message))
         return;
-    m_page.tcj()->stop();
+    m_page.captureTimer()->stop();
     endOfRun();
 }
 
@@ -352,21 +352,21 @@ void AllPagesCapture::endOfRun()
     // Rows without an address are logged; the seller finds them on the log page.
 }
 
-bool AllPagesCapture::BitBtn11Click(QString &message)
+bool AllPagesCapture::captureShownPage(QString &message)
 {
     CaptureRunState &run = m_page.run();
-    CapturePanel *panel = m_page.pcj();
+    CapturePanel *panel = m_page.panel();
     panel->begin();
-    const StartPage start = startPageOf(m_page.ComboBox4()->currentText());
+    const StartPage start = startPageOf(m_page.startPageBox()->currentText());
     if (!isTaobao(start))
         return true;
-    WebBrowser *browser = m_page.EmbeddedWB1();
-    if (m_page.Edit3()->text().isEmpty()) {
-        m_page.tcj()->stop();
+    WebBrowser *browser = m_page.browser();
+    if (m_page.addressBox()->text().isEmpty()) {
+        m_page.captureTimer()->stop();
         message = notLoggedIn();
         return false;
     }
-    if (!onLogisticsList(m_page.Edit3()->text())) {
+    if (!onLogisticsList(m_page.addressBox()->text())) {
         browser->navigate(Marketplace::taobaoLogisticsList());
         if (!browser->waitUntilComplete(Intervals::current().pageWaitPolls) ||
             !browser->lastLoadSucceeded()) {
@@ -394,15 +394,15 @@ bool AllPagesCapture::BitBtn11Click(QString &message)
     return true;
 }
 
-void AllPagesCapture::bitzcClick()
+void AllPagesCapture::stop()
 {
     CaptureRunState &run = m_page.run();
     run.stopRequested = true;
-    m_page.tcj()->stop();
+    m_page.captureTimer()->stop();
     // A step waiting for a page stops waiting and captures nothing more.
     if (m_page.browsersMade())
-        m_page.EmbeddedWB1()->abortWait();
-    m_page.EmbeddedWB1()->show();
-    m_page.pcj()->end();
+        m_page.browser()->abortWait();
+    m_page.browser()->show();
+    m_page.panel()->end();
     m_page.showOrderList();
 }

@@ -7,23 +7,22 @@
 class CapturePage;
 class TGlobal;
 
-// The unattended capture of every page of the Taobao logistics list: the mode buttons
-// rb1/rb2, the start btncj2, one step per tick of tcj (BitBtn1), the page-on-screen capture
-// that takes the last page (BitBtn11) and the stop button bitzc. Nothing modal happens between
-// the start and the end of a run; a notice that ends a run comes after the timer stopped and
-// the panel went away.
+// The unattended capture of every page of the Taobao logistics list: the mode choices, the
+// start, one step per tick of the capture timer, the capture of the page on screen that takes
+// the last page, and the stop button. Nothing modal happens between the start and the end of
+// a run; a notice that ends a run comes after the timer stopped and the panel went away.
 class AllPagesCapture {
 public:
     AllPagesCapture(CapturePage &page, TGlobal &settings, const Connection &db);
 
-    void rb1Click(); // all pages
-    void rb2Click(); // current page
-    void btncj2Click();
-    void BitBtn1Click();
-    void bitzcClick();
+    void chooseAllPages();
+    void chooseCurrentPage();
+    void start();
+    void runStep(); // one tick of the capture timer
+    void stop();
 
     // The page-on-screen capture. Returns false, with the message to tell, when the run must end.
-    bool BitBtn11Click(QString &message);
+    bool captureShownPage(QString &message);
 
     static QString timedOut(); // "淘宝已超时或网络断线退出，或您还没有登录！"
     static QString notLoggedIn(); // "您还没有登录,请先登录！"

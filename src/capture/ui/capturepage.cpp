@@ -16,14 +16,15 @@
 #include <QVBoxLayout>
 
 #include "allpagescapture.h"
+#include "browsersettingsdialog.h"
 #include "browserversion.h"
 #include "captureinstall.h"
 #include "capturelog.h"
 #include "capturemenuentry.h"
 #include "capturepanel.h"
+#include "controltable.h"
 #include "currentpagecapture.h"
 #include "dbhouse.h"
-#include "formiesz.h"
 #include "formmain.h"
 #include "global.h"
 #include "handlerguard.h"
@@ -41,8 +42,28 @@
 
 namespace {
 
-const QString currentPageCaption = QStringLiteral("采集当前页订单");
-const QString allPagesCaption = QStringLiteral("采集所有页订单");
+using Control = CapturePage::Control;
+const ControlInfo<CapturePage, Control> controls[] = {
+    {Control::Address, "Edit3"},
+    {Control::ManualLogin, "spSkinButton1", "手动登录", &CapturePage::loginManually},
+    {Control::AutoLogin, "ViodButtonstat", "自动登录", &CapturePage::loginAutomatically},
+    {Control::Capture, "btncj", "采集当前页订单", &CapturePage::captureCurrentPage},
+    {Control::AllPages, "btncj2", "采集所有页订单", &CapturePage::startAllPages},
+    {Control::CurrentPageChoice, "rb2", "采集当前页"},
+    {Control::AllPagesChoice, "rb1", "采集所有页"},
+    {Control::Stop, "bitzc", "停止采集", &CapturePage::stopCapture},
+    {Control::BrowserTabs, "pagecontrol3"},
+    {Control::BrowserTab, "tabzx", "浏览器主项"},
+    {Control::PopupTab, "tabqt", "其它项"},
+    {Control::Browser, "EmbeddedWB1"},
+    {Control::PopupBrowser, "EmbeddedWB2"},
+    {Control::CaptureTimer, "tcj"},
+};
+
+QString captionOf(Control control)
+{
+    return controlCaption(controls, control);
+}
 
 } // namespace
 
@@ -75,121 +96,113 @@ BrowserHidden::~BrowserHidden()
 
 CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
                          QComboBox *startPage, QWidget *parent)
-    : QWidget(parent), m_frame(frame), m_settings(settings), m_comboBox4(startPage)
+    : QWidget(parent), m_frame(frame), m_settings(settings), m_startPage(startPage)
 {
     setObjectName(QStringLiteral("CapturePage"));
 
     auto *startLabel = new QLabel(QStringLiteral("起始页："), this);
-    m_comboBox4->setParent(this);
-    m_edit3 = new QLineEdit(this);
-    m_edit3->setObjectName(QStringLiteral("Edit3"));
-    m_edit3->setVisible(false);
+    m_startPage->setParent(this);
+    m_address = named(controls, Control::Address, new QLineEdit(this));
+    m_address->setVisible(false);
 
-    m_spSkinButton1 =
-        addButton("spSkinButton1", QStringLiteral("手动登录"), [this] { spSkinButton1Click(); });
-    m_viodButtonstat =
-        addButton("ViodButtonstat", QStringLiteral("自动登录"), [this] { ViodButtonstatClick(); });
-    m_btncj = addButton("btncj", currentPageCaption, [this] { btncjClick(); });
-    m_btncj2 = addButton("btncj2", allPagesCaption, [this] { m_allPages->btncj2Click(); });
-    m_btncj2->setVisible(false);
-    m_rb2 = new QRadioButton(QStringLiteral("采集当前页"), this);
-    m_rb2->setObjectName(QStringLiteral("rb2"));
-    m_rb2->setChecked(true);
-    m_rb1 = new QRadioButton(QStringLiteral("采集所有页"), this);
-    m_rb1->setObjectName(QStringLiteral("rb1"));
+    m_manualLogin = makeButton(controls, Control::ManualLogin, this);
+    m_autoLogin = makeButton(controls, Control::AutoLogin, this);
+    m_captureButton = makeButton(controls, Control::Capture, this);
+    m_allPagesButton = makeButton(controls, Control::AllPages, this);
+    m_allPagesButton->setVisible(false);
+    m_currentPageChoice = named(controls, Control::CurrentPageChoice,
+                                new QRadioButton(captionOf(Control::CurrentPageChoice), this));
+    m_currentPageChoice->setChecked(true);
+    m_allPagesChoice = named(controls, Control::AllPagesChoice,
+                             new QRadioButton(captionOf(Control::AllPagesChoice), this));
     // The handler runs when its button becomes selected, not on a click on the selected one.
-    connectGuarded(m_rb1, &QRadioButton::toggled, this, [this](bool on) {
+    connectGuarded(m_allPagesChoice, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            m_allPages->rb1Click();
+            m_allPages->chooseAllPages();
     });
-    connectGuarded(m_rb2, &QRadioButton::toggled, this, [this](bool on) {
+    connectGuarded(m_currentPageChoice, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            m_allPages->rb2Click();
+            m_allPages->chooseCurrentPage();
     });
     // The stop button stays on the button row during a run, so that it can be pressed between
     // steps as well as during one.
-    m_bitzc = addButton("bitzc", QStringLiteral("停止采集"), [this] { m_allPages->bitzcClick(); });
-    m_bitzc->setVisible(false);
+    m_stopButton = makeButton(controls, Control::Stop, this);
+    m_stopButton->setVisible(false);
 
-    m_pagecontrol3 = new QTabWidget(this);
-    m_pagecontrol3->setObjectName(QStringLiteral("pagecontrol3"));
-    m_tabzx = new QWidget(m_pagecontrol3);
-    m_tabzx->setObjectName(QStringLiteral("tabzx"));
-    m_tabqt = new QWidget(m_pagecontrol3);
-    m_tabqt->setObjectName(QStringLiteral("tabqt"));
-    for (QWidget *tab : {m_tabzx, m_tabqt}) {
+    m_browserTabs = named(controls, Control::BrowserTabs, new QTabWidget(this));
+    m_browserTab = named(controls, Control::BrowserTab, new QWidget(m_browserTabs));
+    m_popupTab = named(controls, Control::PopupTab, new QWidget(m_browserTabs));
+    for (QWidget *tab : {m_browserTab, m_popupTab}) {
         auto *layout = new QVBoxLayout(tab);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    m_pagecontrol3->addTab(m_tabzx, QStringLiteral("浏览器主项"));
+    m_browserTabs->addTab(m_browserTab, captionOf(Control::BrowserTab));
     // The capture panel covers the browser's place while a step works.
-    m_pcj = new CapturePanel(m_tabzx);
-    m_tabzx->layout()->addWidget(m_pcj);
-    m_pagecontrol3->addTab(m_tabqt, QStringLiteral("其它项"));
+    m_panel = new CapturePanel(m_browserTab);
+    m_browserTab->layout()->addWidget(m_panel);
+    m_browserTabs->addTab(m_popupTab, captionOf(Control::PopupTab));
 
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addWidget(startLabel);
-    buttonRow->addWidget(m_comboBox4);
-    buttonRow->addWidget(m_spSkinButton1);
-    buttonRow->addWidget(m_viodButtonstat);
+    buttonRow->addWidget(m_startPage);
+    buttonRow->addWidget(m_manualLogin);
+    buttonRow->addWidget(m_autoLogin);
     buttonRow->addSpacing(12);
-    buttonRow->addWidget(m_btncj);
-    buttonRow->addWidget(m_btncj2);
-    buttonRow->addWidget(m_bitzc);
-    buttonRow->addWidget(m_edit3);
+    buttonRow->addWidget(m_captureButton);
+    buttonRow->addWidget(m_allPagesButton);
+    buttonRow->addWidget(m_stopButton);
+    buttonRow->addWidget(m_address);
     buttonRow->addStretch();
     auto *pagingRow = new QHBoxLayout;
-    pagingRow->addWidget(m_rb2);
-    pagingRow->addWidget(m_rb1);
+    pagingRow->addWidget(m_currentPageChoice);
+    pagingRow->addWidget(m_allPagesChoice);
     pagingRow->addSpacing(12);
     m_paging = new ListPaging(*this, this);
-    pagingRow->addWidget(m_paging->spSkinButton4());
-    pagingRow->addWidget(m_paging->btnnext());
-    pagingRow->addWidget(m_paging->edittz());
-    pagingRow->addWidget(m_paging->spSkinButton24());
+    pagingRow->addWidget(m_paging->previousButton());
+    pagingRow->addWidget(m_paging->nextButton());
+    pagingRow->addWidget(m_paging->pageBox());
+    pagingRow->addWidget(m_paging->goButton());
     pagingRow->addSpacing(12);
-    pagingRow->addWidget(m_paging->lp());
-    pagingRow->addWidget(m_paging->ProgressBar1());
+    pagingRow->addWidget(m_paging->busyLabel());
+    pagingRow->addWidget(m_paging->gauge());
     pagingRow->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttonRow);
     layout->addLayout(pagingRow);
-    layout->addWidget(m_pagecontrol3, 1);
+    layout->addWidget(m_browserTabs, 1);
 
-    m_tcj = new QTimer(this);
-    m_tcj->setObjectName(QStringLiteral("tcj"));
-    m_tcj->setInterval(Intervals::current().captureTimer);
-    connectGuarded(m_tcj, &QTimer::timeout, this, &CapturePage::tcjTimer);
+    m_captureTimer = named(controls, Control::CaptureTimer, new QTimer(this));
+    m_captureTimer->setInterval(Intervals::current().captureTimer);
+    connectGuarded(m_captureTimer, &QTimer::timeout, this, &CapturePage::runTimerStep);
 
     m_capture = std::make_unique<CurrentPageCapture>(*this, settings, dbhouse.database());
     m_login = std::make_unique<MarketplaceLogin>(*this, settings, dbhouse.database());
     m_allPages = std::make_unique<AllPagesCapture>(*this, settings, dbhouse.database());
     m_paipai = std::make_unique<PaipaiCapture>(*this, settings, dbhouse.database());
-    m_steps.BitBtn1Click = [this] {
-        m_allPages->BitBtn1Click();
+    m_steps.taobaoStep = [this] {
+        m_allPages->runStep();
     };
-    m_steps.BitBtn13Click = [this] {
-        m_paipai->BitBtn13Click();
+    m_steps.paipaiTick = [this] {
+        m_paipai->runTick();
     };
 
     // The start page set from code (the stored one at the first showing) sets the buttons too.
-    connectGuarded(m_comboBox4, &QComboBox::currentTextChanged, this,
-                   &CapturePage::ComboBox4Change);
+    connectGuarded(m_startPage, &QComboBox::currentTextChanged, this, &CapturePage::applyStartPage);
 }
 
 CapturePage::~CapturePage() = default;
 
-WebBrowser *CapturePage::EmbeddedWB1()
+WebBrowser *CapturePage::browser()
 {
     makeBrowsers();
-    return m_browser1;
+    return m_browser;
 }
 
-WebBrowser *CapturePage::EmbeddedWB2()
+WebBrowser *CapturePage::popupBrowser()
 {
     makeBrowsers();
-    return m_browser2;
+    return m_popupBrowser;
 }
 
 void CapturePage::showEvent(QShowEvent *event)
@@ -202,32 +215,31 @@ void CapturePage::makeBrowsers()
 {
     // The browser engine takes a good part of a second to start, so the views wait for the
     // page's first showing (or the first run that needs them) instead of the program's start.
-    if (m_browser1)
+    if (m_browser)
         return;
-    m_browser1 = new WebBrowser(m_tabzx);
-    m_browser1->setObjectName(QStringLiteral("EmbeddedWB1"));
+    m_browser = named(controls, Control::Browser, new WebBrowser(m_browserTab));
     // The registered context-menu entry that hands the page to the capture program.
-    CaptureMenuEntry::install(m_browser1);
-    m_browser2 = new WebBrowser(m_tabqt);
-    m_browser2->setObjectName(QStringLiteral("EmbeddedWB2"));
-    for (auto [tab, browser] : {std::pair{m_tabzx, m_browser1}, std::pair{m_tabqt, m_browser2}}) {
+    CaptureMenuEntry::install(m_browser);
+    m_popupBrowser = named(controls, Control::PopupBrowser, new WebBrowser(m_popupTab));
+    for (auto [tab, browser] :
+         {std::pair{m_browserTab, m_browser}, std::pair{m_popupTab, m_popupBrowser}}) {
         tab->layout()->addWidget(browser);
         browser->show();
     }
 
     // Pages that ask for a new window open in the second browser.
-    m_browser1->setNewWindowBrowser(m_browser2);
-    connect(m_browser1, &WebBrowser::navigateComplete, this,
-            [this](const QUrl &url) { EmbeddedWB1NavigateComplete2(url); });
-    connect(m_browser1, &WebBrowser::newWindowRequested, this, [this] { EmbeddedWB1NewWindow2(); });
-    connect(m_browser1, &WebBrowser::progressChanged, this,
-            [this](int percent) { m_paging->EmbeddedWB1ProgressChange(percent, 100); });
-    connect(m_browser1, &WebBrowser::documentComplete, this,
-            [this] { m_paging->EmbeddedWB1ProgressChange(0, 0); });
-    for (WebBrowser *browser : {m_browser1, m_browser2}) {
+    m_browser->setNewWindowBrowser(m_popupBrowser);
+    connect(m_browser, &WebBrowser::navigateComplete, this,
+            [this](const QUrl &url) { showAddress(url); });
+    connect(m_browser, &WebBrowser::newWindowRequested, this, [this] { showPopupTab(); });
+    connect(m_browser, &WebBrowser::progressChanged, this,
+            [this](int percent) { m_paging->showLoadProgress(percent, 100); });
+    connect(m_browser, &WebBrowser::documentComplete, this,
+            [this] { m_paging->showLoadProgress(0, 0); });
+    for (WebBrowser *browser : {m_browser, m_popupBrowser}) {
         connect(browser, &WebBrowser::scriptError, this,
                 [this](const QString &message, int line, const QString &source) {
-                    EmbeddedWB1ScriptError(message, line, source);
+                    showScriptError(message, line, source);
                 });
     }
 }
@@ -239,7 +251,7 @@ CapturePage *CapturePage::install(TFormmain &frame, TGlobal &settings, Tdbhouse 
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-    frame.setCommand(Command::spSkinButton17, [page] { page->spSkinButton17Click(); });
+    frame.setCommand(Command::spSkinButton17, [page] { page->bringToFront(); });
     connectGuarded(&frame, &TFormmain::capturePageEntered, page, &CapturePage::enterPage);
     // The parsers' page layout follows the browser version setting.
     frame.hooks().readBrowserVersion = ReadIEVersion;
@@ -247,69 +259,71 @@ CapturePage *CapturePage::install(TFormmain &frame, TGlobal &settings, Tdbhouse 
     frame.hooks().refreshCaptureInstall = [&settings, &dbhouse] {
         CaptureInstall::refresh(dbhouse.database(), settings.filePath());
     };
-    frame.setCommand(Command::TFormIESZ, [&frame] { TFormIESZ::open(&frame); });
+    frame.setCommand(Command::TFormIESZ, [&frame] { BrowserSettingsDialog::open(&frame); });
     Watchdog::install(frame);
     CaptureLog::install(frame, dbhouse);
     return page;
 }
 
-QPushButton *CapturePage::addButton(const char *name, const QString &caption,
-                                    const std::function<void()> &handler)
+void CapturePage::applyStartPage()
 {
-    auto *button = new QPushButton(caption, this);
-    button->setObjectName(QString::fromLatin1(name));
-    if (handler)
-        connectGuarded(button, &QPushButton::clicked, this, handler);
-    return button;
-}
-
-void CapturePage::ComboBox4Change()
-{
-    const QString text = m_comboBox4->currentText();
+    const QString text = m_startPage->currentText();
     if (text.isEmpty()) {
-        m_viodButtonstat->setVisible(true);
+        m_autoLogin->setVisible(true);
         return;
     }
     m_settings.strhttpt = text;
     const StartPage start = startPageOf(text);
     // With PaiPai the current-page button starts the timer-driven capture of every page.
-    m_btncj->setText(start == StartPage::PaipaiHome ? allPagesCaption : currentPageCaption);
-    m_btncj2->setText(allPagesCaption);
-    m_viodButtonstat->setVisible(start == StartPage::TaobaoHome);
+    const QString allPages = captionOf(Control::AllPages);
+    m_captureButton->setText(start == StartPage::PaipaiHome ? allPages
+                                                            : captionOf(Control::Capture));
+    m_allPagesButton->setText(allPages);
+    m_autoLogin->setVisible(start == StartPage::TaobaoHome);
 }
 
-void CapturePage::spSkinButton1Click()
+void CapturePage::loginManually()
 {
-    m_login->spSkinButton1Click();
+    m_login->loginManually();
 }
 
-void CapturePage::ViodButtonstatClick()
+void CapturePage::loginAutomatically()
 {
-    m_login->ViodButtonstatClick();
+    m_login->loginAutomatically();
 }
 
-void CapturePage::btncjClick()
+void CapturePage::captureCurrentPage()
 {
-    m_capture->btncjClick();
+    m_capture->capture();
 }
 
-void CapturePage::tcjTimer()
+void CapturePage::startAllPages()
+{
+    m_allPages->start();
+}
+
+void CapturePage::stopCapture()
+{
+    m_allPages->stop();
+}
+
+void CapturePage::runTimerStep()
 {
     // The step arms the timer again when the run goes on, so steps never overlap.
-    m_tcj->stop();
+    m_captureTimer->stop();
     if (DatabaseHold::active()) {
-        m_tcj->start(); // the step waits for the backup or import holding the database
+        m_captureTimer->start(); // the step waits for the backup or import holding the database
         return;
     }
     // A step runs unattended; an error that ends the run is shown after the step, and waits.
     const UnattendedRun unattended;
-    const StartPage start = startPageOf(m_comboBox4->currentText());
+    const StartPage start = startPageOf(m_startPage->currentText());
     if (isTaobao(start)) {
-        if (m_steps.BitBtn1Click)
-            m_steps.BitBtn1Click();
+        if (m_steps.taobaoStep)
+            m_steps.taobaoStep();
     } else if (start == StartPage::PaipaiHome) {
-        if (m_steps.BitBtn13Click)
-            m_steps.BitBtn13Click();
+        if (m_steps.paipaiTick)
+            m_steps.paipaiTick();
     }
 }
 
@@ -320,7 +334,7 @@ void CapturePage::showOrderList()
     m_frame.BitBtn12Click();
 }
 
-void CapturePage::spSkinButton17Click()
+void CapturePage::bringToFront()
 {
     m_frame.showPage(TFormmain::Page::Capture);
 }
@@ -329,18 +343,18 @@ void CapturePage::enterPage()
 {
     // With the PaiPai start page, entering the page opens it; a page that does not complete
     // is stopped after the page wait.
-    if (startPageOf(m_comboBox4->currentText()) == StartPage::PaipaiHome)
-        loadAndWait(EmbeddedWB1(), Marketplace::paipaiHome());
+    if (startPageOf(m_startPage->currentText()) == StartPage::PaipaiHome)
+        loadAndWait(browser(), Marketplace::paipaiHome());
 }
 
-void CapturePage::EmbeddedWB1NavigateComplete2(const QUrl &url)
+void CapturePage::showAddress(const QUrl &url)
 {
-    m_edit3->setText(url.toString());
+    m_address->setText(url.toString());
 }
 
-void CapturePage::EmbeddedWB1NewWindow2()
+void CapturePage::showPopupTab()
 {
-    m_pagecontrol3->setCurrentWidget(m_tabqt);
+    m_browserTabs->setCurrentWidget(m_popupTab);
 }
 
 ScriptErrorDialog *CapturePage::scriptErrorDialog() const
@@ -348,7 +362,7 @@ ScriptErrorDialog *CapturePage::scriptErrorDialog() const
     return m_scriptError;
 }
 
-void CapturePage::EmbeddedWB1ScriptError(const QString &message, int line, const QString &source)
+void CapturePage::showScriptError(const QString &message, int line, const QString &source)
 {
     // The page goes on; the window tells the user, and the watchdog answers it when nobody is
     // at the screen.

@@ -46,27 +46,45 @@ private:
     QPointer<QWidget> m_browser;
 };
 
-// The main window's capture page ("订单自动采集", tabs3): the start page ComboBox4, the login
-// and capture buttons, the hidden current address Edit3 and the two browsers, EmbeddedWB1 for
-// the marketplace pages and EmbeddedWB2 for the windows those pages open. The page turns
+// The main window's capture page ("订单自动采集"): the start page box, the login and capture
+// buttons, the hidden current address and the two browsers, one for the marketplace pages and
+// a pop-up browser for the windows those pages open. The page turns
 // events into calls on the login and capture classes. The browsers are made only when the
 // page first shows, so that the program's start does not wait for the browser engine.
 class CapturePage : public QWidget {
     Q_OBJECT
 public:
+    // The controls; their object names, captions and handlers are in the page's table.
+    enum class Control {
+        Address,
+        ManualLogin,
+        AutoLogin,
+        Capture,
+        AllPages,
+        CurrentPageChoice,
+        AllPagesChoice,
+        Stop,
+        BrowserTabs,
+        BrowserTab,
+        PopupTab,
+        Browser,
+        PopupBrowser,
+        CaptureTimer
+    };
+
     // Steps of later runs, pressed by the capture timer; each does nothing until it is set.
     struct Steps {
-        std::function<void()> BitBtn1Click;  // one step of a Taobao all-pages run
-        std::function<void()> BitBtn13Click; // one tick of the PaiPai capture
+        std::function<void()> taobaoStep; // one step of a Taobao all-pages run
+        std::function<void()> paipaiTick; // one tick of the PaiPai capture
     };
 
     CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse, QComboBox *startPage,
                 QWidget *parent = nullptr);
     ~CapturePage() override;
 
-    // Lays the page out on the frame's tabs3 around its start-page box and wires it to the
-    // frame: the toolbar's login button ("spSkinButton17"), the page's entry, the browser
-    // version, the watchdog on Timer2 and the capture log page.
+    // Lays the page out on the frame's capture tab around its start-page box and wires it to
+    // the frame: the toolbar's login button, the page's entry, the browser version, the
+    // watchdog on the frame's timer and the capture log page.
     static CapturePage *install(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse);
 
     Steps &steps() { return m_steps; }
@@ -77,34 +95,36 @@ public:
     void showOrderList();
 
     // Handlers.
-    void ComboBox4Change();
-    void spSkinButton1Click();  // "手动登录"
-    void ViodButtonstatClick(); // "自动登录"
-    void btncjClick();
-    void tcjTimer();
-    void spSkinButton17Click(); // "淘宝登录" on the toolbar: brings this page to the front
-    void enterPage();           // the user made this page active
-    void EmbeddedWB1NavigateComplete2(const QUrl &url);
-    void EmbeddedWB1NewWindow2();
-    void EmbeddedWB1ScriptError(const QString &message, int line, const QString &source);
+    void applyStartPage();
+    void loginManually();
+    void loginAutomatically();
+    void captureCurrentPage();
+    void startAllPages();
+    void stopCapture();
+    void runTimerStep();
+    void bringToFront(); // the toolbar's login button
+    void enterPage();    // the user made this page active
+    void showAddress(const QUrl &url);
+    void showPopupTab();
+    void showScriptError(const QString &message, int line, const QString &source);
 
     TFormmain &frame() const { return m_frame; }
-    QComboBox *ComboBox4() const { return m_comboBox4; }
-    QLineEdit *Edit3() const { return m_edit3; }
-    QPushButton *btncj() const { return m_btncj; }
-    QPushButton *btncj2() const { return m_btncj2; }
-    QRadioButton *rb1() const { return m_rb1; } // all pages
-    QRadioButton *rb2() const { return m_rb2; } // current page
-    QPushButton *bitzc() const { return m_bitzc; }
-    CapturePanel *pcj() const { return m_pcj; }
-    QPushButton *spSkinButton1() const { return m_spSkinButton1; }
-    QPushButton *ViodButtonstat() const { return m_viodButtonstat; }
-    QTabWidget *pagecontrol3() const { return m_pagecontrol3; }
+    QComboBox *startPageBox() const { return m_startPage; }
+    QLineEdit *addressBox() const { return m_address; }
+    QPushButton *captureButton() const { return m_captureButton; }
+    QPushButton *allPagesButton() const { return m_allPagesButton; }
+    QRadioButton *allPagesChoice() const { return m_allPagesChoice; }
+    QRadioButton *currentPageChoice() const { return m_currentPageChoice; }
+    QPushButton *stopButton() const { return m_stopButton; }
+    CapturePanel *panel() const { return m_panel; }
+    QPushButton *manualLoginButton() const { return m_manualLogin; }
+    QPushButton *autoLoginButton() const { return m_autoLogin; }
+    QTabWidget *browserTabs() const { return m_browserTabs; }
     // The browsers are made when the page first shows or when one is first asked for.
-    WebBrowser *EmbeddedWB1();
-    WebBrowser *EmbeddedWB2();
-    bool browsersMade() const { return m_browser1 != nullptr; }
-    QTimer *tcj() const { return m_tcj; }
+    WebBrowser *browser();
+    WebBrowser *popupBrowser();
+    bool browsersMade() const { return m_browser != nullptr; }
+    QTimer *captureTimer() const { return m_captureTimer; }
     ScriptErrorDialog *scriptErrorDialog() const; // the open one, if any
     CurrentPageCapture &capture() const { return *m_capture; }
     MarketplaceLogin &login() const { return *m_login; }
@@ -117,31 +137,29 @@ protected:
 
 private:
     void makeBrowsers();
-    QPushButton *addButton(const char *name, const QString &caption,
-                           const std::function<void()> &handler);
 
     TFormmain &m_frame;
     TGlobal &m_settings;
     Steps m_steps;
     CaptureRunState m_run;
 
-    QComboBox *m_comboBox4;
-    QLineEdit *m_edit3 = nullptr;
-    QPushButton *m_spSkinButton1 = nullptr;
-    QPushButton *m_viodButtonstat = nullptr;
-    QPushButton *m_btncj = nullptr;
-    QPushButton *m_btncj2 = nullptr;
-    QRadioButton *m_rb1 = nullptr;
-    QRadioButton *m_rb2 = nullptr;
-    QPushButton *m_bitzc = nullptr;
-    CapturePanel *m_pcj = nullptr;
+    QComboBox *m_startPage;
+    QLineEdit *m_address = nullptr;
+    QPushButton *m_manualLogin = nullptr;
+    QPushButton *m_autoLogin = nullptr;
+    QPushButton *m_captureButton = nullptr;
+    QPushButton *m_allPagesButton = nullptr;
+    QRadioButton *m_allPagesChoice = nullptr;
+    QRadioButton *m_currentPageChoice = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    CapturePanel *m_panel = nullptr;
     ListPaging *m_paging = nullptr;
-    QTabWidget *m_pagecontrol3 = nullptr;
-    QWidget *m_tabzx = nullptr;
-    QWidget *m_tabqt = nullptr;
-    WebBrowser *m_browser1 = nullptr;
-    WebBrowser *m_browser2 = nullptr;
-    QTimer *m_tcj = nullptr;
+    QTabWidget *m_browserTabs = nullptr;
+    QWidget *m_browserTab = nullptr;
+    QWidget *m_popupTab = nullptr;
+    WebBrowser *m_browser = nullptr;
+    WebBrowser *m_popupBrowser = nullptr;
+    QTimer *m_captureTimer = nullptr;
     QPointer<ScriptErrorDialog> m_scriptError;
 
     std::unique_ptr<CurrentPageCapture> m_capture;

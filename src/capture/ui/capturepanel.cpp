@@ -5,33 +5,47 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "controltable.h"
+
+namespace {
+
+using Control = CapturePanel::Control;
+const ControlInfo<CapturePanel, Control> controls[] = {
+    {Control::Notice, "lcjts", "系统正在采集订单(建议暂停对电脑其它操作)，请稍等......"},
+    {Control::Progress, "lcjts2", "系统正在采集订单，请稍等......"},
+    {Control::BusyBar, "an1"},
+};
+
+QLabel *makeLabel(Control control, QWidget *parent)
+{
+    return named(controls, control, new QLabel(controlCaption(controls, control), parent));
+}
+
+} // namespace
+
 CapturePanel::CapturePanel(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("pcj"));
     setFrameShape(QFrame::StyledPanel);
-    auto *notice =
-        new QLabel(QStringLiteral("系统正在采集订单(建议暂停对电脑其它操作)，请稍等......"), this);
-    notice->setObjectName(QStringLiteral("lcjts"));
-    m_lcjts2 = new QLabel(QStringLiteral("系统正在采集订单，请稍等......"), this);
-    m_lcjts2->setObjectName(QStringLiteral("lcjts2"));
-    m_an1 = new QProgressBar(this);
-    m_an1->setObjectName(QStringLiteral("an1"));
-    m_an1->setRange(0, 1);
-    m_an1->setTextVisible(false);
-    m_an1->setMaximumWidth(240);
+    QLabel *notice = makeLabel(Control::Notice, this);
+    m_progress = makeLabel(Control::Progress, this);
+    m_busyBar = named(controls, Control::BusyBar, new QProgressBar(this));
+    m_busyBar->setRange(0, 1);
+    m_busyBar->setTextVisible(false);
+    m_busyBar->setMaximumWidth(240);
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
     layout->addWidget(notice, 0, Qt::AlignHCenter);
-    layout->addWidget(m_lcjts2, 0, Qt::AlignHCenter);
-    layout->addWidget(m_an1, 0, Qt::AlignHCenter);
+    layout->addWidget(m_progress, 0, Qt::AlignHCenter);
+    layout->addWidget(m_busyBar, 0, Qt::AlignHCenter);
     layout->addStretch();
     setVisible(false);
 }
 
 void CapturePanel::begin()
 {
-    m_lcjts2->clear();
-    m_an1->setRange(0, 0); // busy
+    m_progress->clear();
+    m_busyBar->setRange(0, 0); // busy
     show();
     QApplication::processEvents();
     repaint();
@@ -39,17 +53,17 @@ void CapturePanel::begin()
 
 void CapturePanel::end()
 {
-    m_an1->setRange(0, 1);
+    m_busyBar->setRange(0, 1);
     hide();
 }
 
 void CapturePanel::setProgressText(const QString &text)
 {
-    m_lcjts2->setText(text);
-    m_lcjts2->repaint();
+    m_progress->setText(text);
+    m_progress->repaint();
 }
 
 bool CapturePanel::busy() const
 {
-    return m_an1->maximum() == 0;
+    return m_busyBar->maximum() == 0;
 }

@@ -5,24 +5,27 @@
 class QLabel;
 class QProgressBar;
 
-// The capture panel pcj that covers the browser while a step of a run works: a fixed notice,
-// the progress text lcjts2 and the busy bar an1.
+// The capture panel that covers the browser while a step of a run works: a fixed notice, the
+// progress text and the busy bar.
 class CapturePanel : public QFrame {
     Q_OBJECT
 public:
+    // The controls; their object names and captions are in the panel's table.
+    enum class Control { Notice, Progress, BusyBar };
+
     explicit CapturePanel(QWidget *parent = nullptr);
 
-    // Shows the panel with an empty progress text and a running an1.
+    // Shows the panel with an empty progress text and a running busy bar.
     void begin();
-    // Hides it and stops an1.
+    // Hides it and stops the busy bar.
     void end();
     void setProgressText(const QString &text);
 
-    QLabel *lcjts2() const { return m_lcjts2; }
-    QProgressBar *an1() const { return m_an1; }
+    QLabel *progressLabel() const { return m_progress; }
+    QProgressBar *busyBar() const { return m_busyBar; }
     bool busy() const;
 
 private:
-    QLabel *m_lcjts2 = nullptr;
-    QProgressBar *m_an1 = nullptr;
+    QLabel *m_progress = nullptr;
+    QProgressBar *m_busyBar = nullptr;
 };

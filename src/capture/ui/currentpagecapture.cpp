@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "capturelogwindow.h"
 #include "capturepage.h"
 #include "capturestore.h"
 #include "databaseerror.h"
 #include "dbware.h"
 #include "formmain.h"
-#include "formrzb.h"
 #include "gbktext.h"
 #include "global.h"
 #include "handlerguard.h"
@@ -52,17 +52,17 @@ CurrentPageCapture::CurrentPageCapture(CapturePage &page, TGlobal &settings, con
 {
 }
 
-void CurrentPageCapture::btncjClick()
+void CurrentPageCapture::capture()
 {
     // The page waits run events, so the button can be pressed again inside a run.
     if (m_running)
         return;
     RunningFlag running(m_running);
 
-    const QString startText = m_page.ComboBox4()->currentText();
+    const QString startText = m_page.startPageBox()->currentText();
     const StartPage start = startPageOf(startText);
     if (start == StartPage::None) {
-        m_page.ComboBox4()->setFocus();
+        m_page.startPageBox()->setFocus();
         tell(QStringLiteral("您还没有登录,请先登录！"));
         return;
     }
@@ -90,14 +90,14 @@ void CurrentPageCapture::startPaipai()
             QStringLiteral("询问"),
             QStringLiteral("您确定已经登录了拍拍网店，只有登录了拍拍网店才能采集订单？")))
         return;
-    QPushButton *button = m_page.btncj();
+    QPushButton *button = m_page.captureButton();
     button->setEnabled(false);
-    m_page.EmbeddedWB1()->hide();
+    m_page.browser()->hide();
     // The run's deal numbers gather in tb_lsddb from here on.
     CaptureStore(m_db).clearRunTables();
     m_page.run().startPaipaiRun();
-    if (!m_page.tcj()->isActive())
-        m_page.tcj()->start();
+    if (!m_page.captureTimer()->isActive())
+        m_page.captureTimer()->start();
     // The button stays off for a while; the window keeps running meanwhile.
     QTimer::singleShot(Intervals::current().captureStartPause, button,
                        [button] { button->setEnabled(true); });
@@ -105,10 +105,10 @@ void CurrentPageCapture::startPaipai()
 
 void CurrentPageCapture::captureTaobao()
 {
-    WebBrowser *browser = m_page.EmbeddedWB1();
+    WebBrowser *browser = m_page.browser();
     const BrowserHidden hidden(browser);
 
-    const QString address = m_page.Edit3()->text();
+    const QString address = m_page.addressBox()->text();
     if (address.isEmpty()) {
         tell(QStringLiteral("您还没有登录,请先登录！"));
         return;
@@ -141,7 +141,7 @@ void CurrentPageCapture::captureTaobao()
         throw;
     }
     if (!result.log.isEmpty())
-        TFormrzb::showLog(&m_page.frame(), result.log);
+        CaptureLogWindow::showLog(&m_page.frame(), result.log);
     showOrderList();
 }
 

@@ -7,7 +7,7 @@
 class CapturePage;
 class TGlobal;
 
-// The current-page capture ("采集当前页订单", btncj): stores the Taobao orders of the logistics
+// The current-page capture ("采集当前页订单"): stores the Taobao orders of the logistics
 // list that the browser shows, shows the orders it skipped as already stored, numbers the new
 // merge groups and refreshes the order list. With the PaiPai home page as start page the same
 // button starts the timer-driven PaiPai capture instead.
@@ -15,7 +15,7 @@ class CurrentPageCapture {
 public:
     CurrentPageCapture(CapturePage &page, TGlobal &settings, const Connection &db);
 
-    void btncjClick();
+    void capture();
     // True while a run drives the browser; a click meanwhile is ignored.
     bool running() const { return m_running; }
 

@@ -10,6 +10,7 @@
 
 #include "capturepage.h"
 #include "capturerun.h"
+#include "controltable.h"
 #include "handlerguard.h"
 #include "intervals.h"
 #include "programtitles.h"
@@ -24,42 +25,52 @@ void tell(const QString &text)
     Prompter::instance().notice(ProgramTitle::mainProgram(), text);
 }
 
+using Control = ListPaging::Control;
+const ControlInfo<ListPaging, Control> controls[] = {
+    {Control::Previous, "spSkinButton4", "<<-上一页", &ListPaging::previousPage},
+    {Control::Next, "btnnext", "下一页->>", &ListPaging::nextPage},
+    {Control::PageNumber, "edittz"},
+    {Control::Go, "spSkinButton24", "Go", &ListPaging::goToTypedPage},
+    {Control::Gauge, "ProgressBar1"},
+    {Control::Busy, "lp", "正在处理数据..."},
+};
+
+// The paging's buttons sit on the capture page; their clicks go to the paging.
+QPushButton *pagingButton(Control control, ListPaging *paging, QWidget *parent)
+{
+    auto *button =
+        named(controls, control, new QPushButton(controlCaption(controls, control), parent));
+    connectGuarded(button, &QPushButton::clicked, paging, controlInfo(controls, control).handler);
+    return button;
+}
+
 } // namespace
 
 ListPaging::ListPaging(CapturePage &page, QWidget *parent) : QObject(parent), m_page(page)
 {
-    m_previous = new QPushButton(QStringLiteral("<<-上一页"), parent);
-    m_previous->setObjectName(QStringLiteral("spSkinButton4"));
-    m_btnnext = new QPushButton(QStringLiteral("下一页->>"), parent);
-    m_btnnext->setObjectName(QStringLiteral("btnnext"));
-    m_edittz = new QLineEdit(parent);
-    m_edittz->setObjectName(QStringLiteral("edittz"));
-    m_edittz->setMaximumWidth(60);
-    m_edittz->installEventFilter(this);
-    m_go = new QPushButton(QStringLiteral("Go"), parent);
-    m_go->setObjectName(QStringLiteral("spSkinButton24"));
-    m_gauge = new QProgressBar(parent);
-    m_gauge->setObjectName(QStringLiteral("ProgressBar1"));
+    m_previous = pagingButton(Control::Previous, this, parent);
+    m_next = pagingButton(Control::Next, this, parent);
+    m_pageBox = named(controls, Control::PageNumber, new QLineEdit(parent));
+    m_pageBox->setMaximumWidth(60);
+    m_pageBox->installEventFilter(this);
+    m_go = pagingButton(Control::Go, this, parent);
+    m_gauge = named(controls, Control::Gauge, new QProgressBar(parent));
     m_gauge->setRange(0, 100);
     m_gauge->setFormat(QStringLiteral("%p%"));
     m_gauge->setMaximumWidth(160);
     m_gauge->setVisible(false);
-    m_lp = new QLabel(QStringLiteral("正在处理数据..."), parent);
-    m_lp->setObjectName(QStringLiteral("lp"));
-    m_lp->setVisible(false);
-
-    connectGuarded(m_btnnext, &QPushButton::clicked, this, [this] { btnnextClick(); });
-    connectGuarded(m_previous, &QPushButton::clicked, this, [this] { spSkinButton4Click(); });
-    connectGuarded(m_go, &QPushButton::clicked, this, [this] { spSkinButton24Click(); });
+    m_busyLabel =
+        named(controls, Control::Busy, new QLabel(controlCaption(controls, Control::Busy), parent));
+    m_busyLabel->setVisible(false);
 }
 
 bool ListPaging::checkStart(bool taobaoOnly)
 {
-    if (m_page.Edit3()->text().isEmpty()) {
+    if (m_page.addressBox()->text().isEmpty()) {
         tell(QStringLiteral("您还没有登录,请先登录！"));
         return false;
     }
-    const StartPage start = startPageOf(m_page.ComboBox4()->currentText());
+    const StartPage start = startPageOf(m_page.startPageBox()->currentText());
     if (start == StartPage::PaipaiHome) {
         tell(QStringLiteral("拍拍网不支持此功能！"));
         return false;
@@ -70,19 +81,19 @@ bool ListPaging::checkStart(bool taobaoOnly)
 void ListPaging::goToPage(int n)
 {
     // The page's own script changes the page; a page without it stays as it is.
-    WebBrowser *browser = m_page.EmbeddedWB1();
+    WebBrowser *browser = m_page.browser();
     QString error;
     browser->runScriptWithArgs(QStringLiteral("function (n) { gotoPageP(n); }"), {n}, &error);
     if (!browser->waitUntilComplete(Intervals::current().pageWaitPolls))
         browser->stop();
 }
 
-void ListPaging::btnnextClick()
+void ListPaging::nextPage()
 {
     if (!checkStart(true))
         return;
-    m_edittz->clear();
-    if (!m_page.EmbeddedWB1()->pageText().contains(QStringLiteral("下一页"))) {
+    m_pageBox->clear();
+    if (!m_page.browser()->pageText().contains(QStringLiteral("下一页"))) {
         tell(QStringLiteral("已是最后一页"));
         return;
     }
@@ -91,11 +102,11 @@ void ListPaging::btnnextClick()
     goToPage(run.currentPage);
 }
 
-void ListPaging::spSkinButton4Click()
+void ListPaging::previousPage()
 {
     if (!checkStart(true))
         return;
-    m_edittz->clear();
+    m_pageBox->clear();
     CaptureRunState &run = m_page.run();
     --run.currentPage;
     if (run.currentPage < 1) {
@@ -106,49 +117,49 @@ void ListPaging::spSkinButton4Click()
     goToPage(run.currentPage);
 }
 
-void ListPaging::spSkinButton24Click()
+void ListPaging::goToTypedPage()
 {
-    if (m_page.Edit3()->text().isEmpty()) {
+    if (m_page.addressBox()->text().isEmpty()) {
         tell(QStringLiteral("您还没有登录,请先登录！"));
         return;
     }
-    if (m_edittz->text().isEmpty()) {
+    if (m_pageBox->text().isEmpty()) {
         tell(QStringLiteral("请输入要跳转的网页！"));
-        m_edittz->setFocus();
+        m_pageBox->setFocus();
         return;
     }
-    if (startPageOf(m_page.ComboBox4()->currentText()) == StartPage::PaipaiHome) {
+    if (startPageOf(m_page.startPageBox()->currentText()) == StartPage::PaipaiHome) {
         tell(QStringLiteral("拍拍网不支持此功能！"));
         return;
     }
     bool ok = false;
-    const int n = m_edittz->text().toInt(&ok);
+    const int n = m_pageBox->text().toInt(&ok);
     if (!ok) {
         // Pasted text that is not a whole number: the page number keeps its value.
-        tell(QStringLiteral("“%1”不是有效的页码，请输入整数！").arg(m_edittz->text()));
-        m_edittz->setFocus();
+        tell(QStringLiteral("“%1”不是有效的页码，请输入整数！").arg(m_pageBox->text()));
+        m_pageBox->setFocus();
         return;
     }
     m_page.run().currentPage = n;
     goToPage(n);
 }
 
-void ListPaging::EmbeddedWB1ProgressChange(int progress, int progressMax)
+void ListPaging::showLoadProgress(int progress, int progressMax)
 {
     if (progress < 1 || progressMax <= 1) {
         m_gauge->setValue(1);
-        m_lp->hide();
+        m_busyLabel->hide();
         m_gauge->hide();
         return;
     }
     m_gauge->setValue(int(qint64(progress) * 100 / progressMax));
     m_gauge->show();
-    m_lp->show();
+    m_busyLabel->show();
 }
 
 bool ListPaging::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_edittz || event->type() != QEvent::KeyPress)
+    if (watched != m_pageBox || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     // Typed characters: digits and backspace only. Keys without text (arrows, Delete) pass.
     const QString text = static_cast<QKeyEvent *>(event)->text();

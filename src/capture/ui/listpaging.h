@@ -14,20 +14,23 @@ class QWidget;
 class ListPaging : public QObject {
     Q_OBJECT
 public:
+    // The controls; their object names, captions and handlers are in the table of the paging.
+    enum class Control { Previous, Next, PageNumber, Go, Gauge, Busy };
+
     ListPaging(CapturePage &page, QWidget *parent);
 
-    void btnnextClick();
-    void spSkinButton4Click();  // previous page
-    void spSkinButton24Click(); // Go
+    void nextPage();
+    void previousPage();
+    void goToTypedPage();
     // Load progress in percent: the gauge shows from 1 and hides at 0 and at the load's end.
-    void EmbeddedWB1ProgressChange(int progress, int progressMax);
+    void showLoadProgress(int progress, int progressMax);
 
-    QPushButton *btnnext() const { return m_btnnext; }
-    QPushButton *spSkinButton4() const { return m_previous; }
-    QPushButton *spSkinButton24() const { return m_go; }
-    QLineEdit *edittz() const { return m_edittz; }
-    QProgressBar *ProgressBar1() const { return m_gauge; }
-    QLabel *lp() const { return m_lp; }
+    QPushButton *nextButton() const { return m_next; }
+    QPushButton *previousButton() const { return m_previous; }
+    QPushButton *goButton() const { return m_go; }
+    QLineEdit *pageBox() const { return m_pageBox; }
+    QProgressBar *gauge() const { return m_gauge; }
+    QLabel *busyLabel() const { return m_busyLabel; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -38,10 +41,10 @@ private:
     void goToPage(int n);
 
     CapturePage &m_page;
-    QPushButton *m_btnnext = nullptr;
+    QPushButton *m_next = nullptr;
     QPushButton *m_previous = nullptr;
     QPushButton *m_go = nullptr;
-    QLineEdit *m_edittz = nullptr;
+    QLineEdit *m_pageBox = nullptr;
     QProgressBar *m_gauge = nullptr;
-    QLabel *m_lp = nullptr;
+    QLabel *m_busyLabel = nullptr;
 };

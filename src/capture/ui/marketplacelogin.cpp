@@ -66,26 +66,26 @@ bool MarketplaceLogin::checkStartPage(StartPage start)
     if (start != StartPage::None)
         return true;
     Prompter::instance().notice(messageTitle, QStringLiteral("请先选择您要登录的网址！"));
-    m_page.ComboBox4()->setFocus();
+    m_page.startPageBox()->setFocus();
     return false;
 }
 
-void MarketplaceLogin::spSkinButton1Click()
+void MarketplaceLogin::loginManually()
 {
-    const StartPage start = startPageOf(m_page.ComboBox4()->currentText());
+    const StartPage start = startPageOf(m_page.startPageBox()->currentText());
     if (!checkStartPage(start))
         return;
     const QString address = manualLoginAddress(start);
     if (!address.isEmpty())
-        loadAndWait(m_page.EmbeddedWB1(), address);
+        loadAndWait(m_page.browser(), address);
 }
 
-void MarketplaceLogin::ViodButtonstatClick()
+void MarketplaceLogin::loginAutomatically()
 {
-    const StartPage start = startPageOf(m_page.ComboBox4()->currentText());
+    const StartPage start = startPageOf(m_page.startPageBox()->currentText());
     if (!checkStartPage(start))
         return;
-    WebBrowser *browser = m_page.EmbeddedWB1();
+    WebBrowser *browser = m_page.browser();
     if (start == StartPage::PaipaiHome) {
         loadAndWait(browser, manualLoginAddress(start));
         return;

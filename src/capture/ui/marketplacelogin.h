@@ -20,8 +20,8 @@ public:
 
     MarketplaceLogin(CapturePage &page, TGlobal &settings, const Connection &db);
 
-    void spSkinButton1Click();  // manual login
-    void ViodButtonstatClick(); // automatic login
+    void loginManually();      // manual login
+    void loginAutomatically(); // automatic login
 
     // The page a manual login opens: the logistics list for the Taobao home page (where the
     // marketplace asks for the login), the login page itself, the PaiPai home page without its

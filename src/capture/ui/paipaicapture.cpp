@@ -54,17 +54,17 @@ PaipaiCapture::PaipaiCapture(CapturePage &page, TGlobal &settings, const Connect
 {
 }
 
-void PaipaiCapture::BitBtn13Click()
+void PaipaiCapture::runTick()
 {
     CaptureRunState &run = m_page.run();
-    m_page.bitzc()->show();
+    m_page.stopButton()->show();
     if (run.stopRequested || m_inTick) {
-        m_page.tcj()->stop();
+        m_page.captureTimer()->stop();
         return;
     }
     m_inTick = true;
-    WebBrowser *browser = m_page.EmbeddedWB1();
-    CapturePanel *panel = m_page.pcj();
+    WebBrowser *browser = m_page.browser();
+    CapturePanel *panel = m_page.panel();
     browser->hide();
     panel->begin();
     QString message;
@@ -90,9 +90,9 @@ void PaipaiCapture::BitBtn13Click()
     panel->end();
     m_inTick = false;
     if (end == TickEnd::GoOn && !run.stopRequested)
-        m_page.tcj()->start();
+        m_page.captureTimer()->start();
     else
-        m_page.tcj()->stop();
+        m_page.captureTimer()->stop();
     if (!message.isEmpty())
         Prompter::instance().notice(ProgramTitle::mainProgram(), message);
 }
@@ -100,7 +100,7 @@ void PaipaiCapture::BitBtn13Click()
 PaipaiCapture::TickEnd PaipaiCapture::tick(QString &message)
 {
     CaptureRunState &run = m_page.run();
-    WebBrowser *browser = m_page.EmbeddedWB1();
+    WebBrowser *browser = m_page.browser();
     const Intervals &intervals = Intervals::current();
     PaipaiStore store(m_db);
 
@@ -165,8 +165,8 @@ PaipaiCapture::TickEnd PaipaiCapture::tick(QString &message)
 void PaipaiCapture::visitDealPages(const QStringList &dealNumbers)
 {
     CaptureRunState &run = m_page.run();
-    WebBrowser *browser = m_page.EmbeddedWB1();
-    CapturePanel *panel = m_page.pcj();
+    WebBrowser *browser = m_page.browser();
+    CapturePanel *panel = m_page.panel();
     PaipaiStore store(m_db);
     const Intervals &intervals = Intervals::current();
     const QString count = QString::number(dealNumbers.size());

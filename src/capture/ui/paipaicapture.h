@@ -7,7 +7,7 @@
 class CapturePage;
 class TGlobal;
 
-// One tick of the PaiPai sold-deal capture (BitBtn13): the greeting's shop, one page of the
+// One tick of the PaiPai sold-deal capture: the greeting's shop, one page of the
 // deals awaiting shipment, each deal stored as one unit, then the deal pages of the deals
 // stored, and back to the PaiPai home page. The run ends on a page without deals, on the
 // marketplace's login request, on the stop button, or after three failed ticks in a row.
@@ -15,7 +15,7 @@ class PaipaiCapture {
 public:
     PaipaiCapture(CapturePage &page, TGlobal &settings, const Connection &db);
 
-    void BitBtn13Click();
+    void runTick();
 
     // Ticks in a row that may fail before the run ends.
     static constexpr int failedTicksLimit = 3;

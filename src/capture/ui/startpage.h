@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The start page chosen in ComboBox4 decides the marketplace. Its entries are compared as
-// whole texts.
+// The start page chosen in the capture page's box decides the marketplace. Its entries are compared
+// as whole texts.
 enum class StartPage {
     None,        // nothing chosen
     TaobaoHome,  // the Taobao home page

@@ -56,7 +56,7 @@ QString Watchdog::scriptErrorTitle()
 void Watchdog::install(TFormmain &frame)
 {
     QTimer *timer = frame.Timer2();
-    connectGuarded(&frame, &TFormmain::watchdogTick, timer, [timer] { Timer2Timer(timer); });
+    connectGuarded(&frame, &TFormmain::watchdogTick, timer, [timer] { tick(timer); });
     LogPage *page = frame.logPage();
     setClosedBoxLog([page](const QString &line) { page->appendLine(line); });
 }
@@ -74,11 +74,11 @@ QString Watchdog::closedBoxLine(const QString &boxText)
            QStringLiteral(" 无人值守时自动关闭的出错提示：") + flat;
 }
 
-void Watchdog::Timer2Timer(QTimer *timer)
+void Watchdog::tick(QTimer *timer)
 {
     timer->stop();
     try {
-        SweepWindows();
+        sweepWindows();
     } catch (const std::exception &error) {
         // A failing walk must never stop the watchdog.
         std::fprintf(stderr, "The window watchdog's walk failed: %s\n", error.what());
@@ -88,7 +88,7 @@ void Watchdog::Timer2Timer(QTimer *timer)
     timer->start();
 }
 
-void Watchdog::SweepWindows()
+void Watchdog::sweepWindows()
 {
     const QString failureBox = QString::fromLatin1(Prompter::failureBoxName);
     const QWidgetList windows = QApplication::topLevelWidgets();

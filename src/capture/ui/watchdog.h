@@ -6,7 +6,7 @@ class QTimer;
 class QString;
 class TFormmain;
 
-// Keeps unattended runs going: on every tick of the main window's Timer2 it walks the
+// Keeps unattended runs going: on every tick of the main window's watchdog timer it walks the
 // program's top-level windows, answers a script-error window in the foreground with Enter and,
 // while an unattended run is going (UnattendedRun), closes the failure boxes of the main
 // program, each logged with its time and text so that the user can read it later. Outside
@@ -18,7 +18,7 @@ public:
     static QString applicationTitle(); // "nvprint": the title of the boxes it closes
     static QString scriptErrorTitle(); // "脚本错误"
 
-    // Runs on every tick of the main window's Timer2; closed boxes go to its log page.
+    // Runs on every tick of the main window's watchdog timer; closed boxes go to its log page.
     static void install(TFormmain &frame);
     // Where the line of a closed box goes besides standard error; empty: standard error only.
     static void setClosedBoxLog(LogLine log);
@@ -27,7 +27,7 @@ public:
 
     // One tick: the timer is off while the windows are walked, so walks never overlap, and on
     // again afterwards, also when the walk failed.
-    static void Timer2Timer(QTimer *timer);
+    static void tick(QTimer *timer);
     // One walk over the top-level windows.
-    static void SweepWindows();
+    static void sweepWindows();
 };

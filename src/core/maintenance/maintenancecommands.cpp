@@ -2,13 +2,13 @@
 
 #include <QFileInfo>
 
+#include "backupwindow.h"
 #include "formmain.h"
-#include "formxtbf.h"
-#include "formxtcsh.h"
-#include "formzxbz.h"
+#include "initialisationwindow.h"
 #include "paths.h"
 #include "programtitles.h"
 #include "prompter.h"
+#include "supportwindow.h"
 #include "templateimport.h"
 
 namespace {
@@ -48,22 +48,22 @@ void install(TFormmain &frame)
     });
     // "数据备份压缩": the program goes on after the backup.
     frame.setCommand(Command::s_czygl, [&frame] {
-        TFormxtbf window(frame.dbhouse(), TFormxtbf::Opened::FromMenu, &frame);
+        BackupWindow window(frame.dbhouse(), BackupWindow::Opened::FromMenu, &frame);
         window.exec();
     });
     // "系统初始化"
     frame.setCommand(Command::s_csh, [&frame] {
-        TFormxtcsh window(frame.dbhouse(), &frame);
+        InitialisationWindow window(frame.dbhouse(), &frame);
         window.exec();
     });
     // "淘宝店铺/在线帮助"
     frame.setCommand(Command::N4, [&frame] {
-        TFormzxbz window(&frame);
+        SupportWindow window(&frame);
         window.exec();
     });
     // The backup window at close, when a backup is due.
     frame.hooks().showBackupWindow = [&frame] {
-        TFormxtbf::showAtExit(frame.dbhouse(), &frame);
+        BackupWindow::showAtExit(frame.dbhouse(), &frame);
     };
 }
 

@@ -1,18 +1,19 @@
 #include "recordscommands.h"
 
 #include "formmain.h"
-#include "formmjxx.h"
+#include "senderlistwindow.h"
 
 namespace RecordsCommands {
 
 void install(TFormmain &frame)
 {
     // "发货人信息设置"
-    frame.setCommand(Command::s_sfxmsz,
-                     [&frame] { TFormmjxx::open(frame.dbhouse(), frame.cbmcdp(), false, &frame); });
+    frame.setCommand(Command::s_sfxmsz, [&frame] {
+        SenderListWindow::open(frame.dbhouse(), frame.cbmcdp(), false, &frame);
+    });
     // "卖家店铺", and "卖家店铺信息" beside the shop box
     const auto shopRecord = [&frame] {
-        TFormmjxx::open(frame.dbhouse(), frame.cbmcdp(), true, &frame);
+        SenderListWindow::open(frame.dbhouse(), frame.cbmcdp(), true, &frame);
     };
     frame.setCommand(Command::ToolButton1, shopRecord);
     frame.setCommand(Command::spSkinButton23, shopRecord);

@@ -102,8 +102,8 @@ NotePrinting *NotePrinting::install(TFormmain &frame, WaybillPrinting *waybills)
         frame.setCommand(style.single, [printing, s] { printing->printSingle(*s); });
         frame.setCommand(style.batch, [printing, s] { printing->printBatch(*s); });
     }
-    frame.setCommand(Command::BitBtn16, [printing] { printing->BitBtn16Click(); });
-    frame.setCommand(Command::BitBtn17, [printing] { printing->BitBtn17Click(); });
+    frame.setCommand(Command::BitBtn16, [printing] { printing->printNoteAfterSingleWaybill(); });
+    frame.setCommand(Command::BitBtn17, [printing] { printing->printNoteAfterBatchWaybill(); });
     return printing;
 }
 
@@ -358,12 +358,12 @@ void NotePrinting::noteAfterWaybill(bool batch)
         orders->reopen();
 }
 
-void NotePrinting::BitBtn16Click()
+void NotePrinting::printNoteAfterSingleWaybill()
 {
     noteAfterWaybill(false);
 }
 
-void NotePrinting::BitBtn17Click()
+void NotePrinting::printNoteAfterBatchWaybill()
 {
     noteAfterWaybill(true);
 }

@@ -18,14 +18,14 @@ class WaybillPrinting;
 struct NoteStyle;
 
 // Delivery-note printing on the main window: the single and batch jobs of the eight note
-// styles and the note printed after a waybill (BitBtn16, BitBtn17). A job fills the staging
+// styles and the note printed after a waybill. A job fills the staging
 // tables tb_khb and tb_mxb, then shows its style's template in the preview, whose print runs
 // the delivery-note step of the waybill module's print write-back.
 class NotePrinting : public QObject {
     Q_OBJECT
 public:
-    // Makes the module, owned by the frame, and sets the sixteen note commands and BitBtn16 /
-    // BitBtn17, which take over from the waybill module's interim ones.
+    // Makes the module, owned by the frame, and sets the sixteen note commands and the two
+    // notes after a waybill, which take over from the waybill module's interim ones.
     static NotePrinting *install(TFormmain &frame, WaybillPrinting *waybills);
     ~NotePrinting() override;
 
@@ -36,8 +36,8 @@ public:
     void stageBatch(const NoteStyle &style);
 
     // After a single / batch waybill: the note the settings name, then the order list reread.
-    void BitBtn16Click();
-    void BitBtn17Click();
+    void printNoteAfterSingleWaybill();
+    void printNoteAfterBatchWaybill();
 
     // The report object of a name ("rma4ys", "RMsdg", …) with the template it loaded last.
     Report *report(const QString &objectName) const;

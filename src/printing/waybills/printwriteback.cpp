@@ -46,8 +46,8 @@ int groupCount(const QList<qint64> &mergeNumbers)
 
 } // namespace
 
-PrintWriteBack::PrintWriteBack(Tdbhouse &dbhouse, TGlobal &settings, TFormdgts *single,
-                               TFormlxts *run)
+PrintWriteBack::PrintWriteBack(Tdbhouse &dbhouse, TGlobal &settings,
+                               SingleWaybillNumberDialog *single, WaybillNumberRunDialog *run)
     : m_dbhouse(dbhouse), m_settings(settings), m_single(single), m_run(run)
 {
 }
@@ -59,19 +59,22 @@ std::function<void()> PrintWriteBack::waybillHook(DataSet *staging, const QStrin
         runStep(QStringLiteral("快递单照常打印，但订单没有标记为已打印，快递单号也没有写入。"),
                 [&] { numbers = WaybillStore::stagedNumbers(staging); });
         const QString printed = QStringLiteral("%1 张快递单照常打印，").arg(groupCount(numbers));
-        runStep(printed + QStringLiteral("订单没有标记为已打印。"), [&] { stepB(numbers); });
-        runStep(printed + QStringLiteral("快递单号没有写入。"), [&] { stepC(numbers, courier); });
+        runStep(printed + QStringLiteral("订单没有标记为已打印。"),
+                [&] { markWaybillsPrinted(numbers); });
+        runStep(printed + QStringLiteral("快递单号没有写入。"),
+                [&] { writeWaybillNumbers(numbers, courier); });
     };
 }
 
 std::function<void()> PrintWriteBack::noteHook(DataSet *headers)
 {
     return [this, headers] {
-        runStep(QStringLiteral("发货单照常打印，订单没有标记为已打印。"), [&] { stepA(headers); });
+        runStep(QStringLiteral("发货单照常打印，订单没有标记为已打印。"),
+                [&] { markNotesPrinted(headers); });
     };
 }
 
-void PrintWriteBack::stepA(DataSet *headers)
+void PrintWriteBack::markNotesPrinted(DataSet *headers)
 {
     if (m_settings.str_updy != afterNotes || !headers)
         return;
@@ -89,7 +92,7 @@ void PrintWriteBack::stepA(DataSet *headers)
     headers->first();
 }
 
-void PrintWriteBack::stepB(const QList<qint64> &mergeNumbers)
+void PrintWriteBack::markWaybillsPrinted(const QList<qint64> &mergeNumbers)
 {
     if (m_settings.str_updy != afterWaybills)
         return;
@@ -111,7 +114,7 @@ void PrintWriteBack::markPrinted(const QList<qint64> &mergeNumbers)
     transaction.commit();
 }
 
-void PrintWriteBack::stepC(const QList<qint64> &mergeNumbers, const QString &courier)
+void PrintWriteBack::writeWaybillNumbers(const QList<qint64> &mergeNumbers, const QString &courier)
 {
     if (mergeNumbers.isEmpty())
         return;

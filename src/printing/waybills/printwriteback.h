@@ -7,34 +7,36 @@
 #include <QString>
 
 class DataSet;
-class TFormdgts;
-class TFormlxts;
+class SingleWaybillNumberDialog;
 class TGlobal;
 class Tdbhouse;
+class WaybillNumberRunDialog;
 
 // What printing from a job's preview writes to the orders, after the print dialog was
 // confirmed and before any page is painted. Each step writes in one transaction, opened only
 // once its dialog has closed; a failure rolls the step back and is reported, and the pages
 // print all the same. Everything goes by merge number, so it reaches every row of a group;
 // merge number 0 (not yet numbered) is never written.
-//   A  a delivery-note job marks its groups printed, when str_updy is "打印发货单之后";
-//   B  a waybill job marks its groups printed, when str_updy is "打印快递单之后";
-//   C  a waybill job asks for its waybill numbers and writes them with the courier.
+//   - a delivery-note job marks its groups printed, when str_updy is "打印发货单之后";
+//   - a waybill job marks its groups printed, when str_updy is "打印快递单之后";
+//   - a waybill job asks for its waybill numbers and writes them with the courier.
 class PrintWriteBack {
 public:
     static const QString afterNotes;    // "打印发货单之后"
     static const QString afterWaybills; // "打印快递单之后"
 
-    PrintWriteBack(Tdbhouse &dbhouse, TGlobal &settings, TFormdgts *single, TFormlxts *run);
+    PrintWriteBack(Tdbhouse &dbhouse, TGlobal &settings, SingleWaybillNumberDialog *single,
+                   WaybillNumberRunDialog *run);
 
-    // The hook of a waybill job's preview: B and C over the staging rows the preview shows.
+    // The hook of a waybill job's preview: marks the groups of the staging rows the preview
+    // shows printed and writes their waybill numbers.
     std::function<void()> waybillHook(DataSet *staging, const QString &courier);
-    // The hook of a delivery-note job's preview: A over the note headers.
+    // The hook of a delivery-note job's preview: marks the groups of the note headers printed.
     std::function<void()> noteHook(DataSet *headers);
 
-    void stepA(DataSet *headers);
-    void stepB(const QList<qint64> &mergeNumbers);
-    void stepC(const QList<qint64> &mergeNumbers, const QString &courier);
+    void markNotesPrinted(DataSet *headers);
+    void markWaybillsPrinted(const QList<qint64> &mergeNumbers);
+    void writeWaybillNumbers(const QList<qint64> &mergeNumbers, const QString &courier);
 
     // The print time as dysj holds it: "yyyy-MM-dd H:mm:ss".
     static QString printedAtText(const QDateTime &moment);
@@ -46,6 +48,6 @@ private:
 
     Tdbhouse &m_dbhouse;
     TGlobal &m_settings;
-    TFormdgts *m_single;
-    TFormlxts *m_run;
+    SingleWaybillNumberDialog *m_single;
+    WaybillNumberRunDialog *m_run;
 };

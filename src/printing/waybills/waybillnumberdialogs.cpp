@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "gbkcodec.h"
 #include "helpers.h"
 #include "programtitles.h"
@@ -21,6 +22,47 @@
 namespace {
 
 const QString hintText = QStringLiteral("提示：快递单号，可用扫描枪扫描！");
+
+using SingleControl = SingleWaybillNumberDialog::Control;
+const ControlInfo<SingleWaybillNumberDialog, SingleControl> singleControls[] = {
+    {SingleControl::NumberLabel, "Label1", "请填写快递单号："},
+    {SingleControl::Number, "Edit1"},
+    {SingleControl::Confirm, "BitBtn1", "确定", &SingleWaybillNumberDialog::confirm},
+    {SingleControl::NoNumber, "BitBtn2", "不填快递单号",
+     &SingleWaybillNumberDialog::printWithoutNumber},
+    {SingleControl::Hint, "Label2"},
+};
+
+using RunControl = WaybillNumberRunDialog::Control;
+const ControlInfo<WaybillNumberRunDialog, RunControl> runControls[] = {
+    {RunControl::StartLabel, "Label1", "请填写开始快递单号："},
+    {RunControl::Start, "Edit1"},
+    {RunControl::IncrementLabel, "Label3", "增量为："},
+    {RunControl::Increment, "Edit2"},
+    {RunControl::Confirm, "BitBtn1", "确定", &WaybillNumberRunDialog::confirm},
+    {RunControl::NoNumber, "BitBtn2", "不填快递单号", &WaybillNumberRunDialog::printWithoutNumbers},
+    {RunControl::Hint, "Label2"},
+};
+
+// A label of a table that shows its caption.
+template <typename Window, typename Id, std::size_t N>
+QLabel *makeLabel(const ControlInfo<Window, Id> (&table)[N], Id id, Window *window)
+{
+    return named(table, id, new QLabel(controlCaption(table, id), window));
+}
+
+// A button of a table that Enter never presses, clicks going straight to the handler its entry
+// names.
+template <typename Window, typename Id, std::size_t N>
+QPushButton *makeTableButton(const ControlInfo<Window, Id> (&table)[N], Id id, Window *window)
+{
+    auto *button = named(table, id, new QPushButton(controlCaption(table, id), window));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    QObject::connect(button, &QPushButton::clicked, window,
+                     [window, handler = controlInfo(table, id).handler] { (window->*handler)(); });
+    return button;
+}
 
 } // namespace
 
@@ -52,19 +94,10 @@ void WaybillNumberDialog::refuse(const QString &message, QLineEdit *field)
     field->setFocus();
 }
 
-QPushButton *WaybillNumberDialog::makeButton(const char *name, const QString &text)
-{
-    auto *button = new QPushButton(text, this);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-QLabel *WaybillNumberDialog::makeHint()
+QLabel *WaybillNumberDialog::makeHint(const QString &name)
 {
     auto *hint = new QLabel(hintText, this);
-    hint->setObjectName(QStringLiteral("Label2"));
+    hint->setObjectName(name);
     hint->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
     return hint;
 }
@@ -74,132 +107,119 @@ int WaybillNumberDialog::byteLength(const QString &text)
     return int(Gbk::encode(text).size());
 }
 
-TFormdgts::TFormdgts(QWidget *parent) : WaybillNumberDialog(parent)
+SingleWaybillNumberDialog::SingleWaybillNumberDialog(QWidget *parent) : WaybillNumberDialog(parent)
 {
     setObjectName(QStringLiteral("TFormdgts"));
     setWindowTitle(QStringLiteral("单个快递单填写"));
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
-    auto *label = new QLabel(QStringLiteral("请填写快递单号："), this);
-    label->setObjectName(QStringLiteral("Label1"));
-    m_edit1 = new QLineEdit(this);
-    m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_edit1->setMinimumWidth(220);
+    QLabel *label = makeLabel(singleControls, SingleControl::NumberLabel, this);
+    m_numberBox = named(singleControls, SingleControl::Number, new QLineEdit(this));
+    m_numberBox->setMinimumWidth(220);
     row->addWidget(label);
-    row->addWidget(m_edit1);
+    row->addWidget(m_numberBox);
     layout->addLayout(row);
     auto *buttons = new QHBoxLayout;
-    QPushButton *ok = makeButton("BitBtn1", QStringLiteral("确定"));
-    QPushButton *skip = makeButton("BitBtn2", QStringLiteral("不填快递单号"));
     buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(skip);
+    buttons->addWidget(makeTableButton(singleControls, SingleControl::Confirm, this));
+    buttons->addWidget(makeTableButton(singleControls, SingleControl::NoNumber, this));
     layout->addLayout(buttons);
-    layout->addWidget(makeHint());
+    layout->addWidget(makeHint(controlName(singleControls, SingleControl::Hint)));
     setFixedSize(sizeHint());
-    connect(ok, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(skip, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
 
-void TFormdgts::showEvent(QShowEvent *event)
+void SingleWaybillNumberDialog::showEvent(QShowEvent *event)
 {
-    m_edit1->clear();
+    m_numberBox->clear();
     m_entered = false;
     m_number.clear();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     WaybillNumberDialog::showEvent(event);
-    m_edit1->setFocus();
+    m_numberBox->setFocus();
 }
 
-void TFormdgts::BitBtn1Click()
+void SingleWaybillNumberDialog::confirm()
 {
-    const QString number = m_edit1->text();
+    const QString number = m_numberBox->text();
     if (number.isEmpty())
-        return refuse(QStringLiteral("快递单号不能为空！"), m_edit1);
+        return refuse(QStringLiteral("快递单号不能为空！"), m_numberBox);
     if (byteLength(number) <= 4)
-        return refuse(QStringLiteral("快递单号长度不够！"), m_edit1);
+        return refuse(QStringLiteral("快递单号长度不够！"), m_numberBox);
     m_entered = true;
     m_number = number;
     done(QDialog::Accepted);
 }
 
-void TFormdgts::BitBtn2Click()
+void SingleWaybillNumberDialog::printWithoutNumber()
 {
     m_entered = false;
     done(QDialog::Rejected);
 }
 
-TFormlxts::TFormlxts(QWidget *parent) : WaybillNumberDialog(parent)
+WaybillNumberRunDialog::WaybillNumberRunDialog(QWidget *parent) : WaybillNumberDialog(parent)
 {
     setObjectName(QStringLiteral("TFormlxts"));
     setWindowTitle(QStringLiteral("连续快递单填写"));
     auto *layout = new QGridLayout(this);
-    auto *label1 = new QLabel(QStringLiteral("请填写开始快递单号："), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    m_edit1 = new QLineEdit(this);
-    m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_edit1->setMinimumWidth(220);
-    auto *label3 = new QLabel(QStringLiteral("增量为："), this);
-    label3->setObjectName(QStringLiteral("Label3"));
-    m_edit2 = new QLineEdit(QStringLiteral("1"), this);
-    m_edit2->setObjectName(QStringLiteral("Edit2"));
-    m_edit2->setMaxLength(9);
-    m_edit2->setFixedWidth(60);
+    QLabel *startLabel = makeLabel(runControls, RunControl::StartLabel, this);
+    m_startBox = named(runControls, RunControl::Start, new QLineEdit(this));
+    m_startBox->setMinimumWidth(220);
+    QLabel *incrementLabel = makeLabel(runControls, RunControl::IncrementLabel, this);
+    m_incrementBox =
+        named(runControls, RunControl::Increment, new QLineEdit(QStringLiteral("1"), this));
+    m_incrementBox->setMaxLength(9);
+    m_incrementBox->setFixedWidth(60);
     // Pasted text is held to digits too; typed keys are checked in eventFilter (with a beep).
-    m_edit2->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), m_edit2));
-    m_edit2->installEventFilter(this);
-    layout->addWidget(label1, 0, 0);
-    layout->addWidget(m_edit1, 0, 1, 1, 3);
-    layout->addWidget(label3, 1, 0);
-    layout->addWidget(m_edit2, 1, 1, Qt::AlignLeft);
-    QPushButton *ok = makeButton("BitBtn1", QStringLiteral("确定"));
-    QPushButton *skip = makeButton("BitBtn2", QStringLiteral("不填快递单号"));
-    layout->addWidget(ok, 2, 2);
-    layout->addWidget(skip, 2, 3);
-    layout->addWidget(makeHint(), 3, 0, 1, 4);
+    m_incrementBox->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,9}")), m_incrementBox));
+    m_incrementBox->installEventFilter(this);
+    layout->addWidget(startLabel, 0, 0);
+    layout->addWidget(m_startBox, 0, 1, 1, 3);
+    layout->addWidget(incrementLabel, 1, 0);
+    layout->addWidget(m_incrementBox, 1, 1, Qt::AlignLeft);
+    layout->addWidget(makeTableButton(runControls, RunControl::Confirm, this), 2, 2);
+    layout->addWidget(makeTableButton(runControls, RunControl::NoNumber, this), 2, 3);
+    layout->addWidget(makeHint(controlName(runControls, RunControl::Hint)), 3, 0, 1, 4);
     setFixedSize(sizeHint());
-    connect(ok, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(skip, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
 
-void TFormlxts::showEvent(QShowEvent *event)
+void WaybillNumberRunDialog::showEvent(QShowEvent *event)
 {
-    m_edit1->clear();
+    m_startBox->clear();
     m_continuous = false;
     WaybillNumberDialog::showEvent(event);
-    m_edit1->setFocus();
+    m_startBox->setFocus();
 }
 
-bool TFormlxts::eventFilter(QObject *watched, QEvent *event)
+bool WaybillNumberRunDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit2 && event->type() == QEvent::KeyPress) {
+    if (watched == m_incrementBox && event->type() == QEvent::KeyPress) {
         if (DropsNonDigitKey(static_cast<QKeyEvent *>(event)))
             return true;
     }
     return WaybillNumberDialog::eventFilter(watched, event);
 }
 
-void TFormlxts::BitBtn1Click()
+void WaybillNumberRunDialog::confirm()
 {
-    const QString start = m_edit1->text();
+    const QString start = m_startBox->text();
     if (start.isEmpty())
-        return refuse(QStringLiteral("开始快递单号不能为空！"), m_edit1);
+        return refuse(QStringLiteral("开始快递单号不能为空！"), m_startBox);
     if (byteLength(start) <= 4)
-        return refuse(QStringLiteral("快递单号长度不够！"), m_edit1);
+        return refuse(QStringLiteral("快递单号长度不够！"), m_startBox);
     // The run advances the last four digits; any other ending would leave the later
     // waybills without number.
     if (!WaybillNumbers::canAdvance(start))
-        return refuse(QStringLiteral("开始快递单号的后四位必须是数字！"), m_edit1);
+        return refuse(QStringLiteral("开始快递单号的后四位必须是数字！"), m_startBox);
     bool isNumber = false;
-    const quint32 increment = m_edit2->text().toUInt(&isNumber);
-    if (m_edit2->text().isEmpty() || !isNumber)
-        return refuse(QStringLiteral("增量不能为空！"), m_edit2);
+    const quint32 increment = m_incrementBox->text().toUInt(&isNumber);
+    if (m_incrementBox->text().isEmpty() || !isNumber)
+        return refuse(QStringLiteral("增量不能为空！"), m_incrementBox);
     if (!WaybillNumbers::isUsableIncrement(increment)) {
         // Increment 0 would give every parcel of the run the same waybill number.
         Prompter::instance().notice(QStringLiteral("提示"), QStringLiteral("增量不能小于1！"));
-        m_edit2->setFocus();
+        m_incrementBox->setFocus();
         return;
     }
     m_continuous = true;
@@ -208,7 +228,7 @@ void TFormlxts::BitBtn1Click()
     done(QDialog::Accepted);
 }
 
-void TFormlxts::BitBtn2Click()
+void WaybillNumberRunDialog::printWithoutNumbers()
 {
     m_continuous = false;
     done(QDialog::Rejected);

@@ -9,7 +9,6 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "formmain.h"
-#include "formsjbb.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "paths.h"
@@ -22,6 +21,7 @@
 #include "reportpreview.h"
 #include "transaction.h"
 #include "waybillnumberdialogs.h"
+#include "waybillreportholder.h"
 #include "waybillstore.h"
 #include "waybilltemplates.h"
 
@@ -44,11 +44,11 @@ WaybillPrinting::WaybillPrinting(TFormmain &frame)
     Tdbhouse &dbhouse = frame.dbhouse();
     m_registry->add(QStringLiteral("qkdst_s"), dbhouse.qkdst_s());
     // Made at start-up and kept for the whole run.
-    m_formdgts = new TFormdgts(&frame);
-    m_formlxts = new TFormlxts(&frame);
-    m_formsjbb = new TFormsjbb(&frame);
-    m_writeBack =
-        std::make_unique<PrintWriteBack>(dbhouse, frame.settings(), m_formdgts, m_formlxts);
+    m_singleNumberDialog = new SingleWaybillNumberDialog(&frame);
+    m_numberRunDialog = new WaybillNumberRunDialog(&frame);
+    m_reportHolder = new WaybillReportHolder(&frame);
+    m_writeBack = std::make_unique<PrintWriteBack>(dbhouse, frame.settings(), m_singleNumberDialog,
+                                                   m_numberRunDialog);
 }
 
 WaybillPrinting::~WaybillPrinting() = default;
@@ -73,7 +73,7 @@ QString WaybillPrinting::templatePath(const WaybillTemplate &waybill)
     return Report::findFile(Paths::programFile(QStringLiteral("report/") + waybill.fileName));
 }
 
-void WaybillPrinting::cbkdChange(TGlobal &settings, const QString &text)
+void WaybillPrinting::rememberDefaultCourier(TGlobal &settings, const QString &text)
 {
     if (!text.isEmpty())
         settings.str_dcwl = text;

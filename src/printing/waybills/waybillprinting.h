@@ -10,11 +10,11 @@
 class PrintWriteBack;
 class Report;
 class ReportDataRegistry;
-class TFormdgts;
-class TFormlxts;
+class SingleWaybillNumberDialog;
 class TFormmain;
-class TFormsjbb;
 class TGlobal;
+class WaybillNumberRunDialog;
+class WaybillReportHolder;
 struct WaybillTemplate;
 
 // Courier waybill printing on the main window: the single and batch print jobs and template
@@ -41,19 +41,20 @@ public:
 
     // The template file of a courier: report/<name> in the program folder.
     static QString templatePath(const WaybillTemplate &waybill);
-    // The default-courier box cbkd of the single-order page: a non-empty text becomes the
-    // setting (the shop box cbmcdp does the same in the frame).
-    static void cbkdChange(TGlobal &settings, const QString &text);
+    // The default-courier box of the single-order page: a non-empty text becomes the setting
+    // (the frame's shop box does the same).
+    static void rememberDefaultCourier(TGlobal &settings, const QString &text);
 
-    Report *rmkdst() const { return m_report.get(); }
+    // The report object the templates load into.
+    Report *report() const { return m_report.get(); }
     PrintState &printState() { return m_state; }
     PrintWriteBack *writeBack() const { return m_writeBack.get(); }
-    TFormdgts *formdgts() const { return m_formdgts; }
-    TFormlxts *formlxts() const { return m_formlxts; }
+    SingleWaybillNumberDialog *singleNumberDialog() const { return m_singleNumberDialog; }
+    WaybillNumberRunDialog *numberRunDialog() const { return m_numberRunDialog; }
 
 private:
     explicit WaybillPrinting(TFormmain &frame);
-    // Loads a template into rmkdst; false after telling the user why it cannot.
+    // Loads a template into the report object; false after telling the user why it cannot.
     bool loadTemplate(const WaybillTemplate &waybill);
     // The shop whose sender record prints for an order of the given selling shop.
     QString senderShop(const QString &orderShop) const;
@@ -64,8 +65,8 @@ private:
     PrintState m_state;
     std::unique_ptr<ReportDataRegistry> m_registry;
     std::unique_ptr<Report> m_report;
-    TFormdgts *m_formdgts;
-    TFormlxts *m_formlxts;
-    TFormsjbb *m_formsjbb;
+    SingleWaybillNumberDialog *m_singleNumberDialog;
+    WaybillNumberRunDialog *m_numberRunDialog;
+    WaybillReportHolder *m_reportHolder;
     std::unique_ptr<PrintWriteBack> m_writeBack;
 };

@@ -22,11 +22,14 @@ QRect pickWindowPlacement(const QRect &workArea, const QRect &editor, const QSiz
 // "确定(&O)", a double click or Enter on a row take the named fields' texts of the current row
 // and close it; "取消(&C)", Esc or the window losing activation close it with nothing. A field
 // name the data set lacks is reported in the failure box and the window stays open.
-class TFormSelect : public QDialog {
+class ValuePickWindow : public QDialog {
     Q_OBJECT
 public:
-    TFormSelect(DataSet &query, const QStringList &fields, QWidget *parent = nullptr);
-    ~TFormSelect() override;
+    // The controls; their object names, captions and handlers are in the window's table.
+    enum class Control { List, Ok, Cancel, Add, Change };
+
+    ValuePickWindow(DataSet &query, const QStringList &fields, QWidget *parent = nullptr);
+    ~ValuePickWindow() override;
 
     static QSize designSize() { return {339, 229}; }
     static constexpr int widestColumn = 320;
@@ -34,11 +37,11 @@ public:
     // The texts taken by the last confirmation; nothing until a row was confirmed.
     std::optional<QStringList> picked() const { return m_picked; }
 
-    DataGrid *DBGridEh1() const { return m_grid; }
-    QPushButton *SpeedButton1() const { return m_ok; }     // "确定(&O)"
-    QPushButton *SpeedButton2() const { return m_cancel; } // "取消(&C)"
-    QPushButton *SpeedButton3() const { return m_add; }    // "新增(&A)", kept hidden
-    QPushButton *BitBtn1() const { return m_change; }      // "修改(&E)", kept hidden
+    DataGrid *grid() const { return m_grid; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *addButton() const { return m_add; }       // kept hidden
+    QPushButton *changeButton() const { return m_change; } // kept hidden
 
     // Takes the named fields of the current row and closes; reports an unknown field.
     void confirm();

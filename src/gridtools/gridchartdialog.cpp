@@ -1,4 +1,4 @@
-#include "chartgrid.h"
+#include "gridchartdialog.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -24,34 +24,60 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "controltable.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "gridcolumns.h"
 #include "printdialogprovider.h"
 #include "prompter.h"
 
-TFormChart::TFormChart(DataGrid &grid, const QString &title, QWidget *parent)
+namespace {
+
+using Control = GridChartDialog::Control;
+const ControlInfo<GridChartDialog, Control> controls[] = {
+    {Control::Kinds, "RadioGroup1", "图形格式"},
+    {Control::ThreeD, "CheckBox1", "3D风格"},
+    {Control::Labels, "ComboBox1", "标识字段(XLabelsSource)"},
+    {Control::Values, "ComboBox2", "统计字段(ValueSource)"},
+    {Control::Draw, "BitBtn1", "生成图形(&B)", &GridChartDialog::draw},
+    {Control::Print, "BitBtn2", "打印", &GridChartDialog::print},
+    {Control::Export, "BitBtn3", "导出", &GridChartDialog::exportBitmap},
+    {Control::Chart, "DBChart1"},
+};
+
+QPushButton *makeButton(Control control, GridChartDialog *dialog)
+{
+    auto *button =
+        named(controls, control, new QPushButton(controlCaption(controls, control), dialog));
+    connectClickDirect(controls, control, button, dialog);
+    return button;
+}
+
+QLabel *captionOf(Control control, QWidget *parent)
+{
+    return new QLabel(controlCaption(controls, control), parent);
+}
+
+} // namespace
+
+GridChartDialog::GridChartDialog(DataGrid &grid, const QString &title, QWidget *parent)
     : QDialog(parent), m_grid(grid), m_title(title), m_kinds(new QButtonGroup(this)),
-      m_threeD(new QCheckBox(QStringLiteral("3D风格"), this)), m_labels(new QComboBox(this)),
-      m_values(new QComboBox(this)), m_draw(new QPushButton(QStringLiteral("生成图形(&B)"), this)),
-      m_print(new QPushButton(QStringLiteral("打印"), this)),
-      m_export(new QPushButton(QStringLiteral("导出"), this)), m_view(new QChartView(this))
+      m_threeD(named(controls, Control::ThreeD,
+                     new QCheckBox(controlCaption(controls, Control::ThreeD), this))),
+      m_labels(named(controls, Control::Labels, new QComboBox(this))),
+      m_values(named(controls, Control::Values, new QComboBox(this))),
+      m_draw(makeButton(Control::Draw, this)), m_print(makeButton(Control::Print, this)),
+      m_export(makeButton(Control::Export, this)),
+      m_view(named(controls, Control::Chart, new QChartView(this)))
 {
     setObjectName(QStringLiteral("FormChart"));
     setWindowTitle(QStringLiteral("图形分析"));
     resize(758, 485);
-    m_threeD->setObjectName(QStringLiteral("CheckBox1"));
-    m_labels->setObjectName(QStringLiteral("ComboBox1"));
-    m_values->setObjectName(QStringLiteral("ComboBox2"));
-    m_draw->setObjectName(QStringLiteral("BitBtn1"));
-    m_print->setObjectName(QStringLiteral("BitBtn2"));
-    m_export->setObjectName(QStringLiteral("BitBtn3"));
-    m_view->setObjectName(QStringLiteral("DBChart1"));
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->chart()->setBackgroundBrush(Qt::white);
 
-    auto *kindBox = new QGroupBox(QStringLiteral("图形格式"), this);
-    kindBox->setObjectName(QStringLiteral("RadioGroup1"));
+    auto *kindBox = named(controls, Control::Kinds,
+                          new QGroupBox(controlCaption(controls, Control::Kinds), this));
     auto *kindLayout = new QHBoxLayout(kindBox);
     const QStringList kinds = {QStringLiteral("柱状图"), QStringLiteral("饼形图"),
                                QStringLiteral("领域图"), QStringLiteral("曲线图")};
@@ -80,10 +106,10 @@ TFormChart::TFormChart(DataGrid &grid, const QString &title, QWidget *parent)
     top->addWidget(m_threeD);
     auto *fields = new QVBoxLayout;
     auto *labelRow = new QHBoxLayout;
-    labelRow->addWidget(new QLabel(QStringLiteral("标识字段(XLabelsSource)"), this));
+    labelRow->addWidget(captionOf(Control::Labels, this));
     labelRow->addWidget(m_labels, 1);
     auto *valueRow = new QHBoxLayout;
-    valueRow->addWidget(new QLabel(QStringLiteral("统计字段(ValueSource)"), this));
+    valueRow->addWidget(captionOf(Control::Values, this));
     valueRow->addWidget(m_values, 1);
     fields->addLayout(labelRow);
     fields->addLayout(valueRow);
@@ -99,39 +125,36 @@ TFormChart::TFormChart(DataGrid &grid, const QString &title, QWidget *parent)
 
     if (!m_title.isEmpty())
         m_view->chart()->setTitle(m_title);
-    connect(m_view->chart(), &QChart::plotAreaChanged, this, &TFormChart::placeMarks);
+    connect(m_view->chart(), &QChart::plotAreaChanged, this, &GridChartDialog::placeMarks);
     connect(m_kinds, &QButtonGroup::idClicked, this, [this](int id) { chooseKind(Kind(id)); });
-    connect(m_draw, &QPushButton::clicked, this, &TFormChart::draw);
-    connect(m_print, &QPushButton::clicked, this, &TFormChart::print);
-    connect(m_export, &QPushButton::clicked, this, &TFormChart::exportBitmap);
 }
 
-TFormChart::~TFormChart()
+GridChartDialog::~GridChartDialog()
 {
     // The chart goes after the marks' list: it must not place them on its way out.
     disconnect(m_view->chart(), nullptr, this, nullptr);
 }
 
-QChart *TFormChart::DBChart1() const
+QChart *GridChartDialog::chart() const
 {
     return m_view->chart();
 }
 
-void TFormChart::chooseKind(Kind kind)
+void GridChartDialog::chooseKind(Kind kind)
 {
     m_kinds->button(int(kind))->setChecked(true);
     if (!m_suppressed)
         drawChart();
 }
 
-void TFormChart::draw()
+void GridChartDialog::draw()
 {
     m_suppressed = false;
     drawChart();
 }
 
-QString TFormChart::fieldOf(const QComboBox *box, const QStringList &fields,
-                            const QStringList &titles) const
+QString GridChartDialog::fieldOf(const QComboBox *box, const QStringList &fields,
+                                 const QStringList &titles) const
 {
     QString field;
     for (int i = 0; i < titles.size(); ++i) {
@@ -141,7 +164,7 @@ QString TFormChart::fieldOf(const QComboBox *box, const QStringList &fields,
     return field;
 }
 
-void TFormChart::drawChart()
+void GridChartDialog::drawChart()
 {
     if (m_labels->currentText().trimmed().isEmpty()) {
         Prompter::instance().notice(QStringLiteral("提示"), QStringLiteral("请录入标识字段"));
@@ -232,7 +255,7 @@ void TFormChart::drawChart()
     placeMarks();
 }
 
-void TFormChart::clearMarks()
+void GridChartDialog::clearMarks()
 {
     qDeleteAll(m_marks);
     m_marks.clear();
@@ -240,7 +263,7 @@ void TFormChart::clearMarks()
     m_markedSeries = nullptr;
 }
 
-void TFormChart::placeMarks()
+void GridChartDialog::placeMarks()
 {
     if (!m_markedSeries)
         return;
@@ -255,7 +278,7 @@ void TFormChart::placeMarks()
     }
 }
 
-QStringList TFormChart::markTexts() const
+QStringList GridChartDialog::markTexts() const
 {
     QStringList texts;
     for (const QGraphicsSimpleTextItem *mark : m_marks)
@@ -263,7 +286,7 @@ QStringList TFormChart::markTexts() const
     return texts;
 }
 
-void TFormChart::print()
+void GridChartDialog::print()
 {
     QPrinter printer;
     if (!PrintDialogProvider::instance().exec(&printer, 1, 0, this))
@@ -276,7 +299,7 @@ void TFormChart::print()
     m_view->render(&painter);
 }
 
-QString TFormChart::bitmapName(const QString &fileName)
+QString GridChartDialog::bitmapName(const QString &fileName)
 {
     // A name that already ends in ".bmp" keeps it instead of becoming "x.bmp.BMP".
     if (fileName.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive))
@@ -284,7 +307,7 @@ QString TFormChart::bitmapName(const QString &fileName)
     return fileName + QStringLiteral(".BMP");
 }
 
-bool TFormChart::saveBitmap(const QString &fileName, QString *error)
+bool GridChartDialog::saveBitmap(const QString &fileName, QString *error)
 {
     QImage image(m_view->size(), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -300,7 +323,7 @@ bool TFormChart::saveBitmap(const QString &fileName, QString *error)
     return true;
 }
 
-void TFormChart::exportBitmap()
+void GridChartDialog::exportBitmap()
 {
     QString filter = QStringLiteral("位图(BMP) (*.BMP)");
     const QString name =
@@ -316,6 +339,6 @@ void ChartGrid(DataGrid *grid, const QString &title)
 {
     if (!usableDataSet(grid))
         return;
-    TFormChart dialog(*grid, title, grid->window());
+    GridChartDialog dialog(*grid, title, grid->window());
     dialog.exec();
 }

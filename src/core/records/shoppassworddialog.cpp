@@ -1,4 +1,4 @@
-#include "formmmxg.h"
+#include "shoppassworddialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "explainederror.h"
 #include "handlerguard.h"
 #include "programtitles.h"
@@ -15,38 +16,42 @@ namespace {
 
 const QString messageTitle = ProgramTitle::mainProgram();
 
-QLineEdit *passwordBox(QWidget *parent, const char *name)
+using Control = ShopPasswordDialog::Control;
+const ControlInfo<ShopPasswordDialog, Control> controls[] = {
+    {Control::Shop, "Edit1"},
+    {Control::Password, "Edit2"},
+    {Control::Confirmation, "Edit3"},
+    {Control::Save, "BitBtn1", "确定", &ShopPasswordDialog::savePassword},
+    {Control::Cancel, "BitBtn2", "取消", &ShopPasswordDialog::cancel},
+};
+
+QLineEdit *passwordBox(QWidget *parent, Control control)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    auto *edit = named(controls, control, new QLineEdit(parent));
     edit->setEchoMode(QLineEdit::Password);
     return edit;
 }
 
 } // namespace
 
-TFormmmxg::TFormmmxg(Tdbhouse &dbhouse, QWidget *parent)
+ShopPasswordDialog::ShopPasswordDialog(Tdbhouse &dbhouse, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_store(dbhouse)
 {
     setObjectName(QStringLiteral("Formmmxg"));
     setWindowTitle(QStringLiteral("设置卖家淘宝店密码"));
 
-    m_shop = new QLineEdit(this);
-    m_shop->setObjectName(QStringLiteral("Edit1"));
+    m_shop = named(controls, Control::Shop, new QLineEdit(this));
     m_shop->setReadOnly(true);
     m_shop->setFocusPolicy(Qt::NoFocus);
-    m_password = passwordBox(this, "Edit2");
-    m_confirmation = passwordBox(this, "Edit3");
+    m_password = passwordBox(this, Control::Password);
+    m_confirmation = passwordBox(this, Control::Confirmation);
     connect(m_password, &QLineEdit::returnPressed, m_confirmation,
             [this] { m_confirmation->setFocus(); });
-    connectGuarded(m_confirmation, &QLineEdit::returnPressed, this, &TFormmmxg::BitBtn1Click);
+    connectGuarded(m_confirmation, &QLineEdit::returnPressed, this,
+                   &ShopPasswordDialog::savePassword);
 
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    auto *ok = makeButton(controls, Control::Save, this);
+    auto *cancel = makeButton(controls, Control::Cancel, this);
 
     auto *boxes = new QFormLayout;
     boxes->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -64,25 +69,23 @@ TFormmmxg::TFormmmxg(Tdbhouse &dbhouse, QWidget *parent)
     layout->addLayout(buttons);
     setFixedSize(340, sizeHint().height());
 
-    connectGuarded(ok, &QPushButton::clicked, this, &TFormmmxg::BitBtn1Click);
-    connectGuarded(cancel, &QPushButton::clicked, this, &TFormmmxg::BitBtn2Click);
     // Typed passwords do not outlive the window's showing.
     connect(this, &QDialog::finished, this, [this] { clearPasswords(); });
 }
 
-void TFormmmxg::setShop(const QString &shop, qint64 iid)
+void ShopPasswordDialog::setShop(const QString &shop, qint64 iid)
 {
     m_shop->setText(shop);
     m_iid = iid;
 }
 
-void TFormmmxg::clearPasswords()
+void ShopPasswordDialog::clearPasswords()
 {
     m_password->clear();
     m_confirmation->clear();
 }
 
-void TFormmmxg::BitBtn1Click()
+void ShopPasswordDialog::savePassword()
 {
     const SenderStore::PasswordResult result =
         explainFailure(QStringLiteral("密码没有保存。"), [this] {
@@ -104,7 +107,7 @@ void TFormmmxg::BitBtn1Click()
     accept();
 }
 
-void TFormmmxg::BitBtn2Click()
+void ShopPasswordDialog::cancel()
 {
     reject();
 }

@@ -1,4 +1,4 @@
-#include "formmjxx.h"
+#include "senderlistwindow.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -6,23 +6,36 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "dbware.h"
 #include "explainederror.h"
-#include "formbjmjxx.h"
-#include "formmmxg.h"
 #include "handlerguard.h"
 #include "prompter.h"
+#include "senderrecorddialog.h"
+#include "shoppassworddialog.h"
 
 namespace {
 
 using Column = DataGrid::Column;
 
+using Control = SenderListWindow::Control;
+const ControlInfo<SenderListWindow, Control> controls[] = {
+    {Control::List, "DBGrid1"},
+    {Control::Add, "spSkinButton3", "新增卖家店铺", &SenderListWindow::addRecord},
+    {Control::Edit, "spSkinButton1", "修改", &SenderListWindow::editCurrent},
+    {Control::Delete, "spSkinButton2", "删除", &SenderListWindow::deleteCurrent},
+    {Control::Save, "spSkinButton4", "保存", &SenderListWindow::saveListEdits},
+    {Control::SetPassword, "spSkinButton6", "设置淘宝登录密码",
+     &SenderListWindow::setCurrentPassword},
+    {Control::Back, "spSkinButton5", "返回", &SenderListWindow::back},
+};
+
 } // namespace
 
-TFormmjxx::TFormmjxx(Tdbhouse &dbhouse, QWidget *parent)
+SenderListWindow::SenderListWindow(Tdbhouse &dbhouse, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_dbhouse(dbhouse), m_store(dbhouse)
 {
@@ -31,8 +44,7 @@ TFormmjxx::TFormmjxx(Tdbhouse &dbhouse, QWidget *parent)
 
     // Changes typed into the list wait for "保存" or a row change. The password is no column.
     dbhouse.qmjxx_s()->setPostOnEdit(false);
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid = named(controls, Control::List, new DataGrid(this));
     m_grid->setModel(dbhouse.qmjxx_s());
     m_grid->setColumns({Column::of(QStringLiteral("tbyhm"), QStringLiteral("淘宝店名"), 110),
                         Column::of(QStringLiteral("jjr"), QStringLiteral("寄件人"), 70),
@@ -46,27 +58,11 @@ TFormmjxx::TFormmjxx(Tdbhouse &dbhouse, QWidget *parent)
                         Column::of(QStringLiteral("strwz"), QStringLiteral("网址"), 120),
                         Column::of(QStringLiteral("bzsm"), QStringLiteral("备注"), 120)});
 
-    struct ButtonDesign {
-        const char *name;
-        const char *caption;
-        void (TFormmjxx::*handler)();
-    };
-    const ButtonDesign designs[] = {
-        {"spSkinButton3", "新增卖家店铺", &TFormmjxx::spSkinButton3Click},
-        {"spSkinButton1", "修改", &TFormmjxx::spSkinButton1Click},
-        {"spSkinButton2", "删除", &TFormmjxx::spSkinButton2Click},
-        {"spSkinButton4", "保存", &TFormmjxx::spSkinButton4Click},
-        {"spSkinButton6", "设置淘宝登录密码", &TFormmjxx::spSkinButton6Click},
-        {"spSkinButton5", "返回", &TFormmjxx::spSkinButton5Click},
-    };
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (const ButtonDesign &design : designs) {
-        auto *button = new QPushButton(QString::fromUtf8(design.caption), this);
-        button->setObjectName(QLatin1String(design.name));
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-        connectGuarded(button, &QPushButton::clicked, this, design.handler);
+    for (const auto &control : controls) {
+        if (control.handler)
+            buttons->addWidget(makeButton(controls, control.id, this));
     }
 
     auto *layout = new QVBoxLayout(this);
@@ -75,13 +71,14 @@ TFormmjxx::TFormmjxx(Tdbhouse &dbhouse, QWidget *parent)
     resize(820, 420);
 }
 
-void TFormmjxx::open(Tdbhouse &dbhouse, QComboBox *shopBox, bool refillShops, QWidget *parent)
+void SenderListWindow::open(Tdbhouse &dbhouse, QComboBox *shopBox, bool refillShops,
+                            QWidget *parent)
 {
     SenderStore store(dbhouse);
     const qint64 iid = store.findShop(shopBox ? shopBox->currentText() : QString());
     store.loadList();
     {
-        TFormmjxx window(dbhouse, parent);
+        SenderListWindow window(dbhouse, parent);
         if (iid != 0)
             dbhouse.qmjxx()->locate(QStringLiteral("iid"), iid);
         window.exec();
@@ -90,7 +87,7 @@ void TFormmjxx::open(Tdbhouse &dbhouse, QComboBox *shopBox, bool refillShops, QW
         refillShopBox(shopBox, store.shopNames());
 }
 
-void TFormmjxx::refillShopBox(QComboBox *box, const QStringList &names)
+void SenderListWindow::refillShopBox(QComboBox *box, const QStringList &names)
 {
     const QSignalBlocker blocker(box);
     const QString shown = box->currentText();
@@ -103,23 +100,23 @@ void TFormmjxx::refillShopBox(QComboBox *box, const QStringList &names)
         box->setEditText(shown);
 }
 
-void TFormmjxx::spSkinButton3Click()
+void SenderListWindow::addRecord()
 {
-    TFormbjmjxx edit(m_dbhouse, TFormbjmjxx::Mode::Add, this);
+    SenderRecordDialog edit(m_dbhouse, SenderRecordDialog::Mode::Add, this);
     edit.exec();
 }
 
-void TFormmjxx::spSkinButton1Click()
+void SenderListWindow::editCurrent()
 {
     const qint64 iid = m_store.currentId();
     if (iid == 0)
         return;
-    TFormbjmjxx edit(m_dbhouse, TFormbjmjxx::Mode::Edit, this);
+    SenderRecordDialog edit(m_dbhouse, SenderRecordDialog::Mode::Edit, this);
     edit.setRecord(iid, m_store.currentRecord());
     edit.exec();
 }
 
-void TFormmjxx::spSkinButton2Click()
+void SenderListWindow::deleteCurrent()
 {
     if (m_store.currentId() == 0)
         return;
@@ -129,27 +126,27 @@ void TFormmjxx::spSkinButton2Click()
     explainFailure(QStringLiteral("发货人信息没有删除。"), [this] { m_store.deleteCurrent(); });
 }
 
-void TFormmjxx::spSkinButton4Click()
+void SenderListWindow::saveListEdits()
 {
     explainFailure(QStringLiteral("发货人信息没有保存。"), [this] { m_store.postPending(); });
 }
 
-void TFormmjxx::spSkinButton6Click()
+void SenderListWindow::setCurrentPassword()
 {
     const qint64 iid = m_store.currentId();
     if (iid == 0)
         return;
-    TFormmmxg password(m_dbhouse, this);
+    ShopPasswordDialog password(m_dbhouse, this);
     password.setShop(m_store.currentRecord().tbyhm, iid);
     password.exec();
 }
 
-void TFormmjxx::spSkinButton5Click()
+void SenderListWindow::back()
 {
     reject();
 }
 
-void TFormmjxx::done(int result)
+void SenderListWindow::done(int result)
 {
     guarded([this] { m_dbhouse.qmjxx()->close(); });
     QDialog::done(result);

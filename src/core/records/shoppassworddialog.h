@@ -9,16 +9,19 @@ class Tdbhouse;
 
 // "设置卖家淘宝店密码": sets the marketplace password of one sender record. The password is
 // stored locked and is never shown.
-class TFormmmxg : public QDialog {
+class ShopPasswordDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormmmxg(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    // The controls; their object names and captions are in the window's table.
+    enum class Control { Shop, Password, Confirmation, Save, Cancel };
+
+    explicit ShopPasswordDialog(Tdbhouse &dbhouse, QWidget *parent = nullptr);
 
     // The record whose password is set: its shop name (shown) and iid (hidden).
     void setShop(const QString &shop, qint64 iid);
 
-    void BitBtn1Click(); // "确定"
-    void BitBtn2Click(); // "取消"
+    void savePassword();
+    void cancel();
 
 private:
     void clearPasswords();

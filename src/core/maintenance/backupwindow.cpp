@@ -1,4 +1,4 @@
-#include "formxtbf.h"
+#include "backupwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "backupservice.h"
+#include "controltable.h"
 #include "handlerguard.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -21,47 +22,57 @@ namespace {
 
 const QString messageTitle = ProgramTitle::mainProgram();
 
+using Control = BackupWindow::Control;
+const ControlInfo<BackupWindow, Control> controls[] = {
+    {Control::DefaultFolder, "RadioButton1", "备份到系统默认路径",
+     &BackupWindow::chooseDefaultFolder},
+    {Control::OwnFolder, "RadioButton2", "备份到指定路径", &BackupWindow::chooseOwnFolder},
+    {Control::Folder, "Edit1", "路径:"},
+    {Control::Browse, "BitBtn4", "...", &BackupWindow::browseFolder},
+    {Control::BackUp, "spSkinButton12", "备份", &BackupWindow::backUp},
+    {Control::Back, "spSkinButton1", "返回", &BackupWindow::back},
+};
+
+QRadioButton *makeChoice(Control control, BackupWindow *window)
+{
+    auto *choice =
+        named(controls, control, new QRadioButton(controlCaption(controls, control), window));
+    connectClick(controls, control, choice, window);
+    return choice;
+}
+
 } // namespace
 
-TFormxtbf::TFormxtbf(Tdbhouse &dbhouse, Opened opened, QWidget *parent)
+BackupWindow::BackupWindow(Tdbhouse &dbhouse, Opened opened, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_dbhouse(dbhouse), m_opened(opened)
 {
     setObjectName(QStringLiteral("Formxtbf"));
     setWindowTitle(QStringLiteral("系统备份"));
 
-    m_radioButton1 = new QRadioButton(QStringLiteral("备份到系统默认路径"), this);
-    m_radioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    m_radioButton1->setChecked(true);
-    m_radioButton2 = new QRadioButton(QStringLiteral("备份到指定路径"), this);
-    m_radioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    m_defaultFolder = makeChoice(Control::DefaultFolder, this);
+    m_defaultFolder->setChecked(true);
+    m_ownFolder = makeChoice(Control::OwnFolder, this);
 
-    m_edit1 = new QLineEdit(this);
-    m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_edit1->setEnabled(false);
-    m_edit1->installEventFilter(this);
-    m_bitBtn4 = new QPushButton(QStringLiteral("..."), this);
-    m_bitBtn4->setObjectName(QStringLiteral("BitBtn4"));
-    m_bitBtn4->setAutoDefault(false);
-    m_bitBtn4->setFixedWidth(44);
-    m_bitBtn4->setEnabled(false);
-    m_bitBtn4->hide();
+    m_folder = named(controls, Control::Folder, new QLineEdit(this));
+    m_folder->setEnabled(false);
+    m_folder->installEventFilter(this);
+    m_browse = makeButton(controls, Control::Browse, this);
+    m_browse->setFixedWidth(44);
+    m_browse->setEnabled(false);
+    m_browse->hide();
 
-    auto *backup = m_backup = new QPushButton(QStringLiteral("备份"), this);
-    backup->setObjectName(QStringLiteral("spSkinButton12"));
-    backup->setAutoDefault(false);
-    auto *back = m_back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("spSkinButton1"));
-    back->setAutoDefault(false);
+    auto *backup = m_backup = makeButton(controls, Control::BackUp, this);
+    auto *back = m_back = makeButton(controls, Control::Back, this);
 
     auto *group = new QGroupBox(this);
     auto *choices = new QVBoxLayout(group);
-    choices->addWidget(m_radioButton1);
-    choices->addWidget(m_radioButton2);
+    choices->addWidget(m_defaultFolder);
+    choices->addWidget(m_ownFolder);
     auto *folder = new QHBoxLayout;
-    folder->addWidget(new QLabel(QStringLiteral("路径:"), this));
-    folder->addWidget(m_edit1, 1);
-    folder->addWidget(m_bitBtn4);
+    folder->addWidget(new QLabel(controlCaption(controls, Control::Folder), this));
+    folder->addWidget(m_folder, 1);
+    folder->addWidget(m_browse);
     choices->addLayout(folder);
 
     auto *buttons = new QHBoxLayout;
@@ -73,73 +84,67 @@ TFormxtbf::TFormxtbf(Tdbhouse &dbhouse, Opened opened, QWidget *parent)
     layout->addWidget(group);
     layout->addLayout(buttons);
     setFixedSize(420, sizeHint().height());
-
-    connectGuarded(m_radioButton1, &QRadioButton::clicked, this, &TFormxtbf::RadioButton1Click);
-    connectGuarded(m_radioButton2, &QRadioButton::clicked, this, &TFormxtbf::RadioButton2Click);
-    connectGuarded(m_bitBtn4, &QPushButton::clicked, this, &TFormxtbf::BitBtn4Click);
-    connectGuarded(backup, &QPushButton::clicked, this, &TFormxtbf::spSkinButton12Click);
-    connectGuarded(back, &QPushButton::clicked, this, &TFormxtbf::spSkinButton1Click);
 }
 
-void TFormxtbf::showAtExit(Tdbhouse &dbhouse, QWidget *parent)
+void BackupWindow::showAtExit(Tdbhouse &dbhouse, QWidget *parent)
 {
-    TFormxtbf window(dbhouse, Opened::AtExit, parent);
+    BackupWindow window(dbhouse, Opened::AtExit, parent);
     window.exec();
 }
 
-void TFormxtbf::showEvent(QShowEvent *event)
+void BackupWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        guarded([this] { FormShow(); });
+        guarded([this] { showDefaultFolder(); });
 }
 
-bool TFormxtbf::eventFilter(QObject *watched, QEvent *event)
+bool BackupWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // "..." is there while the folder box has the focus, and while it has the focus itself.
-    if (watched == m_edit1 && m_edit1->isEnabled()) {
+    if (watched == m_folder && m_folder->isEnabled()) {
         if (event->type() == QEvent::FocusIn)
-            m_bitBtn4->show();
-        else if (event->type() == QEvent::FocusOut && QApplication::focusWidget() != m_bitBtn4)
-            m_bitBtn4->hide();
+            m_browse->show();
+        else if (event->type() == QEvent::FocusOut && QApplication::focusWidget() != m_browse)
+            m_browse->hide();
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormxtbf::FormShow()
+void BackupWindow::showDefaultFolder()
 {
-    m_edit1->setText(QDir::toNativeSeparators(BackupService::defaultFolder()));
+    m_folder->setText(QDir::toNativeSeparators(BackupService::defaultFolder()));
 }
 
-void TFormxtbf::RadioButton1Click()
+void BackupWindow::chooseDefaultFolder()
 {
-    m_radioButton1->setChecked(true);
-    m_edit1->setText(QDir::toNativeSeparators(BackupService::defaultFolder()));
-    m_edit1->setEnabled(false);
-    m_bitBtn4->setEnabled(false);
-    m_bitBtn4->hide();
+    m_defaultFolder->setChecked(true);
+    m_folder->setText(QDir::toNativeSeparators(BackupService::defaultFolder()));
+    m_folder->setEnabled(false);
+    m_browse->setEnabled(false);
+    m_browse->hide();
 }
 
-void TFormxtbf::RadioButton2Click()
+void BackupWindow::chooseOwnFolder()
 {
-    m_radioButton2->setChecked(true);
-    m_edit1->setEnabled(true);
-    m_bitBtn4->setEnabled(true);
-    m_bitBtn4->show();
-    m_edit1->setFocus();
+    m_ownFolder->setChecked(true);
+    m_folder->setEnabled(true);
+    m_browse->setEnabled(true);
+    m_browse->show();
+    m_folder->setFocus();
 }
 
-void TFormxtbf::BitBtn4Click()
+void BackupWindow::browseFolder()
 {
     // The chooser stays until it gives a folder that can take the backup, or is cancelled.
-    QString start = m_edit1->text();
+    QString start = m_folder->text();
     for (;;) {
         const QString folder = Prompter::instance().folderName(QStringLiteral("确定路径"), start);
         if (folder.isEmpty())
             return;
         switch (BackupService::checkFolder(folder)) {
         case BackupService::FolderCheck::Ok:
-            m_edit1->setText(QDir::toNativeSeparators(QDir::cleanPath(folder)));
+            m_folder->setText(QDir::toNativeSeparators(QDir::cleanPath(folder)));
             return;
         case BackupService::FolderCheck::DatabaseFolder:
             Prompter::instance().notice(
@@ -155,10 +160,10 @@ void TFormxtbf::BitBtn4Click()
     }
 }
 
-void TFormxtbf::spSkinButton12Click()
+void BackupWindow::backUp()
 {
     const QString target =
-        m_radioButton1->isChecked() ? BackupService::defaultFolder() : m_edit1->text().trimmed();
+        m_defaultFolder->isChecked() ? BackupService::defaultFolder() : m_folder->text().trimmed();
     // The window goes on painting while the backup runs: a second start is refused and the
     // window stays until the backup has ended.
     if (m_backingUp) {
@@ -188,12 +193,12 @@ void TFormxtbf::spSkinButton12Click()
         accept();
 }
 
-void TFormxtbf::spSkinButton1Click()
+void BackupWindow::back()
 {
     reject();
 }
 
-void TFormxtbf::reject()
+void BackupWindow::reject()
 {
     if (!m_backingUp)
         QDialog::reject();

@@ -1,4 +1,4 @@
-#include "formxtcsh.h"
+#include "initialisationwindow.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "explainederror.h"
@@ -16,7 +17,18 @@
 #include "programtitles.h"
 #include "prompter.h"
 
-TFormxtcsh::TFormxtcsh(Tdbhouse &dbhouse, QWidget *parent)
+namespace {
+
+using Control = InitialisationWindow::Control;
+const ControlInfo<InitialisationWindow, Control> controls[] = {
+    {Control::Progress, "pg1"},
+    {Control::Start, "spSkinButton12", "开始初始化", &InitialisationWindow::initialise},
+    {Control::Back, "spSkinButton1", "返回", &InitialisationWindow::back},
+};
+
+} // namespace
+
+InitialisationWindow::InitialisationWindow(Tdbhouse &dbhouse, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_dbhouse(dbhouse)
 {
@@ -37,20 +49,15 @@ TFormxtcsh::TFormxtcsh(Tdbhouse &dbhouse, QWidget *parent)
         warning->addWidget(label);
     }
 
-    m_pg1 = new QProgressBar(this);
-    m_pg1->setObjectName(QStringLiteral("pg1"));
-    m_pg1->setRange(0, 100);
-    m_pg1->hide();
-    QSizePolicy policy = m_pg1->sizePolicy();
+    m_progress = named(controls, Control::Progress, new QProgressBar(this));
+    m_progress->setRange(0, 100);
+    m_progress->hide();
+    QSizePolicy policy = m_progress->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
-    m_pg1->setSizePolicy(policy);
+    m_progress->setSizePolicy(policy);
 
-    auto *start = new QPushButton(QStringLiteral("开始初始化"), this);
-    start->setObjectName(QStringLiteral("spSkinButton12"));
-    start->setAutoDefault(false);
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("spSkinButton1"));
-    back->setAutoDefault(false);
+    auto *start = makeButton(controls, Control::Start, this);
+    auto *back = makeButton(controls, Control::Back, this);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -59,34 +66,31 @@ TFormxtcsh::TFormxtcsh(Tdbhouse &dbhouse, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(warning);
-    layout->addWidget(m_pg1);
+    layout->addWidget(m_progress);
     layout->addLayout(buttons);
     setFixedSize(340, sizeHint().height());
-
-    connectGuarded(start, &QPushButton::clicked, this, &TFormxtcsh::spSkinButton12Click);
-    connectGuarded(back, &QPushButton::clicked, this, &TFormxtcsh::spSkinButton1Click);
 }
 
-void TFormxtcsh::spSkinButton12Click()
+void InitialisationWindow::initialise()
 {
     if (!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("您确定要进行初始化吗？")))
         return;
-    m_pg1->setValue(1);
-    m_pg1->show();
+    m_progress->setValue(1);
+    m_progress->show();
     try {
         // The run changes nothing unless it completes.
         explainFailure(QStringLiteral("系统初始化没有完成，数据没有改动。"), [this] {
             Initialisation(m_dbhouse.database())
                 .run(TGlobal::defaultShopName(), [this](int position) {
-                    m_pg1->setValue(position);
+                    m_progress->setValue(position);
                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 });
         });
     } catch (...) {
-        m_pg1->hide();
+        m_progress->hide();
         throw;
     }
-    m_pg1->hide();
+    m_progress->hide();
     Prompter::instance().notice(ProgramTitle::mainProgram(), QStringLiteral("初始化成功！"));
     DataSet *orders = m_dbhouse.qalldd();
     if (orders->isOpen())
@@ -94,7 +98,7 @@ void TFormxtcsh::spSkinButton12Click()
     accept();
 }
 
-void TFormxtcsh::spSkinButton1Click()
+void InitialisationWindow::back()
 {
     reject();
 }

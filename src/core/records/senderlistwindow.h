@@ -11,10 +11,13 @@ class Tdbhouse;
 // "卖家信息设置": the list of sender records, one per seller shop, with the commands that
 // add, edit, delete them and set a shop's marketplace password. Created per use; the list
 // is the data module's qmjxx, closed when the window closes.
-class TFormmjxx : public QDialog {
+class SenderListWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormmjxx(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    // The controls; their object names, captions and handlers are in the window's table.
+    enum class Control { List, Add, Edit, Delete, Save, SetPassword, Back };
+
+    explicit SenderListWindow(Tdbhouse &dbhouse, QWidget *parent = nullptr);
 
     // What the main window's openers do: load the list, put it on the record of the shop
     // shown in shopBox (the first row when the shop has none) and show the window modally.
@@ -27,12 +30,12 @@ public:
 
     DataGrid *grid() const { return m_grid; }
 
-    void spSkinButton3Click(); // "新增卖家店铺"
-    void spSkinButton1Click(); // "修改"
-    void spSkinButton2Click(); // "删除"
-    void spSkinButton4Click(); // "保存"
-    void spSkinButton6Click(); // "设置淘宝登录密码"
-    void spSkinButton5Click(); // "返回"
+    void addRecord();
+    void editCurrent();
+    void deleteCurrent();
+    void saveListEdits();
+    void setCurrentPassword();
+    void back();
 
     void done(int result) override;
 

@@ -1,4 +1,4 @@
-#include "formrzb.h"
+#include "capturelogwindow.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "gbktext.h"
 #include "handlerguard.h"
 #include "programtitles.h"
@@ -25,9 +26,18 @@ void tell(const QString &text)
     Prompter::instance().notice(messageTitle, text);
 }
 
+using Control = CaptureLogWindow::Control;
+const ControlInfo<CaptureLogWindow, Control> controls[] = {
+    {Control::Heading, "spSkinStdLabel36", "系统采集到的相同订单号已忽略掉的记录："},
+    // The list starts with the design's placeholder text.
+    {Control::Log, "smemo1", "Mmemo1"},
+    {Control::Export, "spSkinButton1", "导出Txt", &CaptureLogWindow::exportText},
+    {Control::Back, "spSkinButton3", "返回", &CaptureLogWindow::back},
+};
+
 } // namespace
 
-TFormrzb::TFormrzb(QWidget *parent) : QDialog(parent)
+CaptureLogWindow::CaptureLogWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Formrzb"));
     setWindowTitle(QStringLiteral("订单采集日志表"));
@@ -35,25 +45,18 @@ TFormrzb::TFormrzb(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(735, 374);
 
-    auto *heading = new QLabel(QStringLiteral("系统采集到的相同订单号已忽略掉的记录："), this);
-    heading->setObjectName(QStringLiteral("spSkinStdLabel36"));
+    auto *heading = named(controls, Control::Heading,
+                          new QLabel(controlCaption(controls, Control::Heading), this));
 
-    m_smemo1 = new QPlainTextEdit(this);
-    m_smemo1->setObjectName(QStringLiteral("smemo1"));
-    m_smemo1->setReadOnly(true);
-    m_smemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_smemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_smemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_smemo1->setPlainText(QStringLiteral("Mmemo1"));
+    m_log = named(controls, Control::Log, new QPlainTextEdit(this));
+    m_log->setReadOnly(true);
+    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_log->setPlainText(controlCaption(controls, Control::Log));
 
-    auto *exportButton = new QPushButton(QStringLiteral("导出Txt"), this);
-    exportButton->setObjectName(QStringLiteral("spSkinButton1"));
-    exportButton->setAutoDefault(false);
-    auto *backButton = new QPushButton(QStringLiteral("返回"), this);
-    backButton->setObjectName(QStringLiteral("spSkinButton3"));
-    backButton->setAutoDefault(false);
-    connectGuarded(exportButton, &QPushButton::clicked, this, &TFormrzb::spSkinButton1Click);
-    connectGuarded(backButton, &QPushButton::clicked, this, &TFormrzb::spSkinButton3Click);
+    auto *exportButton = makeButton(controls, Control::Export, this);
+    auto *backButton = makeButton(controls, Control::Back, this);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -61,13 +64,13 @@ TFormrzb::TFormrzb(QWidget *parent) : QDialog(parent)
     buttons->addWidget(backButton);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);
-    layout->addWidget(m_smemo1, 1);
+    layout->addWidget(m_log, 1);
     layout->addLayout(buttons);
 }
 
-void TFormrzb::showLog(QWidget *owner, const QStringList &lines)
+void CaptureLogWindow::showLog(QWidget *owner, const QStringList &lines)
 {
-    TFormrzb window(owner);
+    CaptureLogWindow window(owner);
     window.setLines(lines);
     // Centred on the desktop.
     if (const QScreen *screen = window.screen()) {
@@ -78,14 +81,14 @@ void TFormrzb::showLog(QWidget *owner, const QStringList &lines)
     window.exec();
 }
 
-void TFormrzb::setLines(const QStringList &lines)
+void CaptureLogWindow::setLines(const QStringList &lines)
 {
-    m_smemo1->clear();
+    m_log->clear();
     for (const QString &line : lines)
-        m_smemo1->appendPlainText(line);
+        m_log->appendPlainText(line);
 }
 
-void TFormrzb::spSkinButton1Click()
+void CaptureLogWindow::exportText()
 {
     QString fileName = Prompter::instance().saveFileName(
         windowTitle(), QString(), QStringLiteral("All (*.txt);;txt (*.txt)"));
@@ -93,7 +96,7 @@ void TFormrzb::spSkinButton1Click()
         tell(QStringLiteral("请输入保存的文件名"));
         throw SilentAbort();
     }
-    if (m_smemo1->toPlainText().isEmpty()) {
+    if (m_log->toPlainText().isEmpty()) {
         tell(QStringLiteral("没有您需要导出的数据！"));
         throw SilentAbort();
     }
@@ -101,7 +104,7 @@ void TFormrzb::spSkinButton1Click()
         fileName += QStringLiteral(".txt");
 
     QByteArray bytes;
-    for (QTextBlock block = m_smemo1->document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = m_log->document()->begin(); block.isValid(); block = block.next())
         bytes += Gbk::encode(block.text()) + "\r\n";
 
     // Written whole or not at all: a failed write leaves no half file behind.
@@ -115,7 +118,7 @@ void TFormrzb::spSkinButton1Click()
     close();
 }
 
-void TFormrzb::spSkinButton3Click()
+void CaptureLogWindow::back()
 {
     close();
 }

@@ -1,4 +1,4 @@
-#include "pickvalue.h"
+#include "valuepickwindow.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
@@ -48,7 +49,29 @@ QRect pickWindowPlacement(const QRect &workArea, const QRect &editor, const QSiz
     return {left, top, width, height};
 }
 
-TFormSelect::TFormSelect(DataSet &query, const QStringList &fields, QWidget *parent)
+namespace {
+
+using Control = ValuePickWindow::Control;
+const ControlInfo<ValuePickWindow, Control> controls[] = {
+    {Control::List, "DBGridEh1"},
+    {Control::Ok, "SpeedButton1", "确定(&O)", &ValuePickWindow::confirm},
+    {Control::Cancel, "SpeedButton2", "取消(&C)", &ValuePickWindow::reject},
+    {Control::Add, "SpeedButton3", "新增(&A)"},
+    {Control::Change, "BitBtn1", "修改(&E)"},
+};
+
+QPushButton *makeButton(Control control, ValuePickWindow *window)
+{
+    auto *button =
+        named(controls, control, new QPushButton(controlCaption(controls, control), window));
+    button->setAutoDefault(false);
+    connectClickDirect(controls, control, button, window);
+    return button;
+}
+
+} // namespace
+
+ValuePickWindow::ValuePickWindow(DataSet &query, const QStringList &fields, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_query(query), m_fields(fields), m_model(new DataSetModel(&query, this))
 {
@@ -57,8 +80,7 @@ TFormSelect::TFormSelect(DataSet &query, const QStringList &fields, QWidget *par
     resize(designSize());
 
     m_model->setReadOnly(true);
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid = named(controls, Control::List, new DataGrid(this));
     m_grid->setModel(m_model);
     m_grid->setReadOnly(true);
     m_grid->setRowNumbers(false);
@@ -81,18 +103,12 @@ TFormSelect::TFormSelect(DataSet &query, const QStringList &fields, QWidget *par
     view->setAlternatingRowColors(true);
     view->installEventFilter(this);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("SpeedButton1"));
-    m_cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_cancel->setObjectName(QStringLiteral("SpeedButton2"));
-    m_add = new QPushButton(QStringLiteral("新增(&A)"), this);
-    m_add->setObjectName(QStringLiteral("SpeedButton3"));
+    m_ok = makeButton(Control::Ok, this);
+    m_cancel = makeButton(Control::Cancel, this);
+    m_add = makeButton(Control::Add, this);
     m_add->setVisible(false);
-    m_change = new QPushButton(QStringLiteral("修改(&E)"), this);
-    m_change->setObjectName(QStringLiteral("BitBtn1"));
+    m_change = makeButton(Control::Change, this);
     m_change->setVisible(false);
-    for (QPushButton *button : {m_ok, m_cancel, m_add, m_change})
-        button->setAutoDefault(false);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(4, 2, 4, 2);
@@ -107,14 +123,12 @@ TFormSelect::TFormSelect(DataSet &query, const QStringList &fields, QWidget *par
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
 
-    connect(m_ok, &QPushButton::clicked, this, &TFormSelect::confirm);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(view, &QAbstractItemView::doubleClicked, this, &TFormSelect::confirm);
+    connect(view, &QAbstractItemView::doubleClicked, this, &ValuePickWindow::confirm);
 }
 
-TFormSelect::~TFormSelect() = default;
+ValuePickWindow::~ValuePickWindow() = default;
 
-void TFormSelect::confirm()
+void ValuePickWindow::confirm()
 {
     QStringList texts;
     for (const QString &field : m_fields) {
@@ -132,7 +146,7 @@ void TFormSelect::confirm()
     accept();
 }
 
-void TFormSelect::showEvent(QShowEvent *event)
+void ValuePickWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     QHeaderView *header = m_grid->view()->horizontalHeader();
@@ -145,7 +159,7 @@ void TFormSelect::showEvent(QShowEvent *event)
     m_grid->view()->horizontalScrollBar()->setValue(0);
 }
 
-void TFormSelect::done(int result)
+void ValuePickWindow::done(int result)
 {
     // Hiding deactivates the window: that is no second way out.
     m_closing = true;
@@ -153,7 +167,7 @@ void TFormSelect::done(int result)
     m_closing = false;
 }
 
-bool TFormSelect::event(QEvent *event)
+bool ValuePickWindow::event(QEvent *event)
 {
     // Activating another window closes the list without a choice.
     if (event->type() == QEvent::WindowDeactivate && isVisible() && !m_reporting && !m_closing)
@@ -161,7 +175,7 @@ bool TFormSelect::event(QEvent *event)
     return QDialog::event(event);
 }
 
-bool TFormSelect::eventFilter(QObject *watched, QEvent *event)
+bool ValuePickWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter on a row confirms it, before the view can take it for editing.
     if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
@@ -181,13 +195,13 @@ std::optional<QStringList> PickValue(const QRect &editor, DataSet &query, const 
     // The add and edit buttons stay hidden, so the hooks have nothing to serve.
     Q_UNUSED(addHook);
     Q_UNUSED(editHook);
-    TFormSelect window(query, fields);
+    ValuePickWindow window(query, fields);
     const QScreen *screen = QGuiApplication::screenAt(editor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect workArea =
         screen ? screen->availableGeometry() : QRect(editor.topLeft(), window.size());
-    window.setGeometry(pickWindowPlacement(workArea, editor, TFormSelect::designSize()));
+    window.setGeometry(pickWindowPlacement(workArea, editor, ValuePickWindow::designSize()));
     window.exec();
     return window.picked();
 }

@@ -1,12 +1,12 @@
-#include "formsjbb.h"
+#include "waybillreportholder.h"
 
 #include "report.h"
 
-TFormsjbb::TFormsjbb(QWidget *parent)
+WaybillReportHolder::WaybillReportHolder(QWidget *parent)
     : QWidget(parent, Qt::Window), m_report(std::make_unique<Report>())
 {
     setObjectName(QStringLiteral("TFormsjbb"));
     setWindowTitle(QStringLiteral("Formsjbb"));
 }
 
-TFormsjbb::~TFormsjbb() = default;
+WaybillReportHolder::~WaybillReportHolder() = default;

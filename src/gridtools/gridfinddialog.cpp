@@ -1,4 +1,4 @@
-#include "findingrid.h"
+#include "gridfinddialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "gridcolumns.h"
@@ -64,27 +65,59 @@ bool search(DataGrid &grid, const QString &field, const QString &sought, bool fr
 
 } // namespace GridFind
 
-TfrmFindPublic::TfrmFindPublic(DataGrid &grid, QWidget *parent)
+namespace {
+
+using Control = GridFindDialog::Control;
+const ControlInfo<GridFindDialog, Control> controls[] = {
+    {Control::Column, "edtCaption", "查找字段："},
+    {Control::Field, "edtField"},
+    {Control::Direction, "edtDirection", "搜索方向："},
+    {Control::WholeValue, "checkAll", "全字匹配"},
+    {Control::CaseSensitive, "chkUpCase", "区分大小写"},
+    {Control::Text, "edtName", "查找内容："},
+    {Control::Find, "bbFind", "查  找(&F)", &GridFindDialog::find},
+    {Control::FindNext, "bbFindDown", "下一个(&D)", &GridFindDialog::findNext},
+    {Control::Cancel, "bbNo", "取  消(&C)", &GridFindDialog::reject},
+};
+
+QString captionOf(Control control)
+{
+    return controlCaption(controls, control);
+}
+
+QComboBox *makeComboBox(Control control, QWidget *parent)
+{
+    return named(controls, control, new QComboBox(parent));
+}
+
+QCheckBox *makeCheckBox(Control control, QWidget *parent)
+{
+    return named(controls, control, new QCheckBox(captionOf(control), parent));
+}
+
+QPushButton *makeButton(Control control, GridFindDialog *dialog)
+{
+    auto *button = named(controls, control, new QPushButton(captionOf(control), dialog));
+    connectClickDirect(controls, control, button, dialog);
+    return button;
+}
+
+} // namespace
+
+GridFindDialog::GridFindDialog(DataGrid &grid, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_grid(grid), m_caption(new QComboBox(this)), m_field(new QComboBox(this)),
-      m_direction(new QComboBox(this)), m_whole(new QCheckBox(QStringLiteral("全字匹配"), this)),
-      m_case(new QCheckBox(QStringLiteral("区分大小写"), this)), m_text(new QLineEdit(this)),
-      m_find(new QPushButton(QStringLiteral("查  找(&F)"), this)),
-      m_findDown(new QPushButton(QStringLiteral("下一个(&D)"), this)),
-      m_cancel(new QPushButton(QStringLiteral("取  消(&C)"), this))
+      m_grid(grid), m_caption(makeComboBox(Control::Column, this)),
+      m_field(makeComboBox(Control::Field, this)),
+      m_direction(makeComboBox(Control::Direction, this)),
+      m_whole(makeCheckBox(Control::WholeValue, this)),
+      m_case(makeCheckBox(Control::CaseSensitive, this)),
+      m_text(named(controls, Control::Text, new QLineEdit(this))),
+      m_find(makeButton(Control::Find, this)), m_findDown(makeButton(Control::FindNext, this)),
+      m_cancel(makeButton(Control::Cancel, this))
 {
     setObjectName(QStringLiteral("frmFindPublic"));
     setWindowTitle(QStringLiteral("记录查找"));
     setFixedSize(425, 135);
-    m_caption->setObjectName(QStringLiteral("edtCaption"));
-    m_field->setObjectName(QStringLiteral("edtField"));
-    m_direction->setObjectName(QStringLiteral("edtDirection"));
-    m_whole->setObjectName(QStringLiteral("checkAll"));
-    m_case->setObjectName(QStringLiteral("chkUpCase"));
-    m_text->setObjectName(QStringLiteral("edtName"));
-    m_find->setObjectName(QStringLiteral("bbFind"));
-    m_findDown->setObjectName(QStringLiteral("bbFindDown"));
-    m_cancel->setObjectName(QStringLiteral("bbNo"));
     m_field->hide();
 
     const GridColumns columns = GridColumns::of(grid);
@@ -95,11 +128,11 @@ TfrmFindPublic::TfrmFindPublic(DataGrid &grid, QWidget *parent)
     m_caption->setCurrentIndex(columns.count() > 0 ? 0 : -1);
 
     auto *form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("查找字段："), this), 0, 0);
+    form->addWidget(new QLabel(captionOf(Control::Column), this), 0, 0);
     form->addWidget(m_caption, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("搜索方向："), this), 0, 2);
+    form->addWidget(new QLabel(captionOf(Control::Direction), this), 0, 2);
     form->addWidget(m_direction, 0, 3);
-    form->addWidget(new QLabel(QStringLiteral("查找内容："), this), 1, 0);
+    form->addWidget(new QLabel(captionOf(Control::Text), this), 1, 0);
     form->addWidget(m_text, 1, 1, 1, 3);
     form->addWidget(m_whole, 2, 1);
     form->addWidget(m_case, 2, 2);
@@ -115,12 +148,9 @@ TfrmFindPublic::TfrmFindPublic(DataGrid &grid, QWidget *parent)
     m_findDown->setDefault(true);
     m_find->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
-    connect(m_find, &QPushButton::clicked, this, &TfrmFindPublic::find);
-    connect(m_findDown, &QPushButton::clicked, this, &TfrmFindPublic::findNext);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TfrmFindPublic::searchFrom(bool fromNext)
+bool GridFindDialog::searchFrom(bool fromNext)
 {
     const int position = m_caption->currentIndex();
     if (position < 0 || position >= m_field->count())
@@ -129,7 +159,7 @@ bool TfrmFindPublic::searchFrom(bool fromNext)
                             m_whole->isChecked(), m_case->isChecked());
 }
 
-void TfrmFindPublic::find()
+void GridFindDialog::find()
 {
     if (m_text->text().isEmpty())
         return;
@@ -137,7 +167,7 @@ void TfrmFindPublic::find()
         accept();
 }
 
-void TfrmFindPublic::findNext()
+void GridFindDialog::findNext()
 {
     if (m_text->text().isEmpty())
         return;
@@ -148,6 +178,6 @@ void FindInGrid(DataGrid *grid)
 {
     if (!usableDataSet(grid))
         return;
-    TfrmFindPublic dialog(*grid, grid->window());
+    GridFindDialog dialog(*grid, grid->window());
     dialog.exec();
 }

@@ -1,4 +1,4 @@
-#include "gridprint.h"
+#include "gridprintdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "gridcolumns.h"
@@ -188,11 +189,56 @@ ReportTemplate layout(const DataGrid &grid, const GridPrintSettings &settings)
 
 namespace {
 
-QLineEdit *labeledEdit(const char *name, QWidget *parent)
+using Control = GridPrintDialog::Control;
+const ControlInfo<GridPrintDialog, Control> controls[] = {
+    {Control::Title, "LabeledEdit1", "报表标题"},
+    {Control::HeaderFont, "LabeledEdit2", "字体"},
+    {Control::HeaderLeft, "LabeledEdit3", "左边文本"},
+    {Control::HeaderCentre, "LabeledEdit4", "中间文本"},
+    {Control::HeaderRight, "LabeledEdit5", "右边文本"},
+    {Control::FooterFont, "LabeledEdit6", "字体"},
+    {Control::FooterLeft, "LabeledEdit7", "左边文本"},
+    {Control::FooterCentre, "LabeledEdit8", "中间文本"},
+    {Control::FooterRight, "LabeledEdit9", "右边文本"},
+    {Control::BodyFont, "LabeledEdit10", "报表字体"},
+    {Control::TopMargin, "seUpMargin", "顶"},
+    {Control::BottomMargin, "seLowMargin", "底"},
+    {Control::LeftMargin, "seLeftMargin", "左"},
+    {Control::RightMargin, "seRightMargin", "右"},
+    {Control::HeaderRule, "ComboBox1", "线型"},
+    {Control::FooterRule, "ComboBox2", "线型"},
+    {Control::FitToWidth, "cbFitWidthToPage", "适合一页的宽度"},
+    {Control::Colour, "CheckBox1", "颜色"},
+    {Control::Header, "GroupBox1", "页眉"},
+    {Control::Footer, "GroupBox2", "页脚"},
+    {Control::ChooseBodyFont, "Button3", "...", &GridPrintDialog::chooseBodyFont},
+    {Control::PrinterSetup, "bPrinterSetupDialog", "打印机设置", &GridPrintDialog::choosePrinter},
+    {Control::PageSetup, "btnPageSetup", "页面设置", &GridPrintDialog::setUpPage},
+    {Control::Preview, "btnPreview", "预览", &GridPrintDialog::preview},
+    {Control::Print, "btnPrint", "打印", &GridPrintDialog::print},
+    {Control::Close, "btnClose", "关闭", &GridPrintDialog::reject},
+};
+
+QString captionOf(Control control)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
+    return controlCaption(controls, control);
+}
+
+QLineEdit *labeledEdit(Control control, QWidget *parent)
+{
+    return named(controls, control, new QLineEdit(parent));
+}
+
+QCheckBox *makeCheckBox(Control control, QWidget *parent)
+{
+    return named(controls, control, new QCheckBox(captionOf(control), parent));
+}
+
+QPushButton *makeButton(Control control, GridPrintDialog *dialog)
+{
+    auto *button = named(controls, control, new QPushButton(captionOf(control), dialog));
+    connectClickDirect(controls, control, button, dialog);
+    return button;
 }
 
 QString fontText(const ReportFont &font, bool withSize)
@@ -202,39 +248,33 @@ QString fontText(const ReportFont &font, bool withSize)
 
 } // namespace
 
-TFormPrint::TFormPrint(DataGrid &grid, QWidget *parent)
+GridPrintDialog::GridPrintDialog(DataGrid &grid, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_grid(grid), m_title(labeledEdit("LabeledEdit1", this)),
-      m_headerFont(labeledEdit("LabeledEdit2", this)),
-      m_footerFont(labeledEdit("LabeledEdit6", this)),
-      m_bodyFont(labeledEdit("LabeledEdit10", this)), m_headerRule(new QComboBox(this)),
-      m_footerRule(new QComboBox(this)), m_headerTexts{labeledEdit("LabeledEdit3", this),
-                                                       labeledEdit("LabeledEdit4", this),
-                                                       labeledEdit("LabeledEdit5", this)},
-      m_footerTexts{labeledEdit("LabeledEdit7", this), labeledEdit("LabeledEdit8", this),
-                    labeledEdit("LabeledEdit9", this)},
-      m_top(labeledEdit("seUpMargin", this)), m_bottom(labeledEdit("seLowMargin", this)),
-      m_left(labeledEdit("seLeftMargin", this)), m_right(labeledEdit("seRightMargin", this)),
-      m_fit(new QCheckBox(QStringLiteral("适合一页的宽度"), this)),
-      m_colour(new QCheckBox(QStringLiteral("颜色"), this)),
-      m_printerSetup(new QPushButton(QStringLiteral("打印机设置"), this)),
-      m_pageSetup(new QPushButton(QStringLiteral("页面设置"), this)),
-      m_preview(new QPushButton(QStringLiteral("预览"), this)),
-      m_print(new QPushButton(QStringLiteral("打印"), this)),
-      m_close(new QPushButton(QStringLiteral("关闭"), this))
+      m_grid(grid), m_title(labeledEdit(Control::Title, this)),
+      m_headerFont(labeledEdit(Control::HeaderFont, this)),
+      m_footerFont(labeledEdit(Control::FooterFont, this)),
+      m_bodyFont(labeledEdit(Control::BodyFont, this)),
+      m_headerRule(named(controls, Control::HeaderRule, new QComboBox(this))),
+      m_footerRule(named(controls, Control::FooterRule, new QComboBox(this))),
+      m_headerTexts{labeledEdit(Control::HeaderLeft, this),
+                    labeledEdit(Control::HeaderCentre, this),
+                    labeledEdit(Control::HeaderRight, this)},
+      m_footerTexts{labeledEdit(Control::FooterLeft, this),
+                    labeledEdit(Control::FooterCentre, this),
+                    labeledEdit(Control::FooterRight, this)},
+      m_top(labeledEdit(Control::TopMargin, this)),
+      m_bottom(labeledEdit(Control::BottomMargin, this)),
+      m_left(labeledEdit(Control::LeftMargin, this)),
+      m_right(labeledEdit(Control::RightMargin, this)),
+      m_fit(makeCheckBox(Control::FitToWidth, this)), m_colour(makeCheckBox(Control::Colour, this)),
+      m_printerSetup(makeButton(Control::PrinterSetup, this)),
+      m_pageSetup(makeButton(Control::PageSetup, this)),
+      m_preview(makeButton(Control::Preview, this)), m_print(makeButton(Control::Print, this)),
+      m_close(makeButton(Control::Close, this))
 {
     setObjectName(QStringLiteral("FormPrint"));
     setWindowTitle(QStringLiteral("打印设置"));
     resize(472, 360);
-    m_headerRule->setObjectName(QStringLiteral("ComboBox1"));
-    m_footerRule->setObjectName(QStringLiteral("ComboBox2"));
-    m_fit->setObjectName(QStringLiteral("cbFitWidthToPage"));
-    m_colour->setObjectName(QStringLiteral("CheckBox1"));
-    m_printerSetup->setObjectName(QStringLiteral("bPrinterSetupDialog"));
-    m_pageSetup->setObjectName(QStringLiteral("btnPageSetup"));
-    m_preview->setObjectName(QStringLiteral("btnPreview"));
-    m_print->setObjectName(QStringLiteral("btnPrint"));
-    m_close->setObjectName(QStringLiteral("btnClose"));
     const QStringList rules = {QStringLiteral("无"), QStringLiteral("单线"),
                                QStringLiteral("双线")};
     for (QComboBox *rule : {m_headerRule, m_footerRule}) {
@@ -248,33 +288,30 @@ TFormPrint::TFormPrint(DataGrid &grid, QWidget *parent)
     for (QLineEdit *margin : {m_top, m_bottom, m_left, m_right})
         margin->setText(QStringLiteral("2"));
 
-    auto marginGroup = [this](const QString &caption, QLineEdit *font, QComboBox *rule,
+    auto marginGroup = [this](Control control, QLineEdit *font, QComboBox *rule,
                               const std::array<QLineEdit *, 3> &texts, ReportFont *choice) {
-        auto *group = new QGroupBox(caption, this);
+        auto *group = named(controls, control, new QGroupBox(captionOf(control), this));
         auto *grid = new QGridLayout(group);
         auto *fontButton = new QPushButton(QStringLiteral("..."), group);
         fontButton->setFixedWidth(40);
         connect(fontButton, &QPushButton::clicked, this,
                 [this, font, choice] { chooseFont(font, choice, true); });
-        grid->addWidget(new QLabel(QStringLiteral("字体"), group), 0, 0);
+        grid->addWidget(new QLabel(captionOf(Control::HeaderFont), group), 0, 0);
         grid->addWidget(font, 0, 1);
         grid->addWidget(fontButton, 0, 2);
-        grid->addWidget(new QLabel(QStringLiteral("线型"), group), 0, 3);
+        grid->addWidget(new QLabel(captionOf(Control::HeaderRule), group), 0, 3);
         grid->addWidget(rule, 0, 4);
-        const QString labels[] = {QStringLiteral("左边文本"), QStringLiteral("中间文本"),
-                                  QStringLiteral("右边文本")};
+        const Control labels[] = {Control::HeaderLeft, Control::HeaderCentre, Control::HeaderRight};
         for (int i = 0; i < 3; ++i) {
-            grid->addWidget(new QLabel(labels[i], group), 1, i * 2 == 4 ? 4 : i * 2);
+            grid->addWidget(new QLabel(captionOf(labels[i]), group), 1, i * 2 == 4 ? 4 : i * 2);
             grid->addWidget(texts.at(size_t(i)), 2, i * 2 == 4 ? 4 : i * 2, 1, i == 2 ? 1 : 2);
         }
         return group;
     };
-    auto *header = marginGroup(QStringLiteral("页眉"), m_headerFont, m_headerRule, m_headerTexts,
-                               &m_headerChoice);
-    auto *footer = marginGroup(QStringLiteral("页脚"), m_footerFont, m_footerRule, m_footerTexts,
-                               &m_footerChoice);
-    header->setObjectName(QStringLiteral("GroupBox1"));
-    footer->setObjectName(QStringLiteral("GroupBox2"));
+    auto *header =
+        marginGroup(Control::Header, m_headerFont, m_headerRule, m_headerTexts, &m_headerChoice);
+    auto *footer =
+        marginGroup(Control::Footer, m_footerFont, m_footerRule, m_footerTexts, &m_footerChoice);
 
     auto *titleGroup = new QGroupBox(QStringLiteral("标题"), this);
     auto *titleLayout = new QFormLayout(titleGroup);
@@ -282,26 +319,23 @@ TFormPrint::TFormPrint(DataGrid &grid, QWidget *parent)
     // room for some twenty characters.
     titleLayout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_title->setMinimumWidth(m_title->fontMetrics().horizontalAdvance(QStringLiteral("报")) * 20);
-    titleLayout->addRow(QStringLiteral("报表标题"), m_title);
+    titleLayout->addRow(captionOf(Control::Title), m_title);
     auto *marginBox = new QGroupBox(QStringLiteral("边"), this);
     auto *margins = new QGridLayout(marginBox);
-    margins->addWidget(new QLabel(QStringLiteral("顶"), marginBox), 0, 0);
+    margins->addWidget(new QLabel(captionOf(Control::TopMargin), marginBox), 0, 0);
     margins->addWidget(m_top, 0, 1);
-    margins->addWidget(new QLabel(QStringLiteral("底"), marginBox), 0, 2);
+    margins->addWidget(new QLabel(captionOf(Control::BottomMargin), marginBox), 0, 2);
     margins->addWidget(m_bottom, 0, 3);
-    margins->addWidget(new QLabel(QStringLiteral("左"), marginBox), 1, 0);
+    margins->addWidget(new QLabel(captionOf(Control::LeftMargin), marginBox), 1, 0);
     margins->addWidget(m_left, 1, 1);
-    margins->addWidget(new QLabel(QStringLiteral("右"), marginBox), 1, 2);
+    margins->addWidget(new QLabel(captionOf(Control::RightMargin), marginBox), 1, 2);
     margins->addWidget(m_right, 1, 3);
-    auto *bodyButton = new QPushButton(QStringLiteral("..."), this);
-    bodyButton->setObjectName(QStringLiteral("Button3"));
+    auto *bodyButton = makeButton(Control::ChooseBodyFont, this);
     bodyButton->setFixedWidth(40);
-    connect(bodyButton, &QPushButton::clicked, this,
-            [this] { chooseFont(m_bodyFont, &m_bodyChoice, false); });
     auto *options = new QHBoxLayout;
     options->addWidget(m_fit);
     options->addWidget(m_colour);
-    options->addWidget(new QLabel(QStringLiteral("报表字体"), this));
+    options->addWidget(new QLabel(captionOf(Control::BodyFont), this));
     options->addWidget(m_bodyFont);
     options->addWidget(bodyButton);
     auto *middle = new QHBoxLayout;
@@ -319,23 +353,27 @@ TFormPrint::TFormPrint(DataGrid &grid, QWidget *parent)
     layout->addLayout(options);
     layout->addStretch();
     layout->addLayout(buttons);
-
-    connect(m_preview, &QPushButton::clicked, this, &TFormPrint::preview);
-    connect(m_print, &QPushButton::clicked, this, &TFormPrint::print);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_pageSetup, &QPushButton::clicked, this, [this] {
-        // The system's page set-up; its margins are not used, those of the dialog are.
-        QPrinter printer;
-        QPageSetupDialog dialog(&printer, this);
-        dialog.exec();
-    });
-    connect(m_printerSetup, &QPushButton::clicked, this, [this] {
-        QPrinter printer;
-        PrintDialogProvider::instance().exec(&printer, 1, 0, this);
-    });
 }
 
-void TFormPrint::chooseFont(QLineEdit *edit, ReportFont *font, bool showSize)
+void GridPrintDialog::setUpPage()
+{
+    QPrinter printer;
+    QPageSetupDialog dialog(&printer, this);
+    dialog.exec();
+}
+
+void GridPrintDialog::choosePrinter()
+{
+    QPrinter printer;
+    PrintDialogProvider::instance().exec(&printer, 1, 0, this);
+}
+
+void GridPrintDialog::chooseBodyFont()
+{
+    chooseFont(m_bodyFont, &m_bodyChoice, false);
+}
+
+void GridPrintDialog::chooseFont(QLineEdit *edit, ReportFont *font, bool showSize)
 {
     bool ok = false;
     QFont start(font->family);
@@ -348,7 +386,7 @@ void TFormPrint::chooseFont(QLineEdit *edit, ReportFont *font, bool showSize)
     edit->setText(fontText(*font, showSize));
 }
 
-bool TFormPrint::readSettings(GridPrintSettings *settings) const
+bool GridPrintDialog::readSettings(GridPrintSettings *settings) const
 {
     int values[4] = {};
     QLineEdit *edits[] = {m_left, m_top, m_right, m_bottom};
@@ -378,7 +416,7 @@ bool TFormPrint::readSettings(GridPrintSettings *settings) const
     return true;
 }
 
-void TFormPrint::preview()
+void GridPrintDialog::preview()
 {
     GridPrintSettings settings;
     if (!readSettings(&settings))
@@ -393,7 +431,7 @@ void TFormPrint::preview()
     accept();
 }
 
-void TFormPrint::print()
+void GridPrintDialog::print()
 {
     GridPrintSettings settings;
     if (!readSettings(&settings))
@@ -416,6 +454,6 @@ int PrintGrid(DataGrid *grid)
 {
     if (!usableDataSet(grid))
         return QDialog::Rejected;
-    TFormPrint dialog(*grid, grid->window());
+    GridPrintDialog dialog(*grid, grid->window());
     return dialog.exec();
 }

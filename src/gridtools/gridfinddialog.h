@@ -24,23 +24,36 @@ bool search(DataGrid &grid, const QString &field, const QString &sought, bool fr
 } // namespace GridFind
 
 // The record search dialog "记录查找".
-class TfrmFindPublic : public QDialog {
+class GridFindDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmFindPublic(DataGrid &grid, QWidget *parent = nullptr);
+    // The controls; their object names, captions and handlers are in the window's table.
+    enum class Control {
+        Column,
+        Field,
+        Direction,
+        WholeValue,
+        CaseSensitive,
+        Text,
+        Find,
+        FindNext,
+        Cancel
+    };
 
-    QComboBox *edtCaption() const { return m_caption; }
-    QComboBox *edtField() const { return m_field; } // hidden
-    QComboBox *edtDirection() const { return m_direction; }
-    QCheckBox *checkAll() const { return m_whole; }
-    QCheckBox *chkUpCase() const { return m_case; }
-    QLineEdit *edtName() const { return m_text; }
-    QPushButton *bbFind() const { return m_find; }
-    QPushButton *bbFindDown() const { return m_findDown; }
-    QPushButton *bbNo() const { return m_cancel; }
+    explicit GridFindDialog(DataGrid &grid, QWidget *parent = nullptr);
 
-    void find();     // "查  找(&F)"
-    void findNext(); // "下一个(&D)"
+    QComboBox *columnBox() const { return m_caption; }
+    QComboBox *fieldBox() const { return m_field; } // hidden
+    QComboBox *directionBox() const { return m_direction; }
+    QCheckBox *wholeValueBox() const { return m_whole; }
+    QCheckBox *caseSensitiveBox() const { return m_case; }
+    QLineEdit *textBox() const { return m_text; }
+    QPushButton *findButton() const { return m_find; }
+    QPushButton *findNextButton() const { return m_findDown; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+    void find();
+    void findNext();
 
 private:
     bool searchFrom(bool fromNext);

@@ -1,10 +1,11 @@
-#include "formzxbz.h"
+#include "supportwindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "handlerguard.h"
 #include "marketplace.h"
 #include "programtitles.h"
@@ -13,10 +14,18 @@
 
 namespace {
 
-QLabel *linkLabel(QWidget *parent, const char *name, const QString &caption, const QString &address)
+using Control = SupportWindow::Control;
+const ControlInfo<SupportWindow, Control> controls[] = {
+    {Control::TaobaoButton, "spSkinButton2", "淘宝网", &SupportWindow::openTaobaoHome},
+    {Control::PaipaiButton, "spSkinButton3", "拍拍网", &SupportWindow::openPaipaiHome},
+    {Control::TaobaoLink, "Label1"},
+    {Control::PaipaiLink, "Label2"},
+    {Control::Back, "spSkinButton1", "返回", &SupportWindow::back},
+};
+
+QLabel *linkLabel(QWidget *parent, Control control, const QString &caption, const QString &address)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
+    auto *label = named(controls, control, new QLabel(parent));
     label->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                        .arg(address.toHtmlEscaped(), caption.toHtmlEscaped()));
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -26,7 +35,7 @@ QLabel *linkLabel(QWidget *parent, const char *name, const QString &caption, con
 
 } // namespace
 
-TFormzxbz::TFormzxbz(QWidget *parent)
+SupportWindow::SupportWindow(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Formzxbz"));
@@ -39,20 +48,14 @@ TFormzxbz::TFormzxbz(QWidget *parent)
     intro->setWordWrap(true);
     intro->setFixedWidth(360);
 
-    auto *taobao = new QPushButton(QStringLiteral("淘宝网"), this);
-    taobao->setObjectName(QStringLiteral("spSkinButton2"));
-    taobao->setAutoDefault(false);
-    auto *paipai = new QPushButton(QStringLiteral("拍拍网"), this);
-    paipai->setObjectName(QStringLiteral("spSkinButton3"));
-    paipai->setAutoDefault(false);
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("spSkinButton1"));
-    back->setAutoDefault(false);
+    auto *taobao = makeButton(controls, Control::TaobaoButton, this);
+    auto *paipai = makeButton(controls, Control::PaipaiButton, this);
+    auto *back = makeButton(controls, Control::Back, this);
 
     auto *links = new QVBoxLayout;
     QLabel *labels[] = {
-        linkLabel(this, "Label1", Marketplace::taobaoHome(), Marketplace::taobaoHome()),
-        linkLabel(this, "Label2", Marketplace::paipaiHome(), Marketplace::paipaiHome())};
+        linkLabel(this, Control::TaobaoLink, Marketplace::taobaoHome(), Marketplace::taobaoHome()),
+        linkLabel(this, Control::PaipaiLink, Marketplace::paipaiHome(), Marketplace::paipaiHome())};
     for (QLabel *label : labels) {
         links->addWidget(label);
         connectGuarded(label, &QLabel::linkActivated, this,
@@ -74,30 +77,26 @@ TFormzxbz::TFormzxbz(QWidget *parent)
     layout->addLayout(links);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connectGuarded(taobao, &QPushButton::clicked, this, &TFormzxbz::spSkinButton2Click);
-    connectGuarded(paipai, &QPushButton::clicked, this, &TFormzxbz::spSkinButton3Click);
-    connectGuarded(back, &QPushButton::clicked, this, &TFormzxbz::spSkinButton1Click);
 }
 
-void TFormzxbz::openPage(const QString &address)
+void SupportWindow::openPage(const QString &address)
 {
     if (ShellOpen(address) != 0)
         Prompter::instance().notice(ProgramTitle::mainProgram(),
                                     QStringLiteral("无法打开网页：") + address);
 }
 
-void TFormzxbz::spSkinButton2Click()
+void SupportWindow::openTaobaoHome()
 {
     openPage(Marketplace::taobaoHome());
 }
 
-void TFormzxbz::spSkinButton3Click()
+void SupportWindow::openPaipaiHome()
 {
     openPage(Marketplace::paipaiHome());
 }
 
-void TFormzxbz::spSkinButton1Click()
+void SupportWindow::back()
 {
     reject();
 }

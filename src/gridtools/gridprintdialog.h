@@ -44,34 +44,70 @@ ReportTemplate layout(const DataGrid &grid, const GridPrintSettings &settings);
 } // namespace GridPrint
 
 // The print settings dialog "打印设置".
-class TFormPrint : public QDialog {
+class GridPrintDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormPrint(DataGrid &grid, QWidget *parent = nullptr);
+    // The controls; their object names, captions and handlers are in the window's table.
+    enum class Control {
+        Title,
+        HeaderFont,
+        HeaderLeft,
+        HeaderCentre,
+        HeaderRight,
+        FooterFont,
+        FooterLeft,
+        FooterCentre,
+        FooterRight,
+        BodyFont,
+        TopMargin,
+        BottomMargin,
+        LeftMargin,
+        RightMargin,
+        HeaderRule,
+        FooterRule,
+        FitToWidth,
+        Colour,
+        Header,
+        Footer,
+        ChooseBodyFont,
+        PrinterSetup,
+        PageSetup,
+        Preview,
+        Print,
+        Close
+    };
 
-    QLineEdit *LabeledEdit1() const { return m_title; }
-    QLineEdit *LabeledEdit2() const { return m_headerFont; }
-    QLineEdit *LabeledEdit6() const { return m_footerFont; }
-    QLineEdit *LabeledEdit10() const { return m_bodyFont; }
-    QComboBox *ComboBox1() const { return m_headerRule; }
-    QComboBox *ComboBox2() const { return m_footerRule; }
-    QLineEdit *headerText(int i) const { return m_headerTexts.at(size_t(i)); } // 3, 4, 5
-    QLineEdit *footerText(int i) const { return m_footerTexts.at(size_t(i)); } // 7, 8, 9
-    QLineEdit *seUpMargin() const { return m_top; }
-    QLineEdit *seLowMargin() const { return m_bottom; }
-    QLineEdit *seLeftMargin() const { return m_left; }
-    QLineEdit *seRightMargin() const { return m_right; }
-    QCheckBox *cbFitWidthToPage() const { return m_fit; }
-    QCheckBox *CheckBox1() const { return m_colour; }
-    QPushButton *btnPreview() const { return m_preview; }
-    QPushButton *btnPrint() const { return m_print; }
-    QPushButton *btnClose() const { return m_close; }
+    explicit GridPrintDialog(DataGrid &grid, QWidget *parent = nullptr);
+
+    QLineEdit *titleBox() const { return m_title; }
+    QLineEdit *headerFontBox() const { return m_headerFont; }
+    QLineEdit *footerFontBox() const { return m_footerFont; }
+    QLineEdit *bodyFontBox() const { return m_bodyFont; }
+    QComboBox *headerRuleBox() const { return m_headerRule; }
+    QComboBox *footerRuleBox() const { return m_footerRule; }
+    QLineEdit *headerText(int i) const
+    {
+        return m_headerTexts.at(size_t(i));
+    } // left, centre, right
+    QLineEdit *footerText(int i) const { return m_footerTexts.at(size_t(i)); }
+    QLineEdit *topMarginBox() const { return m_top; }
+    QLineEdit *bottomMarginBox() const { return m_bottom; }
+    QLineEdit *leftMarginBox() const { return m_left; }
+    QLineEdit *rightMarginBox() const { return m_right; }
+    QCheckBox *fitToWidthBox() const { return m_fit; }
+    QCheckBox *colourBox() const { return m_colour; }
+    QPushButton *previewButton() const { return m_preview; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *closeButton() const { return m_close; }
 
     // The settings as the controls hold them; a margin that is no whole number is reported
     // and gives nothing.
     bool readSettings(GridPrintSettings *settings) const;
-    void preview(); // "预览"
-    void print();   // "打印"
+    void preview();
+    void print();
+    void choosePrinter(); // the system's printer set-up
+    void setUpPage();     // the system's page set-up; its margins are not used, the dialog's are
+    void chooseBodyFont();
 
 private:
     void chooseFont(QLineEdit *edit, ReportFont *font, bool showSize);

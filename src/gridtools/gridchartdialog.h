@@ -18,28 +18,30 @@ class QPushButton;
 
 // The chart dialog "图形分析": the grid's rows drawn as bars, pie, area or line, labelled by one
 // column and measured by another.
-class TFormChart : public QDialog {
+class GridChartDialog : public QDialog {
     Q_OBJECT
 public:
     enum class Kind { Bars = 0, Pie = 1, Area = 2, Line = 3 };
+    // The controls; their object names, captions and handlers are in the window's table.
+    enum class Control { Kinds, ThreeD, Labels, Values, Draw, Print, Export, Chart };
 
-    TFormChart(DataGrid &grid, const QString &title, QWidget *parent = nullptr);
-    ~TFormChart() override;
+    GridChartDialog(DataGrid &grid, const QString &title, QWidget *parent = nullptr);
+    ~GridChartDialog() override;
 
-    QButtonGroup *RadioGroup1() const { return m_kinds; }
-    QCheckBox *CheckBox1() const { return m_threeD; }
-    QComboBox *ComboBox1() const { return m_labels; }
-    QComboBox *ComboBox2() const { return m_values; }
-    QPushButton *BitBtn1() const { return m_draw; }
-    QPushButton *BitBtn2() const { return m_print; }
-    QPushButton *BitBtn3() const { return m_export; }
-    QChart *DBChart1() const;
+    QButtonGroup *kinds() const { return m_kinds; }
+    QCheckBox *threeD() const { return m_threeD; }
+    QComboBox *labelsBox() const { return m_labels; }
+    QComboBox *valuesBox() const { return m_values; }
+    QPushButton *drawButton() const { return m_draw; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *exportButton() const { return m_export; }
+    QChart *chart() const;
     QChartView *chartView() const { return m_view; }
 
     void chooseKind(Kind kind); // redraws once drawing has started
-    void draw();                // "生成图形(&B)"
-    void print();               // "打印"
-    void exportBitmap();        // "导出"
+    void draw();
+    void print();
+    void exportBitmap();
     // The chart as a bitmap on white, under the name with ".BMP" added unless it ends in
     // ".bmp". False, with the system's error in *error, when the file cannot be written.
     bool saveBitmap(const QString &fileName, QString *error);

@@ -16,25 +16,27 @@ class Tdbhouse;
 // Created once at start-up and shown again and again. A caller shows it modally (pick(), or
 // exec() and picked()) and, when it gives a product, copies it into its own box; the data
 // module's qcpxx is left on the picked row.
-class TFormcpxx : public QDialog {
+class ProductWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormcpxx(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    // The controls; their object names, captions and handlers are in the window's table.
+    enum class Control { Name, Model, Category, List, Save, Delete, Pick, Back };
+
+    explicit ProductWindow(Tdbhouse &dbhouse, QWidget *parent = nullptr);
 
     // The product picked by the last showing; nothing when it was closed without one.
     std::optional<Product> picked() const { return m_picked; }
     // Shows the window modally and returns the product picked.
     std::optional<Product> pick();
 
-    // Handlers, named as the window's design names them.
-    void FormShow();
-    void BitBtn1Click();       // save ("保存", and Enter in the category box)
-    void spSkinButton1Click(); // "删除"
-    void ComboBox1Change();    // category typed or chosen
-    void spSkinButton3Click(); // "选择"
-    void DBGrid1DblClick();    // picks, as "选择"
-    void DBGrid1CellClick();   // the current row into the boxes
-    void spSkinButton2Click(); // "返回"
+    // Handlers.
+    void prepareShowing(); // each showing starts with the whole list and no pick
+    void saveProduct();    // also Enter in the category box
+    void deleteProduct();
+    void showChosenCategory(); // category typed or chosen
+    void pickCurrent();        // also a double click on a row
+    void showCurrentRow();     // a click on a row: the row into the boxes
+    void back();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -44,9 +46,9 @@ private:
 
     Tdbhouse &m_dbhouse;
     ProductStore m_store;
-    QLineEdit *m_edit1;
-    QLineEdit *m_edit2;
-    QComboBox *m_comboBox1;
+    QLineEdit *m_name;
+    QLineEdit *m_model;
+    QComboBox *m_category;
     DataGrid *m_grid;
     std::optional<Product> m_picked;
 };

@@ -9,10 +9,13 @@ class QPushButton;
 
 // The capture log window "订单采集日志表": the orders a capture skipped, one log line each,
 // with an export to a text file.
-class TFormrzb : public QDialog {
+class CaptureLogWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormrzb(QWidget *parent = nullptr);
+    // The controls; their object names, captions and handlers are in the window's table.
+    enum class Control { Heading, Log, Export, Back };
+
+    explicit CaptureLogWindow(QWidget *parent = nullptr);
 
     // Shows the lines in a new window owned by owner, modally, and frees it when it closes.
     static void showLog(QWidget *owner, const QStringList &lines);
@@ -20,14 +23,13 @@ public:
     // Empties the list, then one line each.
     void setLines(const QStringList &lines);
 
-    // "导出Txt": writes every line followed by CR LF in GBK to the file the user names, then
-    // closes the window.
-    void spSkinButton1Click();
-    // "返回".
-    void spSkinButton3Click();
+    // Writes every line followed by CR LF in GBK to the file the user names, then closes the
+    // window.
+    void exportText();
+    void back();
 
-    QPlainTextEdit *smemo1() const { return m_smemo1; }
+    QPlainTextEdit *logBox() const { return m_log; }
 
 private:
-    QPlainTextEdit *m_smemo1 = nullptr;
+    QPlainTextEdit *m_log = nullptr;
 };
