@@ -1,4 +1,4 @@
-#include "formzhcx.h"
+#include "combinedquerydialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,8 +9,12 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <span>
+#include <variant>
+
 #include "clock.h"
 #include "combinedquery.h"
+#include "controltable.h"
 #include "dataset.h"
 #include "datebox.h"
 #include "dbhouse.h"
@@ -25,140 +29,161 @@ namespace {
 const QString title = ProgramTitle::mainProgram();
 }
 
-TFormzhcx::TFormzhcx(Tdbhouse &dbhouse, QWidget *parent) : QDialog(parent), m_dbhouse(dbhouse)
+namespace {
+
+using Member = std::variant<QLineEdit * CombinedQueryDialog::*, QComboBox * CombinedQueryDialog::*,
+                            QPushButton * CombinedQueryDialog::*>;
+
+// The window's controls: member, object name, caption (the label of a box) and handler.
+struct Control {
+    Member member;
+    const char *objectName;
+    const char *caption;
+    void (CombinedQueryDialog::*handler)() = nullptr;
+};
+
+} // namespace
+
+CombinedQueryDialog::CombinedQueryDialog(Tdbhouse &dbhouse, QWidget *parent)
+    : QDialog(parent), m_dbhouse(dbhouse)
 {
     setObjectName(QStringLiteral("TFormzhcx"));
     setWindowTitle(QStringLiteral("综合查询"));
 
-    for (int n = 2; n <= 11; ++n) {
-        m_edits[n - 2] = new QLineEdit;
-        m_edits[n - 2]->setObjectName(QStringLiteral("edit%1").arg(n));
+    using D = CombinedQueryDialog;
+    const Control controls[] = {
+        // The condition boxes in the order they are laid out and Tab goes through them.
+        {&D::m_receiverName, "edit2", "收货姓名："},
+        {&D::m_phone, "edit3", "电话/手机："},
+        {&D::m_orderNumber, "edit4", "订单号："},
+        {&D::m_province, "ComboBox1", "收货省份："},
+        {&D::m_product, "edit5", "产品名称："},
+        {&D::m_waybill, "edit6", "快递单号："},
+        {&D::m_buyerMessage, "edit7", "买家留言："},
+        {&D::m_sellerNote, "edit8", "卖家备注："},
+        {&D::m_status, "ComboBox2", "订单状态："},
+        {&D::m_buyerShop, "edit9", "买家店铺："},
+        // The capture dates and their pickers.
+        {&D::m_dateFrom, "edit10", "采集日期从："},
+        {&D::m_dateTo, "edit11", "到："},
+        {&D::m_fromButton, "BitBtn1", ""},
+        {&D::m_toButton, "BitBtn2", ""},
+        {&D::m_queryButton, "spSkinButton1", "查询", &D::runQuery},
+        {&D::m_clearButton, "spSkinButton3", "重填条件", &D::clearConditions},
+        {&D::m_backButton, "spSkinButton2", "返回"},
+    };
+    const auto conditionBoxes = std::span(controls).first(10);
+    const auto caption = [&controls, this](QWidget *control) {
+        for (const Control &row : controls) {
+            if (ControlTable::control(this, row.member) == control)
+                return new QLabel(QString::fromUtf8(row.caption));
+        }
+        return new QLabel;
+    };
+    for (const Control &row : controls) {
+        QWidget *made = ControlTable::make(this, row.member, row.objectName);
+        if (auto *button = qobject_cast<QPushButton *>(made)) {
+            button->setText(QString::fromUtf8(row.caption));
+            if (row.handler)
+                connectGuarded(button, &QPushButton::clicked, this, row.handler);
+        }
     }
-    m_province = new QComboBox;
-    m_province->setObjectName(QStringLiteral("ComboBox1"));
-    m_province->setEditable(true);
-    m_status = new QComboBox;
-    m_status->setObjectName(QStringLiteral("ComboBox2"));
-    m_status->setEditable(true);
+    for (QComboBox *box : {m_province, m_status})
+        box->setEditable(true);
     m_status->addItems({QStringLiteral("等待买家付款"), QStringLiteral("买家已付款，等待卖家发货"),
                         QStringLiteral("卖家已发货，等待买家确认"), QStringLiteral("交易成功"),
                         QStringLiteral("交易关闭"), QStringLiteral("退款中的订单"),
                         QStringLiteral("换货中的订单"), QStringLiteral("宝贝已买下，等待付款。")});
-    auto *fromButton = new QPushButton;
-    fromButton->setObjectName(QStringLiteral("BitBtn1"));
-    auto *toButton = new QPushButton;
-    toButton->setObjectName(QStringLiteral("BitBtn2"));
-    m_from = new DateBox(edit(10), fromButton, edit(11));
-    m_to = new DateBox(edit(11), toButton);
+    m_fromPicker = new DateBox(m_dateFrom, m_fromButton, m_dateTo);
+    m_toPicker = new DateBox(m_dateTo, m_toButton);
 
     auto *grid = new QGridLayout;
-    const struct {
-        const char *label;
-        QWidget *box;
-    } rows[] = {
-        {"收货姓名：", edit(2)},    {"电话/手机：", edit(3)}, {"订单号：", edit(4)},
-        {"收货省份：", m_province}, {"产品名称：", edit(5)},  {"快递单号：", edit(6)},
-        {"买家留言：", edit(7)},    {"卖家备注：", edit(8)},  {"订单状态：", m_status},
-        {"买家店铺：", edit(9)},
-    };
     int line = 0;
-    for (const auto &row : rows) {
-        grid->addWidget(new QLabel(QString::fromUtf8(row.label)), line / 2, (line % 2) * 3);
-        grid->addWidget(row.box, line / 2, (line % 2) * 3 + 1, 1, 2);
+    for (const Control &row : conditionBoxes) {
+        QWidget *box = ControlTable::control(this, row.member);
+        grid->addWidget(caption(box), line / 2, (line % 2) * 3);
+        grid->addWidget(box, line / 2, (line % 2) * 3 + 1, 1, 2);
         ++line;
     }
     const int dateRow = (line + 1) / 2;
-    grid->addWidget(new QLabel(QStringLiteral("采集日期从：")), dateRow, 0);
-    grid->addWidget(edit(10), dateRow, 1);
-    grid->addWidget(fromButton, dateRow, 2);
-    grid->addWidget(new QLabel(QStringLiteral("到：")), dateRow, 3);
-    grid->addWidget(edit(11), dateRow, 4);
-    grid->addWidget(toButton, dateRow, 5);
+    grid->addWidget(caption(m_dateFrom), dateRow, 0);
+    grid->addWidget(m_dateFrom, dateRow, 1);
+    grid->addWidget(m_fromButton, dateRow, 2);
+    grid->addWidget(caption(m_dateTo), dateRow, 3);
+    grid->addWidget(m_dateTo, dateRow, 4);
+    grid->addWidget(m_toButton, dateRow, 5);
 
-    auto *query = new QPushButton(QStringLiteral("查询"));
-    query->setObjectName(QStringLiteral("spSkinButton1"));
-    auto *refill = new QPushButton(QStringLiteral("重填条件"));
-    refill->setObjectName(QStringLiteral("spSkinButton3"));
-    auto *back = new QPushButton(QStringLiteral("返回"));
-    back->setObjectName(QStringLiteral("spSkinButton2"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(query);
-    buttons->addWidget(refill);
-    buttons->addWidget(back);
+    buttons->addWidget(m_queryButton);
+    buttons->addWidget(m_clearButton);
+    buttons->addWidget(m_backButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    // Tab goes through the boxes in the order they are laid out.
     QWidget *previous = nullptr;
-    for (const auto &row : rows) {
+    for (const Control &row : conditionBoxes) {
+        QWidget *box = ControlTable::control(this, row.member);
         if (previous)
-            QWidget::setTabOrder(previous, row.box);
-        previous = row.box;
+            QWidget::setTabOrder(previous, box);
+        previous = box;
     }
-    QWidget::setTabOrder(previous, edit(10));
-    QWidget::setTabOrder(edit(10), edit(11));
+    QWidget::setTabOrder(previous, m_dateFrom);
+    QWidget::setTabOrder(m_dateFrom, m_dateTo);
 
-    connectGuarded(query, &QPushButton::clicked, this, &TFormzhcx::spSkinButton1Click);
-    connectGuarded(refill, &QPushButton::clicked, this, &TFormzhcx::spSkinButton3Click);
-    connect(back, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_backButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormzhcx::open(Tdbhouse &dbhouse, QWidget *parent)
+void CombinedQueryDialog::open(Tdbhouse &dbhouse, QWidget *parent)
 {
-    TFormzhcx window(dbhouse, parent);
+    CombinedQueryDialog window(dbhouse, parent);
     window.exec();
 }
 
-QLineEdit *TFormzhcx::edit(int number) const
-{
-    return m_edits[number - 2];
-}
-
-void TFormzhcx::showEvent(QShowEvent *event)
+void CombinedQueryDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    guarded([this] { fillStartValues(); });
 }
 
-void TFormzhcx::FormShow()
+void CombinedQueryDialog::fillStartValues()
 {
     m_status->setCurrentText(QString());
     m_province->clear();
     m_province->setCurrentText(QString());
     const QDate today = Clock::today();
-    edit(10)->setText(today.addDays(-90).toString(QStringLiteral("yyyy-MM-dd")));
-    edit(11)->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    m_dateFrom->setText(today.addDays(-90).toString(QStringLiteral("yyyy-MM-dd")));
+    m_dateTo->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
     m_province->addItems(OrderStatisticsStore(m_dbhouse.database()).provinces());
     m_province->setCurrentIndex(-1);
     m_province->setCurrentText(QString());
 }
 
-CombinedQueryConditions TFormzhcx::conditions() const
+CombinedQueryConditions CombinedQueryDialog::conditions() const
 {
     CombinedQueryConditions c;
-    c.receiverName = edit(2)->text();
-    c.phone = edit(3)->text();
-    c.orderNumber = edit(4)->text();
+    c.receiverName = m_receiverName->text();
+    c.phone = m_phone->text();
+    c.orderNumber = m_orderNumber->text();
     c.province = m_province->currentText();
-    c.product = edit(5)->text();
-    c.waybill = edit(6)->text();
-    c.buyerMessage = edit(7)->text();
-    c.sellerNote = edit(8)->text();
+    c.product = m_product->text();
+    c.waybill = m_waybill->text();
+    c.buyerMessage = m_buyerMessage->text();
+    c.sellerNote = m_sellerNote->text();
     c.status = m_status->currentText();
-    c.buyerShop = edit(9)->text();
-    c.dateFrom = edit(10)->text();
-    c.dateTo = edit(11)->text();
+    c.buyerShop = m_buyerShop->text();
+    c.dateFrom = m_dateFrom->text();
+    c.dateTo = m_dateTo->text();
     return c;
 }
 
-void TFormzhcx::spSkinButton1Click()
+void CombinedQueryDialog::runQuery()
 {
-    for (QLineEdit *box : {edit(10), edit(11)}) {
+    for (QLineEdit *box : {m_dateFrom, m_dateTo}) {
         if (box->text().isEmpty())
             continue;
         try {
@@ -179,11 +204,12 @@ void TFormzhcx::spSkinButton1Click()
     accept();
 }
 
-void TFormzhcx::spSkinButton3Click()
+void CombinedQueryDialog::clearConditions()
 {
-    for (int n = 2; n <= 8; ++n)
-        edit(n)->clear();
+    for (QLineEdit *box : {m_receiverName, m_phone, m_orderNumber, m_product, m_waybill,
+                           m_buyerMessage, m_sellerNote})
+        box->clear();
     m_province->setCurrentText(QString());
     m_status->setCurrentText(QString());
-    edit(2)->setFocus();
+    m_receiverName->setFocus();
 }

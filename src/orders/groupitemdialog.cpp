@@ -1,7 +1,6 @@
-#include "formhbxx.h"
+#include "groupitemdialog.h"
 
-#include <algorithm>
-#include <iterator>
+#include <variant>
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "boxvalues.h"
+#include "controltable.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "handlerguard.h"
@@ -26,15 +26,21 @@ namespace {
 
 const QString notice = ProgramTitle::mainProgram();
 
-// Boxes that take number keys only.
-bool isNumberBox(int n)
-{
-    return n == 2 || n == 3 || n == 4 || n == 5 || n == 13 || n == 14;
-}
+using Member = std::variant<QLineEdit * GroupItemDialog::*, QComboBox * GroupItemDialog::*,
+                            QLabel * GroupItemDialog::*, QPushButton * GroupItemDialog::*>;
+
+// The window's controls: member, object name, caption (a box's label) and handler.
+struct Control {
+    Member member;
+    const char *objectName;
+    const char *caption;
+    void (GroupItemDialog::*handler)() = nullptr;
+    bool numbersOnly = false;
+};
 
 } // namespace
 
-TFormhbxx::TFormhbxx(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIid, QWidget *parent)
+GroupItemDialog::GroupItemDialog(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIid, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_dbhouse(dbhouse), m_store(dbhouse.database()), m_mode(mode), m_groupRowIid(groupRowIid)
 {
@@ -42,49 +48,68 @@ TFormhbxx::TFormhbxx(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIid, QWidget *
     setWindowTitle(QStringLiteral("产品信息编辑"));
     setFixedSize(360, 584);
 
-    static const char *const captions[] = {"商品名称：", "    数量：", "    单价：", "    折扣：",
-                                           "    售价：", "    套餐：", "商品型号：", "    颜色：",
-                                           "    尺码：", "    备注：", "卖家备注：", "订单编号：",
-                                           "是否屯货：", "快递费用："};
+    using D = GroupItemDialog;
+    const Control boxes[] = {
+        {&D::m_product, "edit1", "商品名称："},
+        {&D::m_quantity, "edit2", "    数量：", nullptr, true},
+        {&D::m_unitPrice, "edit3", "    单价：", nullptr, true},
+        {&D::m_discount, "edit4", "    折扣：", nullptr, true},
+        {&D::m_price, "edit5", "    售价：", nullptr, true},
+        {&D::m_package, "edit6", "    套餐："},
+        {&D::m_model, "edit7", "商品型号："},
+        {&D::m_colour, "edit8", "    颜色："},
+        {&D::m_size, "edit9", "    尺码："},
+        {&D::m_note, "edit10", "    备注："},
+        {&D::m_sellerNote, "edit11", "卖家备注："},
+        {&D::m_orderNumber, "edit12", "订单编号："},
+        {&D::m_held, "edit13", "是否屯货：", nullptr, true},
+        {&D::m_postage, "edit14", "快递费用：", nullptr, true},
+    };
+    const Control others[] = {
+        {&D::m_productPicker, "BitBtn1", ">>>", &D::pickProduct},
+        {&D::m_courierLabel, "lkdmc", "快递名称："},
+        {&D::m_courier, "ComboBox1", ""},
+        {&D::m_save, "spSkinButton1", "保存", &D::save},
+        {&D::m_cancel, "spSkinButton2", "取消", &D::cancel},
+    };
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(6);
-    for (int i = 0; i < 14; ++i) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QStringLiteral("edit%1").arg(i + 1));
-        m_edits[i] = edit;
-        grid->addWidget(new QLabel(QString::fromUtf8(captions[i]), this), i, 0);
-        grid->addWidget(edit, i, 1);
-        edit->installEventFilter(this);
-        if (isNumberBox(i + 1))
-            NumericKeyFilter::install(edit);
+    for (const Control &row : boxes) {
+        auto *box = static_cast<QLineEdit *>(ControlTable::make(this, row.member, row.objectName));
+        grid->addWidget(new QLabel(QString::fromUtf8(row.caption), this), int(m_boxes.size()), 0);
+        grid->addWidget(box, int(m_boxes.size()), 1);
+        m_boxes << box;
+        box->installEventFilter(this);
+        if (row.numbersOnly) {
+            NumericKeyFilter::install(box);
+            m_numberBoxes << box;
+        }
     }
-    m_edits[12]->setMaxLength(1);
-    m_bitBtn1 = new QPushButton(QStringLiteral(">>>"), this);
-    m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    m_bitBtn1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_bitBtn1->setVisible(false);
-    grid->addWidget(m_bitBtn1, 0, 2);
+    for (const Control &row : others) {
+        QWidget *made = ControlTable::make(this, row.member, row.objectName);
+        if (auto *button = qobject_cast<QPushButton *>(made)) {
+            button->setText(QString::fromUtf8(row.caption));
+            button->setAutoDefault(false);
+            connectGuarded(button, &QPushButton::clicked, this, row.handler);
+        } else if (auto *label = qobject_cast<QLabel *>(made)) {
+            label->setText(QString::fromUtf8(row.caption));
+        }
+    }
+    m_held->setMaxLength(1);
+    m_productPicker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_productPicker->setVisible(false);
+    grid->addWidget(m_productPicker, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("(0--表示否；1--表示是)"), this), 12, 2);
-    m_lkdmc = new QLabel(QStringLiteral("快递名称："), this);
-    m_lkdmc->setObjectName(QStringLiteral("lkdmc"));
-    m_comboBox1 = new QComboBox(this);
-    m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    m_comboBox1->setEditable(true);
-    m_comboBox1->setInsertPolicy(QComboBox::NoInsert);
-    grid->addWidget(m_lkdmc, 14, 0);
-    grid->addWidget(m_comboBox1, 14, 1);
+    m_courier->setEditable(true);
+    m_courier->setInsertPolicy(QComboBox::NoInsert);
+    grid->addWidget(m_courierLabel, 14, 0);
+    grid->addWidget(m_courier, 14, 1);
     grid->setColumnStretch(1, 1);
 
     auto *hint = new QLabel(QStringLiteral("提示：回车光标自动往下移动,售价包含快递费用,在\n"
                                            "输入快递费用时如果售价没有包含快递费用，则要加上"),
                             this);
     hint->setStyleSheet(QStringLiteral("color: #c00000;"));
-    m_save = new QPushButton(QStringLiteral("保存"), this);
-    m_save->setObjectName(QStringLiteral("spSkinButton1"));
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("spSkinButton2"));
-    for (QPushButton *button : {m_save, m_cancel, m_bitBtn1})
-        button->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_save);
@@ -96,69 +121,69 @@ TFormhbxx::TFormhbxx(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIid, QWidget *
     layout->addWidget(hint);
     layout->addStretch();
     layout->addLayout(buttons);
-
-    connectGuarded(m_save, &QPushButton::clicked, this, &TFormhbxx::spSkinButton1Click);
-    connectGuarded(m_cancel, &QPushButton::clicked, this, &TFormhbxx::spSkinButton2Click);
-    connectGuarded(m_bitBtn1, &QPushButton::clicked, this, &TFormhbxx::BitBtn1Click);
 }
 
-void TFormhbxx::showEvent(QShowEvent *event)
+void GroupItemDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    guarded([this] { fillBoxes(); });
 }
 
-void TFormhbxx::FormShow()
+void GroupItemDialog::fillBoxes()
 {
-    m_comboBox1->clear();
-    m_comboBox1->addItems(m_store.couriers());
+    m_courier->clear();
+    m_courier->addItems(m_store.couriers());
     if (m_mode == Mode::Add) {
-        for (QLineEdit *edit : m_edits)
-            edit->clear();
-        m_comboBox1->setEditText(QString());
-        m_comboBox1->setVisible(false);
-        m_lkdmc->setVisible(false);
+        for (QLineEdit *box : std::as_const(m_boxes))
+            box->clear();
+        m_courier->setEditText(QString());
+        m_courier->setVisible(false);
+        m_courierLabel->setVisible(false);
         return;
     }
     const DataSet &items = *m_dbhouse.qmxdd();
     if (!items.isOpen() || items.isEmpty())
         return;
     m_itemIid = items.integer(QStringLiteral("iid"));
-    const auto text = [&items](const char *field) {
-        return items.text(QString::fromLatin1(field));
+    const struct {
+        QLineEdit *box;
+        const char *column;
+    } texts[] = {
+        {m_product, "cpmc"}, {m_quantity, "gmsl"}, {m_unitPrice, "xsdj"},  {m_discount, "zzk"},
+        {m_price, "hjje"},   {m_package, "tcmc"},  {m_model, "cpxhgg"},    {m_colour, "ys"},
+        {m_size, "cm"},      {m_note, "bz"},       {m_sellerNote, "mfbz"}, {m_orderNumber, "ddh"},
+        {m_postage, "kdfy"},
     };
-    const char *const fields[] = {"cpmc",   "gmsl", "xsdj", "zzk", "hjje", "tcmc",
-                                  "cpxhgg", "ys",   "cm",   "bz",  "mfbz", "ddh"};
-    for (int i = 0; i < 12; ++i)
-        m_edits[i]->setText(text(fields[i]));
-    m_edits[12]->setText(items.boolean(QStringLiteral("sfth")) ? QStringLiteral("1")
-                                                               : QStringLiteral("0"));
-    m_edits[13]->setText(text("kdfy"));
-    m_comboBox1->setEditText(text("kdmc"));
-    m_comboBox1->setVisible(true);
-    m_lkdmc->setVisible(true);
+    for (const auto &text : texts)
+        text.box->setText(items.text(QString::fromLatin1(text.column)));
+    m_held->setText(items.boolean(QStringLiteral("sfth")) ? QStringLiteral("1")
+                                                          : QStringLiteral("0"));
+    m_courier->setEditText(items.text(QStringLiteral("kdmc")));
+    m_courier->setVisible(true);
+    m_courierLabel->setVisible(true);
 }
 
-bool TFormhbxx::eventFilter(QObject *watched, QEvent *event)
+bool GroupItemDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    const int n = int(std::find(std::begin(m_edits), std::end(m_edits), watched) - m_edits) + 1;
-    if (n < 1 || n > 14)
+    const qsizetype at = m_boxes.indexOf(watched);
+    if (at < 0)
         return QDialog::eventFilter(watched, event);
-    if (n == 1 && event->type() == QEvent::FocusIn) {
-        m_bitBtn1->setVisible(true);
-    } else if (n == 1 && event->type() == QEvent::FocusOut) {
-        if (QApplication::focusWidget() != m_bitBtn1)
-            m_bitBtn1->setVisible(false);
+    QLineEdit *box = m_boxes.at(at);
+    if (box == m_product && event->type() == QEvent::FocusIn) {
+        m_productPicker->setVisible(true);
+    } else if (box == m_product && event->type() == QEvent::FocusOut) {
+        if (QApplication::focusWidget() != m_productPicker)
+            m_productPicker->setVisible(false);
     } else if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (n < 14)
-                m_edits[n]->setFocus(Qt::TabFocusReason);
+            if (at + 1 < m_boxes.size())
+                m_boxes.at(at + 1)->setFocus(Qt::TabFocusReason);
             // Number boxes then pass Enter through their key rule, which beeps.
-            if (isNumberBox(n))
+            if (m_numberBoxes.contains(box))
                 FilterNumericKey(QChar(13));
             return true;
         }
@@ -166,56 +191,55 @@ bool TFormhbxx::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormhbxx::spSkinButton1Click()
+void GroupItemDialog::save()
 {
-    QLineEdit *const *e = m_edits;
     // Defaults first: they stay in the boxes when a check fails.
-    if (e[12]->text().isEmpty())
-        e[12]->setText(QStringLiteral("0"));
-    if (e[13]->text().isEmpty())
-        e[13]->setText(QStringLiteral("0"));
+    if (m_held->text().isEmpty())
+        m_held->setText(QStringLiteral("0"));
+    if (m_postage->text().isEmpty())
+        m_postage->setText(QStringLiteral("0"));
     bool isInteger = false;
-    e[12]->text().toInt(&isInteger);
+    m_held->text().toInt(&isInteger);
     if (!isInteger)
-        e[12]->setText(QStringLiteral("0"));
-    if (e[12]->text() != QLatin1String("0") && e[12]->text() != QLatin1String("1")) {
+        m_held->setText(QStringLiteral("0"));
+    if (m_held->text() != QLatin1String("0") && m_held->text() != QLatin1String("1")) {
         Prompter::instance().notice(notice, QStringLiteral("屯货格式不对！"));
-        e[12]->setFocus();
+        m_held->setFocus();
         return;
     }
-    if (e[1]->text().isEmpty())
-        e[1]->setText(QStringLiteral("1"));
-    for (int i : {2, 3, 4}) {
-        if (e[i]->text().isEmpty())
-            e[i]->setText(QStringLiteral("0"));
+    if (m_quantity->text().isEmpty())
+        m_quantity->setText(QStringLiteral("1"));
+    for (QLineEdit *box : {m_unitPrice, m_discount, m_price}) {
+        if (box->text().isEmpty())
+            box->setText(QStringLiteral("0"));
     }
-    if (e[0]->text().isEmpty()) {
+    if (m_product->text().isEmpty()) {
         Prompter::instance().notice(notice, QStringLiteral("商品名称不能为空！"));
-        e[0]->setFocus();
+        m_product->setFocus();
         return;
     }
-    if (e[11]->text().isEmpty()) {
+    if (m_orderNumber->text().isEmpty()) {
         Prompter::instance().notice(notice, QStringLiteral("订单号不能为空！"));
-        e[11]->setFocus();
+        m_orderNumber->setFocus();
         return;
     }
 
     LineItem item;
-    item.cpmc = e[0]->text();
-    item.gmsl = BoxValues::number(e[1]->text(), QStringLiteral("数量："));
-    item.xsdj = BoxValues::number(e[2]->text(), QStringLiteral("单价："));
-    item.zzk = BoxValues::number(e[3]->text(), QStringLiteral("折扣："));
-    item.hjje = BoxValues::number(e[4]->text(), QStringLiteral("售价："));
-    item.tcmc = e[5]->text();
-    item.cpxhgg = e[6]->text();
-    item.ys = e[7]->text();
-    item.cm = e[8]->text();
-    item.bz = e[9]->text();
-    item.mfbz = e[10]->text();
-    item.ddh = e[11]->text();
-    item.sfth = e[12]->text().toInt();
-    item.kdfy = BoxValues::number(e[13]->text(), QStringLiteral("快递费用："));
-    item.kdmc = m_comboBox1->currentText();
+    item.cpmc = m_product->text();
+    item.gmsl = BoxValues::number(m_quantity->text(), QStringLiteral("数量："));
+    item.xsdj = BoxValues::number(m_unitPrice->text(), QStringLiteral("单价："));
+    item.zzk = BoxValues::number(m_discount->text(), QStringLiteral("折扣："));
+    item.hjje = BoxValues::number(m_price->text(), QStringLiteral("售价："));
+    item.tcmc = m_package->text();
+    item.cpxhgg = m_model->text();
+    item.ys = m_colour->text();
+    item.cm = m_size->text();
+    item.bz = m_note->text();
+    item.mfbz = m_sellerNote->text();
+    item.ddh = m_orderNumber->text();
+    item.sfth = m_held->text().toInt();
+    item.kdfy = BoxValues::number(m_postage->text(), QStringLiteral("快递费用："));
+    item.kdmc = m_courier->currentText();
 
     const std::optional<QVariantMap> group = m_store.groupRow(m_groupRowIid);
     if (!group) {
@@ -236,22 +260,22 @@ void TFormhbxx::spSkinButton1Click()
     OrderListStore::loadGroupItems(*m_dbhouse.qmxdd(), mergeNumber, m_groupRowIid);
 }
 
-void TFormhbxx::spSkinButton2Click()
+void GroupItemDialog::cancel()
 {
     reject();
 }
 
-void TFormhbxx::BitBtn1Click()
+void GroupItemDialog::pickProduct()
 {
     if (!m_pickProduct)
         return;
     const std::optional<PickedProduct> product = m_pickProduct();
     if (!product) {
-        m_edits[0]->setFocus();
+        m_product->setFocus();
         return;
     }
-    m_edits[0]->setText(product->name);
-    m_edits[6]->setText(product->model);
+    m_product->setText(product->name);
+    m_model->setText(product->model);
     m_dbhouse.qcpxx()->close();
-    m_edits[1]->setFocus();
+    m_quantity->setFocus();
 }

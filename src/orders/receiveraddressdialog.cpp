@@ -1,70 +1,93 @@
-#include "formxgdhxx.h"
+#include "receiveraddressdialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <variant>
+
 #include "boxvalues.h"
+#include "controltable.h"
 #include "handlerguard.h"
 #include "programtitles.h"
 #include "prompter.h"
 
 namespace {
-const QString notice = ProgramTitle::mainProgram();
-}
 
-TFormxgdhxx::TFormxgdhxx(const Connection &db, const ListFilterTexts &filter, QWidget *parent)
+const QString notice = ProgramTitle::mainProgram();
+
+using Member =
+    std::variant<QLineEdit * ReceiverAddressDialog::*, QComboBox * ReceiverAddressDialog::*,
+                 QPushButton * ReceiverAddressDialog::*>;
+
+// The window's controls: member, object name, caption (a box's label) and handler.
+struct Control {
+    Member member;
+    const char *objectName;
+    const char *caption;
+    void (ReceiverAddressDialog::*handler)() = nullptr;
+};
+
+} // namespace
+
+ReceiverAddressDialog::ReceiverAddressDialog(const Connection &db, const ListFilterTexts &filter,
+                                             QWidget *parent)
     : QDialog(parent), m_store(db), m_filter(filter)
 {
     setObjectName(QStringLiteral("TFormxgdhxx"));
     setWindowTitle(QStringLiteral("修改收货人地址信息"));
 
-    static const char *const captions[] = {"收货人姓名：", "电话：",     "手机：",
-                                           "收货省份：",   "市：",       "区：",
-                                           "收货地址：",   "买家备注：", "卖家备注："};
+    using D = ReceiverAddressDialog;
+    // In the order Tab goes through them.
+    const Control controls[] = {
+        {&D::m_receiverName, "edit1", "收货人姓名："},
+        {&D::m_phone, "edit2", "电话："},
+        {&D::m_mobile, "edit3", "手机："},
+        {&D::m_province, "edit4", "收货省份："},
+        {&D::m_city, "edit5", "市："},
+        {&D::m_district, "edit6", "区："},
+        {&D::m_address, "edit7", "收货地址："},
+        {&D::m_buyerNote, "edit8", "买家备注："},
+        {&D::m_courier, "ComboBox1", "快递名："},
+        {&D::m_sellerNote, "edit9", "卖家备注："},
+        {&D::m_mergeNumber, "Edit10", "智能序号："},
+        {&D::m_previous, "spSkinButton2", "前一订单号", &D::showPrevious},
+        {&D::m_next, "spSkinButton1", "后一订单号", &D::showNext},
+        {&D::m_save, "spSkinButton3", "保存", &D::save},
+        {&D::m_back, "spSkinButton4", "返回"},
+    };
+    QHash<QWidget *, QString> captions;
+    for (const Control &row : controls) {
+        QWidget *made = ControlTable::make(this, row.member, row.objectName);
+        captions.insert(made, QString::fromUtf8(row.caption));
+        if (auto *button = qobject_cast<QPushButton *>(made)) {
+            button->setText(QString::fromUtf8(row.caption));
+            button->setAutoDefault(false);
+            if (row.handler)
+                connectGuarded(button, &QPushButton::clicked, this, row.handler);
+        }
+    }
+    m_courier->setEditable(true);
+    m_courier->setInsertPolicy(QComboBox::NoInsert);
+    m_address->setMinimumWidth(360);
+    for (QLineEdit *box : {m_buyerNote, m_sellerNote, m_mergeNumber})
+        box->setReadOnly(true);
+
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(6);
     int row = 0;
-    for (int i = 0; i < 9; ++i) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QStringLiteral("edit%1").arg(i + 1));
-        m_edits[i] = edit;
-        if (i == 7) {
-            m_comboBox1 = new QComboBox(this);
-            m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
-            m_comboBox1->setEditable(true);
-            m_comboBox1->setInsertPolicy(QComboBox::NoInsert);
-            grid->addWidget(new QLabel(QStringLiteral("快递名："), this), row, 0, Qt::AlignRight);
-            grid->addWidget(m_comboBox1, row, 1);
-            ++row;
-        }
-        grid->addWidget(new QLabel(QString::fromUtf8(captions[i]), this), row, 0, Qt::AlignRight);
-        grid->addWidget(edit, row, 1);
+    for (QWidget *box : std::initializer_list<QWidget *>{
+             m_receiverName, m_phone, m_mobile, m_province, m_city, m_district, m_address,
+             m_courier, m_buyerNote, m_sellerNote, m_mergeNumber}) {
+        grid->addWidget(new QLabel(captions.value(box), this), row, 0, Qt::AlignRight);
+        grid->addWidget(box, row, 1);
         ++row;
     }
-    m_edits[6]->setMinimumWidth(360);
-    m_edits[7]->setReadOnly(true);
-    m_edits[8]->setReadOnly(true);
-    m_edit10 = new QLineEdit(this);
-    m_edit10->setObjectName(QStringLiteral("Edit10"));
-    m_edit10->setReadOnly(true);
-    grid->addWidget(new QLabel(QStringLiteral("智能序号："), this), row, 0, Qt::AlignRight);
-    grid->addWidget(m_edit10, row, 1);
-
-    auto makeButton = [this](const char *name, const char *caption) {
-        auto *button = new QPushButton(QString::fromUtf8(caption), this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
-        return button;
-    };
-    m_previous = makeButton("spSkinButton2", "前一订单号");
-    m_next = makeButton("spSkinButton1", "后一订单号");
-    m_save = makeButton("spSkinButton3", "保存");
-    m_back = makeButton("spSkinButton4", "返回");
     auto *buttons = new QHBoxLayout;
     for (QPushButton *button : {m_previous, m_next, m_save, m_back})
         buttons->addWidget(button);
@@ -73,51 +96,53 @@ TFormxgdhxx::TFormxgdhxx(const Connection &db, const ListFilterTexts &filter, QW
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    connectGuarded(m_previous, &QPushButton::clicked, this, &TFormxgdhxx::spSkinButton2Click);
-    connectGuarded(m_next, &QPushButton::clicked, this, &TFormxgdhxx::spSkinButton1Click);
-    connectGuarded(m_save, &QPushButton::clicked, this, &TFormxgdhxx::spSkinButton3Click);
     connect(m_back, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TFormxgdhxx::setCouriers(const QStringList &couriers)
+QList<QPair<QLineEdit *, QString GroupReceiver::*>> ReceiverAddressDialog::boxValues() const
 {
-    const QString text = m_comboBox1->currentText();
-    m_comboBox1->clear();
-    m_comboBox1->addItems(couriers);
-    m_comboBox1->setEditText(text);
+    return {{m_receiverName, &GroupReceiver::sfrxm}, {m_phone, &GroupReceiver::dhhm},
+            {m_mobile, &GroupReceiver::sjh},         {m_province, &GroupReceiver::sfsf},
+            {m_city, &GroupReceiver::sfsq},          {m_district, &GroupReceiver::sfdq},
+            {m_address, &GroupReceiver::sfrdz},      {m_buyerNote, &GroupReceiver::bz},
+            {m_sellerNote, &GroupReceiver::mfbz}};
 }
 
-void TFormxgdhxx::showReceiver(const GroupReceiver &r)
+void ReceiverAddressDialog::setCouriers(const QStringList &couriers)
+{
+    const QString text = m_courier->currentText();
+    m_courier->clear();
+    m_courier->addItems(couriers);
+    m_courier->setEditText(text);
+}
+
+void ReceiverAddressDialog::showReceiver(const GroupReceiver &r)
 {
     m_iid = r.iid;
-    m_edit10->setText(QString::number(r.hbxh));
-    const QString *values[] = {&r.sfrxm, &r.dhhm,  &r.sjh, &r.sfsf, &r.sfsq,
-                               &r.sfdq,  &r.sfrdz, &r.bz,  &r.mfbz};
-    for (int i = 0; i < 9; ++i)
-        m_edits[i]->setText(*values[i]);
-    m_comboBox1->setEditText(r.kdmc);
+    m_mergeNumber->setText(QString::number(r.hbxh));
+    for (const auto &[box, value] : boxValues())
+        box->setText(r.*value);
+    m_courier->setEditText(r.kdmc);
 }
 
-GroupReceiver TFormxgdhxx::shown() const
+GroupReceiver ReceiverAddressDialog::shown() const
 {
     GroupReceiver r;
     r.iid = m_iid;
-    r.hbxh = m_edit10->text().toLongLong();
-    QString *values[] = {&r.sfrxm, &r.dhhm,  &r.sjh, &r.sfsf, &r.sfsq,
-                         &r.sfdq,  &r.sfrdz, &r.bz,  &r.mfbz};
-    for (int i = 0; i < 9; ++i)
-        *values[i] = m_edits[i]->text();
-    r.kdmc = m_comboBox1->currentText();
+    r.hbxh = m_mergeNumber->text().toLongLong();
+    for (const auto &[box, value] : boxValues())
+        r.*value = box->text();
+    r.kdmc = m_courier->currentText();
     return r;
 }
 
-void TFormxgdhxx::spSkinButton3Click()
+void ReceiverAddressDialog::save()
 {
     m_store.save(shown());
     Prompter::instance().notice(notice, QStringLiteral("修改成功！"));
 }
 
-ListRange TFormxgdhxx::range() const
+ListRange ReceiverAddressDialog::range() const
 {
     ListRange range;
     range.from = BoxValues::dateTime(m_filter.dateFrom, QStringLiteral("开始日期："));
@@ -127,11 +152,11 @@ ListRange TFormxgdhxx::range() const
     return range;
 }
 
-void TFormxgdhxx::stepTo(bool forward)
+void ReceiverAddressDialog::stepTo(bool forward)
 {
-    if (m_edit10->text().isEmpty())
-        m_edit10->setText(QStringLiteral("0"));
-    const qint64 n = m_edit10->text().toLongLong();
+    if (m_mergeNumber->text().isEmpty())
+        m_mergeNumber->setText(QStringLiteral("0"));
+    const qint64 n = m_mergeNumber->text().toLongLong();
     const ListRange r = range();
     const std::optional<GroupReceiver> found =
         forward ? m_store.next(n, r) : m_store.previous(n, r);
@@ -143,12 +168,12 @@ void TFormxgdhxx::stepTo(bool forward)
     showReceiver(*found);
 }
 
-void TFormxgdhxx::spSkinButton1Click()
+void ReceiverAddressDialog::showNext()
 {
     stepTo(true);
 }
 
-void TFormxgdhxx::spSkinButton2Click()
+void ReceiverAddressDialog::showPrevious()
 {
     stepTo(false);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -21,40 +23,59 @@ struct ListFilterTexts {
 // The receiver address editor "修改收货人地址信息": the receiver data of one merge group,
 // written to every row of the group; steps to the previous or next group of the list's date
 // range and filters.
-class TFormxgdhxx : public QDialog {
+class ReceiverAddressDialog : public QDialog {
     Q_OBJECT
 public:
-    TFormxgdhxx(const Connection &db, const ListFilterTexts &filter, QWidget *parent = nullptr);
+    ReceiverAddressDialog(const Connection &db, const ListFilterTexts &filter,
+                          QWidget *parent = nullptr);
 
     // The courier items and the group shown.
     void setCouriers(const QStringList &couriers);
     void showReceiver(const GroupReceiver &receiver);
     GroupReceiver shown() const;
 
-    QLineEdit *edit(int n) const { return m_edits[n - 1]; } // edit1 .. edit9
-    QLineEdit *Edit10() const { return m_edit10; }
-    QComboBox *ComboBox1() const { return m_comboBox1; }
-    QPushButton *spSkinButton1() const { return m_next; }     // "后一订单号"
-    QPushButton *spSkinButton2() const { return m_previous; } // "前一订单号"
-    QPushButton *spSkinButton3() const { return m_save; }     // "保存"
-    QPushButton *spSkinButton4() const { return m_back; }     // "返回"
+    QLineEdit *receiverNameBox() const { return m_receiverName; }
+    QLineEdit *phoneBox() const { return m_phone; }
+    QLineEdit *mobileBox() const { return m_mobile; }
+    QLineEdit *provinceBox() const { return m_province; }
+    QLineEdit *cityBox() const { return m_city; }
+    QLineEdit *districtBox() const { return m_district; }
+    QLineEdit *addressBox() const { return m_address; }
+    QLineEdit *buyerNoteBox() const { return m_buyerNote; }
+    QLineEdit *sellerNoteBox() const { return m_sellerNote; }
+    QLineEdit *mergeNumberBox() const { return m_mergeNumber; }
+    QComboBox *courierBox() const { return m_courier; }
+    QPushButton *nextButton() const { return m_next; }
+    QPushButton *previousButton() const { return m_previous; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *backButton() const { return m_back; }
 
-    void spSkinButton1Click();
-    void spSkinButton2Click();
-    void spSkinButton3Click();
+    void showNext();
+    void showPrevious();
+    void save();
 
 private:
     ListRange range() const; // throws BoxValueError before anything changes
     void stepTo(bool forward);
+    // The boxes and the receiver's text each shows.
+    QList<QPair<QLineEdit *, QString GroupReceiver::*>> boxValues() const;
 
     AddressStore m_store;
     ListFilterTexts m_filter;
     qint64 m_iid = 0;
-    QLineEdit *m_edits[9] = {};
-    QLineEdit *m_edit10;
-    QComboBox *m_comboBox1;
-    QPushButton *m_previous;
-    QPushButton *m_next;
-    QPushButton *m_save;
-    QPushButton *m_back;
+    QLineEdit *m_receiverName = nullptr;
+    QLineEdit *m_phone = nullptr;
+    QLineEdit *m_mobile = nullptr;
+    QLineEdit *m_province = nullptr;
+    QLineEdit *m_city = nullptr;
+    QLineEdit *m_district = nullptr;
+    QLineEdit *m_address = nullptr;
+    QLineEdit *m_buyerNote = nullptr;
+    QLineEdit *m_sellerNote = nullptr;
+    QLineEdit *m_mergeNumber = nullptr;
+    QComboBox *m_courier = nullptr;
+    QPushButton *m_previous = nullptr;
+    QPushButton *m_next = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_back = nullptr;
 };
