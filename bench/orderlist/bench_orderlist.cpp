@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
         std::printf("status tab switch, %s view:\n", view);
         for (StatusTab tab : OrderListQuery::allTabs()) {
             page->setActiveTab(tab);
-            const Runs times = refresh([&] { controller.queryTab()->Control1Change(); });
+            const Runs times = refresh([&] { controller.queryTab()->statusTabChanged(); });
             if (!merge && tab == StatusTab::All)
                 allDetail = times;
             report(OrderListQuery::tabCaption(tab), times);

@@ -7,7 +7,6 @@
 #include "datagrid.h"
 #include "dbhouse.h"
 #include "gridfinddialog.h"
-#include "form2.h"
 #include "productwindow.h"
 #include "formmain.h"
 #include "backupwindow.h"
@@ -20,6 +19,7 @@
 #include "orderediting.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
+#include "orderstatuswindow.h"
 #include "ordertoolcommands.h"
 #include "paths.h"
 #include "valuepickwindow.h"
@@ -65,7 +65,7 @@ int main(int argc, char *argv[])
     if (!formmain.FormCreate())
         return 1;
     // The windows that live for the whole run belong to the main window.
-    formmain.setForm2(new TForm2(dbhouse.database(), &formmain));
+    formmain.setForm2(new OrderStatusWindow(dbhouse.database(), &formmain));
     CapturePage::install(formmain, global, dbhouse);
     RecordsCommands::install(formmain);
     MaintenanceCommands::install(formmain);

@@ -13,22 +13,22 @@ ListPageSwitch::ListPageSwitch(TFormmain &window, Tdbhouse &dbhouse, QObject *pa
     : QObject(parent), m_window(window), m_dbhouse(dbhouse), m_pages(window.PageControl1())
 {
     connect(qApp, &QApplication::focusChanged, this, &ListPageSwitch::focusChanged);
-    connect(m_pages, &UserTabWidget::userInput, this, &ListPageSwitch::PageControl1Enter);
+    connect(m_pages, &UserTabWidget::userInput, this, &ListPageSwitch::inputReached);
 }
 
 void ListPageSwitch::focusChanged(QWidget *, QWidget *now)
 {
     // The focus entered the page control or a control on its pages (the status tabs too).
     if (now && (now == m_pages || m_pages->isAncestorOf(now)))
-        PageControl1Enter();
+        inputReached();
 }
 
-void ListPageSwitch::PageControl1Enter()
+void ListPageSwitch::inputReached()
 {
     dbware().listTabsEntered = true;
 }
 
-void ListPageSwitch::PageControl1Change()
+void ListPageSwitch::pageChanged()
 {
     if (!dbware().listTabsEntered)
         return;

@@ -7,10 +7,10 @@ class TFormmain;
 class Tdbhouse;
 class UserTabWidget;
 
-// The central page control PageControl1: the list tabs entered flag, and the work done for the
+// The central page control: the list tabs entered flag, and the work done for the
 // page the user makes active. The list page numbers new merge groups, refreshes the list and
 // returns to the row last clicked; the other pages are filled by their own subsystems through
-// the main window's page signals. Only a change of PageControl1 itself does this work:
+// the main window's page signals. Only a change of the page control itself does this work:
 // switching the inner tabs of the single-order page does not reload it, so typed input is kept.
 class ListPageSwitch : public QObject {
     Q_OBJECT
@@ -18,11 +18,11 @@ public:
     ListPageSwitch(TFormmain &window, Tdbhouse &dbhouse, QObject *parent = nullptr);
 
     // The user made another page active; nothing until the list tabs entered flag is set.
-    void PageControl1Change();
+    void pageChanged();
     // The input reached the page control: sets the list tabs entered flag. Runs when the
     // focus moves onto it or a control on its pages, and on any user input on its tabs or the
     // status tabs, which an inactive window receives without a focus change.
-    void PageControl1Enter();
+    void inputReached();
 
 private:
     void focusChanged(QWidget *old, QWidget *now);

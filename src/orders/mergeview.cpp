@@ -45,13 +45,6 @@ QList<DataGrid::Column> itemColumns()
     return columns;
 }
 
-QPushButton *makeButton(const char *name, const char *caption, QWidget *parent)
-{
-    auto *button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
 } // namespace
 
 MergeView::MergeView(TFormmain &window, OrderListPage &listPage, Tdbhouse &dbhouse, QObject *parent)
@@ -60,14 +53,14 @@ MergeView::MergeView(TFormmain &window, OrderListPage &listPage, Tdbhouse &dbhou
     buildItemPanel();
     OrderListPage *page = &m_page;
 
-    connectGuarded(page->bitbtnms(), &QPushButton::clicked, this, &MergeView::bitbtnmsClick);
+    connectGuarded(page->bitbtnms(), &QPushButton::clicked, this, &MergeView::switchView);
 
     // Presses on the grids of the first eight tabs load the group; the grids of "屯货" and
     // "其它状态" have no such handler.
     const QList<DataGrid *> grids = page->grids();
     for (int i = 0; i < 8 && i < grids.size(); ++i) {
         connectGuarded(grids.at(i)->view(), &QAbstractItemView::pressed, this,
-                       &MergeView::DBGridEh1MouseDown);
+                       &MergeView::listRowPressed);
     }
 
     // Every item row takes the colour of the list's current row.
@@ -99,16 +92,27 @@ void MergeView::buildItemPanel()
                              shownItems * m_grid->effectiveRowHeight() +
                              m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
 
-    auto *buttons = new QHBoxLayout;
-    QPushButton *add = makeButton("spSkinButton19", "新增", panel);
-    QPushButton *change = makeButton("spSkinButton20", "修改", panel);
-    buttons->addWidget(add);
-    buttons->addWidget(change);
     // "保存" and "删除" belong to the row operations of the list.
-    m_itemSave = makeButton("spSkinButton21", "保存", panel);
-    m_itemDelete = makeButton("spSkinButton22", "删除", panel);
-    buttons->addWidget(m_itemSave);
-    buttons->addWidget(m_itemDelete);
+    const struct {
+        QPushButton *MergeView::*member;
+        const char *objectName;
+        const char *caption;
+        void (MergeView::*handler)();
+    } table[] = {
+        {&MergeView::m_itemAdd, "spSkinButton19", "新增", &MergeView::addItem},
+        {&MergeView::m_itemChange, "spSkinButton20", "修改", &MergeView::editItem},
+        {&MergeView::m_itemSave, "spSkinButton21", "保存", nullptr},
+        {&MergeView::m_itemDelete, "spSkinButton22", "删除", nullptr},
+    };
+    auto *buttons = new QHBoxLayout;
+    for (const auto &row : table) {
+        auto *button = new QPushButton(QString::fromUtf8(row.caption), panel);
+        button->setObjectName(QString::fromLatin1(row.objectName));
+        if (row.handler)
+            connectGuarded(button, &QPushButton::clicked, this, row.handler);
+        buttons->addWidget(button);
+        this->*row.member = button;
+    }
     buttons->addStretch();
 
     auto *layout = new QVBoxLayout(panel);
@@ -116,15 +120,12 @@ void MergeView::buildItemPanel()
     layout->addLayout(buttons);
     layout->addWidget(m_grid, 1);
 
-    connectGuarded(add, &QPushButton::clicked, this, &MergeView::spSkinButton19Click);
-    connectGuarded(change, &QPushButton::clicked, this, &MergeView::spSkinButton20Click);
     connectGuarded(m_grid->view(), &QAbstractItemView::doubleClicked, this,
-                   &MergeView::DBGridEh10DblClick);
-    connectGuarded(m_grid, &DataGrid::editButtonClicked, this,
-                   &MergeView::DBGridEh10EditButtonClick);
+                   &MergeView::openCurrentItem);
+    connectGuarded(m_grid, &DataGrid::editButtonClicked, this, &MergeView::pickProductIntoItem);
 }
 
-void MergeView::bitbtnmsClick()
+void MergeView::switchView()
 {
     OrderListState &state = m_window.orderListState();
     state.setMergeView(!state.mergeView());
@@ -132,7 +133,7 @@ void MergeView::bitbtnmsClick()
     m_window.BitBtn12Click();
 }
 
-void MergeView::DBGridEh1MouseDown()
+void MergeView::listRowPressed()
 {
     DataSet *orders = m_dbhouse.qalldd();
     if (!orders->isOpen())
@@ -149,7 +150,7 @@ void MergeView::DBGridEh1MouseDown()
         m_window.orderListState().setCurrentOrderId(iid);
 }
 
-void MergeView::DBGridEh10EditButtonClick(const QString &field)
+void MergeView::pickProductIntoItem(const QString &field)
 {
     if (field.toUpper() != QLatin1String("CPMC") || !m_pickProduct)
         return;
@@ -172,12 +173,12 @@ void MergeView::openLineEditor(bool addMode)
         m_window.hooks().openLineEditor(addMode);
 }
 
-void MergeView::spSkinButton19Click()
+void MergeView::addItem()
 {
     openLineEditor(true);
 }
 
-void MergeView::spSkinButton20Click()
+void MergeView::editItem()
 {
     DataSet *items = m_dbhouse.qmxdd();
     if (!items->isOpen())
@@ -189,7 +190,7 @@ void MergeView::spSkinButton20Click()
         items->locate(QStringLiteral("iid"), iid);
 }
 
-void MergeView::DBGridEh10DblClick()
+void MergeView::openCurrentItem()
 {
     DataSet *items = m_dbhouse.qmxdd();
     if (!items->isOpen() || items->isEmpty())

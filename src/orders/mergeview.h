@@ -15,7 +15,7 @@ class Tdbhouse;
 // The two views of the order list and the item grid of the merge view. The list's state holds
 // the view (bitbtnms shows it): every row listed, or one row per buyer and capture date. In
 // the merge view a mouse press on a list row loads the whole merge group of that row into the
-// item grid DBGridEh10 (keyboard moves do not). A press notes the row as the current order.
+// item grid (keyboard moves do not). A press notes the row as the current order.
 class MergeView : public QObject {
     Q_OBJECT
 public:
@@ -23,23 +23,25 @@ public:
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
 
-    DataGrid *DBGridEh10() const { return m_grid; }
-    QPushButton *spSkinButton21() const { return m_itemSave; }   // item panel "保存"
-    QPushButton *spSkinButton22() const { return m_itemDelete; } // item panel "删除"
+    DataGrid *itemGrid() const { return m_grid; }
+    // The item panel's "保存" and "删除", handled by the row operations.
+    QPushButton *itemSaveButton() const { return m_itemSave; }
+    QPushButton *itemDeleteButton() const { return m_itemDelete; }
     // The list row whose merge group the item grid holds (0 before the first load). The line
     // editor takes the group's shared columns from this row, not from the list's current row,
     // which keyboard moves may have taken to another group.
     qint64 groupRowIid() const { return m_groupIid; }
     qint64 groupMergeNumber() const { return m_groupMergeNumber; }
 
-    // Handlers, named as the window's design names them.
-    void bitbtnmsClick(); // switch the view and requery
+    // Switches between the two views and lists again.
+    void switchView();
     // A press on a list grid, or on the tab strip of the status tabs (wired by the owner).
-    void DBGridEh1MouseDown();
-    void DBGridEh10EditButtonClick(const QString &field); // product into the item
-    void spSkinButton19Click();                           // "新增"
-    void spSkinButton20Click();                           // "修改"
-    void DBGridEh10DblClick();
+    void listRowPressed();
+    // The item grid's edit button: a product into the current item.
+    void pickProductIntoItem(const QString &field);
+    void addItem();
+    void editItem();
+    void openCurrentItem();
 
 private:
     void buildItemPanel();
@@ -49,6 +51,8 @@ private:
     OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
     DataGrid *m_grid = nullptr;
+    QPushButton *m_itemAdd = nullptr;
+    QPushButton *m_itemChange = nullptr;
     QPushButton *m_itemSave = nullptr;
     QPushButton *m_itemDelete = nullptr;
     ProductPicker m_pickProduct;

@@ -13,11 +13,11 @@
 #include "dbhouse.h"
 #include "explainederror.h"
 #include "formmain.h"
-#include "formxgdhxx.h"
 #include "handlerguard.h"
 #include "orderlistpage.h"
 #include "programtitles.h"
 #include "prompter.h"
+#include "receiveraddressdialog.h"
 
 namespace {
 
@@ -353,7 +353,7 @@ void OrderCommands::N73Click()
     filter.dateTo = m_page.editrq2()->text();
     filter.buyer = m_page.editdp()->text();
     filter.product = m_page.editspmc()->text();
-    TFormxgdhxx editor(m_dbhouse.database(), filter, &m_window);
+    ReceiverAddressDialog editor(m_dbhouse.database(), filter, &m_window);
     editor.setCouriers(store().distinctCouriers());
     GroupReceiver r;
     r.iid = orders.integer(QStringLiteral("iid"));

@@ -2,18 +2,17 @@
 
 #include <QAbstractItemView>
 #include <QLayout>
+#include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "formhbxx.h"
 #include "formmain.h"
+#include "groupitemdialog.h"
 #include "handlerguard.h"
 #include "mergeview.h"
-#include <QScrollArea>
-
 #include "ordercommands.h"
 #include "orderlistcontroller.h"
 #include "orderliststate.h"
@@ -50,13 +49,13 @@ OrderEditing::OrderEditing(TFormmain &window, OrderListController &orderList, Td
 {
     connectGuarded(&window, &TFormmain::singleOrderPageEntered, m_page,
                    &SingleOrderPage::pageEntered);
-    window.setCommand(Command::s_ktgl, [this] { m_page->spSkinButton9Click(); });
+    window.setCommand(Command::s_ktgl, [this] { m_page->startNewOrder(); });
     window.hooks().openLineEditor = [this](bool addMode) {
         openLineEditor(addMode);
     };
 
     // A press on an item notes it as the current order; no current item leaves it.
-    DataGrid *items = orderList.mergeView()->DBGridEh10();
+    DataGrid *items = orderList.mergeView()->itemGrid();
     connect(items->view(), &QAbstractItemView::pressed, this, [this] {
         const DataSet *rows = m_dbhouse.qmxdd();
         if (rows->isOpen() && rows->currentRow() >= 0)
@@ -83,8 +82,9 @@ void OrderEditing::setValuePicker(const ValuePicker &picker)
 
 void OrderEditing::openLineEditor(bool addMode)
 {
-    TFormhbxx editor(m_dbhouse, addMode ? TFormhbxx::Mode::Add : TFormhbxx::Mode::Edit,
-                     m_orderList.mergeView()->groupRowIid(), &m_window);
+    GroupItemDialog editor(m_dbhouse,
+                           addMode ? GroupItemDialog::Mode::Add : GroupItemDialog::Mode::Edit,
+                           m_orderList.mergeView()->groupRowIid(), &m_window);
     editor.setProductPicker(m_pickProduct);
     editor.exec();
 }

@@ -63,15 +63,15 @@ OrderListController::OrderListController(TFormmain &window, Tdbhouse &dbhouse, Q
 
     // Input on the status tabs enters the page control as well, before the change it makes.
     connect(statusTabs, &UserTabWidget::userInput, m_pageSwitch,
-            &ListPageSwitch::PageControl1Enter);
+            &ListPageSwitch::inputReached);
     // Only changes the user makes run the handlers; code that makes a tab active does its
     // own work.
     connectGuarded(statusTabs, &UserTabWidget::tabPressed, m_mergeView,
-                   &MergeView::DBGridEh1MouseDown);
+                   &MergeView::listRowPressed);
     connectGuarded(statusTabs, &UserTabWidget::userChanged, m_queryTab,
-                   &OrderQueryTab::Control1Change);
+                   &OrderQueryTab::statusTabChanged);
     connectGuarded(pages, &UserTabWidget::userChanged, m_pageSwitch,
-                   &ListPageSwitch::PageControl1Change);
+                   &ListPageSwitch::pageChanged);
 
     connectGuarded(m_page->ComboBox8(), &QComboBox::currentTextChanged, this,
                    &OrderListController::ComboBox8Change);

@@ -1,5 +1,6 @@
 #include "orderquerytab.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
@@ -24,30 +25,36 @@ OrderQueryTab::OrderQueryTab(TFormmain &window, OrderListPage &listPage, Tdbhous
     : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse)
 {
     OrderListPage *page = &m_page;
-    connectGuarded(page->cbxz2(), &QCheckBox::clicked, this, &OrderQueryTab::cbxz2Click);
-    connectGuarded(page->rrrq1(), &QRadioButton::clicked, this, &OrderQueryTab::rrrq1Click);
-    connectGuarded(page->rrq2(), &QRadioButton::clicked, this, &OrderQueryTab::rrq2Click);
-    connectGuarded(page->rrq3(), &QRadioButton::clicked, this, &OrderQueryTab::rrq3Click);
-    connectGuarded(page->RadioButton1(), &QRadioButton::clicked, this,
-                   &OrderQueryTab::RadioButton1Click);
+    // The list page's controls and what their click does here.
+    const struct {
+        QAbstractButton *control;
+        void (OrderQueryTab::*handler)();
+    } handlers[] = {
+        {page->cbxz2(), &OrderQueryTab::tickAllListed},
+        {page->rrrq1(), &OrderQueryTab::setRangeToday},
+        {page->rrq2(), &OrderQueryTab::setRangeWeek},
+        {page->rrq3(), &OrderQueryTab::setRangeMonth},
+        {page->RadioButton1(), &OrderQueryTab::setRangeAll},
+        {page->BitBtn10(), &OrderQueryTab::pickProduct},
+        {page->spSkinButton16(), &OrderQueryTab::runQuery},
+    };
+    for (const auto &row : handlers)
+        connectGuarded(row.control, &QAbstractButton::clicked, this, row.handler);
     // The date boxes and their pickers; the focus moves on along the tab chain.
     m_fromBox = new DateBox(page->editrq1(), page->BitBtn7());
     m_toBox = new DateBox(page->editrq2(), page->BitBtn8());
-    connectGuarded(page->BitBtn10(), &QPushButton::clicked, this, &OrderQueryTab::BitBtn10Click);
-    connectGuarded(page->spSkinButton16(), &QPushButton::clicked, this,
-                   &OrderQueryTab::spSkinButton16Click);
 
     connect(qApp, &QApplication::focusChanged, this, &OrderQueryTab::focusChanged);
 }
 
-void OrderQueryTab::Control1Change()
+void OrderQueryTab::statusTabChanged()
 {
     if (!dbware().listTabsEntered)
         return;
     m_window.BitBtn12Click();
 }
 
-void OrderQueryTab::cbxz2Click()
+void OrderQueryTab::tickAllListed()
 {
     OrderListStore::tickListed(*m_dbhouse.qalldd(), m_dbhouse.database(),
                                m_page.cbxz2()->isChecked());
@@ -62,37 +69,37 @@ void OrderQueryTab::setRange(int days)
     page->editrq2()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
-void OrderQueryTab::rrrq1Click()
+void OrderQueryTab::setRangeToday()
 {
     setRange(0);
 }
 
-void OrderQueryTab::rrq2Click()
+void OrderQueryTab::setRangeWeek()
 {
     setRange(7);
 }
 
-void OrderQueryTab::rrq3Click()
+void OrderQueryTab::setRangeMonth()
 {
     setRange(30);
 }
 
-void OrderQueryTab::RadioButton1Click()
+void OrderQueryTab::setRangeAll()
 {
     setRange(730);
 }
 
-void OrderQueryTab::BitBtn7Click()
+void OrderQueryTab::pickDateFrom()
 {
     m_fromBox->pick();
 }
 
-void OrderQueryTab::BitBtn8Click()
+void OrderQueryTab::pickDateTo()
 {
     m_toBox->pick();
 }
 
-void OrderQueryTab::BitBtn10Click()
+void OrderQueryTab::pickProduct()
 {
     if (!m_pickProduct)
         return;
@@ -100,7 +107,7 @@ void OrderQueryTab::BitBtn10Click()
         m_page.editspmc()->setText(product->name);
 }
 
-void OrderQueryTab::spSkinButton16Click()
+void OrderQueryTab::runQuery()
 {
     OrderListPage *page = &m_page;
     if (page->editrq1()->text().isEmpty() || page->editrq2()->text().isEmpty()) {

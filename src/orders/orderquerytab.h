@@ -22,17 +22,19 @@ public:
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
 
-    // Handlers, named as the window's design names them.
-    void Control1Change();      // the user made another status tab current
-    void cbxz2Click();          // "全选/取消"
-    void rrrq1Click();          // "当天"
-    void rrq2Click();           // "当周"
-    void rrq3Click();           // "当月"
-    void RadioButton1Click();   // "全部"
-    void BitBtn7Click();        // date picker of editrq1
-    void BitBtn8Click();        // date picker of editrq2
-    void BitBtn10Click();       // product picker of editspmc
-    void spSkinButton16Click(); // "查询"
+    // The user made another status tab current.
+    void statusTabChanged();
+    // The handlers of the tab's controls, wired in the constructor's table.
+    void tickAllListed();
+    // The range shortcuts "当天", "当周", "当月" and "全部".
+    void setRangeToday();
+    void setRangeWeek();
+    void setRangeMonth();
+    void setRangeAll();
+    void pickDateFrom();
+    void pickDateTo();
+    void pickProduct();
+    void runQuery();
 
 private:
     void setRange(int days);

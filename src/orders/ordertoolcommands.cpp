@@ -1,8 +1,8 @@
 #include "ordertoolcommands.h"
 
+#include "combinedquerydialog.h"
 #include "formfhtj.h"
 #include "formmain.h"
-#include "formzhcx.h"
 #include "global.h"
 #include "orderimportwindow.h"
 
@@ -23,7 +23,8 @@ void install(TFormmain &frame, const ProductPicker &pickProduct,
     frame.setCommand(Command::TFormxstjcx, [&frame, pickProduct, groupGrid] {
         TFormxstjcx::open(frame.dbhouse(), pickProduct, groupGrid, &frame);
     });
-    frame.setCommand(Command::TFormzhcx, [&frame] { TFormzhcx::open(frame.dbhouse(), &frame); });
+    frame.setCommand(Command::TFormzhcx,
+                     [&frame] { CombinedQueryDialog::open(frame.dbhouse(), &frame); });
 }
 
 } // namespace OrderToolCommands

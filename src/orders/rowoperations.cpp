@@ -2,10 +2,8 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QWidget>
@@ -39,13 +37,13 @@ RowOperations::RowOperations(TFormmain &window, OrderListPage &page, MergeView &
     buildButtons();
     for (DataGrid *grid : m_page.grids()) {
         connect(grid, &DataGrid::editButtonClicked, this, [this, grid](const QString &field) {
-            guarded([&] { DBGridEh1EditButtonClick(grid, field); });
+            guarded([&] { pickCellValue(grid, field); });
         });
     }
-    connectGuarded(mergeView.spSkinButton21(), &QPushButton::clicked, this,
-                   &RowOperations::spSkinButton21Click);
-    connectGuarded(mergeView.spSkinButton22(), &QPushButton::clicked, this,
-                   &RowOperations::spSkinButton22Click);
+    connectGuarded(mergeView.itemSaveButton(), &QPushButton::clicked, this,
+                   &RowOperations::saveItemEdits);
+    connectGuarded(mergeView.itemDeleteButton(), &QPushButton::clicked, this,
+                   &RowOperations::deleteItem);
 }
 
 void RowOperations::buildButtons()
@@ -58,12 +56,12 @@ void RowOperations::buildButtons()
         void (RowOperations::*handler)();
     } buttons[] = {
         {"spSkinButton9", "新增", nullptr},
-        {"spSkinButton10", "复制新增", &RowOperations::spSkinButton10Click},
-        {"spSkinButton11", "前一条", &RowOperations::spSkinButton11Click},
-        {"spSkinButton12", "后一条", &RowOperations::spSkinButton12Click},
-        {"spSkinButton13", "保存", &RowOperations::spSkinButton13Click},
-        {"spSkinButton14", "删除", &RowOperations::spSkinButton14Click},
-        {"spSkinButton15", "撤销", &RowOperations::spSkinButton15Click},
+        {"spSkinButton10", "复制新增", &RowOperations::copyAsNewRow},
+        {"spSkinButton11", "前一条", &RowOperations::previousRow},
+        {"spSkinButton12", "后一条", &RowOperations::nextRow},
+        {"spSkinButton13", "保存", &RowOperations::saveListEdits},
+        {"spSkinButton14", "删除", &RowOperations::deleteRow},
+        {"spSkinButton15", "撤销", &RowOperations::undoListEdits},
     };
     int at = 0;
     for (const auto &b : buttons) {
@@ -75,13 +73,13 @@ void RowOperations::buildButtons()
             connectGuarded(button, &QPushButton::clicked, this, b.handler);
         } else {
             connectGuarded(button, &QPushButton::clicked, &m_singleOrder,
-                           &SingleOrderPage::spSkinButton9Click);
+                           &SingleOrderPage::startNewOrder);
         }
     }
-    m_cbxz = new QCheckBox(QStringLiteral("全选/取消"), tab);
-    m_cbxz->setObjectName(QStringLiteral("cbxz"));
-    layout->insertWidget(at++, m_cbxz);
-    connectGuarded(m_cbxz, &QCheckBox::clicked, this, &RowOperations::cbxzClick);
+    m_tickAll = new QCheckBox(QStringLiteral("全选/取消"), tab);
+    m_tickAll->setObjectName(QStringLiteral("cbxz"));
+    layout->insertWidget(at++, m_tickAll);
+    connectGuarded(m_tickAll, &QCheckBox::clicked, this, &RowOperations::tickAllListed);
     layout->insertSpacing(at++, 12);
     auto *hint =
         new QLabel(QStringLiteral("提示：在列表中修改的内容，点“保存”或移到其它行后保存"), tab);
@@ -103,39 +101,22 @@ bool RowOperations::listHasRows() const
     return orders->isOpen() && !orders->isEmpty();
 }
 
-void RowOperations::spSkinButton10Click()
+void RowOperations::copyAsNewRow()
 {
     if (!listHasRows())
         return;
     DataSet &orders = *m_dbhouse.qalldd();
     const qint64 mergeNumber = orders.integer(QStringLiteral("hbxh"));
     m_singleOrder.copyFromList();
-    const SingleOrderPage &p = m_singleOrder;
-    const QDate captured = p.sdate1()->text().isEmpty()
+    const QString capturedText = m_singleOrder.capturedDateBox()->text();
+    const QDate captured = capturedText.isEmpty()
                                ? Clock::today()
-                               : BoxValues::date(p.sdate1()->text(), QStringLiteral("采集日期："));
-    const QList<QPair<const char *, QString>> texts = {
-        {"ddh", p.editdd()->text()},
-        {"cjrq", p.eedit2()->text()},
-        {"kdmc", p.ComboBox1()->currentText()},
-        {"sfrxm", p.sedit(1)->text()},
-        {"tbyhm", p.sedit(2)->text()},
-        {"sjh", p.sedit(3)->text()},
-        {"dhhm", p.sedit(4)->text()},
-        {"sfrdz", p.smemo1()->toPlainText()},
-        {"sfsf", p.sedit(5)->text()},
-        {"sfsq", p.sedit(6)->text()},
-        {"sfdq", p.sedit(7)->text()},
-        {"bz", p.smemo2()->toPlainText()},
-        {"mfbz", p.smemo3()->toPlainText()},
-        {"ddzt", p.ComboBox6()->currentText()},
-        {"mcdp", p.sedit(10)->text()},
-        {"yzbm", p.sEdit11()->text()},
-    };
+                               : BoxValues::date(capturedText, QStringLiteral("采集日期："));
+    const QList<QPair<QString, QString>> texts = m_singleOrder.copiedTexts();
     orders.append();
     try {
         for (const auto &text : texts)
-            orders.setField(QString::fromLatin1(text.first), text.second);
+            orders.setField(text.first, text.second);
         orders.setField(QStringLiteral("sjcjrq"), captured);
         orders.setField(QStringLiteral("sffk"), QStringLiteral("是"));
         for (const char *no : {"sffh", "sfthth", "sfhf", "sfck"})
@@ -152,19 +133,19 @@ void RowOperations::spSkinButton10Click()
     }
 }
 
-void RowOperations::spSkinButton11Click()
+void RowOperations::previousRow()
 {
     if (listHasRows())
         m_dbhouse.qalldd()->prior();
 }
 
-void RowOperations::spSkinButton12Click()
+void RowOperations::nextRow()
 {
     if (listHasRows())
         m_dbhouse.qalldd()->next();
 }
 
-void RowOperations::spSkinButton13Click()
+void RowOperations::saveListEdits()
 {
     if (!listHasRows())
         return;
@@ -173,7 +154,7 @@ void RowOperations::spSkinButton13Click()
         orders.post();
 }
 
-void RowOperations::spSkinButton14Click()
+void RowOperations::deleteRow()
 {
     if (!listHasRows())
         return;
@@ -183,19 +164,19 @@ void RowOperations::spSkinButton14Click()
     m_dbhouse.qalldd()->deleteCurrent();
 }
 
-void RowOperations::spSkinButton15Click()
+void RowOperations::undoListEdits()
 {
     DataSet &orders = *m_dbhouse.qalldd();
     if (orders.isOpen() && orders.state() != DataSet::State::Browse)
         orders.cancel();
 }
 
-void RowOperations::cbxzClick()
+void RowOperations::tickAllListed()
 {
-    OrderListStore::tickListed(*m_dbhouse.qalldd(), m_dbhouse.database(), m_cbxz->isChecked());
+    OrderListStore::tickListed(*m_dbhouse.qalldd(), m_dbhouse.database(), m_tickAll->isChecked());
 }
 
-void RowOperations::spSkinButton21Click()
+void RowOperations::saveItemEdits()
 {
     DataSet &items = *m_dbhouse.qmxdd();
     if (items.isOpen() &&
@@ -203,7 +184,7 @@ void RowOperations::spSkinButton21Click()
         items.post();
 }
 
-void RowOperations::spSkinButton22Click()
+void RowOperations::deleteItem()
 {
     DataSet &items = *m_dbhouse.qmxdd();
     if (!listHasRows() || !items.isOpen() || items.isEmpty())
@@ -214,7 +195,7 @@ void RowOperations::spSkinButton22Click()
     items.deleteCurrent();
 }
 
-void RowOperations::pickInto(DataGrid *grid, const QString &field)
+void RowOperations::pickChoiceInto(DataGrid *grid, const QString &field)
 {
     DataSet &choices = *m_dbhouse.ADOQuery2();
     const QString alias = field == QLatin1String("ddzt")
@@ -231,15 +212,15 @@ void RowOperations::pickInto(DataGrid *grid, const QString &field)
     orders.post();
 }
 
-void RowOperations::DBGridEh1EditButtonClick(DataGrid *grid, const QString &field)
+void RowOperations::pickCellValue(DataGrid *grid, const QString &field)
 {
     if (!listHasRows())
         return;
     const QString name = field.toUpper();
     if (name == QLatin1String("DDZT")) {
-        pickInto(grid, QStringLiteral("ddzt"));
+        pickChoiceInto(grid, QStringLiteral("ddzt"));
     } else if (name == QLatin1String("KDMC")) {
-        pickInto(grid, QStringLiteral("kdmc"));
+        pickChoiceInto(grid, QStringLiteral("kdmc"));
     } else if (name == QLatin1String("CPMC")) {
         if (!m_pickProduct)
             return;

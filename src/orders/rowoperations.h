@@ -29,24 +29,26 @@ public:
     void setValuePicker(ValuePicker picker) { m_pickValue = std::move(picker); }
 
     QPushButton *button(const char *name) const;
-    QCheckBox *cbxz() const { return m_cbxz; }
+    QCheckBox *tickAllBox() const { return m_tickAll; }
 
-    void spSkinButton10Click(); // "复制新增"
-    void spSkinButton11Click(); // "前一条"
-    void spSkinButton12Click(); // "后一条"
-    void spSkinButton13Click(); // "保存"
-    void spSkinButton14Click(); // "删除"
-    void spSkinButton15Click(); // "撤销"
-    void cbxzClick();           // "全选/取消"
-    void spSkinButton21Click(); // item panel "保存"
-    void spSkinButton22Click(); // item panel "删除"
+    // The handlers; the button table in the .cpp names the button of each.
+    void copyAsNewRow();
+    void previousRow();
+    void nextRow();
+    void saveListEdits();
+    void deleteRow();
+    void undoListEdits();
+    void tickAllListed();
+    // The item panel's "保存" and "删除".
+    void saveItemEdits();
+    void deleteItem();
     // The edit button of a status grid's current cell.
-    void DBGridEh1EditButtonClick(DataGrid *grid, const QString &field);
+    void pickCellValue(DataGrid *grid, const QString &field);
 
 private:
     void buildButtons();
     bool listHasRows() const;
-    void pickInto(DataGrid *grid, const QString &field);
+    void pickChoiceInto(DataGrid *grid, const QString &field);
 
     TFormmain &m_window;
     OrderListPage &m_page;
@@ -55,6 +57,6 @@ private:
     Tdbhouse &m_dbhouse;
     ProductPicker m_pickProduct;
     ValuePicker m_pickValue;
-    QCheckBox *m_cbxz = nullptr;
+    QCheckBox *m_tickAll = nullptr;
     QHash<QString, QPushButton *> m_buttons;
 };

@@ -14,10 +14,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <variant>
+
 #include "amountkeys.h"
 #include "boxvalues.h"
 #include "brdateform.h"
 #include "clock.h"
+#include "controltable.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "formmain.h"
@@ -54,19 +57,8 @@ QStringList colourItems()
                      "深绿色", "浅绿色", "军绿色", "黄色", "米色",   "卡其色", "橘色"});
 }
 
-// A named box of the page; the page keeps every one, so that typing in any marks it unsaved.
-QLineEdit *makeEdit(const char *name, QWidget *parent, QList<QLineEdit *> &edits)
+QComboBox *setUpCombo(QComboBox *box, const QStringList &items)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edits << edit;
-    return edit;
-}
-
-QComboBox *makeCombo(const char *name, const QStringList &items, QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(30);
@@ -75,35 +67,17 @@ QComboBox *makeCombo(const char *name, const QStringList &items, QWidget *parent
     return box;
 }
 
-QPlainTextEdit *makeMemo(const char *name, QWidget *parent, int height)
+QPlainTextEdit *setUpMemo(QPlainTextEdit *memo, int height)
 {
-    auto *memo = new QPlainTextEdit(parent);
-    memo->setObjectName(QString::fromLatin1(name));
     memo->setTabChangesFocus(true);
     if (height > 0)
         memo->setFixedHeight(height);
     return memo;
 }
 
-QPushButton *makeButton(const char *name, const char *caption, QWidget *parent)
+QLabel *caption(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
-QPushButton *makePickerButton(const char *name, QWidget *parent)
-{
-    QPushButton *button = makeButton(name, ">>>", parent);
-    // As wide as its caption with the skin's padding: a fixed narrow width showed only ">".
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setVisible(false);
-    return button;
-}
-
-QLabel *caption(const char *text, QWidget *parent)
-{
-    auto *label = new QLabel(QString::fromUtf8(text), parent);
+    auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
@@ -120,12 +94,123 @@ QWidget *withButton(QWidget *box, QPushButton *button, QWidget *parent)
     return holder;
 }
 
-QString memoText(const QPlainTextEdit *memo)
+QString boxText(const QWidget *box)
 {
-    return memo->toPlainText();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(box))
+        return edit->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(box))
+        return combo->currentText();
+    return qobject_cast<const QPlainTextEdit *>(box)->toPlainText();
 }
 
+void setBoxText(QWidget *box, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(box))
+        edit->setText(text);
+    else if (auto *combo = qobject_cast<QComboBox *>(box))
+        combo->setEditText(text);
+    else
+        qobject_cast<QPlainTextEdit *>(box)->setPlainText(text);
+}
+
+// How a box's text stands for its column.
+enum class BoxKind {
+    Text,         // as stored
+    Amount,       // a number; an empty box is stored as 0 and shown so
+    CapturedDate, // a whole day, shown "yyyy-MM-dd"
+    PrintDate,    // shown only for a printed row (dysj); read into dysj and ddysj
+};
+
 } // namespace
+
+// One box of the page: the member holding it, its object name, the label beside it (which
+// also names it in a notice about its text), its column of tb_ddb and how the text stands
+// for the column.
+struct SingleOrderPage::Field {
+    using Member = std::variant<QLineEdit * SingleOrderPage::*, QComboBox * SingleOrderPage::*,
+                                QPlainTextEdit * SingleOrderPage::*>;
+    Member member;
+    const char *objectName;
+    const char *caption;
+    const char *column;
+    BoxKind kind;
+    bool copied; // "复制增加" takes it from the list's current row
+    QString OrderInput::*text = nullptr;
+    double OrderInput::*amount = nullptr;
+};
+
+// One button: the member holding it, its object name, caption and handler.
+struct SingleOrderPage::Button {
+    QPushButton *SingleOrderPage::*member;
+    const char *objectName;
+    const char *caption;
+    void (SingleOrderPage::*handler)();
+};
+
+std::span<const SingleOrderPage::Field> SingleOrderPage::fields()
+{
+    using P = SingleOrderPage;
+    using O = OrderInput;
+    constexpr auto Text = BoxKind::Text;
+    constexpr auto Amount = BoxKind::Amount;
+    // The amounts are read in this order, then the dates: the first bad one is reported.
+    static const Field table[] = {
+        {&P::m_orderNumber, "editdd", "订单号：", "ddh", Text, false, &O::ddh},
+        {&P::m_paidDate, "eedit2", "付款时间：", "cjrq", Text, true, &O::cjrq},
+        {&P::m_courier, "ComboBox1", "快递：", "kdmc", Text, true, &O::kdmc},
+        {&P::m_waybill, "eedit3", "快递单号：", "kddh", Text, false, &O::kddh},
+        {&P::m_receiverName, "sedit1", "姓名：", "sfrxm", Text, true, &O::sfrxm},
+        {&P::m_buyerAccount, "sedit2", "买家店铺：", "tbyhm", Text, true, &O::tbyhm},
+        {&P::m_mobile, "sedit3", "手机：", "sjh", Text, true, &O::sjh},
+        {&P::m_phone, "sedit4", "电话：", "dhhm", Text, true, &O::dhhm},
+        {&P::m_address, "smemo1", "地址：", "sfrdz", Text, true, &O::sfrdz},
+        {&P::m_province, "sedit5", "省：", "sfsf", Text, true, &O::sfsf},
+        {&P::m_city, "sedit6", "市：", "sfsq", Text, true, &O::sfsq},
+        {&P::m_district, "sedit7", "区：", "sfdq", Text, true, &O::sfdq},
+        {&P::m_capturedDate, "sdate1", "采集日期：", "sjcjrq", BoxKind::CapturedDate, true},
+        {&P::m_printDate, "sdate2", "打印日期：", "dysj", BoxKind::PrintDate, false},
+        {&P::m_buyerNote, "smemo2", "买家留言：", "bz", Text, true, &O::bz},
+        {&P::m_sellerNote, "smemo3", "卖家备注：", "mfbz", Text, true, &O::mfbz},
+        {&P::m_product, "sedit8", "产品名称：", "cpmc", Text, false, &O::cpmc},
+        {&P::m_discount, "seditzzk", "折扣：", "zzk", Amount, false, nullptr, &O::zzk},
+        {&P::m_total, "sedithjje", "总售价：", "hjje", Amount, false, nullptr, &O::hjje},
+        {&P::m_colour, "ComboBox2", "颜色：", "ys", Text, false, &O::ys},
+        {&P::m_size, "ComboBox3", "尽码：", "cm", Text, false, &O::cm},
+        {&P::m_unitPrice, "seditxsdj", "单价：", "xsdj", Amount, false, nullptr, &O::xsdj},
+        {&P::m_quantity, "seditgmsl", "数量：", "gmsl", Amount, false, nullptr, &O::gmsl},
+        {&P::m_model, "sedit9", "规格型号：", "cpxhgg", Text, false, &O::cpxhgg},
+        {&P::m_productCost, "seditcpcb", "产品成本：", "cpcbj", Amount, false, nullptr, &O::cpcbj},
+        {&P::m_postage, "seditkdfy", "快递费用：", "kdfy", Amount, false, nullptr, &O::kdfy},
+        {&P::m_courierCost, "seditkdcb", "快递成本：", "kdcbfy", Amount, false, nullptr,
+         &O::kdcbfy},
+        {&P::m_salesperson, "ComboBox5", "业务员：", "ywy", Text, false, &O::ywy},
+        {&P::m_status, "ComboBox6", "订单状态：", "ddzt", Text, true, &O::ddzt},
+        {&P::m_payment, "ComboBox7", "买家付款方式：", "mjfkfs", Text, false, &O::mjfkfs},
+        {&P::m_soldByShop, "sedit10", "卖出店铺：", "mcdp", Text, true, &O::mcdp},
+        {&P::m_postcode, "sEdit11", "邮政编码：", "yzbm", Text, true, &O::yzbm},
+        {&P::m_otherNotes, "smemo5", "其它说明", "qtsm", Text, false, &O::qtsm},
+    };
+    return table;
+}
+
+std::span<const SingleOrderPage::Button> SingleOrderPage::buttons()
+{
+    using P = SingleOrderPage;
+    static const Button table[] = {
+        {&P::m_newRecordButton, "CmdButton19", "新增记录", &P::clearForNewRecord},
+        {&P::m_copyButton, "spSkinButton2", "复制增加", &P::copyAsNew},
+        {&P::m_previousButton, "spSkinButton3", "前一条", &P::showPrevious},
+        {&P::m_nextButton, "spSkinButton5", "后一条", &P::showNext},
+        {&P::m_deleteButton, "spSkinButton6", "删除", &P::deleteShown},
+        {&P::m_saveButton, "spSkinButton7", "保存", &P::save},
+        {&P::m_undoButton, "spSkinButton8", "撤销", &P::clearForNewRecord},
+        {&P::m_paidDatePicker, "BitBtn3", ">>>", &P::pickPaidDate},
+        {&P::m_productPicker, "BitBtn4", ">>>", &P::pickProduct},
+        {&P::m_capturedDatePicker, "BitBtn5", ">>>", &P::pickCapturedDate},
+        {&P::m_printDatePicker, "BitBtn6", ">>>", &P::pickPrintDate},
+    };
+    return table;
+}
 
 SingleOrderPage::SingleOrderPage(TFormmain &window, Tdbhouse &dbhouse, QWidget *parent)
     : QWidget(parent), m_window(window), m_dbhouse(dbhouse),
@@ -138,7 +223,9 @@ SingleOrderPage::SingleOrderPage(TFormmain &window, Tdbhouse &dbhouse, QWidget *
             return std::nullopt;
         return picker.GetDate();
     };
+    makeControls();
     build();
+    keepTabOrder();
     wireKeys();
 }
 
@@ -150,12 +237,56 @@ SingleOrderStore SingleOrderPage::store() const
     return SingleOrderStore(m_dbhouse.database());
 }
 
+QWidget *SingleOrderPage::box(const Field &field) const
+{
+    return ControlTable::control(this, field.member);
+}
+
+void SingleOrderPage::makeControls()
+{
+    // The layouts place them.
+    for (const Field &field : fields())
+        ControlTable::make(this, field.member, field.objectName);
+    for (const Button &b : buttons()) {
+        auto *button = new QPushButton(QString::fromUtf8(b.caption), this);
+        button->setObjectName(QString::fromLatin1(b.objectName));
+        connectGuarded(button, &QPushButton::clicked, this, b.handler);
+        this->*b.member = button;
+    }
+    for (QPushButton *picker :
+         {m_paidDatePicker, m_productPicker, m_capturedDatePicker, m_printDatePicker}) {
+        // As wide as its caption with the skin's padding: a fixed narrow width showed only ">".
+        picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        picker->setVisible(false);
+    }
+    setUpCombo(m_courier, {});
+    setUpCombo(m_colour, colourItems());
+    setUpCombo(m_size, utf8List({"均码", "小码", "中码", "大码", "加大码"}));
+    setUpCombo(m_salesperson, {});
+    setUpCombo(m_status, statusItems());
+    setUpCombo(m_payment, utf8List({"未付款", "支付宝", "财付通", "百付宝", "现金支付", "银行汇款",
+                                    "支票付款", "分期付款"}));
+    setUpMemo(m_address, 48);
+    setUpMemo(m_buyerNote, 44);
+    setUpMemo(m_sellerNote, 44);
+    setUpMemo(m_otherNotes, 0);
+}
+
+QString SingleOrderPage::captionOf(const QWidget *widget) const
+{
+    for (const Field &field : fields()) {
+        if (box(field) == widget)
+            return QString::fromUtf8(field.caption);
+    }
+    return QString();
+}
+
 void SingleOrderPage::build()
 {
-    m_pagecontrol2 = new QTabWidget(this);
-    m_pagecontrol2->setObjectName(QStringLiteral("pagecontrol2"));
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("pagecontrol2"));
 
-    auto *shipping = new QWidget(m_pagecontrol2);
+    auto *shipping = new QWidget(m_tabs);
     shipping->setObjectName(QStringLiteral("TabSheet1"));
     auto *boxes = new QHBoxLayout;
     boxes->addWidget(buildReceiverBox(), 1);
@@ -171,56 +302,39 @@ void SingleOrderPage::build()
     shippingLayout->addLayout(boxes);
     shippingLayout->addWidget(hint);
     shippingLayout->addStretch();
-    m_pagecontrol2->addTab(shipping, QStringLiteral("单个订单发货信息"));
+    m_tabs->addTab(shipping, QStringLiteral("单个订单发货信息"));
 
-    auto *other = new QWidget(m_pagecontrol2);
+    auto *other = new QWidget(m_tabs);
     other->setObjectName(QStringLiteral("TabSheet2"));
-    m_smemo5 = makeMemo("smemo5", other, 0);
     auto *otherLayout = new QVBoxLayout(other);
-    otherLayout->addWidget(m_smemo5);
-    m_pagecontrol2->addTab(other, QStringLiteral("其它说明"));
+    otherLayout->addWidget(m_otherNotes);
+    m_tabs->addTab(other, captionOf(m_otherNotes));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(buildButtonBar());
-    layout->addWidget(m_pagecontrol2, 1);
+    layout->addWidget(m_tabs, 1);
 }
 
 QWidget *SingleOrderPage::buildButtonBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("Panel2"));
-    m_cbkd = new QComboBox(bar);
-    m_cbkd->setObjectName(QStringLiteral("cbkd"));
-    m_cbkd->setEditable(true);
-    m_cbkd->setMinimumWidth(140);
+    m_defaultCourier = new QComboBox(bar);
+    m_defaultCourier->setObjectName(QStringLiteral("cbkd"));
+    m_defaultCourier->setEditable(true);
+    m_defaultCourier->setMinimumWidth(140);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("默认快递："), bar));
-    layout->addWidget(m_cbkd);
+    layout->addWidget(m_defaultCourier);
     layout->addSpacing(12);
-    const struct {
-        const char *name;
-        const char *caption;
-        void (SingleOrderPage::*handler)();
-    } buttons[] = {
-        {"CmdButton19", "新增记录", &SingleOrderPage::CmdButton19Click},
-        {"spSkinButton2", "复制增加", &SingleOrderPage::spSkinButton2Click},
-        {"spSkinButton3", "前一条", &SingleOrderPage::spSkinButton3Click},
-        {"spSkinButton5", "后一条", &SingleOrderPage::spSkinButton5Click},
-        {"spSkinButton6", "删除", &SingleOrderPage::spSkinButton6Click},
-        {"spSkinButton7", "保存", &SingleOrderPage::spSkinButton7Click},
-        {"spSkinButton8", "撤销", &SingleOrderPage::CmdButton19Click},
-    };
-    for (const auto &b : buttons) {
-        QPushButton *button = makeButton(b.name, b.caption, bar);
-        m_buttons.insert(button->objectName(), button);
+    for (QPushButton *button : {m_newRecordButton, m_copyButton, m_previousButton, m_nextButton,
+                                m_deleteButton, m_saveButton, m_undoButton})
         layout->addWidget(button);
-        connectGuarded(button, &QPushButton::clicked, this, b.handler);
-    }
     layout->addStretch();
     // The default courier is stored at once.
-    connect(m_cbkd, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+    connect(m_defaultCourier, &QComboBox::currentTextChanged, this, [this](const QString &text) {
         if (m_loading || text.isEmpty())
             return;
         m_window.settings().str_dcwl = text;
@@ -233,52 +347,34 @@ QWidget *SingleOrderPage::buildReceiverBox()
 {
     auto *box = new QGroupBox(QStringLiteral("客户收件详细信息"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
-    m_editdd = makeEdit("editdd", box, m_edits);
-    m_eedit2 = makeEdit("eedit2", box, m_edits);
-    m_bitBtn3 = makePickerButton("BitBtn3", box);
-    m_comboBox1 = makeCombo("ComboBox1", {}, box);
-    m_eedit3 = makeEdit("eedit3", box, m_edits);
-    static const char *const names[] = {"sedit1", "sedit2", "sedit3", "sedit4", "sedit5",
-                                        "sedit6", "sedit7", "sedit8", "sedit9", "sedit10"};
-    for (int i = 0; i < 10; ++i)
-        m_sedits[i] = makeEdit(names[i], box, m_edits);
-    m_smemo1 = makeMemo("smemo1", box, 48);
-    m_sdate1 = makeEdit("sdate1", box, m_edits);
-    m_bitBtn5 = makePickerButton("BitBtn5", box);
-    m_sdate2 = makeEdit("sdate2", box, m_edits);
-    m_bitBtn6 = makePickerButton("BitBtn6", box);
-    m_smemo2 = makeMemo("smemo2", box, 44);
-    m_smemo3 = makeMemo("smemo3", box, 44);
-
     auto *grid = new QGridLayout(box);
     // Tight rows: the red hint under the boxes stays above the bottom edge of a 768-pixel screen.
     grid->setVerticalSpacing(2);
     int row = 0;
-    auto line = [&](const char *text, QWidget *widget) {
-        grid->addWidget(caption(text, box), row, 0);
-        grid->addWidget(widget, row, 1, 1, 5);
+    auto line = [&](QWidget *field, QWidget *shown) {
+        grid->addWidget(caption(captionOf(field), box), row, 0);
+        grid->addWidget(shown, row, 1, 1, 5);
         ++row;
     };
-    line("订单号：", m_editdd);
-    line("付款时间：", withButton(m_eedit2, m_bitBtn3, box));
-    line("快递：", m_comboBox1);
-    line("快递单号：", m_eedit3);
-    line("姓名：", m_sedits[0]);
-    line("买家店铺：", m_sedits[1]);
-    line("手机：", m_sedits[2]);
-    line("电话：", m_sedits[3]);
-    line("地址：", m_smemo1);
-    grid->addWidget(caption("省：", box), row, 0);
-    grid->addWidget(m_sedits[4], row, 1);
-    grid->addWidget(caption("市：", box), row, 2);
-    grid->addWidget(m_sedits[5], row, 3);
-    grid->addWidget(caption("区：", box), row, 4);
-    grid->addWidget(m_sedits[6], row, 5);
+    line(m_orderNumber, m_orderNumber);
+    line(m_paidDate, withButton(m_paidDate, m_paidDatePicker, box));
+    line(m_courier, m_courier);
+    line(m_waybill, m_waybill);
+    line(m_receiverName, m_receiverName);
+    line(m_buyerAccount, m_buyerAccount);
+    line(m_mobile, m_mobile);
+    line(m_phone, m_phone);
+    line(m_address, m_address);
+    int column = 0;
+    for (QLineEdit *part : {m_province, m_city, m_district}) {
+        grid->addWidget(caption(captionOf(part), box), row, column++);
+        grid->addWidget(part, row, column++);
+    }
     ++row;
-    line("采集日期：", withButton(m_sdate1, m_bitBtn5, box));
-    line("打印日期：", withButton(m_sdate2, m_bitBtn6, box));
-    line("买家留言：", m_smemo2);
-    line("卖家备注：", m_smemo3);
+    line(m_capturedDate, withButton(m_capturedDate, m_capturedDatePicker, box));
+    line(m_printDate, withButton(m_printDate, m_printDatePicker, box));
+    line(m_buyerNote, m_buyerNote);
+    line(m_sellerNote, m_sellerNote);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);
@@ -289,28 +385,11 @@ QWidget *SingleOrderPage::buildGoodsBox()
 {
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("Panel3"));
-    m_bitBtn4 = makePickerButton("BitBtn4", box);
-    m_seditzzk = makeEdit("seditzzk", box, m_edits);
-    m_sedithjje = makeEdit("sedithjje", box, m_edits);
-    m_comboBox2 = makeCombo("ComboBox2", colourItems(), box);
-    m_comboBox3 = makeCombo("ComboBox3", utf8List({"均码", "小码", "中码", "大码", "加大码"}), box);
-    m_seditxsdj = makeEdit("seditxsdj", box, m_edits);
-    m_seditgmsl = makeEdit("seditgmsl", box, m_edits);
-    m_seditkdcb = makeEdit("seditkdcb", box, m_edits);
-    m_seditkdfy = makeEdit("seditkdfy", box, m_edits);
-    m_comboBox5 = makeCombo("ComboBox5", {}, box);
-    m_comboBox6 = makeCombo("ComboBox6", statusItems(), box);
-    m_comboBox7 = makeCombo("ComboBox7",
-                            utf8List({"未付款", "支付宝", "财付通", "百付宝", "现金支付",
-                                      "银行汇款", "支票付款", "分期付款"}),
-                            box);
-    m_seditcpcb = makeEdit("seditcpcb", box, m_edits);
-    m_sEdit11 = makeEdit("sEdit11", box, m_edits);
 
     auto *amount = new QWidget(box);
     auto *amountLayout = new QHBoxLayout(amount);
     amountLayout->setContentsMargins(0, 0, 0, 0);
-    amountLayout->addWidget(m_sedithjje, 1);
+    amountLayout->addWidget(m_total, 1);
     auto *includes = new QLabel(QStringLiteral("(要包含快递费)"), amount);
     includes->setStyleSheet(QStringLiteral("color: #c00000;"));
     amountLayout->addWidget(includes);
@@ -318,40 +397,86 @@ QWidget *SingleOrderPage::buildGoodsBox()
     auto *grid = new QGridLayout(box);
     grid->setVerticalSpacing(2);
     int row = 0;
-    auto line = [&](const char *text, QWidget *widget) {
-        grid->addWidget(caption(text, box), row, 0);
-        grid->addWidget(widget, row, 1);
+    auto line = [&](QWidget *field, QWidget *shown) {
+        grid->addWidget(caption(captionOf(field), box), row, 0);
+        grid->addWidget(shown, row, 1);
         ++row;
     };
-    line("产品名称：", withButton(m_sedits[7], m_bitBtn4, box));
-    line("折扣：", m_seditzzk);
-    line("总售价：", amount);
-    line("颜色：", m_comboBox2);
-    line("尽码：", m_comboBox3);
-    line("单价：", m_seditxsdj);
-    line("数量：", m_seditgmsl);
-    line("规格型号：", m_sedits[8]);
-    line("快递成本：", m_seditkdcb);
-    line("快递费用：", m_seditkdfy);
-    line("业务员：", m_comboBox5);
-    line("订单状态：", m_comboBox6);
-    line("买家付款方式：", m_comboBox7);
-    line("卖出店铺：", m_sedits[9]);
-    line("产品成本：", m_seditcpcb);
-    line("邮政编码：", m_sEdit11);
+    line(m_product, withButton(m_product, m_productPicker, box));
+    line(m_discount, m_discount);
+    line(m_total, amount);
+    for (QWidget *field : std::initializer_list<QWidget *>{
+             m_colour, m_size, m_unitPrice, m_quantity, m_model, m_courierCost, m_postage,
+             m_salesperson, m_status, m_payment, m_soldByShop, m_productCost, m_postcode})
+        line(field, field);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);
     return box;
 }
 
-QLineEdit *SingleOrderPage::sedit(int n) const
+void SingleOrderPage::keepTabOrder()
 {
-    return n >= 1 && n <= 10 ? m_sedits[n - 1] : nullptr;
+    // The order Tab has always taken: the page's tabs, the receiver boxes with the numbered
+    // boxes of both panels in a row, the goods, the other notes, then the button bar.
+    QWidget *const chain[] = {
+        m_tabs,
+        m_orderNumber,
+        m_paidDate,
+        m_paidDatePicker,
+        m_courier,
+        m_waybill,
+        m_receiverName,
+        m_buyerAccount,
+        m_mobile,
+        m_phone,
+        m_province,
+        m_city,
+        m_district,
+        m_product,
+        m_model,
+        m_soldByShop,
+        m_address,
+        m_capturedDate,
+        m_capturedDatePicker,
+        m_printDate,
+        m_printDatePicker,
+        m_buyerNote,
+        m_sellerNote,
+        m_productPicker,
+        m_discount,
+        m_total,
+        m_colour,
+        m_size,
+        m_unitPrice,
+        m_quantity,
+        m_courierCost,
+        m_postage,
+        m_salesperson,
+        m_status,
+        m_payment,
+        m_productCost,
+        m_postcode,
+        m_otherNotes,
+        m_defaultCourier,
+        m_newRecordButton,
+        m_copyButton,
+        m_previousButton,
+        m_nextButton,
+        m_deleteButton,
+        m_saveButton,
+        m_undoButton,
+    };
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 QPushButton *SingleOrderPage::button(const char *name) const
 {
-    return m_buttons.value(QString::fromLatin1(name));
+    for (const Button &b : buttons()) {
+        if (qstrcmp(b.objectName, name) == 0)
+            return this->*b.member;
+    }
+    return nullptr;
 }
 
 void SingleOrderPage::wireKeys()
@@ -361,13 +486,27 @@ void SingleOrderPage::wireKeys()
         QWidget *from;
         QWidget *to;
     } moves[] = {
-        {m_editdd, m_eedit2},       {m_eedit2, m_comboBox1},    {m_comboBox1, m_eedit3},
-        {m_eedit3, m_sedits[0]},    {m_sedits[0], m_sedits[1]}, {m_sedits[1], m_sedits[2]},
-        {m_sedits[2], m_sedits[3]}, {m_sedits[3], m_smemo1},    {m_sedits[4], m_sedits[5]},
-        {m_sedits[5], m_sedits[6]}, {m_sedits[6], m_sdate1},    {m_sdate1, m_sdate2},
-        {m_sdate2, m_smemo2},       {m_sedits[7], m_seditzzk},  {m_comboBox2, m_comboBox3},
-        {m_comboBox3, m_seditxsdj}, {m_sedits[8], m_seditkdcb}, {m_comboBox5, m_comboBox6},
-        {m_comboBox6, m_comboBox7}, {m_comboBox7, m_sedits[9]}, {m_sedits[9], m_seditcpcb},
+        {m_orderNumber, m_paidDate},
+        {m_paidDate, m_courier},
+        {m_courier, m_waybill},
+        {m_waybill, m_receiverName},
+        {m_receiverName, m_buyerAccount},
+        {m_buyerAccount, m_mobile},
+        {m_mobile, m_phone},
+        {m_phone, m_address},
+        {m_province, m_city},
+        {m_city, m_district},
+        {m_district, m_capturedDate},
+        {m_capturedDate, m_printDate},
+        {m_printDate, m_buyerNote},
+        {m_product, m_discount},
+        {m_colour, m_size},
+        {m_size, m_unitPrice},
+        {m_model, m_courierCost},
+        {m_salesperson, m_status},
+        {m_status, m_payment},
+        {m_payment, m_soldByShop},
+        {m_soldByShop, m_productCost},
     };
     for (const auto &move : moves) {
         m_enterMoves.insert(move.from, move.to);
@@ -378,40 +517,35 @@ void SingleOrderPage::wireKeys()
         }
     }
     AmountKeys::Controls amounts;
-    amounts.seditzzk = m_seditzzk;
-    amounts.sedithjje = m_sedithjje;
-    amounts.seditxsdj = m_seditxsdj;
-    amounts.seditgmsl = m_seditgmsl;
-    amounts.seditcpcb = m_seditcpcb;
-    amounts.sEdit11 = m_sEdit11;
-    amounts.seditkdcb = m_seditkdcb;
-    amounts.seditkdfy = m_seditkdfy;
-    amounts.ComboBox2 = m_comboBox2;
-    amounts.sedit9 = m_sedits[8];
-    amounts.ComboBox5 = m_comboBox5;
+    amounts.seditzzk = m_discount;
+    amounts.sedithjje = m_total;
+    amounts.seditxsdj = m_unitPrice;
+    amounts.seditgmsl = m_quantity;
+    amounts.seditcpcb = m_productCost;
+    amounts.sEdit11 = m_postcode;
+    amounts.seditkdcb = m_courierCost;
+    amounts.seditkdfy = m_postage;
+    amounts.ComboBox2 = m_colour;
+    amounts.sedit9 = m_model;
+    amounts.ComboBox5 = m_salesperson;
     AmountKeys::install(amounts);
 
-    wirePickerButton(m_eedit2, m_bitBtn3);
-    wirePickerButton(m_sdate1, m_bitBtn5);
-    wirePickerButton(m_sdate2, m_bitBtn6);
-    wirePickerButton(m_sedits[7], m_bitBtn4);
-    connectGuarded(m_bitBtn3, &QPushButton::clicked, this, &SingleOrderPage::BitBtn3Click);
-    connectGuarded(m_bitBtn5, &QPushButton::clicked, this, &SingleOrderPage::BitBtn5Click);
-    connectGuarded(m_bitBtn6, &QPushButton::clicked, this, &SingleOrderPage::BitBtn6Click);
-    connectGuarded(m_bitBtn4, &QPushButton::clicked, this, &SingleOrderPage::BitBtn4Click);
+    wirePickerButton(m_paidDate, m_paidDatePicker);
+    wirePickerButton(m_capturedDate, m_capturedDatePicker);
+    wirePickerButton(m_printDate, m_printDatePicker);
+    wirePickerButton(m_product, m_productPicker);
 
-    // Any typing makes the page hold unsaved input.
-    for (QLineEdit *edit : std::as_const(m_edits)) {
-        connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (!m_loading)
-                markDirty();
-        });
-    }
-    for (QPlainTextEdit *memo : {m_smemo1, m_smemo2, m_smemo3, m_smemo5}) {
-        connect(memo, &QPlainTextEdit::textChanged, this, [this] {
-            if (!m_loading)
-                markDirty();
-        });
+    // Typing in a box or a memo makes the page hold unsaved input.
+    const auto typed = [this] {
+        if (!m_loading)
+            markDirty();
+    };
+    for (const Field &field : fields()) {
+        QWidget *widget = box(field);
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            connect(edit, &QLineEdit::textChanged, this, typed);
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
+            connect(memo, &QPlainTextEdit::textChanged, this, typed);
     }
 }
 
@@ -447,14 +581,14 @@ void SingleOrderPage::fillCouriers()
 {
     const QStringList couriers = store().couriers();
     const bool keepTyped = m_dirty;
-    const QString typedCourier = m_comboBox1->currentText();
+    const QString typedCourier = m_courier->currentText();
     m_loading = true;
-    m_cbkd->clear();
-    m_cbkd->addItems(couriers);
-    m_cbkd->setEditText(m_window.settings().str_dcwl);
-    m_comboBox1->clear();
-    m_comboBox1->addItems(couriers);
-    m_comboBox1->setEditText(keepTyped ? typedCourier : m_window.settings().str_dcwl);
+    m_defaultCourier->clear();
+    m_defaultCourier->addItems(couriers);
+    m_defaultCourier->setEditText(m_window.settings().str_dcwl);
+    m_courier->clear();
+    m_courier->addItems(couriers);
+    m_courier->setEditText(keepTyped ? typedCourier : m_window.settings().str_dcwl);
     m_loading = false;
 }
 
@@ -464,42 +598,28 @@ void SingleOrderPage::setRowId(qint64 iid)
     m_window.orderListState().setCurrentOrderId(iid);
 }
 
-void SingleOrderPage::loadFrom(const DataSet &row)
+void SingleOrderPage::showFields(const DataSet &row, bool copiedOnly)
 {
     m_loading = true;
-    const auto text = [&row](const char *field) {
-        return row.text(QString::fromLatin1(field));
-    };
-    m_editdd->setText(text("ddh"));
-    m_eedit2->setText(text("cjrq"));
-    m_comboBox1->setEditText(text("kdmc"));
-    m_eedit3->setText(text("kddh"));
-    static const char *const seditFields[] = {"sfrxm", "tbyhm", "sjh",  "dhhm",   "sfsf",
-                                              "sfsq",  "sfdq",  "cpmc", "cpxhgg", "mcdp"};
-    for (int i = 0; i < 10; ++i)
-        m_sedits[i]->setText(text(seditFields[i]));
-    m_smemo1->setPlainText(text("sfrdz"));
-    const QDate captured = row.date(QStringLiteral("sjcjrq"));
-    m_sdate1->setText(captured.isValid() ? captured.toString(QStringLiteral("yyyy-MM-dd"))
-                                         : QString());
-    m_sdate2->setText(text("dysj").isEmpty() ? QString() : text("ddysj"));
-    m_smemo2->setPlainText(text("bz"));
-    m_smemo3->setPlainText(text("mfbz"));
-    m_seditzzk->setText(text("zzk"));
-    m_sedithjje->setText(text("hjje"));
-    m_comboBox2->setEditText(text("ys"));
-    m_comboBox3->setEditText(text("cm"));
-    m_seditxsdj->setText(text("xsdj"));
-    m_seditgmsl->setText(text("gmsl"));
-    m_seditkdcb->setText(text("kdcbfy"));
-    m_seditkdfy->setText(text("kdfy"));
-    m_comboBox5->setEditText(text("ywy"));
-    m_comboBox6->setEditText(text("ddzt"));
-    m_comboBox7->setEditText(text("mjfkfs"));
-    m_seditcpcb->setText(text("cpcbj"));
-    m_sEdit11->setText(text("yzbm"));
-    m_smemo5->setPlainText(text("qtsm"));
+    for (const Field &field : fields()) {
+        if (copiedOnly && !field.copied)
+            continue;
+        const QString column = QString::fromLatin1(field.column);
+        QString text = row.text(column);
+        if (field.kind == BoxKind::CapturedDate) {
+            const QDate day = row.date(column);
+            text = day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        } else if (field.kind == BoxKind::PrintDate && !text.isEmpty()) {
+            text = row.text(QStringLiteral("ddysj"));
+        }
+        setBoxText(box(field), text);
+    }
     m_loading = false;
+}
+
+void SingleOrderPage::loadFrom(const DataSet &row)
+{
+    showFields(row, false);
     setRowId(row.integer(QStringLiteral("iid")));
     m_dirty = false;
 }
@@ -507,18 +627,11 @@ void SingleOrderPage::loadFrom(const DataSet &row)
 void SingleOrderPage::clearPage()
 {
     m_loading = true;
-    for (QLineEdit *edit :
-         {m_editdd, m_eedit2, m_eedit3, m_sdate1, m_sdate2, m_seditzzk, m_sedithjje, m_seditxsdj,
-          m_seditgmsl, m_seditkdcb, m_seditkdfy, m_seditcpcb, m_sEdit11})
-        edit->clear();
-    for (QLineEdit *edit : m_sedits)
-        edit->clear();
-    for (QComboBox *box :
-         {m_comboBox1, m_comboBox2, m_comboBox3, m_comboBox5, m_comboBox6, m_comboBox7})
-        box->setEditText(QString());
-    // The other notes stay: an order saved next takes them.
-    for (QPlainTextEdit *memo : {m_smemo1, m_smemo2, m_smemo3})
-        memo->clear();
+    for (const Field &field : fields()) {
+        // The other notes stay: an order saved next takes them.
+        if (box(field) != m_otherNotes)
+            setBoxText(box(field), QString());
+    }
     m_loading = false;
     setRowId(0);
     m_dirty = false;
@@ -544,71 +657,50 @@ void SingleOrderPage::pageEntered()
 OrderInput SingleOrderPage::readInput()
 {
     OrderInput o;
-    // Empty amounts are stored as 0 and shown so.
-    const struct {
-        QLineEdit *box;
-        const char *caption;
-        double *value;
-    } amounts[] = {
-        {m_seditzzk, "折扣：", &o.zzk},         {m_sedithjje, "总售价：", &o.hjje},
-        {m_seditxsdj, "单价：", &o.xsdj},       {m_seditgmsl, "数量：", &o.gmsl},
-        {m_seditcpcb, "产品成本：", &o.cpcbj},  {m_seditkdfy, "快递费用：", &o.kdfy},
-        {m_seditkdcb, "快递成本：", &o.kdcbfy},
-    };
-    for (const auto &amount : amounts) {
-        if (amount.box->text().isEmpty())
-            amount.box->setText(QStringLiteral("0"));
+    // Empty amounts are stored as 0 and shown so; then the first bad amount is reported, and
+    // only then a bad date.
+    for (const Field &field : fields()) {
+        if (field.kind == BoxKind::Amount && boxText(box(field)).isEmpty())
+            setBoxText(box(field), QStringLiteral("0"));
     }
-    for (const auto &amount : amounts)
-        *amount.value = BoxValues::number(amount.box->text(), QString::fromUtf8(amount.caption));
-    o.sjcjrq = BoxValues::date(m_sdate1->text(), QStringLiteral("采集日期："));
-    o.dysj = m_sdate2->text();
-    if (!o.dysj.isEmpty())
-        o.ddysj = BoxValues::dateTime(o.dysj, QStringLiteral("打印日期："));
-
-    o.ddh = m_editdd->text();
-    o.cjrq = m_eedit2->text();
-    o.kdmc = m_comboBox1->currentText();
-    o.kddh = m_eedit3->text();
-    o.sfrxm = m_sedits[0]->text();
-    o.tbyhm = m_sedits[1]->text();
-    o.sjh = m_sedits[2]->text();
-    o.dhhm = m_sedits[3]->text();
-    o.sfrdz = memoText(m_smemo1);
-    o.sfsf = m_sedits[4]->text();
-    o.sfsq = m_sedits[5]->text();
-    o.sfdq = m_sedits[6]->text();
-    o.bz = memoText(m_smemo2);
-    o.mfbz = memoText(m_smemo3);
-    o.cpmc = m_sedits[7]->text();
-    o.cpxhgg = m_sedits[8]->text();
-    o.mcdp = m_sedits[9]->text();
-    o.ys = m_comboBox2->currentText();
-    o.cm = m_comboBox3->currentText();
-    o.ywy = m_comboBox5->currentText();
-    o.ddzt = m_comboBox6->currentText();
-    o.mjfkfs = m_comboBox7->currentText();
-    o.yzbm = m_sEdit11->text();
-    o.qtsm = memoText(m_smemo5);
+    for (const Field &field : fields()) {
+        if (field.kind == BoxKind::Amount)
+            o.*field.amount =
+                BoxValues::number(boxText(box(field)), QString::fromUtf8(field.caption));
+    }
+    for (const Field &field : fields()) {
+        const QString text = boxText(box(field));
+        switch (field.kind) {
+        case BoxKind::Text:
+            o.*field.text = text;
+            break;
+        case BoxKind::Amount:
+            break;
+        case BoxKind::CapturedDate:
+            o.sjcjrq = BoxValues::date(text, QString::fromUtf8(field.caption));
+            break;
+        case BoxKind::PrintDate:
+            o.dysj = text;
+            if (!text.isEmpty())
+                o.ddysj = BoxValues::dateTime(text, QString::fromUtf8(field.caption));
+            break;
+        }
+    }
     return o;
 }
 
-void SingleOrderPage::spSkinButton7Click()
+void SingleOrderPage::save()
 {
     const struct {
         QWidget *box;
-        QString text;
         const char *message;
     } required[] = {
-        {m_sdate1, m_sdate1->text(), "采集日期不能为空！"},
-        {m_comboBox6, m_comboBox6->currentText(), "订单状态不能为空！"},
-        {m_sedits[1], m_sedits[1]->text(), "买家店铺不能为空！"},
-        {m_sedits[9], m_sedits[9]->text(), "卖出店铺不能为空！"},
-        {m_sedits[7], m_sedits[7]->text(), "产品名称不能为空！"},
-        {m_editdd, m_editdd->text(), "订单号不能为空！"},
+        {m_capturedDate, "采集日期不能为空！"}, {m_status, "订单状态不能为空！"},
+        {m_buyerAccount, "买家店铺不能为空！"}, {m_soldByShop, "卖出店铺不能为空！"},
+        {m_product, "产品名称不能为空！"},      {m_orderNumber, "订单号不能为空！"},
     };
     for (const auto &check : required) {
-        if (check.text.isEmpty()) {
+        if (boxText(check.box).isEmpty()) {
             Prompter::instance().notice(notice, QString::fromUtf8(check.message));
             check.box->setFocus();
             return;
@@ -628,8 +720,8 @@ void SingleOrderPage::spSkinButton7Click()
         const qint64 iid = store().insert(input, today);
         // The page shows the stored row, so that a second save updates it.
         m_loading = true;
-        m_comboBox6->setEditText(SingleOrderStore::newOrderStatus());
-        m_sdate1->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+        m_status->setEditText(SingleOrderStore::newOrderStatus());
+        m_capturedDate->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
         m_loading = false;
         setRowId(iid);
     }
@@ -655,17 +747,17 @@ void SingleOrderPage::step(bool forward)
     loadFrom(*orders);
 }
 
-void SingleOrderPage::spSkinButton5Click()
+void SingleOrderPage::showNext()
 {
     step(true);
 }
 
-void SingleOrderPage::spSkinButton3Click()
+void SingleOrderPage::showPrevious()
 {
     step(false);
 }
 
-void SingleOrderPage::spSkinButton6Click()
+void SingleOrderPage::deleteShown()
 {
     DataSet *orders = m_dbhouse.qalldd();
     if (!orders->isOpen() || orders->isEmpty() || m_iid == 0)
@@ -680,10 +772,10 @@ void SingleOrderPage::spSkinButton6Click()
     clearPage();
 }
 
-void SingleOrderPage::CmdButton19Click()
+void SingleOrderPage::clearForNewRecord()
 {
     clearPage();
-    m_editdd->setFocus();
+    m_orderNumber->setFocus();
 }
 
 QString SingleOrderPage::newOrderNumber()
@@ -691,56 +783,45 @@ QString SingleOrderPage::newOrderNumber()
     return Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
-void SingleOrderPage::spSkinButton9Click()
+void SingleOrderPage::startNewOrder()
 {
     m_window.showPage(TFormmain::Page::SingleOrder);
     clearPage();
     m_loading = true;
-    m_sedits[9]->setText(m_window.cbmcdp()->currentText());
+    m_soldByShop->setText(m_window.cbmcdp()->currentText());
     m_loading = false;
     const QStringList couriers = store().couriers();
     m_loading = true;
-    m_cbkd->clear();
-    m_cbkd->addItems(couriers);
-    m_cbkd->setEditText(m_window.settings().str_dcwl);
-    m_comboBox1->clear();
-    m_comboBox1->addItems(couriers);
-    m_comboBox1->setEditText(QString());
-    m_editdd->setText(newOrderNumber());
+    m_defaultCourier->clear();
+    m_defaultCourier->addItems(couriers);
+    m_defaultCourier->setEditText(m_window.settings().str_dcwl);
+    m_courier->clear();
+    m_courier->addItems(couriers);
+    m_courier->setEditText(QString());
+    m_orderNumber->setText(newOrderNumber());
     m_loading = false;
-    m_editdd->setFocus();
+    m_orderNumber->setFocus();
 }
 
 void SingleOrderPage::copyFromList()
 {
-    const DataSet &row = *m_dbhouse.qalldd();
-    const auto text = [&row](const char *field) {
-        return row.text(QString::fromLatin1(field));
-    };
+    showFields(*m_dbhouse.qalldd(), true);
     m_loading = true;
-    m_editdd->setText(newOrderNumber());
-    m_eedit2->setText(text("cjrq"));
-    m_comboBox1->setEditText(text("kdmc"));
-    m_sedits[0]->setText(text("sfrxm"));
-    m_sedits[1]->setText(text("tbyhm"));
-    m_sedits[2]->setText(text("sjh"));
-    m_sedits[3]->setText(text("dhhm"));
-    m_smemo1->setPlainText(text("sfrdz"));
-    m_sedits[4]->setText(text("sfsf"));
-    m_sedits[5]->setText(text("sfsq"));
-    m_sedits[6]->setText(text("sfdq"));
-    const QDate captured = row.date(QStringLiteral("sjcjrq"));
-    m_sdate1->setText(captured.isValid() ? captured.toString(QStringLiteral("yyyy-MM-dd"))
-                                         : QString());
-    m_smemo2->setPlainText(text("bz"));
-    m_smemo3->setPlainText(text("mfbz"));
-    m_comboBox6->setEditText(text("ddzt"));
-    m_sedits[9]->setText(text("mcdp"));
-    m_sEdit11->setText(text("yzbm"));
+    m_orderNumber->setText(newOrderNumber());
     m_loading = false;
 }
 
-void SingleOrderPage::spSkinButton2Click()
+QList<QPair<QString, QString>> SingleOrderPage::copiedTexts() const
+{
+    QList<QPair<QString, QString>> texts;
+    for (const Field &field : fields()) {
+        if (field.kind == BoxKind::Text && (field.copied || box(field) == m_orderNumber))
+            texts.append({QString::fromLatin1(field.column), boxText(box(field))});
+    }
+    return texts;
+}
+
+void SingleOrderPage::copyAsNew()
 {
     DataSet *orders = m_dbhouse.qalldd();
     if (!orders->isOpen() || orders->isEmpty()) {
@@ -751,7 +832,7 @@ void SingleOrderPage::spSkinButton2Click()
     copyFromList();
     // Nothing is stored until "保存", which inserts.
     m_dirty = true;
-    m_editdd->setFocus();
+    m_orderNumber->setFocus();
 }
 
 void SingleOrderPage::pickDateInto(QLineEdit *box, QPushButton *button, QWidget *next)
@@ -771,29 +852,29 @@ void SingleOrderPage::pickDateInto(QLineEdit *box, QPushButton *button, QWidget 
     button->setVisible(false);
 }
 
-void SingleOrderPage::BitBtn3Click()
+void SingleOrderPage::pickPaidDate()
 {
-    pickDateInto(m_eedit2, m_bitBtn3, m_comboBox1);
+    pickDateInto(m_paidDate, m_paidDatePicker, m_courier);
 }
 
-void SingleOrderPage::BitBtn5Click()
+void SingleOrderPage::pickCapturedDate()
 {
-    pickDateInto(m_sdate1, m_bitBtn5, m_sdate2);
+    pickDateInto(m_capturedDate, m_capturedDatePicker, m_printDate);
 }
 
-void SingleOrderPage::BitBtn6Click()
+void SingleOrderPage::pickPrintDate()
 {
-    pickDateInto(m_sdate2, m_bitBtn6, m_smemo1);
+    pickDateInto(m_printDate, m_printDatePicker, m_address);
 }
 
-void SingleOrderPage::BitBtn4Click()
+void SingleOrderPage::pickProduct()
 {
     if (!m_pickProduct)
         return;
     const std::optional<PickedProduct> product = m_pickProduct();
     if (!product)
         return;
-    m_sedits[7]->setText(product->name);
-    m_sedits[8]->setText(product->model);
+    m_product->setText(product->name);
+    m_model->setText(product->model);
     m_dbhouse.qcpxx()->close();
 }

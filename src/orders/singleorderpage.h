@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QWidget>
 
 #include "productpicker.h"
@@ -45,59 +47,79 @@ public:
     // read fresh from the table. Unsaved typing is kept unless the user agrees to replace it.
     void pageEntered();
 
-    // Handlers, named as the page's design names them.
-    void spSkinButton7Click(); // "保存"
-    void spSkinButton5Click(); // "后一条"
-    void spSkinButton3Click(); // "前一条"
-    void spSkinButton6Click(); // "删除"
-    void CmdButton19Click();   // "新增记录"; "撤销" does the same
-    void spSkinButton9Click(); // "新增" of the list, menu "新增订单"
-    void spSkinButton2Click(); // "复制增加"
-    void BitBtn3Click();       // date of eedit2
-    void BitBtn5Click();       // date of sdate1
-    void BitBtn6Click();       // date of sdate2
-    void BitBtn4Click();       // product
+    // The handlers; the control table in the .cpp names the button of each.
+    void save();
+    void showNext();
+    void showPrevious();
+    void deleteShown();
+    // Empties the page for an order typed by hand.
+    void clearForNewRecord();
+    // The list's "新增" and the menu's "新增订单": the page, empty, with a new order number and
+    // the shop chosen on the main window.
+    void startNewOrder();
+    void copyAsNew();
+    void pickPaidDate();
+    void pickCapturedDate();
+    void pickPrintDate();
+    void pickProduct();
 
     // Fills the copied boxes of "复制增加" from the list's current row (a new order number
-    // in editdd); the other boxes and the row number are left as they are.
+    // in the order number box); the other boxes and the row number are left as they are.
     void copyFromList();
+    // The columns "复制增加" copies and the texts their boxes hold now, the order number first.
+    QList<QPair<QString, QString>> copiedTexts() const;
     // The hand-entered order number of this moment: "yyyyMMddHHmmss".
     static QString newOrderNumber();
 
-    // Boxes, as the design names them.
-    QLineEdit *editdd() const { return m_editdd; }
-    QLineEdit *eedit2() const { return m_eedit2; }
-    QComboBox *ComboBox1() const { return m_comboBox1; }
-    QLineEdit *eedit3() const { return m_eedit3; }
-    QLineEdit *sedit(int n) const; // sedit1 .. sedit10
-    QPlainTextEdit *smemo1() const { return m_smemo1; }
-    QPlainTextEdit *smemo2() const { return m_smemo2; }
-    QPlainTextEdit *smemo3() const { return m_smemo3; }
-    QPlainTextEdit *smemo5() const { return m_smemo5; }
-    QLineEdit *sdate1() const { return m_sdate1; }
-    QLineEdit *sdate2() const { return m_sdate2; }
-    QLineEdit *seditzzk() const { return m_seditzzk; }
-    QLineEdit *sedithjje() const { return m_sedithjje; }
-    QComboBox *ComboBox2() const { return m_comboBox2; }
-    QComboBox *ComboBox3() const { return m_comboBox3; }
-    QLineEdit *seditxsdj() const { return m_seditxsdj; }
-    QLineEdit *seditgmsl() const { return m_seditgmsl; }
-    QLineEdit *seditkdcb() const { return m_seditkdcb; }
-    QLineEdit *seditkdfy() const { return m_seditkdfy; }
-    QComboBox *ComboBox5() const { return m_comboBox5; }
-    QComboBox *ComboBox6() const { return m_comboBox6; }
-    QComboBox *ComboBox7() const { return m_comboBox7; }
-    QLineEdit *seditcpcb() const { return m_seditcpcb; }
-    QLineEdit *sEdit11() const { return m_sEdit11; }
-    QComboBox *cbkd() const { return m_cbkd; }
-    QTabWidget *pagecontrol2() const { return m_pagecontrol2; }
+    QLineEdit *orderNumberBox() const { return m_orderNumber; }
+    QLineEdit *paidDateBox() const { return m_paidDate; }
+    QComboBox *courierBox() const { return m_courier; }
+    QLineEdit *waybillBox() const { return m_waybill; }
+    QLineEdit *receiverNameBox() const { return m_receiverName; }
+    QLineEdit *buyerAccountBox() const { return m_buyerAccount; }
+    QLineEdit *mobileBox() const { return m_mobile; }
+    QLineEdit *phoneBox() const { return m_phone; }
+    QPlainTextEdit *addressBox() const { return m_address; }
+    QLineEdit *provinceBox() const { return m_province; }
+    QLineEdit *cityBox() const { return m_city; }
+    QLineEdit *districtBox() const { return m_district; }
+    QLineEdit *capturedDateBox() const { return m_capturedDate; }
+    QLineEdit *printDateBox() const { return m_printDate; }
+    QPlainTextEdit *buyerNoteBox() const { return m_buyerNote; }
+    QPlainTextEdit *sellerNoteBox() const { return m_sellerNote; }
+    QLineEdit *productBox() const { return m_product; }
+    QLineEdit *discountBox() const { return m_discount; }
+    QLineEdit *totalBox() const { return m_total; }
+    QComboBox *colourBox() const { return m_colour; }
+    QComboBox *sizeBox() const { return m_size; }
+    QLineEdit *unitPriceBox() const { return m_unitPrice; }
+    QLineEdit *quantityBox() const { return m_quantity; }
+    QLineEdit *modelBox() const { return m_model; }
+    QLineEdit *courierCostBox() const { return m_courierCost; }
+    QLineEdit *postageBox() const { return m_postage; }
+    QComboBox *salespersonBox() const { return m_salesperson; }
+    QComboBox *statusBox() const { return m_status; }
+    QComboBox *paymentBox() const { return m_payment; }
+    QLineEdit *soldByShopBox() const { return m_soldByShop; }
+    QLineEdit *productCostBox() const { return m_productCost; }
+    QLineEdit *postcodeBox() const { return m_postcode; }
+    QPlainTextEdit *otherNotesBox() const { return m_otherNotes; }
+    QComboBox *defaultCourierBox() const { return m_defaultCourier; }
+    QTabWidget *tabs() const { return m_tabs; }
+    // A button by its object name.
     QPushButton *button(const char *name) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Field;
+    struct Button;
+    static std::span<const Field> fields();
+    static std::span<const Button> buttons();
+
     void build();
+    void makeControls();
     QWidget *buildButtonBar();
     QWidget *buildReceiverBox();
     QWidget *buildGoodsBox();
@@ -112,6 +134,10 @@ private:
     OrderInput readInput();
     void markDirty() { m_dirty = true; }
     SingleOrderStore store() const;
+    QWidget *box(const Field &field) const;
+    QString captionOf(const QWidget *box) const;
+    void showFields(const DataSet &row, bool copiedOnly);
+    void keepTabOrder();
 
     TFormmain &m_window;
     Tdbhouse &m_dbhouse;
@@ -122,38 +148,52 @@ private:
     bool m_dirty = false;
     bool m_loading = false;
 
-    QLineEdit *m_editdd = nullptr;
-    QLineEdit *m_eedit2 = nullptr;
-    QComboBox *m_comboBox1 = nullptr;
-    QLineEdit *m_eedit3 = nullptr;
-    QLineEdit *m_sedits[10] = {};
-    QPlainTextEdit *m_smemo1 = nullptr;
-    QPlainTextEdit *m_smemo2 = nullptr;
-    QPlainTextEdit *m_smemo3 = nullptr;
-    QPlainTextEdit *m_smemo5 = nullptr;
-    QLineEdit *m_sdate1 = nullptr;
-    QLineEdit *m_sdate2 = nullptr;
-    QLineEdit *m_seditzzk = nullptr;
-    QLineEdit *m_sedithjje = nullptr;
-    QComboBox *m_comboBox2 = nullptr;
-    QComboBox *m_comboBox3 = nullptr;
-    QLineEdit *m_seditxsdj = nullptr;
-    QLineEdit *m_seditgmsl = nullptr;
-    QLineEdit *m_seditkdcb = nullptr;
-    QLineEdit *m_seditkdfy = nullptr;
-    QComboBox *m_comboBox5 = nullptr;
-    QComboBox *m_comboBox6 = nullptr;
-    QComboBox *m_comboBox7 = nullptr;
-    QLineEdit *m_seditcpcb = nullptr;
-    QLineEdit *m_sEdit11 = nullptr;
-    QComboBox *m_cbkd = nullptr;
-    QTabWidget *m_pagecontrol2 = nullptr;
-    QPushButton *m_bitBtn3 = nullptr;
-    QPushButton *m_bitBtn4 = nullptr;
-    QPushButton *m_bitBtn5 = nullptr;
-    QPushButton *m_bitBtn6 = nullptr;
+    QLineEdit *m_orderNumber = nullptr;
+    QLineEdit *m_paidDate = nullptr;
+    QComboBox *m_courier = nullptr;
+    QLineEdit *m_waybill = nullptr;
+    QLineEdit *m_receiverName = nullptr;
+    QLineEdit *m_buyerAccount = nullptr;
+    QLineEdit *m_mobile = nullptr;
+    QLineEdit *m_phone = nullptr;
+    QPlainTextEdit *m_address = nullptr;
+    QLineEdit *m_province = nullptr;
+    QLineEdit *m_city = nullptr;
+    QLineEdit *m_district = nullptr;
+    QLineEdit *m_capturedDate = nullptr;
+    QLineEdit *m_printDate = nullptr;
+    QPlainTextEdit *m_buyerNote = nullptr;
+    QPlainTextEdit *m_sellerNote = nullptr;
+    QLineEdit *m_product = nullptr;
+    QLineEdit *m_discount = nullptr;
+    QLineEdit *m_total = nullptr;
+    QComboBox *m_colour = nullptr;
+    QComboBox *m_size = nullptr;
+    QLineEdit *m_unitPrice = nullptr;
+    QLineEdit *m_quantity = nullptr;
+    QLineEdit *m_model = nullptr;
+    QLineEdit *m_courierCost = nullptr;
+    QLineEdit *m_postage = nullptr;
+    QComboBox *m_salesperson = nullptr;
+    QComboBox *m_status = nullptr;
+    QComboBox *m_payment = nullptr;
+    QLineEdit *m_soldByShop = nullptr;
+    QLineEdit *m_productCost = nullptr;
+    QLineEdit *m_postcode = nullptr;
+    QPlainTextEdit *m_otherNotes = nullptr;
+    QComboBox *m_defaultCourier = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QPushButton *m_newRecordButton = nullptr;
+    QPushButton *m_copyButton = nullptr;
+    QPushButton *m_previousButton = nullptr;
+    QPushButton *m_nextButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_undoButton = nullptr;
+    QPushButton *m_paidDatePicker = nullptr;
+    QPushButton *m_productPicker = nullptr;
+    QPushButton *m_capturedDatePicker = nullptr;
+    QPushButton *m_printDatePicker = nullptr;
     QHash<QObject *, QWidget *> m_enterMoves;   // Enter in a box moves to the next
     QHash<QObject *, QPushButton *> m_pickerOf; // box -> its ">>>" button
-    QList<QLineEdit *> m_edits;                 // every named box of the page
-    QHash<QString, QPushButton *> m_buttons;    // the button bar by name
 };

@@ -12,9 +12,9 @@
 #include "clock.h"
 #include "connection.h"
 #include "dataset.h"
-#include "form2.h"
 #include "orderdatabase.h"
 #include "orderrows.h"
+#include "orderstatuswindow.h"
 #include "testfolders.h"
 
 class TestDatePicker : public QObject {
@@ -162,7 +162,7 @@ void TestDatePicker::statusListReadOnce()
         Connection db = openOrderDatabase(folders.home());
         OrderRows::exec(db, QStringLiteral("delete from tb_ddztb"));
         OrderRows::exec(db, QStringLiteral("insert into tb_ddztb (ddzt) values ('交易成功')"));
-        TForm2 form(db);
+        OrderStatusWindow form(db);
         QCOMPARE(form.windowTitle(), QStringLiteral("供应商档案维护"));
         QVERIFY(!form.query()->isOpen());
 

@@ -20,7 +20,6 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "dbware.h"
-#include "form2.h"
 #include "formmain.h"
 #include "global.h"
 #include "handlerguard.h"
@@ -33,6 +32,7 @@
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderrows.h"
+#include "orderstatuswindow.h"
 #include "query.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
@@ -514,7 +514,7 @@ void TestFormmain::gridsShareCurrentRow()
 void TestFormmain::statusListComesToFront()
 {
     makeWindow();
-    TForm2 form2(db(), m_fixture->window());
+    OrderStatusWindow form2(db(), m_fixture->window());
     m_fixture->window()->setForm2(&form2);
     QVERIFY(!form2.isVisible());
     m_fixture->window()->MyAdd();

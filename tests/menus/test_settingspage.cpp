@@ -138,15 +138,15 @@ void TestSettingsPage::saveSettings()
     QFETCH(QString, message);
     QFETCH(QStringList, expected);
 
-    m_page->ComboBox9()->setCurrentText(updy);
-    m_page->cbcs1()->setChecked(jc);
-    m_page->cbcs2()->setChecked(cjys);
-    m_page->cbkdgs()->setCurrentText(mykd);
-    m_page->cbfhd()->setCurrentText(myfhd);
-    m_page->cbdylx()->setChecked(dylx);
+    m_page->markPrintedBox()->setCurrentText(updy);
+    m_page->warnOtherAddressBox()->setChecked(jc);
+    m_page->stableCaptureBox()->setChecked(cjys);
+    m_page->defaultWaybillBox()->setCurrentText(mykd);
+    m_page->defaultNoteBox()->setCurrentText(myfhd);
+    m_page->noteAfterWaybillBox()->setChecked(dylx);
     const QString fileBefore = readBack(settingsPath());
 
-    m_page->spSkinButton26()->click();
+    m_page->saveButton()->click();
 
     QCOMPARE(m_prompter->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     // In the file at once, not only at the end of the run.
@@ -169,10 +169,10 @@ void TestSettingsPage::emptyNoteStyleTakesFocus()
     m_page->show();
     m_page->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_page));
-    m_page->ComboBox9()->setFocus();
-    m_page->cbfhd()->setCurrentText(QString());
-    m_page->spSkinButton26()->click();
-    QVERIFY(m_page->cbfhd()->hasFocus());
+    m_page->markPrintedBox()->setFocus();
+    m_page->defaultNoteBox()->setCurrentText(QString());
+    m_page->saveButton()->click();
+    QVERIFY(m_page->defaultNoteBox()->hasFocus());
 }
 
 void TestSettingsPage::showSettings_data()
@@ -200,27 +200,27 @@ void TestSettingsPage::showSettings()
     QFETCH(QString, cjys);
     QFETCH(bool, jcTicked);
     QFETCH(bool, cjysTicked);
-    m_page->cbcs1()->setChecked(!jcTicked);
-    m_page->cbcs2()->setChecked(!cjysTicked);
+    m_page->warnOtherAddressBox()->setChecked(!jcTicked);
+    m_page->stableCaptureBox()->setChecked(!cjysTicked);
     m_settings->str_updy = updy;
     m_settings->str_jc = jc;
     m_settings->str_cjys = cjys;
     m_page->showSettings();
-    QCOMPARE(m_page->ComboBox9()->currentText(), updy);
-    QCOMPARE(m_page->cbcs1()->isChecked(), jcTicked);
-    QCOMPARE(m_page->cbcs2()->isChecked(), cjysTicked);
+    QCOMPARE(m_page->markPrintedBox()->currentText(), updy);
+    QCOMPARE(m_page->warnOtherAddressBox()->isChecked(), jcTicked);
+    QCOMPARE(m_page->stableCaptureBox()->isChecked(), cjysTicked);
 }
 
 void TestSettingsPage::noteAfterWaybillIsStoredAtOnce()
 {
-    m_page->cbdylx()->click();
+    m_page->noteAfterWaybillBox()->click();
     QCOMPARE(m_settings->str_dylx, QStringLiteral("1"));
     QCOMPARE(stored("str_dylx"), QStringLiteral("1"));
-    m_page->cbdylx()->click();
+    m_page->noteAfterWaybillBox()->click();
     QCOMPARE(stored("str_dylx"), QStringLiteral("0"));
     // Only that key: the rest of the page waits for "保存设置".
-    m_page->cbfhd()->setCurrentText(QStringLiteral("三等分高发货单批量打印"));
-    m_page->cbdylx()->click();
+    m_page->defaultNoteBox()->setCurrentText(QStringLiteral("三等分高发货单批量打印"));
+    m_page->noteAfterWaybillBox()->click();
     QCOMPARE(stored("str_myfhd"), QStringLiteral("A4简明多单据批量打印"));
     QVERIFY(m_prompter->shown.isEmpty());
 }
@@ -230,8 +230,8 @@ void TestSettingsPage::unwritableSettingsFileIsReported()
     // A folder where the file should be: the write fails and the user is told.
     QVERIFY(QFile::remove(settingsPath()));
     QVERIFY(QDir().mkpath(settingsPath()));
-    m_page->cbfhd()->setCurrentText(QStringLiteral("三等分高发货单批量打印"));
-    m_page->spSkinButton26()->click();
+    m_page->defaultNoteBox()->setCurrentText(QStringLiteral("三等分高发货单批量打印"));
+    m_page->saveButton()->click();
     QCOMPARE(m_prompter->texts(ScriptedPrompter::Shown::Failure).size(), 1);
     QVERIFY(m_prompter->texts(ScriptedPrompter::Shown::Failure).first().contains(settingsPath()));
     QVERIFY(QDir().rmdir(settingsPath()));
@@ -274,7 +274,7 @@ void TestSettingsPage::exportLog()
     QFETCH(bool, exists);
 
     LogPage page;
-    page.Memo1()->setPlainText(memo);
+    page.memo()->setPlainText(memo);
     const QString path = fileName.isEmpty() ? QString() : m_folders->homeFile(fileName);
     m_prompter->answerPath(path);
     page.findChild<QPushButton *>(QStringLiteral("spSkinButton28"))->click();
@@ -285,7 +285,7 @@ void TestSettingsPage::exportLog()
     QCOMPARE(QFile::exists(target), exists);
     if (exists)
         QCOMPARE(readBack(target), written);
-    QCOMPARE(page.Memo1()->toPlainText(), memo);
+    QCOMPARE(page.memo()->toPlainText(), memo);
 }
 
 void TestSettingsPage::exportLogReplacesFile()
@@ -296,29 +296,29 @@ void TestSettingsPage::exportLogReplacesFile()
     old.write("an older and longer log\nwith two lines\n");
     old.close();
     LogPage page;
-    page.Memo1()->setPlainText(QStringLiteral("new"));
+    page.memo()->setPlainText(QStringLiteral("new"));
     m_prompter->answerPath(target);
-    page.spSkinButton28Click();
+    page.exportToText();
     QCOMPARE(readBack(target), QStringLiteral("new\n"));
 }
 
 void TestSettingsPage::exportLogWriteFailure()
 {
     LogPage page;
-    page.Memo1()->setPlainText(QStringLiteral("line"));
+    page.memo()->setPlainText(QStringLiteral("line"));
     m_prompter->answerPath(m_folders->homeFile(QStringLiteral("missing/log.txt")));
     page.findChild<QPushButton *>(QStringLiteral("spSkinButton28"))->click();
     QCOMPARE(m_prompter->texts(ScriptedPrompter::Shown::Failure).size(), 1);
     QVERIFY(m_prompter->texts(ScriptedPrompter::Shown::Notice).isEmpty());
-    QCOMPARE(page.Memo1()->toPlainText(), QStringLiteral("line"));
+    QCOMPARE(page.memo()->toPlainText(), QStringLiteral("line"));
 }
 
 void TestSettingsPage::clearLog()
 {
     LogPage page;
-    page.Memo1()->setPlainText(QStringLiteral("a\nb"));
+    page.memo()->setPlainText(QStringLiteral("a\nb"));
     page.findChild<QPushButton *>(QStringLiteral("spSkinButton29"))->click();
-    QVERIFY(page.Memo1()->toPlainText().isEmpty());
+    QVERIFY(page.memo()->toPlainText().isEmpty());
     QVERIFY(page.lines().isEmpty());
 }
 

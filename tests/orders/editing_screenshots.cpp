@@ -14,12 +14,12 @@
 
 #include "editingwindow.h"
 #include "formfhtj.h"
-#include "formhbxx.h"
-#include "formxgdhxx.h"
 #include "formxstjcx.h"
+#include "groupitemdialog.h"
 #include "mergeview.h"
 #include "messageboxprompter.h"
 #include "orderimportwindow.h"
+#include "receiveraddressdialog.h"
 #include "valuepickwindow.h"
 #include "singleorderpage.h"
 #include "translations.h"
@@ -51,8 +51,8 @@ int main(int argc, char *argv[])
     w.current(13);
     SingleOrderPage *page = w.editing()->singleOrderPage();
     page->pageEntered();
-    page->seditxsdj()->setText(QStringLiteral("128.5"));
-    page->seditgmsl()->setText(QStringLiteral("2"));
+    page->unitPriceBox()->setText(QStringLiteral("128.5"));
+    page->quantityBox()->setText(QStringLiteral("2"));
     // The pickers show beside a box that has the focus; all at once here.
     for (const char *name : {"BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6"})
         page->findChild<QPushButton *>(QString::fromLatin1(name))->show();
@@ -87,14 +87,14 @@ int main(int argc, char *argv[])
     QTest::qWait(100);
     save(w.window(), folder, "merge_view_items.png");
     w.items()->locate(QStringLiteral("iid"), 10);
-    TFormhbxx lineEditor(*w.fixture.dbhouse(), TFormhbxx::Mode::Edit,
-                         w.fixture.orderList()->mergeView()->groupRowIid(), w.window());
+    GroupItemDialog lineEditor(*w.fixture.dbhouse(), GroupItemDialog::Mode::Edit,
+                               w.fixture.orderList()->mergeView()->groupRowIid(), w.window());
     lineEditor.show();
     lineEditor.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->show();
     save(&lineEditor, folder, "line_editor.png");
     lineEditor.close();
 
-    TFormxgdhxx addressEditor(
+    ReceiverAddressDialog addressEditor(
         w.db(), {QStringLiteral("2011-05-21"), QStringLiteral("2011-05-28"), QString(), QString()},
         w.window());
     addressEditor.setCouriers({QStringLiteral("圆通速递"), QStringLiteral("中通速递")});

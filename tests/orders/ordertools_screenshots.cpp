@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "clock.h"
+#include "combinedquerydialog.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "formzhcx.h"
 #include "importmapping.h"
 #include "importstore.h"
 #include "orderdatabase.h"
@@ -109,11 +109,11 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     preview.grab().save(folder + QStringLiteral("/kestrow-statistics-preview.png"));
 
-    TFormzhcx query(dbhouse);
+    CombinedQueryDialog query(dbhouse);
     query.show();
     QApplication::processEvents();
-    query.edit(2)->setText(QStringLiteral("收货人"));
-    query.edit(9)->setText(QStringLiteral("李"));
+    query.receiverNameBox()->setText(QStringLiteral("收货人"));
+    query.buyerShopBox()->setText(QStringLiteral("李"));
     QApplication::processEvents();
     query.grab().save(folder + QStringLiteral("/kestrow-combined-query.png"));
     return 0;

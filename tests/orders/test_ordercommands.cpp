@@ -13,12 +13,12 @@
 
 #include "datasetmodel.h"
 #include "editingwindow.h"
-#include "formhbxx.h"
-#include "formxgdhxx.h"
+#include "groupitemdialog.h"
 #include "handlerguard.h"
 #include "mergeview.h"
 #include "ordercommands.h"
 #include "orderliststate.h"
+#include "receiveraddressdialog.h"
 #include "rowoperations.h"
 #include "singleorderpage.h"
 
@@ -447,14 +447,14 @@ void TestOrderCommands::addressEditorFromTheList()
 {
     m_w->current(9);
     bool opened = false;
-    whenModal<TFormxgdhxx>([&opened](TFormxgdhxx *editor) {
+    whenModal<ReceiverAddressDialog>([&opened](ReceiverAddressDialog *editor) {
         opened = true;
         QCOMPARE(editor->windowTitle(), u("修改收货人地址信息"));
-        QCOMPARE(editor->edit(7)->text(), QStringLiteral("F1"));
-        QCOMPARE(editor->Edit10()->text(), QStringLiteral("7"));
-        QCOMPARE(editor->ComboBox1()->currentText(), u("圆通速递"));
-        QVERIFY(editor->ComboBox1()->count() > 5);
-        editor->spSkinButton4()->click();
+        QCOMPARE(editor->addressBox()->text(), QStringLiteral("F1"));
+        QCOMPARE(editor->mergeNumberBox()->text(), QStringLiteral("7"));
+        QCOMPARE(editor->courierBox()->currentText(), u("圆通速递"));
+        QVERIFY(editor->courierBox()->count() > 5);
+        editor->backButton()->click();
     });
     // A double click on a status grid opens it too.
     DataGrid *grid = m_w->page()->grid(StatusTab::All);
@@ -466,17 +466,17 @@ void TestOrderCommands::addressEditorSaveAndSteps()
 {
     OrderRows::exec(m_w->db(), QStringLiteral("update tb_ddb set bz='only row 10' where iid= 10"));
     ListFilterTexts filter{day(T.addDays(-7)), day(T), QString(), QString()};
-    TFormxgdhxx editor(m_w->db(), filter);
+    ReceiverAddressDialog editor(m_w->db(), filter);
     GroupReceiver fay;
     fay.iid = 9;
     fay.hbxh = 7;
     fay.sfrdz = QStringLiteral("F1");
     fay.bz = QStringLiteral("row 9");
     editor.showReceiver(fay);
-    editor.edit(1)->setText(QStringLiteral("Fay Wu"));
-    editor.edit(7)->setText(QStringLiteral("F3"));
-    editor.ComboBox1()->setEditText(u("顺丰速运"));
-    editor.spSkinButton3Click();
+    editor.receiverNameBox()->setText(QStringLiteral("Fay Wu"));
+    editor.addressBox()->setText(QStringLiteral("F3"));
+    editor.courierBox()->setEditText(u("顺丰速运"));
+    editor.save();
     QCOMPARE(m_w->prompter()->texts(), QStringList{u("修改成功！")});
     for (qint64 iid : {9, 10, 11}) {
         QCOMPARE(m_w->column(iid, "sfrdz").toString(), QStringLiteral("F3"));
@@ -490,14 +490,14 @@ void TestOrderCommands::addressEditorSaveAndSteps()
     // Steps: 7 -> 8 -> 9 -> 10, then the end; back down to 1, then the start.
     QStringList numbers;
     for (int i = 0; i < 4; ++i) {
-        editor.spSkinButton1Click();
-        numbers << editor.Edit10()->text();
+        editor.showNext();
+        numbers << editor.mergeNumberBox()->text();
     }
     QCOMPARE(numbers, QStringList({"8", "9", "10", "10"}));
     QCOMPARE(m_w->prompter()->texts().last(), u("已到最后一张订单！"));
     for (int i = 0; i < 10; ++i)
-        editor.spSkinButton2Click();
-    QCOMPARE(editor.Edit10()->text(), QStringLiteral("1"));
+        editor.showPrevious();
+    QCOMPARE(editor.mergeNumberBox()->text(), QStringLiteral("1"));
     QCOMPARE(m_w->prompter()->texts().last(), u("已到最前一张订单！"));
     QCOMPARE(m_w->prompter()->texts().count(u("已到最前一张订单！")), 1);
 
@@ -506,30 +506,32 @@ void TestOrderCommands::addressEditorSaveAndSteps()
     gus.iid = 12;
     gus.sfrdz = QStringLiteral("G2");
     editor.showReceiver(gus);
-    editor.spSkinButton3Click();
+    editor.save();
     QCOMPARE(m_w->column(12, "sfrdz").toString(), QStringLiteral("G2"));
     QCOMPARE(m_w->column(1, "sfrdz").toString(), QStringLiteral("A1"));
     // From 0 the previous step finds nothing below 1.
-    editor.spSkinButton2Click();
-    QCOMPARE(editor.Edit10()->text(), QStringLiteral("0"));
+    editor.showPrevious();
+    QCOMPARE(editor.mergeNumberBox()->text(), QStringLiteral("0"));
 
     // The buyer filter skips other buyers' groups.
-    TFormxgdhxx filtered(m_w->db(), {day(T.addDays(-7)), day(T), QStringLiteral("dan"), QString()});
+    ReceiverAddressDialog filtered(m_w->db(),
+                                   {day(T.addDays(-7)), day(T), QStringLiteral("dan"), QString()});
     filtered.showReceiver(fay);
-    filtered.spSkinButton2Click();
-    QCOMPARE(filtered.Edit10()->text(), QStringLiteral("5"));
-    QCOMPARE(filtered.edit(7)->text(), QStringLiteral("D1"));
-    filtered.spSkinButton1Click();
-    QCOMPARE(filtered.Edit10()->text(), QStringLiteral("5"));
+    filtered.showPrevious();
+    QCOMPARE(filtered.mergeNumberBox()->text(), QStringLiteral("5"));
+    QCOMPARE(filtered.addressBox()->text(), QStringLiteral("D1"));
+    filtered.showNext();
+    QCOMPARE(filtered.mergeNumberBox()->text(), QStringLiteral("5"));
 
     // A range box without a date stops the step before anything changes.
-    TFormxgdhxx broken(m_w->db(), {QStringLiteral("2011-13-45"), day(T), QString(), QString()});
+    ReceiverAddressDialog broken(m_w->db(),
+                                 {QStringLiteral("2011-13-45"), day(T), QString(), QString()});
     broken.showReceiver(fay);
     m_w->prompter()->forget();
-    QVERIFY(!guarded([&broken] { broken.spSkinButton1Click(); }));
+    QVERIFY(!guarded([&broken] { broken.showNext(); }));
     QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Notice).size(), 1);
-    QCOMPARE(broken.Edit10()->text(), QStringLiteral("7"));
-    QCOMPARE(broken.edit(7)->text(), QStringLiteral("F1"));
+    QCOMPARE(broken.mergeNumberBox()->text(), QStringLiteral("7"));
+    QCOMPARE(broken.addressBox()->text(), QStringLiteral("F1"));
 }
 
 void TestOrderCommands::lineEditorDefaults_data()
@@ -551,16 +553,17 @@ void TestOrderCommands::lineEditorDefaults()
     m_w->setView(true);
     m_w->pressRow(m_w->page()->grid(StatusTab::All), m_w->listed().indexOf(4));
     QCOMPARE(m_w->fixture.orderList()->mergeView()->groupRowIid(), 4);
-    whenModal<TFormhbxx>([&](TFormhbxx *editor) {
-        QVERIFY(!editor->ComboBox1()->isVisible());
-        QVERIFY(!editor->lkdmc()->isVisible());
-        editor->edit(1)->setText(u("手套"));
-        editor->edit(12)->setText(QStringLiteral("N-1"));
-        editor->edit(13)->setText(held);
-        editor->spSkinButton1()->click();
+    whenModal<GroupItemDialog>([&](GroupItemDialog *editor) {
+        QVERIFY(!editor->courierBox()->isVisible());
+        QVERIFY(!editor->courierLabel()->isVisible());
+        editor->productBox()->setText(u("手套"));
+        editor->orderNumberBox()->setText(QStringLiteral("N-1"));
+        editor->heldBox()->setText(held);
+        editor->saveButton()->click();
         // Defaults stay in the boxes; the held flag is checked before the quantity's.
-        QCOMPARE(editor->edit(2)->text(), message.isEmpty() ? QStringLiteral("1") : QString());
-        QCOMPARE(editor->edit(14)->text(), QStringLiteral("0"));
+        QCOMPARE(editor->quantityBox()->text(),
+                 message.isEmpty() ? QStringLiteral("1") : QString());
+        QCOMPARE(editor->postageBox()->text(), QStringLiteral("0"));
     });
     m_w->window()->hooks().openLineEditor(true);
     QCOMPARE(m_w->prompter()->texts(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -588,10 +591,10 @@ void TestOrderCommands::lineEditorKeepsTheGroupOfThePressedRow()
     m_w->pressRow(grid, m_w->listed().indexOf(9));
     // The keyboard takes the list to another group; the item grid still holds group 7.
     m_w->current(13);
-    whenModal<TFormhbxx>([](TFormhbxx *editor) {
-        editor->edit(1)->setText(u("手套"));
-        editor->edit(12)->setText(QStringLiteral("N-2"));
-        editor->spSkinButton1()->click();
+    whenModal<GroupItemDialog>([](GroupItemDialog *editor) {
+        editor->productBox()->setText(u("手套"));
+        editor->orderNumberBox()->setText(QStringLiteral("N-2"));
+        editor->saveButton()->click();
     });
     m_w->window()->hooks().openLineEditor(true);
     const QVariantMap row = OrderRows::orderRow(m_w->db(), QStringLiteral("N-2"));
@@ -602,10 +605,10 @@ void TestOrderCommands::lineEditorKeepsTheGroupOfThePressedRow()
     // A group row gone meanwhile: a message, nothing stored.
     OrderRows::exec(m_w->db(), QStringLiteral("delete from tb_ddb where iid= 9"));
     m_w->prompter()->forget();
-    whenModal<TFormhbxx>([](TFormhbxx *editor) {
-        editor->edit(1)->setText(u("手套"));
-        editor->edit(12)->setText(QStringLiteral("N-3"));
-        editor->spSkinButton1()->click();
+    whenModal<GroupItemDialog>([](GroupItemDialog *editor) {
+        editor->productBox()->setText(u("手套"));
+        editor->orderNumberBox()->setText(QStringLiteral("N-3"));
+        editor->saveButton()->click();
     });
     m_w->window()->hooks().openLineEditor(true);
     QCOMPARE(m_w->prompter()->texts().size(), 1);
@@ -619,17 +622,17 @@ void TestOrderCommands::lineEditorEditMode()
     m_w->setView(true);
     m_w->pressRow(m_w->page()->grid(StatusTab::All), m_w->listed().indexOf(9));
     QVERIFY(m_w->items()->locate(QStringLiteral("iid"), 10));
-    whenModal<TFormhbxx>([](TFormhbxx *editor) {
-        QVERIFY(editor->ComboBox1()->isVisible());
-        QCOMPARE(editor->edit(2)->text(), QStringLiteral("3"));
-        QCOMPARE(editor->edit(3)->text(), QStringLiteral("12.5"));
-        QCOMPARE(editor->edit(13)->text(), QStringLiteral("0"));
-        editor->edit(3)->setText(QStringLiteral("-"));
-        editor->spSkinButton1()->click();
+    whenModal<GroupItemDialog>([](GroupItemDialog *editor) {
+        QVERIFY(editor->courierBox()->isVisible());
+        QCOMPARE(editor->quantityBox()->text(), QStringLiteral("3"));
+        QCOMPARE(editor->unitPriceBox()->text(), QStringLiteral("12.5"));
+        QCOMPARE(editor->heldBox()->text(), QStringLiteral("0"));
+        editor->unitPriceBox()->setText(QStringLiteral("-"));
+        editor->saveButton()->click();
         QVERIFY(editor->isVisible()); // a lone "-" is no price
-        editor->edit(3)->setText(QStringLiteral("15"));
-        editor->ComboBox1()->setEditText(u("顺丰速运"));
-        editor->spSkinButton1()->click();
+        editor->unitPriceBox()->setText(QStringLiteral("15"));
+        editor->courierBox()->setEditText(u("顺丰速运"));
+        editor->saveButton()->click();
     });
     m_w->window()->hooks().openLineEditor(false);
     QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Notice).size(), 1);
@@ -661,7 +664,7 @@ void TestOrderCommands::copyAsNewListRow()
     QCOMPARE(m_w->orders()->integer(QStringLiteral("iid")),
              row.value(QStringLiteral("iid")).toLongLong());
     // The single-order page got the copied boxes, not a new row number.
-    QCOMPARE(m_w->editing()->singleOrderPage()->sedit(2)->text(), QStringLiteral("fay"));
+    QCOMPARE(m_w->editing()->singleOrderPage()->buyerAccountBox()->text(), QStringLiteral("fay"));
     QCOMPARE(m_w->editing()->singleOrderPage()->rowId(), 0);
 }
 
@@ -717,13 +720,13 @@ void TestOrderCommands::gridPicksAndPendingEdits()
 void TestOrderCommands::tickAllAndItemPanel()
 {
     RowOperations *ops = m_w->editing()->rowOperations();
-    ops->cbxz()->click();
+    ops->tickAllBox()->click();
     QCOMPARE(
         OrderRows::scalar(m_w->db(), QStringLiteral("select count(*) from tb_ddb where sfxz= 1"))
             .toInt(),
         14);
     QCOMPARE(m_w->column(6, "sfxz").toInt(), 0); // not listed
-    ops->cbxz()->click();
+    ops->tickAllBox()->click();
     QCOMPARE(
         OrderRows::scalar(m_w->db(), QStringLiteral("select count(*) from tb_ddb where sfxz= 1"))
             .toInt(),
@@ -732,17 +735,17 @@ void TestOrderCommands::tickAllAndItemPanel()
     // The item panel's delete does nothing before the item grid was loaded.
     MergeView *merge = m_w->fixture.orderList()->mergeView();
     m_w->prompter()->answer(true);
-    merge->spSkinButton22()->click();
+    merge->itemDeleteButton()->click();
     QVERIFY(m_w->prompter()->shown.isEmpty());
     m_w->setView(true);
     m_w->pressRow(m_w->page()->grid(StatusTab::All), m_w->listed().indexOf(9));
     // A press on an item makes it the current order.
-    DataGrid *itemGrid = merge->DBGridEh10();
+    DataGrid *itemGrid = merge->itemGrid();
     m_w->pressRow(itemGrid, 2);
     QCOMPARE(m_w->window()->orderListState().currentOrderId(),
              m_w->items()->integer(QStringLiteral("iid")));
     QVERIFY(m_w->items()->locate(QStringLiteral("iid"), 11));
-    merge->spSkinButton22()->click();
+    merge->itemDeleteButton()->click();
     QVERIFY(!m_w->stored().contains(11));
     QCOMPARE(m_w->items()->rowCount(), 2);
 }

@@ -223,7 +223,7 @@ void TestOrderList::tabChangeNeedsEnteredFlagAndUser()
     dbware().listTabsEntered = false;
     page()->setActiveTab(StatusTab::Printed);
     mark();
-    m_controller->queryTab()->Control1Change();
+    m_controller->queryTab()->statusTabChanged();
     QVERIFY(marked());
 
     // A tab made current from code runs no handler.
@@ -675,10 +675,10 @@ void TestOrderList::productIntoItem()
     pressRow(page()->grid(StatusTab::All), 4); // bob: items 4, 5
     items()->setCurrentRow(1);
 
-    view->DBGridEh10EditButtonClick(QStringLiteral("gmsl"));
+    view->pickProductIntoItem(QStringLiteral("gmsl"));
     QCOMPARE(shown, 0);
 
-    view->DBGridEh10EditButtonClick(QStringLiteral("cpmc"));
+    view->pickProductIntoItem(QStringLiteral("cpmc"));
     QCOMPARE(shown, 1);
     QCOMPARE(items()->state(), DataSet::State::Browse);
     QCOMPARE(items()->text(QStringLiteral("cpmc")), QStringLiteral("帽子"));
@@ -686,7 +686,7 @@ void TestOrderList::productIntoItem()
     m_fixture->dbhouse()->qcpxx()->setSql(QStringLiteral("select * from tb_cpmcb"));
     m_fixture->dbhouse()->qcpxx()->open();
     next = PickedProduct{QStringLiteral("围巾"), QStringLiteral("XL")};
-    view->DBGridEh10EditButtonClick(QStringLiteral("CpMc"));
+    view->pickProductIntoItem(QStringLiteral("CpMc"));
     QCOMPARE(items()->state(), DataSet::State::Edit);
     QCOMPARE(items()->text(QStringLiteral("cpmc")), QStringLiteral("围巾"));
     QCOMPARE(items()->text(QStringLiteral("cpxhgg")), QStringLiteral("XL"));
@@ -712,7 +712,7 @@ void TestOrderList::lineEditorEntryPoints()
 
     // No item query yet: "修改" and a double click do nothing.
     change->click();
-    m_controller->mergeView()->DBGridEh10DblClick();
+    m_controller->mergeView()->openCurrentItem();
     QCOMPARE(opened, QList<bool>{});
 
     control<QPushButton>("spSkinButton19")->click();
@@ -747,7 +747,7 @@ void TestOrderList::pageSwitch()
     // Before the flag is set, nothing.
     dbware().listTabsEntered = false;
     pages->setCurrentIndex(1);
-    m_controller->pageSwitch()->PageControl1Change();
+    m_controller->pageSwitch()->pageChanged();
     QCOMPARE(entered, QStringList{});
 
     dbware().listTabsEntered = true;

@@ -10,6 +10,7 @@
 
 #include "brdateform.h"
 #include "combinedquery.h"
+#include "combinedquerydialog.h"
 #include "commands.h"
 #include "datagrid.h"
 #include "dataset.h"
@@ -18,7 +19,6 @@
 #include "formfhtj.h"
 #include "formmain.h"
 #include "formxstjcx.h"
-#include "formzhcx.h"
 #include "handlerguard.h"
 #include "mainwindowfixture.h"
 #include "orderlistquery.h"
@@ -341,20 +341,20 @@ private Q_SLOTS:
         ScriptedPrompter *prompter = m_fixture->prompter();
         Tdbhouse &dbhouse = *m_fixture->dbhouse();
         DataSet *list = dbhouse.qalldd();
-        TFormzhcx window(dbhouse);
-        window.FormShow();
-        QCOMPARE(window.edit(10)->text(), QStringLiteral("2011-02-27"));
-        QCOMPARE(window.edit(11)->text(), QStringLiteral("2011-05-28"));
-        QCOMPARE(window.ComboBox1()->count(), 1);
-        QCOMPARE(window.ComboBox1()->currentText(), QString());
-        QCOMPARE(window.ComboBox2()->count(), 8);
+        CombinedQueryDialog window(dbhouse);
+        window.fillStartValues();
+        QCOMPARE(window.dateFromBox()->text(), QStringLiteral("2011-02-27"));
+        QCOMPARE(window.dateToBox()->text(), QStringLiteral("2011-05-28"));
+        QCOMPARE(window.provinceBox()->count(), 1);
+        QCOMPARE(window.provinceBox()->currentText(), QString());
+        QCOMPARE(window.statusBox()->count(), 8);
 
-        const auto query = [&](std::initializer_list<std::pair<int, const char *>> boxes) {
-            window.spSkinButton3Click();
-            for (const auto &[number, value] : boxes)
-                window.edit(number)->setText(QString::fromUtf8(value));
+        const auto query = [&](std::initializer_list<std::pair<QLineEdit *, const char *>> boxes) {
+            window.clearConditions();
+            for (const auto &[box, value] : boxes)
+                box->setText(QString::fromUtf8(value));
             window.setResult(0);
-            window.spSkinButton1Click();
+            window.runQuery();
             QStringList numbers;
             for (int r = 0; list->isOpen() && r < list->rowCount(); ++r)
                 numbers << list->value(r, QStringLiteral("ddh")).toString();
@@ -364,18 +364,20 @@ private Q_SLOTS:
         defaults.sort();
         QCOMPARE(defaults, (QStringList{"1380001", "2000"}));
         QCOMPARE(window.result(), int(QDialog::Accepted));
-        QCOMPARE(query({{3, "138"}}), QStringList{"2000"});    // phone: exact
-        QCOMPARE(query({{4, "138"}}), QStringList{"1380001"}); // order number: prefix
-        QCOMPARE(query({{2, "O'Brien"}}), QStringList{"1380001"});
-        QCOMPARE(query({{5, "T_"}}), QStringList{"2000"});     // typed "_" is a wildcard
-        QCOMPARE(query({{5, "%裙"}}), QStringList{"1380001"}); // and so is "%"
-        QCOMPARE(query({{10, ""}, {11, ""}}).size(), 3);       // no dates: whole table
-        window.edit(10)->setText(QStringLiteral("2011-02-27"));
-        window.edit(11)->setText(QStringLiteral("2011-05-28"));
+        // The phone matches exactly, the order number by its start; a typed "_" or "%" is a
+        // wildcard; no dates: the whole table.
+        QCOMPARE(query({{window.phoneBox(), "138"}}), QStringList{"2000"});
+        QCOMPARE(query({{window.orderNumberBox(), "138"}}), QStringList{"1380001"});
+        QCOMPARE(query({{window.receiverNameBox(), "O'Brien"}}), QStringList{"1380001"});
+        QCOMPARE(query({{window.productBox(), "T_"}}), QStringList{"2000"});
+        QCOMPARE(query({{window.productBox(), "%裙"}}), QStringList{"1380001"});
+        QCOMPARE(query({{window.dateFromBox(), ""}, {window.dateToBox(), ""}}).size(), 3);
+        window.dateFromBox()->setText(QStringLiteral("2011-02-27"));
+        window.dateToBox()->setText(QStringLiteral("2011-05-28"));
         QVERIFY(prompter->texts().isEmpty());
 
         // No hit: the message, the window stays open, the list is empty.
-        QCOMPARE(query({{2, "没有这个人"}}), QStringList());
+        QCOMPARE(query({{window.receiverNameBox(), "没有这个人"}}), QStringList());
         QCOMPARE(window.result(), 0);
         QVERIFY(list->isOpen());
         QCOMPARE(prompter->texts(),
@@ -384,20 +386,20 @@ private Q_SLOTS:
         // An unreadable date: the message, the list untouched.
         query({});
         prompter->forget();
-        QCOMPARE(query({{10, "2011-13-45"}}).size(), 2);
+        QCOMPARE(query({{window.dateFromBox(), "2011-13-45"}}).size(), 2);
         QCOMPARE(prompter->texts(),
                  QStringList{QStringLiteral("日期格式不对，格式如：2010-01-20")});
 
         // "重填条件" keeps the buyer shop and the dates.
-        window.edit(9)->setText(QStringLiteral("店"));
-        window.edit(10)->setText(QStringLiteral("2011-01-01"));
-        window.edit(5)->setText(QStringLiteral("裙"));
-        window.ComboBox2()->setCurrentText(QStringLiteral("交易成功"));
-        window.spSkinButton3Click();
-        QCOMPARE(window.edit(9)->text(), QStringLiteral("店"));
-        QCOMPARE(window.edit(10)->text(), QStringLiteral("2011-01-01"));
-        QCOMPARE(window.edit(5)->text(), QString());
-        QCOMPARE(window.ComboBox2()->currentText(), QString());
+        window.buyerShopBox()->setText(QStringLiteral("店"));
+        window.dateFromBox()->setText(QStringLiteral("2011-01-01"));
+        window.productBox()->setText(QStringLiteral("裙"));
+        window.statusBox()->setCurrentText(QStringLiteral("交易成功"));
+        window.clearConditions();
+        QCOMPARE(window.buyerShopBox()->text(), QStringLiteral("店"));
+        QCOMPARE(window.dateFromBox()->text(), QStringLiteral("2011-01-01"));
+        QCOMPARE(window.productBox()->text(), QString());
+        QCOMPARE(window.statusBox()->currentText(), QString());
     }
     // The main window's commands open the windows, each modally, the Taobao and PaiPai
     // imports under their own names.
@@ -439,18 +441,18 @@ private Q_SLOTS:
 
     void dateBoxPickerButton()
     {
-        TFormzhcx window(*m_fixture->dbhouse());
+        CombinedQueryDialog window(*m_fixture->dbhouse());
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QPushButton *button = window.fromBox()->button();
+        QPushButton *button = window.fromPicker()->button();
         QVERIFY(!button->isVisible());
-        window.edit(10)->setFocus();
+        window.dateFromBox()->setFocus();
         QTRY_VERIFY(button->isVisible());
-        window.edit(2)->setFocus();
+        window.receiverNameBox()->setFocus();
         QTRY_VERIFY(!button->isVisible());
 
         // A picked day goes into the box, the focus on to edit11; the button hides again.
-        window.edit(10)->setFocus();
+        window.dateFromBox()->setFocus();
         QTRY_VERIFY(button->isVisible());
         QTimer::singleShot(0, this, [] {
             if (auto *picker = qobject_cast<TBrDateForm *>(QApplication::activeModalWidget())) {
@@ -458,9 +460,9 @@ private Q_SLOTS:
                 picker->accept();
             }
         });
-        window.fromBox()->pick();
-        QCOMPARE(window.edit(10)->text(), QStringLiteral("2011-03-04"));
-        QTRY_COMPARE(window.focusWidget(), window.edit(11));
+        window.fromPicker()->pick();
+        QCOMPARE(window.dateFromBox()->text(), QStringLiteral("2011-03-04"));
+        QTRY_COMPARE(window.focusWidget(), window.dateToBox());
         QVERIFY(!button->isVisible());
 
         // Cancel leaves the box as it was.
@@ -468,8 +470,8 @@ private Q_SLOTS:
             if (QWidget *picker = QApplication::activeModalWidget())
                 picker->close();
         });
-        window.fromBox()->pick();
-        QCOMPARE(window.edit(10)->text(), QStringLiteral("2011-03-04"));
+        window.fromPicker()->pick();
+        QCOMPARE(window.dateFromBox()->text(), QStringLiteral("2011-03-04"));
     }
 };
 

@@ -73,12 +73,12 @@ void TestSingleOrderPage::enterPage(qint64 iid)
 
 void TestSingleOrderPage::fillRequired()
 {
-    p()->sdate1()->setText(QStringLiteral("2011-05-01"));
-    p()->ComboBox6()->setEditText(u("交易成功"));
-    p()->sedit(2)->setText(QStringLiteral("zoe"));
-    p()->sedit(10)->setText(u("店A"));
-    p()->sedit(8)->setText(u("新款T恤"));
-    p()->editdd()->setText(QStringLiteral("N100"));
+    p()->capturedDateBox()->setText(QStringLiteral("2011-05-01"));
+    p()->statusBox()->setEditText(u("交易成功"));
+    p()->buyerAccountBox()->setText(QStringLiteral("zoe"));
+    p()->soldByShopBox()->setText(u("店A"));
+    p()->productBox()->setText(u("新款T恤"));
+    p()->orderNumberBox()->setText(QStringLiteral("N100"));
 }
 
 void TestSingleOrderPage::newOrderFromTheList()
@@ -87,24 +87,24 @@ void TestSingleOrderPage::newOrderFromTheList()
     m_w->window()->command(Command::s_ktgl)->trigger();
     QCOMPARE(m_w->window()->PageControl1()->currentWidget(),
              m_w->window()->page(TFormmain::Page::SingleOrder));
-    QCOMPARE(p()->editdd()->text(), QStringLiteral("20110528143005"));
-    QCOMPARE(p()->sedit(10)->text(), u("店B"));
+    QCOMPARE(p()->orderNumberBox()->text(), QStringLiteral("20110528143005"));
+    QCOMPARE(p()->soldByShopBox()->text(), u("店B"));
     QCOMPARE(p()->rowId(), 0);
-    QVERIFY(p()->ComboBox1()->currentText().isEmpty());
-    QCOMPARE(p()->ComboBox1()->count(), p()->cbkd()->count());
-    QVERIFY(p()->cbkd()->count() > 0);
+    QVERIFY(p()->courierBox()->currentText().isEmpty());
+    QCOMPARE(p()->courierBox()->count(), p()->defaultCourierBox()->count());
+    QVERIFY(p()->defaultCourierBox()->count() > 0);
 }
 
 void TestSingleOrderPage::insertStoresFixedValuesAndShowsThem()
 {
-    p()->smemo5()->setPlainText(u("其它"));
-    p()->CmdButton19Click();
-    QCOMPARE(p()->smemo5()->toPlainText(), u("其它")); // clearing keeps the other notes
+    p()->otherNotesBox()->setPlainText(u("其它"));
+    p()->clearForNewRecord();
+    QCOMPARE(p()->otherNotesBox()->toPlainText(), u("其它")); // clearing keeps the other notes
     fillRequired();
-    p()->sedit(4)->setText(QStringLiteral("0571-888"));
-    p()->seditxsdj()->setText(QStringLiteral("12.5"));
-    p()->seditgmsl()->setText(QStringLiteral("2"));
-    p()->spSkinButton7Click();
+    p()->phoneBox()->setText(QStringLiteral("0571-888"));
+    p()->unitPriceBox()->setText(QStringLiteral("12.5"));
+    p()->quantityBox()->setText(QStringLiteral("2"));
+    p()->save();
     QVERIFY(m_w->prompter()->shown.isEmpty());
 
     const QVariantMap row = OrderRows::orderRow(m_w->db(), QStringLiteral("N100"));
@@ -137,9 +137,9 @@ void TestSingleOrderPage::insertStoresFixedValuesAndShowsThem()
     const qint64 iid = row.value(QStringLiteral("iid")).toLongLong();
     QCOMPARE(p()->rowId(), iid);
     QCOMPARE(m_w->window()->orderListState().currentOrderId(), iid);
-    QCOMPARE(p()->ComboBox6()->currentText(), u("买家已付款，等待卖家发货"));
-    QCOMPARE(p()->sdate1()->text(), QStringLiteral("2011-05-28"));
-    QCOMPARE(p()->sedithjje()->text(), QStringLiteral("0")); // empty amounts show what was stored
+    QCOMPARE(p()->statusBox()->currentText(), u("买家已付款，等待卖家发货"));
+    QCOMPARE(p()->capturedDateBox()->text(), QStringLiteral("2011-05-28"));
+    QCOMPARE(p()->totalBox()->text(), QStringLiteral("0")); // empty amounts show what was stored
     // The list was read again and stands on the new row.
     QCOMPARE(m_w->orders()->integer(QStringLiteral("iid")), iid);
 }
@@ -147,12 +147,12 @@ void TestSingleOrderPage::insertStoresFixedValuesAndShowsThem()
 void TestSingleOrderPage::secondSaveUpdates()
 {
     fillRequired();
-    p()->spSkinButton7Click();
+    p()->save();
     const qint64 iid = p()->rowId();
     QVERIFY(iid > 15);
-    p()->seditkdfy()->setText(QStringLiteral("8"));
-    p()->ComboBox6()->setEditText(u("交易成功"));
-    p()->spSkinButton7Click();
+    p()->postageBox()->setText(QStringLiteral("8"));
+    p()->statusBox()->setEditText(u("交易成功"));
+    p()->save();
     QVERIFY(m_w->prompter()->shown.isEmpty()); // no "订单号重复"
     QCOMPARE(m_w->column(iid, "kdfy").toDouble(), 8.0);
     QCOMPARE(m_w->column(iid, "ddzt").toString(), u("交易成功"));
@@ -161,16 +161,16 @@ void TestSingleOrderPage::secondSaveUpdates()
 
 void TestSingleOrderPage::requiredMessagesInOrder()
 {
-    p()->CmdButton19Click();
-    QWidget *boxes[] = {p()->sdate1(),  p()->ComboBox6(), p()->sedit(2),
-                        p()->sedit(10), p()->sedit(8),    p()->editdd()};
+    p()->clearForNewRecord();
+    QWidget *boxes[] = {p()->capturedDateBox(), p()->statusBox(),  p()->buyerAccountBox(),
+                        p()->soldByShopBox(),   p()->productBox(), p()->orderNumberBox()};
     const QStringList messages = {u("采集日期不能为空！"), u("订单状态不能为空！"),
                                   u("买家店铺不能为空！"), u("卖出店铺不能为空！"),
                                   u("产品名称不能为空！"), u("订单号不能为空！")};
     p()->activateWindow();
     for (int i = 0; i < 6; ++i) {
         m_w->prompter()->forget();
-        p()->spSkinButton7Click();
+        p()->save();
         QCOMPARE(m_w->prompter()->texts(), QStringList{messages.at(i)});
         QCOMPARE(m_w->prompter()->shown.first().title, QStringLiteral("nvprint"));
         // Fill this box; the next save names the next one. Blanks count as filled.
@@ -205,8 +205,8 @@ void TestSingleOrderPage::printDateRule()
     m_w->requery();
     enterPage(2);
     QCOMPARE(p()->rowId(), 2);
-    p()->sdate2()->setText(printDate);
-    p()->spSkinButton7Click();
+    p()->printDateBox()->setText(printDate);
+    p()->save();
     QCOMPARE(m_w->column(2, "dysj").toString(), dysj);
     QCOMPARE(m_w->column(2, "ddysj"), ddysj);
 }
@@ -233,15 +233,15 @@ void TestSingleOrderPage::amountsAndBadBoxes()
     QFETCH(QString, named);
     enterPage(3);
     // An empty amount is stored as 0 and shown so.
-    p()->seditkdfy()->clear();
-    p()->spSkinButton7Click();
-    QCOMPARE(p()->seditkdfy()->text(), QStringLiteral("0"));
+    p()->postageBox()->clear();
+    p()->save();
+    QCOMPARE(p()->postageBox()->text(), QStringLiteral("0"));
     QCOMPARE(m_w->column(3, "kdfy").toDouble(), 0.0);
 
-    p()->seditkdfy()->setText(QStringLiteral("5"));
-    p()->sedit(1)->setText(QStringLiteral("changed"));
+    p()->postageBox()->setText(QStringLiteral("5"));
+    p()->receiverNameBox()->setText(QStringLiteral("changed"));
     p()->findChild<QLineEdit *>(box)->setText(text);
-    QVERIFY(!guarded([this] { p()->spSkinButton7Click(); }));
+    QVERIFY(!guarded([this] { p()->save(); }));
     // What the seller typed is told in a notice, not in the failure box.
     QVERIFY(m_w->prompter()->texts(ScriptedPrompter::Shown::Failure).isEmpty());
     const QStringList notices = m_w->prompter()->texts(ScriptedPrompter::Shown::Notice);
@@ -257,13 +257,13 @@ void TestSingleOrderPage::duplicateNumber()
 {
     // An existing order may take another's number; a new one may not.
     enterPage(3);
-    p()->editdd()->setText(QStringLiteral("D01"));
-    p()->spSkinButton7Click();
+    p()->orderNumberBox()->setText(QStringLiteral("D01"));
+    p()->save();
     QCOMPARE(m_w->column(3, "ddh").toString(), QStringLiteral("D01"));
-    p()->CmdButton19Click();
+    p()->clearForNewRecord();
     fillRequired();
-    p()->editdd()->setText(QStringLiteral("D02"));
-    p()->spSkinButton7Click();
+    p()->orderNumberBox()->setText(QStringLiteral("D02"));
+    p()->save();
     QCOMPARE(m_w->prompter()->texts(), QStringList{u("订单号重复，不能保存！")});
     QCOMPARE(OrderRows::count(m_w->db(), QStringLiteral("tb_ddb")), 15);
 }
@@ -275,74 +275,74 @@ void TestSingleOrderPage::deleteTakesTheShownRow()
     m_w->requery();
     QCOMPARE(m_w->listed(), Iids({5, 15}));
     enterPage(15);
-    p()->ComboBox6()->setEditText(u("交易成功"));
-    p()->spSkinButton7Click();
+    p()->statusBox()->setEditText(u("交易成功"));
+    p()->save();
     QCOMPARE(m_w->listed(), Iids({5}));
     QCOMPARE(m_w->orders()->integer(QStringLiteral("iid")), 5);
 
     m_w->prompter()->answer(true);
-    p()->spSkinButton6Click();
+    p()->deleteShown();
     QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Question),
              QStringList{u("您确定要删除此条记录吗？")});
     QVERIFY(!m_w->stored().contains(15));
     QVERIFY(m_w->stored().contains(5));
     QCOMPARE(m_w->listed(), Iids({5}));
     QCOMPARE(p()->rowId(), 0);
-    QVERIFY(p()->editdd()->text().isEmpty());
+    QVERIFY(p()->orderNumberBox()->text().isEmpty());
 
     // Nothing to delete on a cleared page; No keeps the row.
     m_w->prompter()->forget();
-    p()->spSkinButton6Click();
+    p()->deleteShown();
     QVERIFY(m_w->prompter()->shown.isEmpty());
     enterPage(5);
     m_w->prompter()->answer(false);
-    p()->spSkinButton6Click();
+    p()->deleteShown();
     QVERIFY(m_w->stored().contains(5));
 }
 
 void TestSingleOrderPage::buyerChangeLeavesGroup()
 {
     enterPage(1);
-    p()->sedit(2)->setText(QStringLiteral("amy2"));
-    p()->spSkinButton7Click();
+    p()->buyerAccountBox()->setText(QStringLiteral("amy2"));
+    p()->save();
     QCOMPARE(m_w->column(1, "hbxh").toInt(), 0);
     QCOMPARE(m_w->column(2, "hbxh").toInt(), 1);
     // Other changes keep the group.
     enterPage(2);
-    p()->sedit(1)->setText(QStringLiteral("Amy Li"));
-    p()->spSkinButton7Click();
+    p()->receiverNameBox()->setText(QStringLiteral("Amy Li"));
+    p()->save();
     QCOMPARE(m_w->column(2, "hbxh").toInt(), 1);
 }
 
 void TestSingleOrderPage::stepAndClear()
 {
     m_w->orders()->first(); // row 12, then 1
-    p()->spSkinButton3Click();
+    p()->showPrevious();
     QCOMPARE(p()->rowId(), 12); // the first row reloads itself
-    p()->spSkinButton5Click();
+    p()->showNext();
     QCOMPARE(p()->rowId(), 1);
-    QCOMPARE(p()->sedit(2)->text(), QStringLiteral("amy"));
-    QCOMPARE(p()->sdate1()->text(), QStringLiteral("2011-05-28"));
+    QCOMPARE(p()->buyerAccountBox()->text(), QStringLiteral("amy"));
+    QCOMPARE(p()->capturedDateBox()->text(), QStringLiteral("2011-05-28"));
     QCOMPARE(m_w->window()->orderListState().currentOrderId(), 1);
     m_w->orders()->last();
-    p()->spSkinButton5Click();
+    p()->showNext();
     QCOMPARE(p()->rowId(), 15);
     p()->findChild<QPushButton *>(QStringLiteral("spSkinButton8"))->click();
     QCOMPARE(p()->rowId(), 0);
-    QVERIFY(p()->sedit(2)->text().isEmpty());
+    QVERIFY(p()->buyerAccountBox()->text().isEmpty());
 }
 
 void TestSingleOrderPage::copyIntoThePage()
 {
     enterPage(13);
-    p()->spSkinButton2Click();
+    p()->copyAsNew();
     QCOMPARE(p()->rowId(), 0);
-    QCOMPARE(p()->editdd()->text(), QStringLiteral("20110528143005"));
-    QCOMPARE(p()->sedit(2)->text(), u("王小明"));
-    QCOMPARE(p()->smemo1()->toPlainText(), u("北京市海淀区"));
-    QVERIFY(p()->sedit(8)->text().isEmpty()); // no product
-    p()->sedit(8)->setText(u("围巾"));
-    p()->spSkinButton7Click();
+    QCOMPARE(p()->orderNumberBox()->text(), QStringLiteral("20110528143005"));
+    QCOMPARE(p()->buyerAccountBox()->text(), u("王小明"));
+    QCOMPARE(p()->addressBox()->toPlainText(), u("北京市海淀区"));
+    QVERIFY(p()->productBox()->text().isEmpty()); // no product
+    p()->productBox()->setText(u("围巾"));
+    p()->save();
     QCOMPARE(OrderRows::orderRow(m_w->db(), QStringLiteral("20110528143005"))
                  .value(QStringLiteral("tbyhm"))
                  .toString(),
@@ -352,29 +352,29 @@ void TestSingleOrderPage::copyIntoThePage()
     m_w->page()->editdp()->setText(QStringLiteral("nobody"));
     m_w->requery();
     m_w->prompter()->forget();
-    p()->spSkinButton2Click();
+    p()->copyAsNew();
     QCOMPARE(m_w->prompter()->texts(), QStringList{u("请您先选择一条要复制的记录！")});
 }
 
 void TestSingleOrderPage::enteringKeepsUnsavedTyping()
 {
     enterPage(3);
-    p()->sedit(1)->setText(QStringLiteral("typed"));
+    p()->receiverNameBox()->setText(QStringLiteral("typed"));
     QVERIFY(p()->hasUnsavedInput());
     // The inner tabs never reload the page.
-    p()->pagecontrol2()->setCurrentIndex(1);
-    p()->pagecontrol2()->setCurrentIndex(0);
-    QCOMPARE(p()->sedit(1)->text(), QStringLiteral("typed"));
+    p()->tabs()->setCurrentIndex(1);
+    p()->tabs()->setCurrentIndex(0);
+    QCOMPARE(p()->receiverNameBox()->text(), QStringLiteral("typed"));
 
     m_w->prompter()->answer(false);
     enterPage(4);
     QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Question).size(), 1);
-    QCOMPARE(p()->sedit(1)->text(), QStringLiteral("typed"));
+    QCOMPARE(p()->receiverNameBox()->text(), QStringLiteral("typed"));
     QCOMPARE(p()->rowId(), 3);
     m_w->prompter()->answer(true);
     enterPage(4);
     QCOMPARE(p()->rowId(), 4);
-    QCOMPARE(p()->sedit(2)->text(), QStringLiteral("cat"));
+    QCOMPARE(p()->buyerAccountBox()->text(), QStringLiteral("cat"));
 }
 
 void TestSingleOrderPage::awkwardTextStoredExactly()
@@ -382,9 +382,9 @@ void TestSingleOrderPage::awkwardTextStoredExactly()
     const QString address =
         QStringLiteral("O'Brien \"quoted\" 100% a_b \\path\\ 中文") + QString(1950, QChar(0x5730));
     enterPage(14);
-    p()->smemo1()->setPlainText(address);
-    p()->sedit(2)->setText(QStringLiteral("x'; drop table tb_ddb; --"));
-    p()->spSkinButton7Click();
+    p()->addressBox()->setPlainText(address);
+    p()->buyerAccountBox()->setText(QStringLiteral("x'; drop table tb_ddb; --"));
+    p()->save();
     QCOMPARE(m_w->column(14, "sfrdz").toString(), address);
     QCOMPARE(m_w->column(14, "tbyhm").toString(), QStringLiteral("x'; drop table tb_ddb; --"));
     QCOMPARE(OrderRows::count(m_w->db(), QStringLiteral("tb_ddb")), 15);
@@ -395,27 +395,27 @@ void TestSingleOrderPage::enterChainAndPickers()
     m_w->window()->showPage(TFormmain::Page::SingleOrder);
     m_w->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_w->window()));
-    p()->sdate1()->setFocus();
+    p()->capturedDateBox()->setFocus();
     QVERIFY(p()->findChild<QPushButton *>(QStringLiteral("BitBtn5"))->isVisible());
-    QTest::keyClick(p()->sdate1(), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), p()->sdate2());
+    QTest::keyClick(p()->capturedDateBox(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), p()->printDateBox());
     QVERIFY(!p()->findChild<QPushButton *>(QStringLiteral("BitBtn5"))->isVisible());
-    QTest::keyClick(p()->sdate2(), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), p()->smemo2());
+    QTest::keyClick(p()->printDateBox(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), p()->buyerNoteBox());
 
     // A date picked for "打印日期：" moves on to the address.
     p()->setDatePicker([](QWidget *) { return std::optional<QDate>(QDate(2011, 5, 20)); });
-    p()->BitBtn6Click();
-    QCOMPARE(p()->sdate2()->text(), QStringLiteral("2011-05-20"));
-    QCOMPARE(QApplication::focusWidget(), p()->smemo1());
+    p()->pickPrintDate();
+    QCOMPARE(p()->printDateBox()->text(), QStringLiteral("2011-05-20"));
+    QCOMPARE(QApplication::focusWidget(), p()->addressBox());
     p()->setDatePicker([](QWidget *) { return std::optional<QDate>(); });
-    p()->BitBtn5Click();
-    QCOMPARE(p()->sdate1()->text(), QString());
+    p()->pickCapturedDate();
+    QCOMPARE(p()->capturedDateBox()->text(), QString());
 
     p()->setProductPicker([] { return std::optional<PickedProduct>({u("围巾"), u("XL")}); });
-    p()->BitBtn4Click();
-    QCOMPARE(p()->sedit(8)->text(), u("围巾"));
-    QCOMPARE(p()->sedit(9)->text(), QStringLiteral("XL"));
+    p()->pickProduct();
+    QCOMPARE(p()->productBox()->text(), u("围巾"));
+    QCOMPARE(p()->modelBox()->text(), QStringLiteral("XL"));
 }
 
 void TestSingleOrderPage::tabClickLoadsThePage()
@@ -430,13 +430,13 @@ void TestSingleOrderPage::tabClickLoadsThePage()
     QCOMPARE(pages->currentWidget(), m_w->window()->page(TFormmain::Page::SingleOrder));
     // Read fresh from the table.
     QCOMPARE(p()->rowId(), 4);
-    QCOMPARE(p()->sedit(2)->text(), QStringLiteral("cat"));
-    QCOMPARE(p()->sEdit11()->text(), QStringLiteral("310000"));
-    QCOMPARE(p()->seditzzk()->text(), QStringLiteral("0.85"));
-    QCOMPARE(p()->sedithjje()->text(), QStringLiteral("99.5"));
-    QCOMPARE(p()->sdate1()->text(), QStringLiteral("2011-05-27"));
-    QVERIFY(p()->ComboBox1()->count() > 5);
-    QCOMPARE(p()->cbkd()->currentText(), m_w->fixture.settings()->str_dcwl);
+    QCOMPARE(p()->buyerAccountBox()->text(), QStringLiteral("cat"));
+    QCOMPARE(p()->postcodeBox()->text(), QStringLiteral("310000"));
+    QCOMPARE(p()->discountBox()->text(), QStringLiteral("0.85"));
+    QCOMPARE(p()->totalBox()->text(), QStringLiteral("99.5"));
+    QCOMPARE(p()->capturedDateBox()->text(), QStringLiteral("2011-05-27"));
+    QVERIFY(p()->courierBox()->count() > 5);
+    QCOMPARE(p()->defaultCourierBox()->currentText(), m_w->fixture.settings()->str_dcwl);
     // Back on the list, the list stands on the page's row.
     m_w->orders()->first();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());

@@ -36,7 +36,6 @@
 #include "dbhouse.h"
 #include "dbware.h"
 #include "explainederror.h"
-#include "form2.h"
 #include "global.h"
 #include "gridsetup.h"
 #include "handlerguard.h"
@@ -49,6 +48,7 @@
 #include "offthread.h"
 #include "orderlistpanel.h"
 #include "orderliststate.h"
+#include "orderstatuswindow.h"
 #include "paths.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -447,16 +447,16 @@ void TFormmain::FormShow()
 
     // 9.
     SettingsPage *settings = m_settingsPage;
-    settings->cbkdgs()->setCurrentText(m_settings.str_mykd);
-    settings->cbfhd()->setCurrentText(m_settings.str_myfhd);
-    settings->cbdylx()->setChecked(m_settings.noteAfterWaybill());
+    settings->defaultWaybillBox()->setCurrentText(m_settings.str_mykd);
+    settings->defaultNoteBox()->setCurrentText(m_settings.str_myfhd);
+    settings->noteAfterWaybillBox()->setChecked(m_settings.noteAfterWaybill());
     // 12.
     guarded([this] { fillTrees(); });
     // 13., 14.
     guarded([this] { fillCombos(); });
     // 15.
     m_cbdpxz->setChecked(m_settings.senderByOrderShop());
-    settings->cbcs2()->setChecked(m_settings.stableCapture());
+    settings->stableCaptureBox()->setChecked(m_settings.stableCapture());
     // 16., 17.
     m_timer2->start(Intervals::current().watchdog);
     m_timer3->start(Intervals::current().startupOneShot);

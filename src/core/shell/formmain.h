@@ -21,7 +21,7 @@ class QToolBar;
 class QToolBox;
 class QTreeWidget;
 class SettingsPage;
-class TForm2;
+class OrderStatusWindow;
 class TGlobal;
 class Tdbhouse;
 class UserTabWidget;
@@ -69,7 +69,7 @@ public:
     QAction *command(Command command) const;
     void setCommand(Command command, std::function<void()> handler);
     void runCommand(Command command);
-    void setForm2(TForm2 *form2) { m_form2 = form2; }
+    void setForm2(OrderStatusWindow *form2) { m_form2 = form2; }
 
     // The common order-list query: rebuilds qalldd from the page's controls. Throws on
     // failure (a date box without a date), leaving the list closed.
@@ -141,7 +141,7 @@ private:
     Tdbhouse &m_dbhouse;
     TGlobal &m_settings;
     Hooks m_hooks;
-    TForm2 *m_form2 = nullptr;
+    OrderStatusWindow *m_form2 = nullptr;
     bool m_shown = false;
 
     QToolBar *m_toolbar = nullptr;

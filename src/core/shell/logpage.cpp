@@ -25,34 +25,41 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LogPage"));
 
-    m_memo1 = new QPlainTextEdit(this);
-    m_memo1->setObjectName(QStringLiteral("Memo1"));
-    m_memo1->setReadOnly(true);
-    m_memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memo = new QPlainTextEdit(this);
+    m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setReadOnly(true);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
 
-    m_spSkinButton28 = new QPushButton(QStringLiteral("日志导出Txt"), this);
-    m_spSkinButton28->setObjectName(QStringLiteral("spSkinButton28"));
-    m_spSkinButton29 = new QPushButton(QStringLiteral("清空日志"), this);
-    m_spSkinButton29->setObjectName(QStringLiteral("spSkinButton29"));
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_spSkinButton28);
-    buttons->addWidget(m_spSkinButton29);
+    // The buttons: member, object name, caption and handler.
+    const struct {
+        QPushButton *LogPage::*member;
+        const char *objectName;
+        const char *caption;
+        void (LogPage::*handler)();
+    } buttons[] = {
+        {&LogPage::m_export, "spSkinButton28", "日志导出Txt", &LogPage::exportToText},
+        {&LogPage::m_clear, "spSkinButton29", "清空日志", &LogPage::clearLog},
+    };
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    for (const auto &row : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(row.caption), this);
+        button->setObjectName(QString::fromLatin1(row.objectName));
+        connectGuarded(button, &QPushButton::clicked, this, row.handler);
+        buttonRow->addWidget(button);
+        this->*row.member = button;
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(
         new QLabel(QStringLiteral("以下列表中为采集到的重复订单记录并且忽略掉了："), this));
-    layout->addWidget(m_memo1);
-    layout->addLayout(buttons);
-
-    connectGuarded(m_spSkinButton28, &QPushButton::clicked, this, &LogPage::spSkinButton28Click);
-    connectGuarded(m_spSkinButton29, &QPushButton::clicked, this, &LogPage::spSkinButton29Click);
+    layout->addWidget(m_memo);
+    layout->addLayout(buttonRow);
 }
 
 QStringList LogPage::lines() const
 {
-    const QString text = m_memo1->toPlainText();
+    const QString text = m_memo->toPlainText();
     if (text.isEmpty())
         return {};
     QStringList result = text.split(QLatin1Char('\n'));
@@ -65,16 +72,16 @@ void LogPage::showLines(const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
-    m_memo1->setPlainText((lines + m_appended).join(QLatin1Char('\n')));
+    m_memo->setPlainText((lines + m_appended).join(QLatin1Char('\n')));
 }
 
 void LogPage::appendLine(const QString &line)
 {
     m_appended << line;
-    m_memo1->appendPlainText(line);
+    m_memo->appendPlainText(line);
 }
 
-void LogPage::spSkinButton28Click()
+void LogPage::exportToText()
 {
     Prompter &prompter = Prompter::instance();
     QString fileName = prompter.saveFileName(QStringLiteral("日志导出Txt"), QString(),
@@ -103,8 +110,8 @@ void LogPage::spSkinButton28Click()
     prompter.notice(title, QStringLiteral("导出成功！"));
 }
 
-void LogPage::spSkinButton29Click()
+void LogPage::clearLog()
 {
     m_appended.clear();
-    m_memo1->clear();
+    m_memo->clear();
 }

@@ -14,7 +14,7 @@ class LogPage : public QWidget {
 public:
     explicit LogPage(QWidget *parent = nullptr);
 
-    QPlainTextEdit *Memo1() const { return m_memo1; }
+    QPlainTextEdit *memo() const { return m_memo; }
     // The memo's lines; a line break at the very end adds no line.
     QStringList lines() const;
     // Replaces the memo's text by the lines, one each, followed by the appended lines; no lines
@@ -24,12 +24,13 @@ public:
     // log is cleared: a failure box closed while nobody was at the screen.
     void appendLine(const QString &line);
 
-    void spSkinButton28Click(); // "日志导出Txt"
-    void spSkinButton29Click(); // "清空日志"
+    // Writes the memo's lines to a text file the user names.
+    void exportToText();
+    void clearLog();
 
 private:
     QStringList m_appended;
-    QPlainTextEdit *m_memo1;
-    QPushButton *m_spSkinButton28;
-    QPushButton *m_spSkinButton29;
+    QPlainTextEdit *m_memo = nullptr;
+    QPushButton *m_export = nullptr;
+    QPushButton *m_clear = nullptr;
 };

@@ -1,14 +1,17 @@
 #include "settingspage.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <variant>
+
+#include "controltable.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "printmenuitems.h"
@@ -29,94 +32,94 @@ SettingsPage::SettingsPage(TGlobal &settings, QWidget *parent)
     setObjectName(QStringLiteral("SettingsPage"));
 
     auto *group = new QGroupBox(QStringLiteral("软件常用参数"), this);
+    // The page's controls: member, object name, caption (a check box's text or a box's label)
+    // and handler.
+    using Member = std::variant<QComboBox * SettingsPage::*, QCheckBox * SettingsPage::*,
+                                QPushButton * SettingsPage::*>;
+    const struct {
+        Member member;
+        const char *objectName;
+        const char *caption;
+        void (SettingsPage::*handler)();
+    } controls[] = {
+        {&SettingsPage::m_markPrinted, "ComboBox9", "打印后标注为已打印和更新打印时间", nullptr},
+        {&SettingsPage::m_warnOtherAddress, "cbcs1", "打印快递时提示同名不同地址的单据", nullptr},
+        {&SettingsPage::m_stableCapture, "cbcs2",
+         "采集订单采用稳定模式(不钩选则采用快速模式,建议采用稳定模式)", nullptr},
+        {&SettingsPage::m_defaultWaybill, "cbkdgs", "系统默认打印的快递公司样式：", nullptr},
+        {&SettingsPage::m_defaultNote, "cbfhd", "系统默认打印的发货单样式", nullptr},
+        {&SettingsPage::m_noteAfterWaybill, "cbdylx", "打印快递后马上打印发货单",
+         &SettingsPage::storeNoteAfterWaybill},
+        {&SettingsPage::m_save, "spSkinButton26", "保存设置", &SettingsPage::saveSettings},
+    };
     auto *form = new QFormLayout(group);
-
-    m_comboBox9 = new QComboBox(group);
-    m_comboBox9->setObjectName(QStringLiteral("ComboBox9"));
-    m_comboBox9->setEditable(true);
-    m_comboBox9->addItems({afterWaybill, afterNote});
-    form->addRow(QStringLiteral("打印后标注为已打印和更新打印时间"), m_comboBox9);
-
-    m_cbcs1 = new QCheckBox(QStringLiteral("打印快递时提示同名不同地址的单据"), group);
-    m_cbcs1->setObjectName(QStringLiteral("cbcs1"));
-    form->addRow(m_cbcs1);
-
-    m_cbcs2 = new QCheckBox(
-        QStringLiteral("采集订单采用稳定模式(不钩选则采用快速模式,建议采用稳定模式)"), group);
-    m_cbcs2->setObjectName(QStringLiteral("cbcs2"));
-    form->addRow(m_cbcs2);
-
+    for (const auto &row : controls) {
+        QWidget *control = ControlTable::make(this, row.member, row.objectName);
+        const QString caption = QString::fromUtf8(row.caption);
+        if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+            button->setText(caption);
+            if (row.handler)
+                connectGuarded(button, &QAbstractButton::clicked, this, row.handler);
+        }
+        if (auto *box = qobject_cast<QComboBox *>(control)) {
+            box->setEditable(true);
+            form->addRow(caption, box);
+        } else if (control != m_save) {
+            form->addRow(control);
+        }
+    }
+    m_markPrinted->addItems({afterWaybill, afterNote});
     // Kept for the setting it holds; the box and its label are not shown.
-    m_cbkdgs = new QComboBox(group);
-    m_cbkdgs->setObjectName(QStringLiteral("cbkdgs"));
-    m_cbkdgs->setEditable(true);
-    m_cbkdgs->addItems(PrintMenuItems::batchWaybillCaptions());
-    form->addRow(QStringLiteral("系统默认打印的快递公司样式："), m_cbkdgs);
-    form->setRowVisible(m_cbkdgs, false);
-
-    m_cbfhd = new QComboBox(group);
-    m_cbfhd->setObjectName(QStringLiteral("cbfhd"));
-    m_cbfhd->setEditable(true);
-    m_cbfhd->addItems(
+    m_defaultWaybill->addItems(PrintMenuItems::batchWaybillCaptions());
+    form->setRowVisible(m_defaultWaybill, false);
+    m_defaultNote->addItems(
         {QStringLiteral("A4多单据有颜色尺码批量打印"), QStringLiteral("A4简明多单据批量打印"),
          QStringLiteral("即打即停总备注单据批量打印"),
          QStringLiteral("即打即停明细备注单据批量打印"), QStringLiteral("三等分高发货单批量打印"),
          QStringLiteral("套餐A4多订单批量打印")});
-    form->addRow(QStringLiteral("系统默认打印的发货单样式"), m_cbfhd);
-
-    m_cbdylx = new QCheckBox(QStringLiteral("打印快递后马上打印发货单"), group);
-    m_cbdylx->setObjectName(QStringLiteral("cbdylx"));
-    form->addRow(m_cbdylx);
-
-    m_spSkinButton26 = new QPushButton(QStringLiteral("保存设置"), group);
-    m_spSkinButton26->setObjectName(QStringLiteral("spSkinButton26"));
     auto *saveRow = new QHBoxLayout;
-    saveRow->addWidget(m_spSkinButton26);
+    saveRow->addWidget(m_save);
     saveRow->addStretch();
     form->addRow(saveRow);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addStretch();
-
-    connectGuarded(m_spSkinButton26, &QPushButton::clicked, this,
-                   &SettingsPage::spSkinButton26Click);
-    connectGuarded(m_cbdylx, &QCheckBox::clicked, this, &SettingsPage::cbdylxClick);
 }
 
 void SettingsPage::showSettings()
 {
-    m_comboBox9->setCurrentText(m_settings.str_updy);
-    m_cbcs1->setChecked(m_settings.warnsOfOtherAddress());
-    m_cbcs2->setChecked(m_settings.stableCapture());
+    m_markPrinted->setCurrentText(m_settings.str_updy);
+    m_warnOtherAddress->setChecked(m_settings.warnsOfOtherAddress());
+    m_stableCapture->setChecked(m_settings.stableCapture());
 }
 
-void SettingsPage::spSkinButton26Click()
+void SettingsPage::saveSettings()
 {
-    const QString updy = m_comboBox9->currentText();
+    const QString updy = m_markPrinted->currentText();
     if (updy != afterWaybill && updy != afterNote) {
         Prompter::instance().notice(title, QStringLiteral("输入内容不对,参数没有保存！"));
         return;
     }
     m_settings.str_updy = updy;
-    m_settings.setWarnsOfOtherAddress(m_cbcs1->isChecked());
-    m_settings.setStableCapture(m_cbcs2->isChecked());
+    m_settings.setWarnsOfOtherAddress(m_warnOtherAddress->isChecked());
+    m_settings.setStableCapture(m_stableCapture->isChecked());
 
-    if (m_cbfhd->currentText().isEmpty()) {
+    if (m_defaultNote->currentText().isEmpty()) {
         // What was stored so far stays stored, in the file too.
         m_settings.SaveSettings();
         Prompter::instance().notice(title, QStringLiteral("默认打印发货单样式不能为空！"));
-        m_cbfhd->setFocus();
+        m_defaultNote->setFocus();
         return;
     }
-    m_settings.str_mykd = m_cbkdgs->currentText();
-    m_settings.str_myfhd = m_cbfhd->currentText();
-    m_settings.setNoteAfterWaybill(m_cbdylx->isChecked());
+    m_settings.str_mykd = m_defaultWaybill->currentText();
+    m_settings.str_myfhd = m_defaultNote->currentText();
+    m_settings.setNoteAfterWaybill(m_noteAfterWaybill->isChecked());
     m_settings.SaveSettings();
 }
 
-void SettingsPage::cbdylxClick()
+void SettingsPage::storeNoteAfterWaybill()
 {
-    m_settings.setNoteAfterWaybill(m_cbdylx->isChecked());
+    m_settings.setNoteAfterWaybill(m_noteAfterWaybill->isChecked());
     m_settings.SaveSettings();
 }

@@ -15,31 +15,31 @@ class SettingsPage : public QWidget {
 public:
     explicit SettingsPage(TGlobal &settings, QWidget *parent = nullptr);
 
-    // Shows the stored values in ComboBox9, cbcs1 and cbcs2, as entering the page does.
+    // Shows the stored values of the first three settings, as entering the page does.
     void showSettings();
 
-    // "保存设置": checks ComboBox9 and cbfhd and stores the page. An invalid ComboBox9 stores
-    // nothing; an empty cbfhd stores only str_updy, str_jc and str_cjys. Throws
-    // SettingsWriteError when the file cannot be written.
-    void spSkinButton26Click();
+    // "保存设置": checks the marking moment and the default note and stores the page. An
+    // invalid moment stores nothing; an empty default note stores only str_updy, str_jc and
+    // str_cjys. Throws SettingsWriteError when the file cannot be written.
+    void saveSettings();
     // "打印快递后马上打印发货单" clicked: stores str_dylx at once.
-    void cbdylxClick();
+    void storeNoteAfterWaybill();
 
-    QComboBox *ComboBox9() const { return m_comboBox9; }             // str_updy
-    QCheckBox *cbcs1() const { return m_cbcs1; }                     // str_jc
-    QCheckBox *cbcs2() const { return m_cbcs2; }                     // str_cjys
-    QComboBox *cbkdgs() const { return m_cbkdgs; }                   // str_mykd, not shown
-    QComboBox *cbfhd() const { return m_cbfhd; }                     // str_myfhd
-    QCheckBox *cbdylx() const { return m_cbdylx; }                   // str_dylx
-    QPushButton *spSkinButton26() const { return m_spSkinButton26; } // "保存设置"
+    QComboBox *markPrintedBox() const { return m_markPrinted; }           // str_updy
+    QCheckBox *warnOtherAddressBox() const { return m_warnOtherAddress; } // str_jc
+    QCheckBox *stableCaptureBox() const { return m_stableCapture; }       // str_cjys
+    QComboBox *defaultWaybillBox() const { return m_defaultWaybill; }     // str_mykd, not shown
+    QComboBox *defaultNoteBox() const { return m_defaultNote; }           // str_myfhd
+    QCheckBox *noteAfterWaybillBox() const { return m_noteAfterWaybill; } // str_dylx
+    QPushButton *saveButton() const { return m_save; }
 
 private:
     TGlobal &m_settings;
-    QComboBox *m_comboBox9;
-    QCheckBox *m_cbcs1;
-    QCheckBox *m_cbcs2;
-    QComboBox *m_cbkdgs;
-    QComboBox *m_cbfhd;
-    QCheckBox *m_cbdylx;
-    QPushButton *m_spSkinButton26;
+    QComboBox *m_markPrinted = nullptr;
+    QCheckBox *m_warnOtherAddress = nullptr;
+    QCheckBox *m_stableCapture = nullptr;
+    QComboBox *m_defaultWaybill = nullptr;
+    QComboBox *m_defaultNote = nullptr;
+    QCheckBox *m_noteAfterWaybill = nullptr;
+    QPushButton *m_save = nullptr;
 };

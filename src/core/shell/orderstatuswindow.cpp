@@ -1,4 +1,4 @@
-#include "form2.h"
+#include "orderstatuswindow.h"
 
 #include <QLabel>
 #include <QShowEvent>
@@ -9,7 +9,8 @@
 #include "datasetmodel.h"
 #include "handlerguard.h"
 
-TForm2::TForm2(const Connection &db, QWidget *parent) : QWidget(parent, Qt::Window)
+OrderStatusWindow::OrderStatusWindow(const Connection &db, QWidget *parent)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("供应商档案维护"));
@@ -43,7 +44,7 @@ TForm2::TForm2(const Connection &db, QWidget *parent) : QWidget(parent, Qt::Wind
     layout->addWidget(label);
 }
 
-void TForm2::showEvent(QShowEvent *event)
+void OrderStatusWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Read once: later showings keep the list as it was first read.

@@ -9,10 +9,10 @@ class Connection;
 
 // The order-status list "供应商档案维护": the status texts of tb_ddztb, read the first time the
 // window is shown and not again while the program runs.
-class TForm2 : public QWidget {
+class OrderStatusWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm2(const Connection &db, QWidget *parent = nullptr);
+    explicit OrderStatusWindow(const Connection &db, QWidget *parent = nullptr);
 
     DataSet *query() const { return m_query; }
     DataGrid *grid() const { return m_grid; }
