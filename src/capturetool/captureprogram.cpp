@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
@@ -17,14 +16,13 @@
 #include "handlerguard.h"
 #include "keptnotices.h"
 #include "mergenumbers.h"
-#include "messageboxprompter.h"
+#include "messageboxmodule.h"
 #include "orderdatabase.h"
 #include "paths.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "shell.h"
 #include "singleinstance.h"
-#include "translations.h"
 #include "unattendedprompter.h"
 
 CaptureProgram::CaptureProgram(TGlobal &settings, QObject *parent)
@@ -152,15 +150,41 @@ void CaptureProgram::endProgram(int exitCode)
     QCoreApplication::exit(exitCode);
 }
 
+namespace {
+
+// The kept boxes go to real message boxes, from the module beside the program or in the main
+// program's folder. Without it they go to standard error, which is all that is left.
+void showKept(KeptNotices &kept, int &argc, char **argv, const QStringList &folders)
+{
+    QString error;
+    if (const MessageBoxModule::ShowBoxes showBoxes = MessageBoxModule::load(folders, &error)) {
+        const QString title = ProgramTitle::captureProgram();
+        showBoxes(
+            &argc, argv, &title,
+            [](Prompter &boxes, void *context) {
+                static_cast<KeptNotices *>(context)->showThrough(boxes);
+            },
+            &kept);
+        return;
+    }
+    std::fprintf(stderr, "The message boxes cannot be shown: %s\n", qPrintable(error));
+    ConsolePrompter console;
+    kept.showThrough(console);
+}
+
+} // namespace
+
 int RunCaptureProgram(int &argc, char **argv)
 {
     // The run opens no window: it runs on a plain application, and its boxes are kept and shown
     // once it has ended, by a widget application made only then.
     KeptNotices kept;
     int result = 0;
+    QStringList boxFolders;
     {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(ProgramTitle::captureProgram());
+        boxFolders << QCoreApplication::applicationDirPath();
         const std::unique_ptr<UnattendedPrompter> unattended =
             UnattendedPrompter::fromEnvironment();
         if (unattended)
@@ -179,17 +203,13 @@ int RunCaptureProgram(int &argc, char **argv)
             program.start();
             result = QCoreApplication::exec();
             TGlobal::setInstance(nullptr);
+            boxFolders << global.str_exepath;
         } else if (instance.failed()) {
             result = 1;
         }
         Prompter::install(nullptr);
     }
-    if (!kept.isEmpty()) {
-        QApplication app(argc, argv);
-        QApplication::setApplicationName(ProgramTitle::captureProgram());
-        Translations::loadChinese(app);
-        MessageBoxPrompter::installAsDefault();
-        kept.showThrough(Prompter::instance());
-    }
+    if (!kept.isEmpty())
+        showKept(kept, argc, argv, boxFolders);
     return result;
 }

@@ -107,8 +107,16 @@ int unregisterLibrary(QString *error)
     return callLibrary("DllUnregisterServer", error);
 }
 
+QString messageBoxModule()
+{
+    return QStringLiteral("qmvcjboxes.so");
+}
+
 bool copyProgram(bool replace)
 {
+    // The program's message boxes come with it; without them it finds those of the main
+    // program's folder.
+    copyFile(Paths::programFile(messageBoxModule()), captureFile(messageBoxModule()), replace);
     return copyFile(Paths::programFile(QStringLiteral("qmvcj")),
                     captureFile(QStringLiteral("qmvcj")), replace);
 }

@@ -27,8 +27,11 @@ void refresh(const Connection &db, const QString &settingsFile);
 int registerLibrary(QString *error = nullptr);
 int unregisterLibrary(QString *error = nullptr);
 
-// The capture program from the program folder into the capture folder; replace says whether an
-// existing copy is replaced. Returns false when it could not be copied.
+// The file of the capture program's message boxes, which goes with the program.
+QString messageBoxModule();
+
+// The capture program and its message boxes from the program folder into the capture folder;
+// replace says whether an existing copy is replaced. Returns false when it could not be copied.
 bool copyProgram(bool replace);
 
 void writeMenuEntry();  // throws RegistryError

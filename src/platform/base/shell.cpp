@@ -1,15 +1,11 @@
 #include "shell.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
 #include <QUrl>
-
-#include "paths.h"
 
 namespace {
 
@@ -37,19 +33,4 @@ int ShellOpen(const QString &file)
         return QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath()) ? 0 : 1;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? 0 : 1;
-}
-
-bool StartProgramFor(const QString &program, const QString &programFolder)
-{
-    const QFileInfo info(program);
-    if (!info.isFile() || !info.isExecutable())
-        return false;
-    const QString folder = QDir::cleanPath(QDir(programFolder).absolutePath());
-    QProcess process;
-    process.setProgram(info.absoluteFilePath());
-    process.setWorkingDirectory(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(Paths::programFolderVariable), folder);
-    process.setProcessEnvironment(environment);
-    return process.startDetached();
 }
