@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,10 +15,20 @@ using SortFields = QList<QPair<QString, Qt::SortOrder>>;
 
 class TestDataSet : public QObject {
     Q_OBJECT
+public:
+    explicit TestDataSet(bool paged) : m_paged(paged) {}
 
 private:
     QTemporaryDir m_dir;
     Connection m_db;
+    bool m_paged;
+
+    // Every case runs on rows in memory and again on rows read by page.
+    void use(DataSet &ds)
+    {
+        ds.setDatabase(m_db);
+        ds.setPagedRows(m_paged);
+    }
 
     // Five orders; A5 has no capture date. Names mix case, Latin and Chinese.
     QStringList fixture()
@@ -50,7 +62,7 @@ private:
 
     void openOrders(DataSet &ds, const QString &orderBy = QStringLiteral("iid"))
     {
-        ds.setDatabase(m_db);
+        use(ds);
         ds.clearSql();
         ds.addLine(QStringLiteral("select * from tb_ddb"));
         ds.addLine(QStringLiteral("order by ") + orderBy);
@@ -119,7 +131,7 @@ private Q_SLOTS:
         QFETCH(bool, writable);
         QFETCH(QVariant, firstValue);
         DataSet ds;
-        ds.setDatabase(m_db);
+        use(ds);
         ds.addLine(QStringLiteral("select *, ddh as 订单号, count(*) over () as expr1001,"));
         ds.addLine(QStringLiteral("xsdj * gmsl as total from tb_ddb order by iid"));
         ds.open();
@@ -172,7 +184,7 @@ private Q_SLOTS:
     void openErrors()
     {
         DataSet ds;
-        ds.setDatabase(m_db);
+        use(ds);
         ds.setSql(QStringLiteral("select * from tb_ddb where ddh = :ddh"));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.open());
         QVERIFY(!ds.isOpen());
@@ -288,7 +300,7 @@ private Q_SLOTS:
         ds.close();
         m_db.close();
         m_db = Connection::open(path);
-        ds.setDatabase(m_db);
+        use(ds);
         ds.open();
         post(1, {{QStringLiteral("bz"), QStringLiteral("c1")}});
         QCOMPARE(column(QStringLiteral("bz")), QStringLiteral("c0|c1|b2|b4"));
@@ -428,14 +440,98 @@ private Q_SLOTS:
         QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("A4"));
     }
 
+    // More rows than the page cache holds: sort, SQL filter, locate, edit, totals and the
+    // walk must give what the rows in memory give.
+    void manyRowsByPage()
+    {
+        execute(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 9000)"
+            " insert into tb_ddb (ddh, tbyhm, xsdj, gmsl, sjcjrq, sffk, hbxh)"
+            " select 'B' || i, substr('张李王赵abcABD', 1 + i % 9, 1) || (i % 37), i % 97 * 0.25,"
+            " i % 5, '2012-01-01 00:00:00', case when i % 3 = 0 then '是' else '否' end, i % 11"
+            " from n"));
+        DataSet memory;
+        memory.setDatabase(m_db);
+        DataSet paged;
+        paged.setDatabase(m_db);
+        paged.setPagedRows(true);
+        for (DataSet *ds : {&memory, &paged}) {
+            ds->setSql(QStringLiteral("select * from tb_ddb order by hbxh, iid"));
+            ds->open();
+        }
+        QVERIFY(paged.isPaged());
+        QVERIFY(!memory.isPaged());
+        QCOMPARE(paged.rowCount(), 9005);
+        QCOMPARE(walk(paged), walk(memory));
+
+        const SortFields byBuyer{{"tbyhm", Qt::DescendingOrder}, {"xsdj", Qt::AscendingOrder}};
+        memory.sortBy(byBuyer);
+        paged.sortBy(byBuyer);
+        QCOMPARE(walk(paged, QStringLiteral("tbyhm")), walk(memory, QStringLiteral("tbyhm")));
+
+        // A typed value is bound, never spliced into the statement.
+        const QString fragment = QStringLiteral("sffk = :v0 and tbyhm like :v1 escape '\\'");
+        const QVariantMap values{{QStringLiteral("v0"), QStringLiteral("是")},
+                                 {QStringLiteral("v1"), QStringLiteral("张%")}};
+        memory.setSqlFilter(fragment, values);
+        paged.setSqlFilter(fragment, values);
+        QVERIFY(paged.isFiltered());
+        QCOMPARE(paged.rowCount(), memory.rowCount());
+        QVERIFY(paged.rowCount() > 0 && paged.rowCount() < 9005);
+        QCOMPARE(walk(paged), walk(memory));
+
+        const int price = paged.fieldIndex(QStringLiteral("xsdj"));
+        double sum = 0;
+        for (int row = 0; row < memory.rowCount(); ++row)
+            sum += memory.value(row, price).toDouble();
+        QCOMPARE(paged.total(price, DataSet::Total::Units).toLongLong(),
+                 qint64(std::llround(sum * 10000)));
+        QVERIFY(memory.total(price, DataSet::Total::Units).isNull());
+
+        // locate by iid and by text, on the last page.
+        memory.last();
+        const qint64 lastIid = memory.integer(QStringLiteral("iid"));
+        paged.first();
+        QVERIFY(paged.locate(QStringLiteral("iid"), lastIid));
+        QCOMPARE(paged.currentRow(), paged.rowCount() - 1);
+        paged.first();
+        QVERIFY(paged.locate(QStringLiteral("ddh"), memory.text(QStringLiteral("ddh")).toLower()));
+        QCOMPARE(paged.currentRow(), paged.rowCount() - 1);
+        QVERIFY(!paged.locate(QStringLiteral("ddh"), QStringLiteral("no such order")));
+
+        // An edit on the last page is written back and kept while the walk reads every page.
+        paged.setField(QStringLiteral("bz"), QStringLiteral("checked"));
+        paged.post();
+        QCOMPARE(scalar(QStringLiteral("select bz from tb_ddb where iid = :iid"),
+                        {{QStringLiteral("iid"), lastIid}})
+                     .toString(),
+                 QStringLiteral("checked"));
+        paged.setSqlFilter({}, {});
+        memory.setSqlFilter({}, {});
+        QCOMPARE(paged.rowCount(), 9005);
+        QVERIFY(paged.locate(QStringLiteral("iid"), lastIid));
+        QCOMPARE(paged.text(QStringLiteral("bz")), QStringLiteral("checked"));
+        memory.reopen();
+        QCOMPARE(walk(paged, QStringLiteral("bz")), walk(memory, QStringLiteral("bz")));
+
+        // A predicate reads the rows into memory for as long as it is set.
+        paged.setFilter([price](const DataSet &set, int raw) {
+            return set.rawValue(raw, price).toDouble() > 20;
+        });
+        QVERIFY(!paged.isPaged());
+        paged.clearFilter();
+        QVERIFY(paged.isPaged());
+        QCOMPARE(paged.rowCount(), 9005);
+    }
+
     void masterDetail()
     {
         DataSet master;
-        master.setDatabase(m_db);
+        use(master);
         master.setSql(QStringLiteral("select * from tb_khb order by iid"));
         master.open();
         DataSet detail;
-        detail.setDatabase(m_db);
+        use(detail);
         detail.setSql(QStringLiteral("select * from tb_mxb order by iid"));
         detail.open();
         detail.setMaster(&master, {QStringLiteral("tbyhm"), QStringLiteral("rq")});
@@ -560,11 +656,11 @@ private Q_SLOTS:
         const QString sql = QStringLiteral(
             "select kdmc as c0, sum(kdfy) as c1 from grp group by kdmc order by kdmc");
         DataSet undeclared;
-        undeclared.setDatabase(m_db);
+        use(undeclared);
         undeclared.setSql(sql);
         undeclared.open();
         DataSet declared;
-        declared.setDatabase(m_db);
+        use(declared);
         declared.setSql(sql);
         declared.setExpressionKind(QStringLiteral("C1"), FieldKind::Currency);
         declared.open();
@@ -600,7 +696,7 @@ private Q_SLOTS:
     void statementsThatCannotBeWrittenBack()
     {
         DataSet ds;
-        ds.setDatabase(m_db);
+        use(ds);
         ds.setSql(QStringLiteral("select tbyhm, count(*) as expr1001 from tb_ddb group by tbyhm"));
         ds.open();
         QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.setField(QStringLiteral("expr1001"), 3));
@@ -616,5 +712,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDataSet)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestDataSet inMemory(false);
+    TestDataSet paged(true);
+    int failed = QTest::qExec(&inMemory, argc, argv);
+    failed += QTest::qExec(&paged, argc, argv);
+    return failed;
+}
 #include "test_dataset.moc"

@@ -13,6 +13,8 @@ Tdbhouse::Tdbhouse(QObject *parent) : QObject(parent)
     setObjectName(QStringLiteral("dbhouse"));
 
     m_qalldd = makeDataSet(QStringLiteral("qalldd"));
+    // The order list may hold millions of rows: it reads only what is shown.
+    m_qalldd->setPagedRows(true);
     m_qalldd2 = makeDataSet(QStringLiteral("qalldd2"));
     m_qmxdd = makeDataSet(QStringLiteral("qmxdd"));
     m_ADOQuery2 = makeDataSet(QStringLiteral("ADOQuery2"));

@@ -57,6 +57,24 @@ struct DataSet::Private {
 
     int suspended = 0;
 
+    // Rows by page (pagedrows.md). keys holds the iids of the visible rows in order; the
+    // columns hold a cache of rows ("slots") found by key.
+    bool pagedWanted = false;
+    bool paged = false;
+    std::vector<qint64> keys;
+    QHash<qint64, int> slotOfKey;
+    std::vector<qint64> keyOfSlot;
+    qint64 nextTemporaryKey = -1; // an appended row's key until its iid is read back
+    std::unique_ptr<SqlStatement> pageStatement;
+    bool pageNeedsParams = false; // the page statement narrows the statement itself
+    bool kindsSettled = false;    // computed fields take their kind from the first page
+    QString sqlFilter;
+    QVariantMap sqlFilterValues;
+    QSet<qint64> sqlFilterIds; // in memory: the iids the SQL filter lets through
+    mutable QHash<QPair<int, int>, QVariant> totals;
+    static constexpr int pageRows = 200;
+    static constexpr int cachedRows = 4000;
+
     // Editing: the values before the edit, to restore on cancel.
     int editRaw = -1;
     QHash<int, QVariant> originals; // field -> stored value
@@ -103,12 +121,40 @@ struct DataSet::Private {
         return index;
     }
 
-    int currentRaw() const { return current >= 0 ? visible[current] : -1; }
+    int rows() const { return paged ? int(keys.size()) : int(visible.size()); }
+    bool noRows() const { return rows() == 0; }
+    // The raw row (the cache slot when paged) of a visible row, read in when paged.
+    int rawAt(int row) const { return paged ? slotOf(row) : visible[row]; }
+    int currentRaw() const { return current >= 0 ? rawAt(current) : -1; }
 
     int visibleIndexOf(int raw) const
     {
+        if (paged) {
+            if (raw < 0 || raw >= int(keyOfSlot.size()))
+                return -1;
+            const auto it = std::find(keys.begin(), keys.end(), keyOfSlot[raw]);
+            return it == keys.end() ? -1 : int(it - keys.begin());
+        }
         const auto it = std::find(visible.begin(), visible.end(), raw);
         return it == visible.end() ? -1 : int(it - visible.begin());
+    }
+
+    int slotOf(int row) const
+    {
+        const auto it = slotOfKey.constFind(keys[row]);
+        if (it != slotOfKey.constEnd())
+            return it.value();
+        // Reading a page changes only the cache, which value() and the other const calls
+        // fill as they go.
+        auto *self = const_cast<Private *>(this);
+        self->loadPage(row);
+        return slotOfKey.value(keys[row]);
+    }
+
+    static QString quoted(const QString &name)
+    {
+        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+               QLatin1Char('"');
     }
 
     void beginReset()
@@ -153,6 +199,7 @@ struct DataSet::Private {
 
     void rowValuesChanged(int raw)
     {
+        totals.clear();
         const int row = raw == currentRaw() ? current : visibleIndexOf(raw);
         if (row >= 0 && !quiet())
             Q_EMIT q->rowChanged(row);
@@ -183,9 +230,9 @@ struct DataSet::Private {
         }
         ResetScope scope(this);
         rebuildVisible();
-        current = visible.empty() ? -1 : 0;
+        current = noRows() ? -1 : 0;
         bof = true;
-        eof = visible.empty();
+        eof = noRows();
     }
 
     // Values of the master's current row for the link fields, in stored form; false when the
@@ -207,6 +254,11 @@ struct DataSet::Private {
 
     void rebuildVisible()
     {
+        totals.clear();
+        if (paged) {
+            loadKeys();
+            return;
+        }
         visible.clear();
         std::vector<std::pair<int, QVariant>> link;
         const bool linked = master != nullptr;
@@ -219,6 +271,11 @@ struct DataSet::Private {
                     return;
             }
             if (filter && !filter(*q, raw))
+                return;
+            if (!sqlFilter.isEmpty() &&
+                !sqlFilterIds.contains(columns[idField].ints.empty()
+                                           ? columns[idField].stored(raw).toLongLong()
+                                           : columns[idField].ints[raw]))
                 return;
             visible.push_back(raw);
         };
@@ -234,20 +291,52 @@ struct DataSet::Private {
     // Rebuilds the visible rows keeping the current row when it stays visible.
     void refresh()
     {
-        const int raw = currentRaw();
+        const QVariant id = currentId();
+        const int raw = paged ? -1 : currentRaw();
         ResetScope scope(this);
         rebuildVisible();
-        const int row = raw >= 0 ? visibleIndexOf(raw) : -1;
-        current = row >= 0 ? row : (visible.empty() ? -1 : 0);
+        int row = -1;
+        if (paged)
+            row = rowOfId(id);
+        else if (raw >= 0)
+            row = visibleIndexOf(raw);
+        current = row >= 0 ? row : (noRows() ? -1 : 0);
         bof = current <= 0;
-        eof = visible.empty();
+        eof = noRows();
+    }
+
+    // The iid of the current row in stored form; null without one.
+    QVariant currentId() const
+    {
+        if (current < 0 || idField < 0)
+            return {};
+        if (paged)
+            return keys[current] >= 0 ? QVariant(keys[current]) : QVariant();
+        return columns[idField].stored(currentRaw());
+    }
+
+    int rowOfId(const QVariant &id) const
+    {
+        if (id.isNull() || idField < 0)
+            return -1;
+        if (paged) {
+            const qint64 key = id.toLongLong();
+            const auto it = std::find(keys.begin(), keys.end(), key);
+            return it == keys.end() ? -1 : int(it - keys.begin());
+        }
+        const DataColumn &column = columns[idField];
+        for (int i = 0; i < int(visible.size()); ++i) {
+            if (column.matches(visible[i], id))
+                return i;
+        }
+        return -1;
     }
 
     void sortRows()
     {
         order.clear();
-        if (sortFields.isEmpty())
-            return;
+        if (sortFields.isEmpty() || paged)
+            return; // a paged data set sorts its keys in SQL
         struct Key {
             const DataColumn *column;
             bool descending;
@@ -338,6 +427,13 @@ struct DataSet::Private {
 
     void clearRows()
     {
+        paged = false;
+        keys.clear();
+        slotOfKey.clear();
+        keyOfSlot.clear();
+        pageStatement.reset();
+        sqlFilterIds.clear();
+        totals.clear();
         columns.clear();
         fieldIndex.clear();
         rawCount = 0;
@@ -364,6 +460,19 @@ struct DataSet::Private {
     }
 
     void load();
+    void reloadKeepingRow();
+    int locateInMemory(int field, const QVariant &wanted) const;
+    int locateRow(int field, const QVariant &wanted) const;
+    void describe(SqlStatement &statement, const QString &text);
+    void readRow(SqlStatement &statement);
+    // Reads the rows: by page when wanted and possible, else all; then sorts and filters.
+    void loadRows();
+    void loadKeys();
+    void loadPage(int row);
+    void dropCache();
+    QString keySource() const; // the statement narrowed by the SQL filter
+    QVariantMap keySourceValues() const;
+    void readSqlFilterIds();
     void removeRaw(int raw);
     void requireWritable() const;
     QVariant idValue(int raw) const;
@@ -373,10 +482,29 @@ void DataSet::Private::load()
 {
     const int expectedRows = rawCount; // a reopen reads about as many rows again
     clearRows();
-    const Connection connection = db;
     const QString text = q->sql();
-    SqlStatement statement(connection, text);
+    SqlStatement statement(db, text);
     statement.bindAll(params);
+    describe(statement, text);
+
+    if (expectedRows > 0) {
+        for (DataColumn &column : columns)
+            column.reserve(expectedRows + expectedRows / 8);
+    }
+    while (statement.step())
+        readRow(statement);
+    for (DataColumn &column : columns) {
+        column.texts.finishLoading();
+        if (column.fromExpression && column.storage == DataColumn::Variants)
+            column.settleExpressionKind();
+    }
+    if (!sqlFilter.isEmpty())
+        readSqlFilterIds();
+}
+
+void DataSet::Private::describe(SqlStatement &statement, const QString &text)
+{
+    const Connection connection = db;
     const int count = statement.columnCount();
     if (count == 0)
         throw DatabaseError(QStringLiteral("The statement returns no rows."), text);
@@ -439,18 +567,13 @@ void DataSet::Private::load()
         for (DataColumn &column : columns)
             column.writable = false;
     }
+}
 
-    if (expectedRows > 0) {
-        for (DataColumn &column : columns)
-            column.reserve(expectedRows + expectedRows / 8);
-    }
-    int rows = 0;
-    for (;;) {
-        const int rc = sqlite3_step(handle);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            statement.fail();
+void DataSet::Private::readRow(SqlStatement &statement)
+{
+    sqlite3_stmt *handle = statement.handle();
+    const int count = int(columns.size());
+    {
         for (int c = 0; c < count; ++c) {
             DataColumn &column = columns[c];
             // One call per cell finds the value; the value calls then read it in place.
@@ -492,18 +615,287 @@ void DataSet::Private::load()
                 break;
             }
         }
-        ++rows;
     }
-    rawCount = rows;
-    for (DataColumn &column : columns) {
-        column.texts.finishLoading();
-        if (column.fromExpression && column.storage == DataColumn::Variants)
-            column.settleExpressionKind();
+    ++rawCount;
+}
+
+void DataSet::Private::loadRows()
+{
+    if (!pagedWanted || filter || master) {
+        load();
+        sortRows();
+        rebuildVisible();
+        return;
     }
+    clearRows();
+    const QString text = q->sql();
+    {
+        // Prepared only, for the fields: nothing is read yet.
+        SqlStatement statement(db, text);
+        describe(statement, text);
+    }
+    if (idField < 0 || columns[idField].storage != DataColumn::Ints) {
+        // Without an iid there is nothing to find rows by: read them all.
+        load();
+        sortRows();
+        rebuildVisible();
+        return;
+    }
+    bool fromTable = true;
+    for (const DataColumn &column : columns)
+        fromTable = fromTable && !column.fromExpression && !column.origin.isEmpty();
+    QStringList slots;
+    for (int i = 0; i < pageRows; ++i)
+        slots << QStringLiteral(":pagekey%1").arg(i);
+    const QString keyList =
+        QLatin1String(" in (") + slots.join(QLatin1Char(',')) + QLatin1Char(')');
+    QString pageSql;
+    if (fromTable) {
+        QStringList names;
+        for (const DataColumn &column : columns)
+            names << quoted(column.origin);
+        pageSql = QLatin1String("select ") + names.join(QLatin1Char(',')) +
+                  QLatin1String(" from ") + quoted(table) + QLatin1String(" where ") +
+                  quoted(columns[idField].origin) + keyList;
+    } else {
+        pageSql = QLatin1String("select * from (\n") + text + QLatin1String("\n) where ") +
+                  quoted(columns[idField].name) + keyList;
+    }
+    pageStatement = std::make_unique<SqlStatement>(db, pageSql, SqlStatement::Use::Reused);
+    pageNeedsParams = !fromTable;
+    kindsSettled = false;
+    paged = true;
+    sortRows();
+    rebuildVisible();
+    if (!keys.empty())
+        loadPage(0);
+}
+
+namespace {
+
+// collationkey(text): the sort key of TextCollation as a blob, so that SQLite sorts texts
+// exactly as the rows in memory are sorted. Most list columns repeat a few texts: their keys
+// are kept.
+void collationKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    thread_local TextCollation collation;
+    thread_local QHash<QString, QByteArray> made;
+    QString text;
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        const auto *chars = static_cast<const QChar *>(sqlite3_value_text16(argv[0]));
+        text = QString(chars, sqlite3_value_bytes16(argv[0]) / 2);
+    }
+    auto it = made.constFind(text);
+    if (it == made.constEnd()) {
+        if (made.size() > 20000)
+            made.clear();
+        it = made.insert(text, collation.key(text));
+    }
+    sqlite3_result_blob(context, it->constData(), int(it->size()), SQLITE_TRANSIENT);
+}
+
+void registerCollationKey(const Connection &db)
+{
+    static QSet<quint64> registered;
+    if (registered.contains(db.id()))
+        return;
+    const int rc = sqlite3_create_function_v2(db.handle(), "collationkey", 1,
+                                              SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                              &collationKeyFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DatabaseError::fromResultCode(rc, QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    registered.insert(db.id());
+}
+
+} // namespace
+
+QString DataSet::Private::keySource() const
+{
+    QString source = QLatin1String("(\n") + q->sql() + QLatin1String("\n)");
+    if (!sqlFilter.isEmpty())
+        source += QLatin1String(" where (") + sqlFilter + QLatin1Char(')');
+    return source;
+}
+
+QVariantMap DataSet::Private::keySourceValues() const
+{
+    QVariantMap values = params;
+    for (auto it = sqlFilterValues.constBegin(); it != sqlFilterValues.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    return values;
+}
+
+void DataSet::Private::loadKeys()
+{
+    QString text = QLatin1String("select ") + quoted(columns[idField].name) +
+                   QLatin1String(" from ") + keySource();
+    if (!sortFields.isEmpty()) {
+        QStringList terms;
+        for (const auto &[name, direction] : sortFields) {
+            const DataColumn &column = columns[requireField(name)];
+            const bool isText =
+                column.storage == DataColumn::Strings ||
+                (column.storage == DataColumn::Variants && column.kind == FieldKind::Text);
+            QString term = isText ? QString(QLatin1String("collationkey(") + quoted(column.name) +
+                                            QLatin1Char(')'))
+                                  : quoted(column.name);
+            if (direction == Qt::DescendingOrder)
+                term += QLatin1String(" desc");
+            terms << term;
+        }
+        terms << quoted(columns[idField].name);
+        registerCollationKey(db);
+        text += QLatin1String(" order by ") + terms.join(QLatin1Char(','));
+    }
+    SqlStatement statement(db, text);
+    statement.bindAll(keySourceValues());
+    std::vector<qint64> read;
+    read.reserve(keys.size());
+    sqlite3_stmt *handle = statement.handle();
+    while (statement.step())
+        read.push_back(sqlite3_column_int64(handle, 0));
+    keys = std::move(read);
+    // An appended row not yet posted stays at the end.
+    for (const auto &[key, slot] : slotOfKey.asKeyValueRange()) {
+        Q_UNUSED(slot)
+        if (key < 0)
+            keys.push_back(key);
+    }
+}
+
+void DataSet::Private::dropCache()
+{
+    for (DataColumn &column : columns)
+        column.clearValues();
+    rawCount = 0;
+    slotOfKey.clear();
+    keyOfSlot.clear();
+}
+
+void DataSet::Private::loadPage(int row)
+{
+    // A row being edited keeps its slot: the cache is dropped only while browsing.
+    if (rawCount + pageRows > cachedRows && state == State::Browse)
+        dropCache();
+    const int start = row / pageRows * pageRows;
+    const int end = std::min(start + pageRows, int(keys.size()));
+    std::vector<qint64> wanted;
+    for (int i = start; i < end; ++i) {
+        if (!slotOfKey.contains(keys[i]))
+            wanted.push_back(keys[i]);
+    }
+    if (wanted.empty())
+        return;
+    SqlStatement &statement = *pageStatement;
+    statement.reset();
+    if (pageNeedsParams) {
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            statement.bind(it.key(), it.value());
+    }
+    for (int i = 0; i < pageRows; ++i) {
+        const qint64 key = wanted[size_t(std::min(i, int(wanted.size()) - 1))];
+        statement.bind(QStringLiteral("pagekey%1").arg(i), QVariant(key));
+    }
+    sqlite3_stmt *handle = statement.handle();
+    while (statement.step()) {
+        const qint64 key = sqlite3_column_int64(handle, idField);
+        if (slotOfKey.contains(key))
+            continue;
+        slotOfKey.insert(key, rawCount);
+        keyOfSlot.push_back(key);
+        readRow(statement);
+    }
+    statement.reset();
+    if (!kindsSettled) {
+        for (DataColumn &column : columns) {
+            if (column.fromExpression && column.storage == DataColumn::Variants)
+                column.settleExpressionKind();
+        }
+        kindsSettled = true;
+    }
+    // A row deleted since the keys were read shows empty.
+    for (qint64 key : wanted) {
+        if (slotOfKey.contains(key))
+            continue;
+        for (DataColumn &column : columns)
+            column.appendEmpty();
+        slotOfKey.insert(key, rawCount);
+        keyOfSlot.push_back(key);
+        ++rawCount;
+    }
+}
+
+void DataSet::Private::readSqlFilterIds()
+{
+    sqlFilterIds.clear();
+    if (idField < 0)
+        throw DatabaseError(
+            QStringLiteral("The data set \"%1\" has no iid to filter by.").arg(q->m_name),
+            q->sql());
+    SqlStatement statement(db, QLatin1String("select ") + quoted(columns[idField].name) +
+                                   QLatin1String(" from ") + keySource());
+    statement.bindAll(keySourceValues());
+    while (statement.step())
+        sqlFilterIds.insert(sqlite3_column_int64(statement.handle(), 0));
+}
+
+int DataSet::Private::locateInMemory(int field, const QVariant &wanted) const
+{
+    const DataColumn &column = columns[field];
+    for (int row = 0; row < int(visible.size()); ++row) {
+        if (column.matches(visible[row], wanted))
+            return row;
+    }
+    return -1;
+}
+
+// The first visible row whose field holds the value, compared as DataColumn::matches does.
+int DataSet::Private::locateRow(int field, const QVariant &wanted) const
+{
+    if (field == idField)
+        return wanted.isNull() ? -1 : rowOfId(wanted);
+    const DataColumn &column = columns[field];
+    const QString name = quoted(column.name);
+    QString condition;
+    if (wanted.isNull())
+        condition =
+            column.storage == DataColumn::Strings
+                ? QString(name + QLatin1String(" is null or ") + name + QLatin1String("=''"))
+                : QString(name + QLatin1String(" is null"));
+    else if (column.storage == DataColumn::Strings)
+        condition = name + QLatin1String("= :locatevalue collate nocase");
+    else
+        condition = name + QLatin1String("= :locatevalue");
+    SqlStatement statement(db, QLatin1String("select ") + quoted(columns[idField].name) +
+                                   QLatin1String(" from (select * from ") + keySource() +
+                                   QLatin1String(") where ") + condition);
+    QVariantMap values = keySourceValues();
+    if (!wanted.isNull())
+        values.insert(QStringLiteral("locatevalue"), wanted);
+    statement.bindAll(values);
+    QSet<qint64> found;
+    while (statement.step())
+        found.insert(sqlite3_column_int64(statement.handle(), 0));
+    if (found.isEmpty())
+        return -1;
+    for (int row = 0; row < int(keys.size()); ++row) {
+        if (found.contains(keys[row]))
+            return row;
+    }
+    return -1;
 }
 
 void DataSet::Private::removeRaw(int raw)
 {
+    if (paged) {
+        const int row = visibleIndexOf(raw);
+        if (row >= 0)
+            keys.erase(keys.begin() + row);
+        if (raw >= 0 && raw < int(keyOfSlot.size()))
+            slotOfKey.remove(keyOfSlot[raw]);
+        totals.clear();
+        return;
+    }
     for (DataColumn &column : columns)
         column.remove(raw);
     --rawCount;
@@ -617,16 +1009,15 @@ void DataSet::open()
     d->sortFields.clear();
     Private::ResetScope scope(d);
     try {
-        d->load();
+        d->loadRows();
     } catch (...) {
         d->clearRows();
         d->setState(State::Closed);
         throw;
     }
-    d->rebuildVisible();
-    d->current = d->visible.empty() ? -1 : 0;
+    d->current = d->noRows() ? -1 : 0;
     d->bof = true;
-    d->eof = d->visible.empty();
+    d->eof = d->noRows();
     d->setState(State::Browse);
 }
 
@@ -649,38 +1040,28 @@ void DataSet::reopen()
         return;
     }
     d->checkBrowseMode();
-    const int position = d->current;
-    const QVariant id = d->idField >= 0 && d->current >= 0
-                            ? d->columns[d->idField].stored(d->currentRaw())
-                            : QVariant();
-    const auto sortFields = d->sortFields;
-    Private::ResetScope scope(d);
+    d->reloadKeepingRow();
+}
+
+void DataSet::Private::reloadKeepingRow()
+{
+    const int position = current;
+    const QVariant id = currentId();
+    ResetScope scope(this);
     try {
-        d->load();
-        d->sortFields = sortFields;
-        d->sortRows();
+        loadRows();
     } catch (...) {
-        d->clearRows();
-        d->sortFields.clear();
-        d->setState(State::Closed);
+        clearRows();
+        sortFields.clear();
+        setState(State::Closed);
         throw;
     }
-    d->rebuildVisible();
-    int row = -1;
-    if (!id.isNull() && d->idField >= 0) {
-        const DataColumn &column = d->columns[d->idField];
-        for (int i = 0; i < int(d->visible.size()); ++i) {
-            if (column.matches(d->visible[i], id)) {
-                row = i;
-                break;
-            }
-        }
-    }
-    if (row < 0 && !d->visible.empty())
-        row = std::clamp(position, 0, int(d->visible.size()) - 1);
-    d->current = row;
-    d->bof = row <= 0;
-    d->eof = d->visible.empty();
+    int row = rowOfId(id);
+    if (row < 0 && !noRows())
+        row = std::clamp(position, 0, rows() - 1);
+    current = row;
+    bof = row <= 0;
+    eof = noRows();
 }
 
 bool DataSet::isOpen() const
@@ -728,14 +1109,14 @@ bool DataSet::isFieldWritable(int field) const
 
 int DataSet::rowCount() const
 {
-    return int(d->visible.size());
+    return d->rows();
 }
 
 QVariant DataSet::value(int row, int field) const
 {
     if (row < 0 || row >= rowCount() || field < 0 || field >= fieldCount())
         return {};
-    return d->columns[field].get(d->visible[row]);
+    return d->columns[field].get(d->rawAt(row));
 }
 
 QVariant DataSet::value(int row, const QString &field) const
@@ -745,12 +1126,12 @@ QVariant DataSet::value(int row, const QString &field) const
 
 int DataSet::rawRowCount() const
 {
-    return d->rawCount;
+    return d->paged ? d->rows() : d->rawCount;
 }
 
 int DataSet::rawRow(int row) const
 {
-    return row >= 0 && row < rowCount() ? d->visible[row] : -1;
+    return row >= 0 && row < rowCount() ? d->rawAt(row) : -1;
 }
 
 int DataSet::currentRow() const
@@ -762,7 +1143,7 @@ void DataSet::setCurrentRow(int row)
 {
     if (row != d->current)
         d->checkBrowseMode();
-    if (d->visible.empty())
+    if (d->noRows())
         return;
     row = std::clamp(row, 0, rowCount() - 1);
     d->bof = d->eof = false;
@@ -773,8 +1154,8 @@ void DataSet::first()
 {
     d->checkBrowseMode();
     d->bof = true;
-    d->eof = d->visible.empty();
-    d->moveTo(d->visible.empty() ? -1 : 0);
+    d->eof = d->noRows();
+    d->moveTo(d->noRows() ? -1 : 0);
 }
 
 void DataSet::next()
@@ -803,18 +1184,18 @@ void DataSet::last()
 {
     d->checkBrowseMode();
     d->eof = true;
-    d->bof = d->visible.empty();
+    d->bof = d->noRows();
     d->moveTo(rowCount() - 1);
 }
 
 bool DataSet::eof() const
 {
-    return d->eof || d->visible.empty();
+    return d->eof || d->noRows();
 }
 
 bool DataSet::bof() const
 {
-    return d->bof || d->visible.empty();
+    return d->bof || d->noRows();
 }
 
 bool DataSet::locate(const QString &field, const QVariant &value)
@@ -828,14 +1209,12 @@ bool DataSet::locate(const QString &field, const QVariant &value)
     } catch (const DatabaseError &) {
         return false; // a value that does not fit the field matches no row
     }
-    for (int row = 0; row < rowCount(); ++row) {
-        if (column.matches(d->visible[row], wanted)) {
-            d->bof = d->eof = false;
-            d->moveTo(row);
-            return true;
-        }
-    }
-    return false;
+    const int row = d->paged ? d->locateRow(index, wanted) : d->locateInMemory(index, wanted);
+    if (row < 0)
+        return false;
+    d->bof = d->eof = false;
+    d->moveTo(row);
+    return true;
 }
 
 QVariant DataSet::field(const QString &name) const
@@ -988,6 +1367,15 @@ void DataSet::post()
                 value = SqlValue::text(QString());
             column.set(raw, value);
         }
+        if (d->paged) {
+            // The row is found by its iid from now on.
+            const qint64 temporary = d->keyOfSlot[raw];
+            const qint64 id = d->columns[d->idField].ints[raw];
+            std::replace(d->keys.begin(), d->keys.end(), temporary, id);
+            d->slotOfKey.remove(temporary);
+            d->slotOfKey.insert(id, raw);
+            d->keyOfSlot[raw] = id;
+        }
     }
     d->originals.clear();
     d->changed.clear();
@@ -1022,10 +1410,9 @@ void DataSet::cancel()
         d->removeRaw(raw);
         if (row >= 0 && !d->quiet())
             Q_EMIT rowRemoved(row);
-        const int back =
-            d->visible.empty() ? -1 : std::clamp(d->rowBeforeAppend, 0, int(d->visible.size()) - 1);
+        const int back = d->noRows() ? -1 : std::clamp(d->rowBeforeAppend, 0, d->rows() - 1);
         d->current = -2; // forces the signal: the row under the cursor is another one now
-        d->bof = d->eof = d->visible.empty();
+        d->bof = d->eof = d->noRows();
         d->moveTo(back);
     }
 }
@@ -1072,10 +1459,17 @@ void DataSet::append()
 
     if (!d->order.empty())
         d->order.push_back(raw);
-    const int row = int(d->visible.size());
+    const int row = d->rows();
     if (!d->quiet())
         Q_EMIT aboutToInsertRow(row);
-    d->visible.push_back(raw);
+    if (d->paged) {
+        const qint64 key = d->nextTemporaryKey--;
+        d->keys.push_back(key);
+        d->slotOfKey.insert(key, raw);
+        d->keyOfSlot.push_back(key);
+    } else {
+        d->visible.push_back(raw);
+    }
     if (!d->quiet())
         Q_EMIT rowInserted(row);
     d->setState(State::Insert);
@@ -1105,10 +1499,10 @@ void DataSet::deleteCurrent()
     d->removeRaw(raw);
     if (!d->quiet())
         Q_EMIT rowRemoved(row);
-    const int next = d->visible.empty() ? -1 : std::min(row, int(d->visible.size()) - 1);
+    const int next = d->noRows() ? -1 : std::min(row, d->rows() - 1);
     d->current = -2; // forces the signal: the row under the cursor is another one now
-    d->bof = d->visible.empty();
-    d->eof = d->visible.empty();
+    d->bof = d->noRows();
+    d->eof = d->noRows();
     d->moveTo(next);
 }
 
@@ -1130,8 +1524,80 @@ QList<QPair<QString, Qt::SortOrder>> DataSet::sortFields() const
 void DataSet::setFilter(std::function<bool(const DataSet &, int)> predicate)
 {
     d->checkBrowseMode();
+    const bool hadFilter = bool(d->filter);
     d->filter = std::move(predicate);
+    // A predicate runs over rows in memory: a paged data set reads them all while it holds
+    // one, and goes back to pages when it is cleared.
+    if (d->state != State::Closed && d->pagedWanted && !d->master && hadFilter != bool(d->filter)) {
+        d->reloadKeepingRow();
+        return;
+    }
     d->refresh();
+}
+
+void DataSet::setSqlFilter(const QString &fragment, const QVariantMap &storedValues)
+{
+    d->checkBrowseMode();
+    d->sqlFilter = fragment.trimmed();
+    d->sqlFilterValues.clear();
+    for (auto it = storedValues.constBegin(); it != storedValues.constEnd(); ++it)
+        d->sqlFilterValues.insert(parameterKey(it.key()), it.value());
+    if (d->state == State::Closed)
+        return;
+    if (!d->paged) {
+        d->sqlFilterIds.clear();
+        if (!d->sqlFilter.isEmpty())
+            d->readSqlFilterIds();
+    }
+    d->refresh();
+}
+
+bool DataSet::hasSqlFilter() const
+{
+    return !d->sqlFilter.isEmpty();
+}
+
+void DataSet::setPagedRows(bool paged)
+{
+    d->pagedWanted = paged;
+}
+
+bool DataSet::isPaged() const
+{
+    return d->paged;
+}
+
+QVariant DataSet::total(int field, Total kind) const
+{
+    if (!d->paged || field < 0 || field >= fieldCount())
+        return {};
+    const QPair<int, int> key(field, int(kind));
+    const auto found = d->totals.constFind(key);
+    if (found != d->totals.constEnd())
+        return found.value();
+    const QString value = QLatin1String("cast(") + Private::quoted(d->columns[field].name) +
+                          QLatin1String(" as real)");
+    QString sum;
+    switch (kind) {
+    case Total::Units:
+        sum = QLatin1String("sum(cast(round(") + value + QLatin1String("*10000) as integer))");
+        break;
+    case Total::Whole:
+        sum = QLatin1String("sum(cast(round(") + value + QLatin1String(") as integer))");
+        break;
+    case Total::Real:
+        sum = QLatin1String("total(") + value + QLatin1Char(')');
+        break;
+    }
+    SqlStatement statement(d->db, QLatin1String("select coalesce(") + sum +
+                                      QLatin1String(",0) from ") + d->keySource());
+    statement.bindAll(d->keySourceValues());
+    QVariant result;
+    if (statement.step())
+        result = kind == Total::Real ? QVariant(sqlite3_column_double(statement.handle(), 0))
+                                     : QVariant(sqlite3_column_int64(statement.handle(), 0));
+    d->totals.insert(key, result);
+    return result;
 }
 
 void DataSet::clearFilter()
@@ -1141,7 +1607,7 @@ void DataSet::clearFilter()
 
 bool DataSet::isFiltered() const
 {
-    return bool(d->filter);
+    return bool(d->filter) || !d->sqlFilter.isEmpty();
 }
 
 QVariant DataSet::rawValue(int rawRow, int field) const
@@ -1162,6 +1628,9 @@ void DataSet::setMaster(DataSet *master, const QStringList &fields)
     d->masterFields = master ? fields : QStringList();
     if (master)
         master->d->details.append(QPointer<DataSet>(this));
+    // A detail holds its rows in memory; a paged data set that stops being one pages again.
+    if (d->state != State::Closed && d->pagedWanted && d->paged != !master)
+        d->loadRows();
     d->followMaster();
 }
 

@@ -53,6 +53,12 @@ public:
     // Holds for every open of the statement; a new statement (clearSql, setSql) drops it.
     void setExpressionKind(const QString &field, FieldKind kind);
 
+    // Reads the rows of the statement by page rather than all at once, for a list that may
+    // hold millions of rows (see pagedrows.md); every call below keeps its meaning. Holds from
+    // the next open. A detail, or a data set with a predicate filter, reads all of its rows.
+    void setPagedRows(bool paged);
+    bool isPaged() const; // the open rows are read by page
+
     void open(); // runs the statement; throws DatabaseError; current row is the first
                  // and the local sort is dropped (the statement's order holds)
     void close();
@@ -126,6 +132,17 @@ public:
     void clearFilter();
     bool isFiltered() const;
     QVariant rawValue(int rawRow, int field) const; // for filter predicates
+    // A filter that SQLite applies: a where-fragment over the statement's fields with
+    // placeholders (":name") for values, which are bound. Keeps the current row when it stays
+    // visible. Needs the update table's iid among the fields. An empty fragment clears it.
+    void setSqlFilter(const QString &fragment, const QVariantMap &storedValues);
+    bool hasSqlFilter() const;
+
+    // Sum of a number field over the visible rows, by SQLite on a paged data set: Units in
+    // ten-thousandths of a unit (amounts), Whole each value rounded, Real as is. Null when
+    // the set is not paged or the field unknown.
+    enum class Total { Units, Whole, Real };
+    QVariant total(int field, Total kind) const;
 
     // Detail of a master: visible rows are those whose fields equal the master's current row
     // (fields of the same names in both). The detail follows even while views are suspended.

@@ -194,6 +194,15 @@ void DataColumn::appendEmpty()
     nulls.push_back(true);
 }
 
+void DataColumn::clearValues()
+{
+    texts = TextColumn();
+    reals.clear();
+    ints.clear();
+    variants.clear();
+    nulls.clear();
+}
+
 void DataColumn::remove(int raw)
 {
     switch (storage) {

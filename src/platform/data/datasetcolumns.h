@@ -117,6 +117,8 @@ struct DataColumn {
     void reserve(qsizetype rows);
     void appendEmpty();
     void remove(int raw);
+    // Drops every value and keeps what the column is: a paged data set refills it.
+    void clearValues();
     // True when the cell equals a value given in stored form (text without regard to case).
     bool matches(int raw, const QVariant &value) const;
     // The kind of an expression field that none was declared for, from all of its values:

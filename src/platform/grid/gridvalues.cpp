@@ -24,6 +24,35 @@ bool toNumber(const QVariant &value, double *number)
     return true;
 }
 
+// The same figures for a data set read by page, summed by SQLite over all of its rows.
+QString pagedAggregate(const DataSet &set, int f, DataGrid::FooterKind kind)
+{
+    const int rows = set.rowCount();
+    const bool average = kind == DataGrid::FooterKind::Average;
+    switch (set.fieldKind(f)) {
+    case FieldKind::Currency: {
+        qint64 units = set.total(f, DataSet::Total::Units).toLongLong();
+        if (average)
+            units = std::llround(double(units) / rows);
+        return DisplayText::currencyUnits(units);
+    }
+    case FieldKind::Integer:
+    case FieldKind::Counter:
+    case FieldKind::Bool: {
+        const qint64 sum = set.total(f, DataSet::Total::Whole).toLongLong();
+        if (average)
+            return DisplayText::number(std::round(double(sum) / rows * 10000.0) / 10000.0);
+        return QString::number(sum);
+    }
+    default: {
+        const double sum = set.total(f, DataSet::Total::Real).toDouble();
+        if (average)
+            return DisplayText::number(std::round(sum / rows * 10000.0) / 10000.0);
+        return DisplayText::number(sum);
+    }
+    }
+}
+
 } // namespace
 
 QString currencyText(qint64 tenThousandths)
@@ -49,6 +78,9 @@ QString aggregate(const DataSet &set, const QString &field, DataGrid::FooterKind
     const int rows = set.rowCount();
     if (kind == Kind::Average && rows == 0)
         return {};
+
+    if (set.isPaged())
+        return pagedAggregate(set, f, kind);
 
     switch (set.fieldKind(f)) {
     case FieldKind::Currency: {
