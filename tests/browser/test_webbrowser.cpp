@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include "contextmenu.h"
@@ -73,6 +74,8 @@ private Q_SLOTS:
 
     void navigateAndWait();
     void boundedWaitStopAndAbort();
+    void staleFinishDoesNotEndTheNextWait();
+    void supersededLoad();
     void httpStatusOfTheLastLoad();
     void encodedAddressReachesServer();
     void cancelledNavigation();
@@ -193,7 +196,10 @@ void TestWebBrowser::boundedWaitStopAndAbort()
 {
     FixtureServer::Response held;
     held.hold = true;
-    m_server.route(QStringLiteral("/held.html"), held);
+    m_server.route(QStringLiteral("/held.png"), held);
+    // The page shows at once; its picture never comes.
+    m_server.route(QStringLiteral("/held.html"),
+                   FixtureServer::Response::html(page("<div>held</div><img src=\"held.png\">")));
     m_server.route(QStringLiteral("/home.html"),
                    FixtureServer::Response::html(page("<div>home</div>")));
 
@@ -219,6 +225,78 @@ void TestWebBrowser::boundedWaitStopAndAbort()
     QVERIFY(!m_browser->waitUntilComplete());
     m_browser->stop();
     QVERIFY(m_browser->waitUntilComplete(pageWait));
+}
+
+void TestWebBrowser::staleFinishDoesNotEndTheNextWait()
+{
+    // A load given up on is stopped, the next address asked for at once, and then a third: the
+    // wait is for the third. The stopped load ends while it runs, and its failed finish must not
+    // end it, however long the third load takes to begin. Here a page that is slow to let go
+    // (its renderer busy, as on a loaded machine) holds each new load back.
+    m_server.route(QStringLiteral("/leaving.html"),
+                   FixtureServer::Response::html(
+                       page("<div>leaving</div>",
+                            "<script>addEventListener('beforeunload', function () {"
+                            " var t = Date.now(); while (Date.now() - t < 3500) {} });</script>")));
+    FixtureServer::Response held;
+    held.hold = true;
+    m_server.route(QStringLiteral("/held.html"), held);
+    m_server.route(QStringLiteral("/home.html"),
+                   FixtureServer::Response::html(page("<div>home</div>")));
+    m_server.route(QStringLiteral("/deal.html"),
+                   FixtureServer::Response::html(page("<div>deal</div>")));
+
+    QVERIFY(load(QStringLiteral("/leaving.html")));
+    m_browser->navigate(m_server.url(QStringLiteral("/held.html")));
+    QVERIFY(m_server.waitForRequest(QStringLiteral("/held.html"), TestWaits::eventMs));
+    QVERIFY(!m_browser->waitUntilComplete(2));
+    // The program stalls right after the stopped load ended, as on a loaded machine.
+    auto stall = connect(m_browser, &WebBrowser::documentComplete, this, [](const QUrl &, bool ok) {
+        if (!ok)
+            QThread::msleep(3500);
+    });
+    m_browser->stop();
+    m_browser->navigate(m_server.url(QStringLiteral("/home.html")));
+    m_browser->navigate(m_server.url(QStringLiteral("/deal.html")));
+    QVERIFY(m_browser->waitUntilComplete(pageWait));
+    disconnect(stall);
+    QCOMPARE(m_browser->url(), m_server.url(QStringLiteral("/deal.html")));
+    QVERIFY(m_browser->lastLoadSucceeded());
+    QCOMPARE(m_browser->pageText(), QStringLiteral("deal"));
+}
+
+void TestWebBrowser::supersededLoad()
+{
+    // An address asked for while another still loads supersedes it; the engine reports no start
+    // for it, only its end, which must end the wait at once.
+    FixtureServer::Response slow = FixtureServer::Response::html(page("<div>slow</div>"));
+    slow.delayMs = 1500;
+    m_server.route(QStringLiteral("/slow.html"), slow);
+    m_server.route(QStringLiteral("/quick.html"),
+                   FixtureServer::Response::html(page("<div>quick</div>")));
+    const auto loadedFine = [](const QSignalSpy &completed) {
+        for (const QList<QVariant> &signal : completed) {
+            if (signal.at(1).toBool())
+                return true;
+        }
+        return false;
+    };
+
+    // Superseding a navigate(), then a page's own navigation.
+    for (const bool byScript : {false, true}) {
+        if (byScript)
+            m_browser->runScript(QStringLiteral("location.href = 'slow.html'"));
+        else
+            m_browser->navigate(m_server.url(QStringLiteral("/slow.html")));
+        QVERIFY(m_server.waitForRequest(QStringLiteral("/slow.html")));
+        QSignalSpy completed(m_browser, &WebBrowser::documentComplete);
+        m_browser->navigate(m_server.url(QStringLiteral("/quick.html")));
+        QTRY_VERIFY_WITH_TIMEOUT(loadedFine(completed), TestWaits::eventMs);
+        QVERIFY(!m_browser->busy());
+        QCOMPARE(m_browser->url(), m_server.url(QStringLiteral("/quick.html")));
+        QCOMPARE(m_browser->pageText(), QStringLiteral("quick"));
+        m_server.clearRequests();
+    }
 }
 
 void TestWebBrowser::httpStatusOfTheLastLoad()

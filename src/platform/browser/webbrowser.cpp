@@ -1,5 +1,6 @@
 #include "webbrowser.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <QContextMenuEvent>
@@ -38,8 +39,18 @@ namespace {
 const QString pageDialogTitle = QStringLiteral("来自网页的消息");
 // Key of the object a script returns when it threw.
 const QString scriptErrorKey = QStringLiteral("kestrowScriptError");
-// How long a navigate() may take before its load begins.
+// How long a page's own navigation may take before its load begins.
 constexpr int navigationStartTimeout = 3000;
+// How long a navigate() may take before its load begins; only a request the engine drops
+// without a word (none known) waits that long.
+constexpr int requestStartTimeout = 30000;
+
+bool sameAddress(const QUrl &a, const QUrl &b)
+{
+    constexpr auto form =
+        QUrl::FullyEncoded | QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
+    return a.toString(form) == b.toString(form);
+}
 
 void pump(int msecs)
 {
@@ -148,7 +159,20 @@ public:
     explicit Private(WebBrowser *browser);
     ~Private();
 
-    bool idle() const { return !loading && expectLoad.hasExpired(); }
+    bool idle() const
+    {
+        return openLoads == 0 && expectLoad.hasExpired() &&
+               (requests.isEmpty() || requestsExpire.hasExpired());
+    }
+    void request(const QUrl &url);
+    // A load (or a jump inside the page) to url began: it settles its request and the older
+    // ones, which were superseded. A load that began under another address settles the oldest.
+    void settleRequest(const QUrl &url);
+    // A load to url ended (one that superseded a load still running reports no start of its
+    // own) or was vetoed: it settles its own request and the older ones, and no other: a stopped
+    // load ends under its own address.
+    void settleOwnRequest(const QUrl &url);
+    bool requested(const QUrl &url) const;
     QVariant evaluate(const QString &script, bool mayNavigate, QString *error);
     QVariant call(const QString &function, const QVariantList &args, bool mayNavigate,
                   QString *error = nullptr);
@@ -161,8 +185,15 @@ public:
     View *view = nullptr;
     Page *page = nullptr;
 
-    bool loading = false;
-    QDeadlineTimer expectLoad; // a load may still begin until this expires
+    // Loads that began and have not finished. A stopped or superseded load ends after the next
+    // one began at times, so its finish must not end the wait for the next.
+    int openLoads = 0;
+    // The addresses asked for by navigate() (empty: any, for goBack()) whose load has not begun,
+    // oldest first. A load that begins settles its own request and the older ones, which were
+    // superseded; until the newest has begun, a wait goes on whatever finished before.
+    QList<QUrl> requests;
+    QDeadlineTimer requestsExpire;
+    QDeadlineTimer expectLoad; // a load the page started may still begin until this expires
     bool lastLoadOk = true;
     int lastHttpStatus = 0;
     QString lastLoadError;
@@ -199,9 +230,11 @@ protected:
         Q_EMIT owner->q->beforeNavigate(url, &cancel);
         if (cancel) {
             owner->expectLoad = QDeadlineTimer();
+            owner->settleOwnRequest(url);
             return false;
         }
-        if (type != NavigationTypeRedirect)
+        // The page's own navigations get a while to begin; navigate()'s wait for their start.
+        if (type != NavigationTypeRedirect && !owner->requested(url))
             owner->expectLoad = QDeadlineTimer(navigationStartTimeout);
         return true;
     }
@@ -266,21 +299,23 @@ WebBrowser::Private::Private(WebBrowser *browser) : q(browser)
     view->setPage(page);
 
     QObject::connect(page, &QWebEnginePage::loadStarted, q, [this]() {
-        loading = true;
+        ++openLoads;
         expectLoad = QDeadlineTimer();
     });
     QObject::connect(page, &QWebEnginePage::loadFinished, q, [this](bool ok) {
-        loading = false;
+        openLoads = std::max(0, openLoads - 1);
         lastLoadOk = ok;
         Q_EMIT q->documentComplete(page->url(), ok);
     });
     QObject::connect(page, &QWebEnginePage::loadingChanged, q,
                      [this](const QWebEngineLoadingInfo &info) {
                          if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                             settleRequest(info.url());
                              lastHttpStatus = 0;
                              lastLoadError.clear();
                              return;
                          }
+                         settleOwnRequest(info.url());
                          if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
                              lastHttpStatus = info.errorCode();
                          if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus)
@@ -288,8 +323,10 @@ WebBrowser::Private::Private(WebBrowser *browser) : q(browser)
                      });
     QObject::connect(page, &QWebEnginePage::urlChanged, q, [this](const QUrl &url) {
         // A jump inside the page (a fragment, history.pushState) commits without a load.
-        if (!loading)
+        if (openLoads == 0) {
             expectLoad = QDeadlineTimer();
+            settleRequest(url);
+        }
         Q_EMIT q->navigateComplete(url);
     });
     QObject::connect(page, &QWebEnginePage::titleChanged, q,
@@ -344,7 +381,7 @@ QVariant WebBrowser::Private::evaluate(const QString &script, bool mayNavigate, 
             return {};
         }
     }
-    if (mayNavigate && expectLoad.hasExpired() && !loading)
+    if (mayNavigate && expectLoad.hasExpired() && openLoads == 0)
         expectLoad = QDeadlineTimer(navigationGrace);
 
     QString message;
@@ -420,9 +457,48 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
 
 WebBrowser::~WebBrowser() = default;
 
+void WebBrowser::Private::request(const QUrl &url)
+{
+    // Requests given up on are forgotten.
+    if (requestsExpire.hasExpired())
+        requests.clear();
+    requests << url;
+    requestsExpire = QDeadlineTimer(requestStartTimeout);
+}
+
+void WebBrowser::Private::settleRequest(const QUrl &url)
+{
+    if (requests.isEmpty())
+        return;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (requests.at(i).isEmpty() || sameAddress(requests.at(i), url)) {
+            requests.remove(0, i + 1);
+            return;
+        }
+    }
+    // An address the engine spells otherwise answers the oldest request.
+    requests.removeFirst();
+}
+
+void WebBrowser::Private::settleOwnRequest(const QUrl &url)
+{
+    for (qsizetype i = requests.size() - 1; i >= 0; --i) {
+        if (!requests.at(i).isEmpty() && sameAddress(requests.at(i), url)) {
+            requests.remove(0, i + 1);
+            return;
+        }
+    }
+}
+
+bool WebBrowser::Private::requested(const QUrl &url) const
+{
+    return std::any_of(requests.cbegin(), requests.cend(),
+                       [&url](const QUrl &request) { return sameAddress(request, url); });
+}
+
 void WebBrowser::navigate(const QUrl &url)
 {
-    d->expectLoad = QDeadlineTimer(navigationStartTimeout);
+    d->request(url);
     d->page->load(url);
 }
 
@@ -588,6 +664,7 @@ QVariant WebBrowser::runScriptWithArgs(const QString &function, const QVariantLi
 void WebBrowser::stop()
 {
     d->expectLoad = QDeadlineTimer();
+    d->requests.clear();
     d->page->triggerAction(QWebEnginePage::Stop);
 }
 
@@ -595,7 +672,7 @@ void WebBrowser::goBack()
 {
     if (!d->page->history()->canGoBack())
         return;
-    d->expectLoad = QDeadlineTimer(navigationStartTimeout);
+    d->request(QUrl());
     d->page->triggerAction(QWebEnginePage::Back);
 }
 
