@@ -14,12 +14,12 @@
 
 #include "clock.h"
 #include "combinedquery.h"
-#include "controltable.h"
 #include "dataset.h"
 #include "datebox.h"
 #include "dbhouse.h"
 #include "explainederror.h"
 #include "handlerguard.h"
+#include "membercontroltable.h"
 #include "orderlistquery.h"
 #include "orderstatisticsstore.h"
 #include "programtitles.h"

@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 
 #include "boxvalues.h"
-#include "controltable.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "handlerguard.h"
 #include "helpers.h"
+#include "membercontroltable.h"
 #include "orderliststore.h"
 #include "programtitles.h"
 #include "prompter.h"

@@ -12,8 +12,8 @@
 #include <variant>
 
 #include "boxvalues.h"
-#include "controltable.h"
 #include "handlerguard.h"
+#include "membercontroltable.h"
 #include "programtitles.h"
 #include "prompter.h"
 

@@ -11,9 +11,9 @@
 
 #include <variant>
 
-#include "controltable.h"
 #include "global.h"
 #include "handlerguard.h"
+#include "membercontroltable.h"
 #include "printmenuitems.h"
 #include "programtitles.h"
 #include "prompter.h"
