@@ -14,6 +14,7 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
+#include "eventloopticks.h"
 #include "gridfixture.h"
 #include "groupgrid.h"
 #include "intervals.h"
@@ -372,14 +373,11 @@ void TestGroupGrid::copyLeavesTheWindowAnswering()
     // Another program holds the scratch file's write lock until the checks below let it go.
     const Connection other = Connection::openOrCreate(GroupStatistics::scratchPath());
     QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
-    int ticks = 0;
-    QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    ticker.start(5);
+    const EventLoopTicks ticks;
     bool checked = false;
     int gaugeAtEnd = -1;
     QTimer::singleShot(0, &dialog, [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, TestWaits::eventMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, TestWaits::eventMs);
         QVERIFY(dialog.running());
         dialog.run();
         Connection elsewhere = Connection::openOrCreate(m_home.filePath(QStringLiteral("b.db")));

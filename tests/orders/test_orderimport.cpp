@@ -16,6 +16,7 @@
 #include "databaseerror.h"
 #include "dataset.h"
 #include "dbhouse.h"
+#include "eventloopticks.h"
 #include "gbkbytes.h"
 #include "handlerguard.h"
 #include "importmapping.h"
@@ -883,15 +884,12 @@ private Q_SLOTS:
         // until the checks below let it go.
         const Connection other = Connection::open(db().path());
         QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
-        int ticks = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
-        ticker.start(5);
+        const EventLoopTicks ticks;
         bool checked = false;
         QTimer::singleShot(0, &window, [&] {
             const auto release =
                 qScopeGuard([&] { RawSql::run(other, QStringLiteral("rollback")); });
-            QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, TestWaits::eventMs);
+            QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, TestWaits::eventMs);
             QVERIFY(window.jobRunning());
             prompter->forget();
             window.readFile(file);

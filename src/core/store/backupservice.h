@@ -42,10 +42,10 @@ public:
 
     // Backs up into targetFolder, an absolute path. The snapshot and the copy are made on a
     // thread of its own while the caller's event loop goes on turning; the call returns when
-    // they are done. The data module's
-    // connection is closed throughout; with reconnect it is opened again afterwards on every
-    // way out and the order list is reopened with its statement when it was open. Database
-    // errors of the last-backup day throw DatabaseError (after reconnecting).
+    // they are done. The data module's connection is closed throughout, and a DatabaseHold
+    // stands meanwhile so that timers leave the database alone; with reconnect it is opened again
+    // afterwards on every way out and the order list is reopened with its statement when it was
+    // open. Database errors of the last-backup day throw DatabaseError (after reconnecting).
     Result backup(const QString &targetFolder, bool reconnect);
 
 private:
