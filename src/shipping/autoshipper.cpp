@@ -169,6 +169,16 @@ bool AutoShipper::refuseTimeLimited()
     return true;
 }
 
+bool AutoShipper::prepareRun()
+{
+    rankIfEmpty();
+    if (m_view.stopRequested() || refuseTimeLimited())
+        return false;
+    m_view.forgetAddress();
+    m_view.clearLog();
+    return true;
+}
+
 void AutoShipper::log(const QString &line)
 {
     m_view.logLine(line);
@@ -380,13 +390,8 @@ void AutoShipper::generalRun(bool batch)
     const std::exception_ptr error = runGuarded([&] {
         if (batch)
             m_view.showBrowser();
-        rankIfEmpty();
-        if (m_view.stopRequested())
+        if (!prepareRun())
             return;
-        if (refuseTimeLimited())
-            return;
-        m_view.forgetAddress();
-        m_view.clearLog();
         if (!qzzfh.isOpen() || qzzfh.isEmpty())
             return;
         if (!Prompter::instance().ask(askTitle,
@@ -454,13 +459,8 @@ void AutoShipper::preScannedRun()
         ShippingStore::loadPreScanned(qzzfh, shop);
         if (qzzfh.isEmpty())
             return;
-        rankIfEmpty();
-        if (m_view.stopRequested())
+        if (!prepareRun())
             return;
-        if (refuseTimeLimited())
-            return;
-        m_view.forgetAddress();
-        m_view.clearLog();
         if (!shopAsked &&
             !Prompter::instance().ask(
                 askTitle, QStringLiteral("您确定要下面列表中的订单全部发货吗？物流方式；") + mode))

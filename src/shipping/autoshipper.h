@@ -53,6 +53,9 @@ public:
 private:
     bool rankIfEmpty();
     bool refuseTimeLimited(); // true after telling the user
+    // The start of a run over the list: ranks when the table is empty, then false when the
+    // user stopped or the time-limited refusal came; else the last address and the log go.
+    bool prepareRun();
     bool waitForDetailPage();
     // Why the detail page did not come after the walk.
     QString unconfirmedReason(bool clickedAny);

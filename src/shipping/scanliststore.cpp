@@ -27,6 +27,15 @@ void bindRange(DataSet &qzzfh, const QDate &from, const QDate &to)
     qzzfh.setParam(QStringLiteral("rq2"), SqlValue::date(to));
 }
 
+// A whole scratch table in the order its rows were added, editable.
+void openInRowOrder(DataSet &rows, const QString &table)
+{
+    rows.close();
+    rows.setSql(QStringLiteral("select * from ") + table + QStringLiteral(" order by iid "));
+    rows.setUpdateTable(table);
+    rows.open();
+}
+
 } // namespace
 
 ScanListStore::ScanListStore(const Connection &db) : m_db(db) {}
@@ -76,10 +85,7 @@ void ScanListStore::markListedHeld()
 
 void ScanListStore::openList(DataSet &qkdh)
 {
-    qkdh.close();
-    qkdh.setSql(QStringLiteral("select * from tb_kddhb order by iid "));
-    qkdh.setUpdateTable(QStringLiteral("tb_kddhb"));
-    qkdh.open();
+    openInRowOrder(qkdh, QStringLiteral("tb_kddhb"));
 }
 
 ScanListStore::Increment ScanListStore::incrementFromCurrentRow(const DataSet &qzzfh,
@@ -203,18 +209,12 @@ void ScanListStore::loadCheckGroup(qint64 hbxh)
 
 void ScanListStore::openCheckGroup(DataSet &qhdcx)
 {
-    qhdcx.close();
-    qhdcx.setSql(QStringLiteral("select * from tb_ddbq order by iid "));
-    qhdcx.setUpdateTable(QStringLiteral("tb_ddbq"));
-    qhdcx.open();
+    openInRowOrder(qhdcx, QStringLiteral("tb_ddbq"));
 }
 
 void ScanListStore::openChecked(DataSet &qhdh)
 {
-    qhdh.close();
-    qhdh.setSql(QStringLiteral("select * from tb_hdb order by iid "));
-    qhdh.setUpdateTable(QStringLiteral("tb_hdb"));
-    qhdh.open();
+    openInRowOrder(qhdh, QStringLiteral("tb_hdb"));
 }
 
 std::optional<ScanListStore::CheckRow> ScanListStore::findBarcode(const QString &cpxhgg) const
