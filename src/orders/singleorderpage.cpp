@@ -139,14 +139,6 @@ struct SingleOrderPage::Field {
     double OrderInput::*amount = nullptr;
 };
 
-// One button: the member holding it, its object name, caption and handler.
-struct SingleOrderPage::Button {
-    QPushButton *SingleOrderPage::*member;
-    const char *objectName;
-    const char *caption;
-    void (SingleOrderPage::*handler)();
-};
-
 std::span<const SingleOrderPage::Field> SingleOrderPage::fields()
 {
     using P = SingleOrderPage;
@@ -246,13 +238,8 @@ void SingleOrderPage::makeControls()
 {
     // The layouts place them.
     for (const Field &field : fields())
-        ControlTable::make(this, field.member, field.objectName);
-    for (const Button &b : buttons()) {
-        auto *button = new QPushButton(QString::fromUtf8(b.caption), this);
-        button->setObjectName(QString::fromLatin1(b.objectName));
-        connectGuarded(button, &QPushButton::clicked, this, b.handler);
-        this->*b.member = button;
-    }
+        ControlTable::make(this, this, field.member, field.objectName);
+    ControlTable::makeAll(this, buttons());
     for (QPushButton *picker :
          {m_paidDatePicker, m_productPicker, m_capturedDatePicker, m_printDatePicker}) {
         // As wide as its caption with the skin's padding: a fixed narrow width showed only ">".
@@ -274,11 +261,7 @@ void SingleOrderPage::makeControls()
 
 QString SingleOrderPage::captionOf(const QWidget *widget) const
 {
-    for (const Field &field : fields()) {
-        if (box(field) == widget)
-            return QString::fromUtf8(field.caption);
-    }
-    return QString();
+    return ControlTable::captionOf(this, fields(), widget);
 }
 
 void SingleOrderPage::build()
@@ -474,7 +457,7 @@ QPushButton *SingleOrderPage::button(const char *name) const
 {
     for (const Button &b : buttons()) {
         if (qstrcmp(b.objectName, name) == 0)
-            return this->*b.member;
+            return static_cast<QPushButton *>(ControlTable::control(this, b.member));
     }
     return nullptr;
 }
