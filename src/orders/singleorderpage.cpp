@@ -401,56 +401,18 @@ void SingleOrderPage::keepTabOrder()
 {
     // The order Tab has always taken: the page's tabs, the receiver boxes with the numbered
     // boxes of both panels in a row, the goods, the other notes, then the button bar.
-    QWidget *const chain[] = {
-        m_tabs,
-        m_orderNumber,
-        m_paidDate,
-        m_paidDatePicker,
-        m_courier,
-        m_waybill,
-        m_receiverName,
-        m_buyerAccount,
-        m_mobile,
-        m_phone,
-        m_province,
-        m_city,
-        m_district,
-        m_product,
-        m_model,
-        m_soldByShop,
-        m_address,
-        m_capturedDate,
-        m_capturedDatePicker,
-        m_printDate,
-        m_printDatePicker,
-        m_buyerNote,
-        m_sellerNote,
-        m_productPicker,
-        m_discount,
-        m_total,
-        m_colour,
-        m_size,
-        m_unitPrice,
-        m_quantity,
-        m_courierCost,
-        m_postage,
-        m_salesperson,
-        m_status,
-        m_payment,
-        m_productCost,
-        m_postcode,
-        m_otherNotes,
-        m_defaultCourier,
-        m_newRecordButton,
-        m_copyButton,
-        m_previousButton,
-        m_nextButton,
-        m_deleteButton,
-        m_saveButton,
-        m_undoButton,
-    };
-    for (std::size_t i = 1; i < std::size(chain); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    QList<QWidget *> chain;
+    chain << m_tabs << m_orderNumber << m_paidDate << m_paidDatePicker << m_courier << m_waybill
+          << m_receiverName << m_buyerAccount << m_mobile << m_phone << m_province << m_city
+          << m_district << m_product << m_model << m_soldByShop << m_address << m_capturedDate
+          << m_capturedDatePicker << m_printDate << m_printDatePicker << m_buyerNote << m_sellerNote
+          << m_productPicker << m_discount << m_total << m_colour << m_size << m_unitPrice
+          << m_quantity << m_courierCost << m_postage << m_salesperson << m_status << m_payment
+          << m_productCost << m_postcode << m_otherNotes << m_defaultCourier << m_newRecordButton
+          << m_copyButton << m_previousButton << m_nextButton << m_deleteButton << m_saveButton
+          << m_undoButton;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 QPushButton *SingleOrderPage::button(const char *name) const
