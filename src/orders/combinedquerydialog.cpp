@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include <span>
-#include <variant>
 
 #include "clock.h"
 #include "combinedquery.h"
@@ -29,21 +28,6 @@ namespace {
 const QString title = ProgramTitle::mainProgram();
 }
 
-namespace {
-
-using Member = std::variant<QLineEdit * CombinedQueryDialog::*, QComboBox * CombinedQueryDialog::*,
-                            QPushButton * CombinedQueryDialog::*>;
-
-// The window's controls: member, object name, caption (the label of a box) and handler.
-struct Control {
-    Member member;
-    const char *objectName;
-    const char *caption;
-    void (CombinedQueryDialog::*handler)() = nullptr;
-};
-
-} // namespace
-
 CombinedQueryDialog::CombinedQueryDialog(Tdbhouse &dbhouse, QWidget *parent)
     : QDialog(parent), m_dbhouse(dbhouse)
 {
@@ -51,6 +35,7 @@ CombinedQueryDialog::CombinedQueryDialog(Tdbhouse &dbhouse, QWidget *parent)
     setWindowTitle(QStringLiteral("综合查询"));
 
     using D = CombinedQueryDialog;
+    using Control = ControlTable::Row<D, QLineEdit, QComboBox, QPushButton>;
     const Control controls[] = {
         // The condition boxes in the order they are laid out and Tab goes through them.
         {&D::m_receiverName, "edit2", "收货姓名："},
@@ -74,20 +59,9 @@ CombinedQueryDialog::CombinedQueryDialog(Tdbhouse &dbhouse, QWidget *parent)
     };
     const auto conditionBoxes = std::span(controls).first(10);
     const auto caption = [&controls, this](QWidget *control) {
-        for (const Control &row : controls) {
-            if (ControlTable::control(this, row.member) == control)
-                return new QLabel(QString::fromUtf8(row.caption));
-        }
-        return new QLabel;
+        return new QLabel(ControlTable::captionOf(this, controls, control));
     };
-    for (const Control &row : controls) {
-        QWidget *made = ControlTable::make(this, row.member, row.objectName);
-        if (auto *button = qobject_cast<QPushButton *>(made)) {
-            button->setText(QString::fromUtf8(row.caption));
-            if (row.handler)
-                connectGuarded(button, &QPushButton::clicked, this, row.handler);
-        }
-    }
+    ControlTable::makeAll(this, controls);
     for (QComboBox *box : {m_province, m_status})
         box->setEditable(true);
     m_status->addItems({QStringLiteral("等待买家付款"), QStringLiteral("买家已付款，等待卖家发货"),

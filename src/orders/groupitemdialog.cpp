@@ -1,7 +1,5 @@
 #include "groupitemdialog.h"
 
-#include <variant>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,18 +24,6 @@ namespace {
 
 const QString notice = ProgramTitle::mainProgram();
 
-using Member = std::variant<QLineEdit * GroupItemDialog::*, QComboBox * GroupItemDialog::*,
-                            QLabel * GroupItemDialog::*, QPushButton * GroupItemDialog::*>;
-
-// The window's controls: member, object name, caption (a box's label) and handler.
-struct Control {
-    Member member;
-    const char *objectName;
-    const char *caption;
-    void (GroupItemDialog::*handler)() = nullptr;
-    bool numbersOnly = false;
-};
-
 } // namespace
 
 GroupItemDialog::GroupItemDialog(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIid, QWidget *parent)
@@ -49,12 +35,14 @@ GroupItemDialog::GroupItemDialog(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIi
     setFixedSize(360, 584);
 
     using D = GroupItemDialog;
-    const Control boxes[] = {
+    using Control = ControlTable::Row<D, QLineEdit, QComboBox, QLabel, QPushButton>;
+    const Control controls[] = {
+        // The boxes, in the order Enter moves through them.
         {&D::m_product, "edit1", "商品名称："},
-        {&D::m_quantity, "edit2", "    数量：", nullptr, true},
-        {&D::m_unitPrice, "edit3", "    单价：", nullptr, true},
-        {&D::m_discount, "edit4", "    折扣：", nullptr, true},
-        {&D::m_price, "edit5", "    售价：", nullptr, true},
+        {&D::m_quantity, "edit2", "    数量："},
+        {&D::m_unitPrice, "edit3", "    单价："},
+        {&D::m_discount, "edit4", "    折扣："},
+        {&D::m_price, "edit5", "    售价："},
         {&D::m_package, "edit6", "    套餐："},
         {&D::m_model, "edit7", "商品型号："},
         {&D::m_colour, "edit8", "    颜色："},
@@ -62,39 +50,31 @@ GroupItemDialog::GroupItemDialog(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIi
         {&D::m_note, "edit10", "    备注："},
         {&D::m_sellerNote, "edit11", "卖家备注："},
         {&D::m_orderNumber, "edit12", "订单编号："},
-        {&D::m_held, "edit13", "是否屯货：", nullptr, true},
-        {&D::m_postage, "edit14", "快递费用：", nullptr, true},
-    };
-    const Control others[] = {
+        {&D::m_held, "edit13", "是否屯货："},
+        {&D::m_postage, "edit14", "快递费用："},
         {&D::m_productPicker, "BitBtn1", ">>>", &D::pickProduct},
         {&D::m_courierLabel, "lkdmc", "快递名称："},
-        {&D::m_courier, "ComboBox1", ""},
+        {&D::m_courier, "ComboBox1"},
         {&D::m_save, "spSkinButton1", "保存", &D::save},
         {&D::m_cancel, "spSkinButton2", "取消", &D::cancel},
     };
+    ControlTable::makeAll(this, controls);
+    m_boxes = {m_product,    m_quantity,    m_unitPrice, m_discount, m_price,
+               m_package,    m_model,       m_colour,    m_size,     m_note,
+               m_sellerNote, m_orderNumber, m_held,      m_postage};
+    m_numberBoxes = {m_quantity, m_unitPrice, m_discount, m_price, m_held, m_postage};
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(6);
-    for (const Control &row : boxes) {
-        auto *box = static_cast<QLineEdit *>(ControlTable::make(this, row.member, row.objectName));
-        grid->addWidget(new QLabel(QString::fromUtf8(row.caption), this), int(m_boxes.size()), 0);
-        grid->addWidget(box, int(m_boxes.size()), 1);
-        m_boxes << box;
+    for (int row = 0; row < m_boxes.size(); ++row) {
+        QLineEdit *box = m_boxes.at(row);
+        grid->addWidget(new QLabel(ControlTable::captionOf(this, controls, box), this), row, 0);
+        grid->addWidget(box, row, 1);
         box->installEventFilter(this);
-        if (row.numbersOnly) {
+        if (m_numberBoxes.contains(box))
             NumericKeyFilter::install(box);
-            m_numberBoxes << box;
-        }
     }
-    for (const Control &row : others) {
-        QWidget *made = ControlTable::make(this, row.member, row.objectName);
-        if (auto *button = qobject_cast<QPushButton *>(made)) {
-            button->setText(QString::fromUtf8(row.caption));
-            button->setAutoDefault(false);
-            connectGuarded(button, &QPushButton::clicked, this, row.handler);
-        } else if (auto *label = qobject_cast<QLabel *>(made)) {
-            label->setText(QString::fromUtf8(row.caption));
-        }
-    }
+    for (QPushButton *button : {m_save, m_cancel, m_productPicker})
+        button->setAutoDefault(false);
     m_held->setMaxLength(1);
     m_productPicker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_productPicker->setVisible(false);

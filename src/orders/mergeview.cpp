@@ -16,6 +16,7 @@
 #include "dbhouse.h"
 #include "formmain.h"
 #include "handlerguard.h"
+#include "membercontroltable.h"
 #include "orderlistpage.h"
 #include "orderliststate.h"
 #include "orderliststore.h"
@@ -93,26 +94,16 @@ void MergeView::buildItemPanel()
                              m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
 
     // "保存" and "删除" belong to the row operations of the list.
-    const struct {
-        QPushButton *MergeView::*member;
-        const char *objectName;
-        const char *caption;
-        void (MergeView::*handler)();
-    } table[] = {
+    const ControlTable::Row<MergeView, QPushButton> table[] = {
         {&MergeView::m_itemAdd, "spSkinButton19", "新增", &MergeView::addItem},
         {&MergeView::m_itemChange, "spSkinButton20", "修改", &MergeView::editItem},
-        {&MergeView::m_itemSave, "spSkinButton21", "保存", nullptr},
-        {&MergeView::m_itemDelete, "spSkinButton22", "删除", nullptr},
+        {&MergeView::m_itemSave, "spSkinButton21", "保存"},
+        {&MergeView::m_itemDelete, "spSkinButton22", "删除"},
     };
+    ControlTable::makeAll(this, table, panel);
     auto *buttons = new QHBoxLayout;
-    for (const auto &row : table) {
-        auto *button = new QPushButton(QString::fromUtf8(row.caption), panel);
-        button->setObjectName(QString::fromLatin1(row.objectName));
-        if (row.handler)
-            connectGuarded(button, &QPushButton::clicked, this, row.handler);
+    for (QPushButton *button : {m_itemAdd, m_itemChange, m_itemSave, m_itemDelete})
         buttons->addWidget(button);
-        this->*row.member = button;
-    }
     buttons->addStretch();
 
     auto *layout = new QVBoxLayout(panel);

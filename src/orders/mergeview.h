@@ -13,9 +13,9 @@ class TFormmain;
 class Tdbhouse;
 
 // The two views of the order list and the item grid of the merge view. The list's state holds
-// the view (bitbtnms shows it): every row listed, or one row per buyer and capture date. In
-// the merge view a mouse press on a list row loads the whole merge group of that row into the
-// item grid (keyboard moves do not). A press notes the row as the current order.
+// the view (its button on the list shows it): every row listed, or one row per buyer and capture
+// date. In the merge view a mouse press on a list row loads the whole merge group of that row into
+// the item grid (keyboard moves do not). A press notes the row as the current order.
 class MergeView : public QObject {
     Q_OBJECT
 public:

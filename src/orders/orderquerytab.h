@@ -12,7 +12,7 @@ class OrderListPage;
 class TFormmain;
 class Tdbhouse;
 
-// The query tab "订单查询" of the order list and the status tabs Control1: the capture-date
+// The query tab "订单查询" of the order list and the status tabs: the capture-date
 // range with its shortcuts and picker, the buyer and product filters, tick-all and "查询".
 class OrderQueryTab : public QObject {
     Q_OBJECT

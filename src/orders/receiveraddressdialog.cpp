@@ -3,13 +3,10 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <variant>
 
 #include "boxvalues.h"
 #include "handlerguard.h"
@@ -21,18 +18,6 @@ namespace {
 
 const QString notice = ProgramTitle::mainProgram();
 
-using Member =
-    std::variant<QLineEdit * ReceiverAddressDialog::*, QComboBox * ReceiverAddressDialog::*,
-                 QPushButton * ReceiverAddressDialog::*>;
-
-// The window's controls: member, object name, caption (a box's label) and handler.
-struct Control {
-    Member member;
-    const char *objectName;
-    const char *caption;
-    void (ReceiverAddressDialog::*handler)() = nullptr;
-};
-
 } // namespace
 
 ReceiverAddressDialog::ReceiverAddressDialog(const Connection &db, const ListFilterTexts &filter,
@@ -43,6 +28,7 @@ ReceiverAddressDialog::ReceiverAddressDialog(const Connection &db, const ListFil
     setWindowTitle(QStringLiteral("修改收货人地址信息"));
 
     using D = ReceiverAddressDialog;
+    using Control = ControlTable::Row<D, QLineEdit, QComboBox, QPushButton>;
     // In the order Tab goes through them.
     const Control controls[] = {
         {&D::m_receiverName, "edit1", "收货人姓名："},
@@ -61,17 +47,9 @@ ReceiverAddressDialog::ReceiverAddressDialog(const Connection &db, const ListFil
         {&D::m_save, "spSkinButton3", "保存", &D::save},
         {&D::m_back, "spSkinButton4", "返回"},
     };
-    QHash<QWidget *, QString> captions;
-    for (const Control &row : controls) {
-        QWidget *made = ControlTable::make(this, row.member, row.objectName);
-        captions.insert(made, QString::fromUtf8(row.caption));
-        if (auto *button = qobject_cast<QPushButton *>(made)) {
-            button->setText(QString::fromUtf8(row.caption));
-            button->setAutoDefault(false);
-            if (row.handler)
-                connectGuarded(button, &QPushButton::clicked, this, row.handler);
-        }
-    }
+    ControlTable::makeAll(this, controls);
+    for (QPushButton *button : {m_previous, m_next, m_save, m_back})
+        button->setAutoDefault(false);
     m_courier->setEditable(true);
     m_courier->setInsertPolicy(QComboBox::NoInsert);
     m_address->setMinimumWidth(360);
@@ -84,7 +62,8 @@ ReceiverAddressDialog::ReceiverAddressDialog(const Connection &db, const ListFil
     for (QWidget *box : std::initializer_list<QWidget *>{
              m_receiverName, m_phone, m_mobile, m_province, m_city, m_district, m_address,
              m_courier, m_buyerNote, m_sellerNote, m_mergeNumber}) {
-        grid->addWidget(new QLabel(captions.value(box), this), row, 0, Qt::AlignRight);
+        grid->addWidget(new QLabel(ControlTable::captionOf(this, controls, box), this), row, 0,
+                        Qt::AlignRight);
         grid->addWidget(box, row, 1);
         ++row;
     }

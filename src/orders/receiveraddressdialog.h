@@ -14,10 +14,10 @@ class QPushButton;
 
 // The texts of the order list's date boxes and filters, as the address editor steps by them.
 struct ListFilterTexts {
-    QString dateFrom; // editrq1
-    QString dateTo;   // editrq2
-    QString buyer;    // editdp
-    QString product;  // editspmc
+    QString dateFrom;
+    QString dateTo;
+    QString buyer;
+    QString product;
 };
 
 // The receiver address editor "修改收货人地址信息": the receiver data of one merge group,

@@ -139,14 +139,6 @@ struct SingleOrderPage::Field {
     double OrderInput::*amount = nullptr;
 };
 
-// One button: the member holding it, its object name, caption and handler.
-struct SingleOrderPage::Button {
-    QPushButton *SingleOrderPage::*member;
-    const char *objectName;
-    const char *caption;
-    void (SingleOrderPage::*handler)();
-};
-
 std::span<const SingleOrderPage::Field> SingleOrderPage::fields()
 {
     using P = SingleOrderPage;
@@ -246,13 +238,8 @@ void SingleOrderPage::makeControls()
 {
     // The layouts place them.
     for (const Field &field : fields())
-        ControlTable::make(this, field.member, field.objectName);
-    for (const Button &b : buttons()) {
-        auto *button = new QPushButton(QString::fromUtf8(b.caption), this);
-        button->setObjectName(QString::fromLatin1(b.objectName));
-        connectGuarded(button, &QPushButton::clicked, this, b.handler);
-        this->*b.member = button;
-    }
+        ControlTable::make(this, this, field.member, field.objectName);
+    ControlTable::makeAll(this, buttons());
     for (QPushButton *picker :
          {m_paidDatePicker, m_productPicker, m_capturedDatePicker, m_printDatePicker}) {
         // As wide as its caption with the skin's padding: a fixed narrow width showed only ">".
@@ -274,11 +261,7 @@ void SingleOrderPage::makeControls()
 
 QString SingleOrderPage::captionOf(const QWidget *widget) const
 {
-    for (const Field &field : fields()) {
-        if (box(field) == widget)
-            return QString::fromUtf8(field.caption);
-    }
-    return QString();
+    return ControlTable::captionOf(this, fields(), widget);
 }
 
 void SingleOrderPage::build()
@@ -418,63 +401,25 @@ void SingleOrderPage::keepTabOrder()
 {
     // The order Tab has always taken: the page's tabs, the receiver boxes with the numbered
     // boxes of both panels in a row, the goods, the other notes, then the button bar.
-    QWidget *const chain[] = {
-        m_tabs,
-        m_orderNumber,
-        m_paidDate,
-        m_paidDatePicker,
-        m_courier,
-        m_waybill,
-        m_receiverName,
-        m_buyerAccount,
-        m_mobile,
-        m_phone,
-        m_province,
-        m_city,
-        m_district,
-        m_product,
-        m_model,
-        m_soldByShop,
-        m_address,
-        m_capturedDate,
-        m_capturedDatePicker,
-        m_printDate,
-        m_printDatePicker,
-        m_buyerNote,
-        m_sellerNote,
-        m_productPicker,
-        m_discount,
-        m_total,
-        m_colour,
-        m_size,
-        m_unitPrice,
-        m_quantity,
-        m_courierCost,
-        m_postage,
-        m_salesperson,
-        m_status,
-        m_payment,
-        m_productCost,
-        m_postcode,
-        m_otherNotes,
-        m_defaultCourier,
-        m_newRecordButton,
-        m_copyButton,
-        m_previousButton,
-        m_nextButton,
-        m_deleteButton,
-        m_saveButton,
-        m_undoButton,
-    };
-    for (std::size_t i = 1; i < std::size(chain); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    QList<QWidget *> chain;
+    chain << m_tabs << m_orderNumber << m_paidDate << m_paidDatePicker << m_courier << m_waybill
+          << m_receiverName << m_buyerAccount << m_mobile << m_phone << m_province << m_city
+          << m_district << m_product << m_model << m_soldByShop << m_address << m_capturedDate
+          << m_capturedDatePicker << m_printDate << m_printDatePicker << m_buyerNote << m_sellerNote
+          << m_productPicker << m_discount << m_total << m_colour << m_size << m_unitPrice
+          << m_quantity << m_courierCost << m_postage << m_salesperson << m_status << m_payment
+          << m_productCost << m_postcode << m_otherNotes << m_defaultCourier << m_newRecordButton
+          << m_copyButton << m_previousButton << m_nextButton << m_deleteButton << m_saveButton
+          << m_undoButton;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 QPushButton *SingleOrderPage::button(const char *name) const
 {
     for (const Button &b : buttons()) {
         if (qstrcmp(b.objectName, name) == 0)
-            return this->*b.member;
+            return static_cast<QPushButton *>(ControlTable::control(this, b.member));
     }
     return nullptr;
 }

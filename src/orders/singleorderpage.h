@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QWidget>
 
+#include "membercontroltable.h"
 #include "productpicker.h"
 #include "singleorderstore.h"
 
@@ -114,7 +115,7 @@ protected:
 
 private:
     struct Field;
-    struct Button;
+    using Button = ControlTable::Row<SingleOrderPage, QPushButton>;
     static std::span<const Field> fields();
     static std::span<const Button> buttons();
 

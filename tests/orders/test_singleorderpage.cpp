@@ -45,6 +45,7 @@ private Q_SLOTS:
     void enteringKeepsUnsavedTyping();
     void awkwardTextStoredExactly();
     void enterChainAndPickers();
+    void tabOrder();
     void tabClickLoadsThePage();
 
 private:
@@ -416,6 +417,28 @@ void TestSingleOrderPage::enterChainAndPickers()
     p()->pickProduct();
     QCOMPARE(p()->productBox()->text(), u("围巾"));
     QCOMPARE(p()->modelBox()->text(), QStringLiteral("XL"));
+}
+
+void TestSingleOrderPage::tabOrder()
+{
+    // Tab keeps the order the page has always had, the numbered boxes of both panels in a row.
+    m_w->window()->showPage(TFormmain::Page::SingleOrder);
+    m_w->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w->window()));
+    const QList<QPair<QWidget *, QWidget *>> steps = {
+        {p()->orderNumberBox(), p()->paidDateBox()}, {p()->phoneBox(), p()->provinceBox()},
+        {p()->districtBox(), p()->productBox()},     {p()->soldByShopBox(), p()->addressBox()},
+        {p()->sellerNoteBox(), p()->discountBox()},  {p()->quantityBox(), p()->courierCostBox()},
+    };
+    for (const auto &[from, to] : steps) {
+        from->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), to);
+    }
+    // A date box's picker button is next while the box has the focus.
+    p()->capturedDateBox()->setFocus();
+    QTest::keyClick(p()->capturedDateBox(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), p()->button("BitBtn5"));
 }
 
 void TestSingleOrderPage::tabClickLoadsThePage()

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "handlerguard.h"
+#include "membercontroltable.h"
 #include "programtitles.h"
 #include "prompter.h"
 
@@ -25,30 +26,18 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LogPage"));
 
-    m_memo = new QPlainTextEdit(this);
-    m_memo->setObjectName(QStringLiteral("Memo1"));
-    m_memo->setReadOnly(true);
-    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-
-    // The buttons: member, object name, caption and handler.
-    const struct {
-        QPushButton *LogPage::*member;
-        const char *objectName;
-        const char *caption;
-        void (LogPage::*handler)();
-    } buttons[] = {
+    const ControlTable::Row<LogPage, QPlainTextEdit, QPushButton> controls[] = {
+        {&LogPage::m_memo, "Memo1"},
         {&LogPage::m_export, "spSkinButton28", "日志导出Txt", &LogPage::exportToText},
         {&LogPage::m_clear, "spSkinButton29", "清空日志", &LogPage::clearLog},
     };
+    ControlTable::makeAll(this, controls);
+    m_memo->setReadOnly(true);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    for (const auto &row : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(row.caption), this);
-        button->setObjectName(QString::fromLatin1(row.objectName));
-        connectGuarded(button, &QPushButton::clicked, this, row.handler);
-        buttonRow->addWidget(button);
-        this->*row.member = button;
-    }
+    buttonRow->addWidget(m_export);
+    buttonRow->addWidget(m_clear);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(

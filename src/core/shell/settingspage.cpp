@@ -1,6 +1,5 @@
 #include "settingspage.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -8,8 +7,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <variant>
 
 #include "global.h"
 #include "handlerguard.h"
@@ -32,38 +29,24 @@ SettingsPage::SettingsPage(TGlobal &settings, QWidget *parent)
     setObjectName(QStringLiteral("SettingsPage"));
 
     auto *group = new QGroupBox(QStringLiteral("软件常用参数"), this);
-    // The page's controls: member, object name, caption (a check box's text or a box's label)
-    // and handler.
-    using Member = std::variant<QComboBox * SettingsPage::*, QCheckBox * SettingsPage::*,
-                                QPushButton * SettingsPage::*>;
-    const struct {
-        Member member;
-        const char *objectName;
-        const char *caption;
-        void (SettingsPage::*handler)();
-    } controls[] = {
-        {&SettingsPage::m_markPrinted, "ComboBox9", "打印后标注为已打印和更新打印时间", nullptr},
-        {&SettingsPage::m_warnOtherAddress, "cbcs1", "打印快递时提示同名不同地址的单据", nullptr},
-        {&SettingsPage::m_stableCapture, "cbcs2",
-         "采集订单采用稳定模式(不钩选则采用快速模式,建议采用稳定模式)", nullptr},
-        {&SettingsPage::m_defaultWaybill, "cbkdgs", "系统默认打印的快递公司样式：", nullptr},
-        {&SettingsPage::m_defaultNote, "cbfhd", "系统默认打印的发货单样式", nullptr},
-        {&SettingsPage::m_noteAfterWaybill, "cbdylx", "打印快递后马上打印发货单",
-         &SettingsPage::storeNoteAfterWaybill},
-        {&SettingsPage::m_save, "spSkinButton26", "保存设置", &SettingsPage::saveSettings},
+    using P = SettingsPage;
+    const ControlTable::Row<P, QComboBox, QCheckBox, QPushButton> controls[] = {
+        {&P::m_markPrinted, "ComboBox9", "打印后标注为已打印和更新打印时间"},
+        {&P::m_warnOtherAddress, "cbcs1", "打印快递时提示同名不同地址的单据"},
+        {&P::m_stableCapture, "cbcs2",
+         "采集订单采用稳定模式(不钩选则采用快速模式,建议采用稳定模式)"},
+        {&P::m_defaultWaybill, "cbkdgs", "系统默认打印的快递公司样式："},
+        {&P::m_defaultNote, "cbfhd", "系统默认打印的发货单样式"},
+        {&P::m_noteAfterWaybill, "cbdylx", "打印快递后马上打印发货单", &P::storeNoteAfterWaybill},
+        {&P::m_save, "spSkinButton26", "保存设置", &P::saveSettings},
     };
+    ControlTable::makeAll(this, controls);
     auto *form = new QFormLayout(group);
     for (const auto &row : controls) {
-        QWidget *control = ControlTable::make(this, row.member, row.objectName);
-        const QString caption = QString::fromUtf8(row.caption);
-        if (auto *button = qobject_cast<QAbstractButton *>(control)) {
-            button->setText(caption);
-            if (row.handler)
-                connectGuarded(button, &QAbstractButton::clicked, this, row.handler);
-        }
+        QWidget *control = ControlTable::control(this, row.member);
         if (auto *box = qobject_cast<QComboBox *>(control)) {
             box->setEditable(true);
-            form->addRow(caption, box);
+            form->addRow(QString::fromUtf8(row.caption), box);
         } else if (control != m_save) {
             form->addRow(control);
         }
