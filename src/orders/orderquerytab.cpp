@@ -44,7 +44,7 @@ void OrderQueryTab::Control1Change()
 {
     if (!dbware().listTabsEntered)
         return;
-    m_window.BitBtn12Click();
+    m_window.refreshOrders();
 }
 
 void OrderQueryTab::cbxz2Click()
@@ -107,7 +107,7 @@ void OrderQueryTab::spSkinButton16Click()
         Prompter::instance().notice(ProgramTitle::mainProgram(), QStringLiteral("日期不能为空！"));
         return;
     }
-    m_window.BitBtn12Click();
+    m_window.refreshOrders();
 }
 
 void OrderQueryTab::focusChanged(QWidget *old, QWidget *now)

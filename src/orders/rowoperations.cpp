@@ -75,7 +75,7 @@ void RowOperations::buildButtons()
             connectGuarded(button, &QPushButton::clicked, this, b.handler);
         } else {
             connectGuarded(button, &QPushButton::clicked, &m_singleOrder,
-                           &SingleOrderPage::spSkinButton9Click);
+                           &SingleOrderPage::addOrder);
         }
     }
     m_cbxz = new QCheckBox(QStringLiteral("全选/取消"), tab);

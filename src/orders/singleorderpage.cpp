@@ -691,7 +691,7 @@ QString SingleOrderPage::newOrderNumber()
     return Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
-void SingleOrderPage::spSkinButton9Click()
+void SingleOrderPage::addOrder()
 {
     m_window.showPage(TFormmain::Page::SingleOrder);
     clearPage();

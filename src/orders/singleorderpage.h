@@ -51,7 +51,7 @@ public:
     void spSkinButton3Click(); // "前一条"
     void spSkinButton6Click(); // "删除"
     void CmdButton19Click();   // "新增记录"; "撤销" does the same
-    void spSkinButton9Click(); // "新增" of the list, menu "新增订单"
+    void addOrder();           // "新增" of the list, menu "新增订单"
     void spSkinButton2Click(); // "复制增加"
     void BitBtn3Click();       // date of eedit2
     void BitBtn5Click();       // date of sdate1

@@ -250,7 +250,7 @@ void TestAllPagesCapture::runToTheEnd()
     while (timer.elapsed() < timeoutMs && (m_page->tcj()->isActive() || m_page->pcj()->isVisible()))
         QTest::qWait(20);
     QVERIFY2(!m_page->tcj()->isActive(), "the run did not end");
-    QTest::qWait(50);
+    TestWaits::runQueuedWork();
     QVERIFY(!m_page->tcj()->isActive());
 }
 

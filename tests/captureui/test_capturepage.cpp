@@ -22,10 +22,10 @@
 #include "gbktext.h"
 #include "global.h"
 #include "intervals.h"
+#include "logpage.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
-#include "logpage.h"
 #include "messageboxprompter.h"
 #include "qmvsys.h"
 #include "query.h"
@@ -34,9 +34,9 @@
 #include "scripterrordialog.h"
 #include "testfolders.h"
 #include "testwaits.h"
+#include "unattendedrun.h"
 #include "usertabwidget.h"
 #include "watchdog.h"
-#include "unattendedrun.h"
 #include "webbrowser.h"
 
 using ColumnValues = QMap<QString, QString>;
@@ -902,7 +902,7 @@ void TestCapturePage::enteringThePageOpensPaipai()
     // From the toolbar's login button, a change by code: nothing is opened.
     clickPage(TFormmain::Page::OrderList);
     m_server.clearRequests();
-    m_fixture->window()->runCommand(Command::spSkinButton17);
+    m_fixture->window()->runCommand(Command::TaobaoLogin);
     QCOMPARE(m_fixture->window()->PageControl1()->currentWidget(),
              m_fixture->window()->page(TFormmain::Page::Capture));
     QVERIFY(m_server.requestsTo(QStringLiteral("/")).isEmpty());

@@ -213,7 +213,7 @@ void TestPaipaiCapture::runToTheEnd()
     while (timer.elapsed() < timeoutMs && (m_page->tcj()->isActive() || m_page->pcj()->isVisible()))
         QTest::qWait(20);
     QVERIFY2(!m_page->tcj()->isActive(), "the run did not end");
-    QTest::qWait(300);
+    TestWaits::runQueuedWork();
     QVERIFY(!m_page->tcj()->isActive());
 }
 

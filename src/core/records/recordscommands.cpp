@@ -8,14 +8,14 @@ namespace RecordsCommands {
 void install(TFormmain &frame)
 {
     // "发货人信息设置"
-    frame.setCommand(Command::s_sfxmsz,
+    frame.setCommand(Command::EditSenders,
                      [&frame] { TFormmjxx::open(frame.dbhouse(), frame.cbmcdp(), false, &frame); });
     // "卖家店铺", and "卖家店铺信息" beside the shop box
     const auto shopRecord = [&frame] {
         TFormmjxx::open(frame.dbhouse(), frame.cbmcdp(), true, &frame);
     };
-    frame.setCommand(Command::ToolButton1, shopRecord);
-    frame.setCommand(Command::spSkinButton23, shopRecord);
+    frame.setCommand(Command::ShowShopsFromToolbar, shopRecord);
+    frame.setCommand(Command::ShowShops, shopRecord);
 }
 
 } // namespace RecordsCommands
