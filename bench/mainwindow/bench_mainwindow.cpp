@@ -124,7 +124,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     Runs detail;
     for (const bool merge : {false, true}) {
         page->bitbtnms()->setText(merge ? QStringLiteral("详细模式") : QStringLiteral("合并模式"));
-        const Runs runs = measure(5, [&] { window.BitBtn12Click(); });
+        const Runs runs = measure(5, [&] { window.refreshOrders(); });
         if (!merge)
             detail = runs;
         else
@@ -135,7 +135,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     }
     page->bitbtnms()->setText(QStringLiteral("合并模式"));
     page->setActiveTab(StatusTab::NotPrinted);
-    print("common query, detail view, tab 未打印", measure(5, [&] { window.BitBtn12Click(); }));
+    print("common query, detail view, tab 未打印", measure(5, [&] { window.refreshOrders(); }));
 
     // Floor: the same rows read bare, every cell kept; and opened into a bare data set.
     size_t floorRows = 0;

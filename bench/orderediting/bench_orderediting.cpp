@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
     // About a fifth of 400 days of rows.
     page->editrq1()->setText(lastDay.addDays(-79).toString(QStringLiteral("yyyy-MM-dd")));
     page->editrq2()->setText(lastDay.toString(QStringLiteral("yyyy-MM-dd")));
-    window.BitBtn12Click();
+    window.refreshOrders();
     QApplication::processEvents();
     const int listed = orders->rowCount();
     std::vector<qint64> iids;
@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
 
     using namespace BenchFigures;
     const Runs marks = measure(
-        runs, [&] { window.command(Command::N79)->trigger(); }, unmark);
+        runs, [&] { window.command(Command::MarkAllPrinted)->trigger(); }, unmark);
     const Runs floor = measure(
         runs,
         [&] {
@@ -139,9 +139,10 @@ int main(int argc, char *argv[])
         half.exec();
     }
     page->editrq1()->setText(lastDay.addDays(-730).toString(QStringLiteral("yyyy-MM-dd")));
-    window.BitBtn12Click();
+    window.refreshOrders();
     const Runs halfPrinted = measure(
-        runs, [&] { window.command(Command::N80)->trigger(); }, [&] { window.BitBtn12Click(); });
+        runs, [&] { window.command(Command::ShowHalfPrintedGroups)->trigger(); },
+        [&] { window.refreshOrders(); });
     const std::string from =
         lastDay.addDays(-730).toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toStdString();
     const std::string to = lastDay.toString(QStringLiteral("yyyy-MM-dd 23:59:59")).toStdString();

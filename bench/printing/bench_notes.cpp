@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
     compare("note command to PDF written", notes, "rows read, same pages drawn bare", notesFloor);
 
     // The waybill job and the note it chains.
-    const WaybillTemplate &ems = *WaybillTemplates::forCommand(Command::EMS2);
+    const WaybillTemplate &ems = *WaybillTemplates::forCommand(Command::BatchPrintEmsWaybills);
     PreparedReport waybillPages;
     f.previewsShown = 0;
     const Runs chained = measure(

@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     f.main().prompter()->defaultAnswer = true;
     const Connection db = f.db();
     fillOrders(db, rows, groupStep, groups);
-    const WaybillTemplate &ems = *WaybillTemplates::forCommand(Command::EMS2);
+    const WaybillTemplate &ems = *WaybillTemplates::forCommand(Command::BatchPrintEmsWaybills);
 
     using namespace BenchFigures;
     const auto prepare = [&] {

@@ -35,11 +35,6 @@ CaptureProgram::~CaptureProgram()
     closeDatabase();
 }
 
-QString CaptureProgram::connectionName()
-{
-    return QStringLiteral("qmvcj");
-}
-
 void CaptureProgram::start()
 {
     // No window is shown first, so the run has nothing to wait for.

@@ -22,9 +22,6 @@ public:
     // Starts the program's work once the event loop runs; it runs once only.
     void start();
 
-    // The connection to the order database while the program holds it.
-    static QString connectionName();
-
 private:
     void tzzcjTimer();
     bool connectToDatabase();

@@ -30,12 +30,12 @@ void install(TFormmain &frame, OrderListPage &page)
     const auto exportGrid = [activeGrid] {
         ExportGrid(activeGrid(), true);
     };
-    frame.setCommand(Command::N95, find);
-    frame.setCommand(Command::s_qkbj, find);
-    frame.setCommand(Command::N2, filter);
-    frame.setCommand(Command::N96, [activeGrid] { GroupGrid(activeGrid()); });
-    frame.setCommand(Command::Excel1, exportGrid);
-    frame.setCommand(Command::Excel2, exportGrid);
+    frame.setCommand(Command::FindInList, find);
+    frame.setCommand(Command::FindInListFromMenuBar, find);
+    frame.setCommand(Command::FilterOrders, filter);
+    frame.setCommand(Command::GroupStatistics, [activeGrid] { GroupGrid(activeGrid()); });
+    frame.setCommand(Command::ExportToExcel, exportGrid);
+    frame.setCommand(Command::ExportToExcelFromMenuBar, exportGrid);
     // The indicator drop-down of the first grid lists its columns, ticked to show or hide.
     DataGrid *first = page.grid(StatusTab::All);
     QObject::connect(first, &DataGrid::indicatorMenuAboutToShow, first, [first](QMenu *menu) {
@@ -50,7 +50,7 @@ void install(TFormmain &frame, OrderListPage &page)
         }
     });
     // The button presses the menu's command, so it runs guarded like the menu item.
-    QAction *filterCommand = frame.command(Command::N2);
+    QAction *filterCommand = frame.command(Command::FilterOrders);
     QObject::connect(page.spSkinButton25(), &QPushButton::clicked, filterCommand,
                      &QAction::trigger);
 }

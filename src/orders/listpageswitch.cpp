@@ -50,7 +50,7 @@ void ListPageSwitch::enterListPage()
 {
     m_window.AssignMergeNumbers();
     // A failed refresh ends here: there is no list to return to a row in.
-    m_window.BitBtn12Click();
+    m_window.refreshOrders();
     // No row with that number (0 for a new order): the list stays on its first row.
     m_dbhouse.qalldd()->locate(QStringLiteral("iid"), m_window.orderListState().currentOrderId());
 }

@@ -121,7 +121,7 @@ void MergeView::switchView()
     OrderListState &state = m_window.orderListState();
     state.setMergeView(!state.mergeView());
     // The item grid keeps its rows until the next press on a list row.
-    m_window.BitBtn12Click();
+    m_window.refreshOrders();
 }
 
 void MergeView::listRowPressed()

@@ -49,38 +49,38 @@ void OrderCommands::buildPopup()
         return sub;
     };
     using C = Command;
-    for (C c : {C::N72, C::N73, C::N80, C::N98})
+    for (C c : {C::MergeBuyerOrders, C::EditReceiver, C::ShowHalfPrintedGroups, C::RepairAddresses})
         add(m_popup, c);
     QMenu *printMarks = submenu(m_popup, "N74", "打印标记");
-    add(printMarks, C::N75);
-    add(printMarks, C::N76);
+    add(printMarks, C::MarkTickedUnprinted);
+    add(printMarks, C::MarkTickedPrinted);
     printMarks->addSeparator();
-    add(printMarks, C::N78);
-    add(printMarks, C::N79);
+    add(printMarks, C::MarkAllUnprinted);
+    add(printMarks, C::MarkAllPrinted);
     QMenu *statusMarks = submenu(m_popup, "N81", "订单状态标记");
-    add(statusMarks, C::N82);
-    add(statusMarks, C::N83);
+    add(statusMarks, C::MarkTickedShipped);
+    add(statusMarks, C::MarkTickedUnshipped);
     statusMarks->addSeparator();
-    for (C c : {C::N85, C::N86, C::N87})
+    for (C c : {C::MarkRefunding, C::MarkExchanging, C::MarkClosed})
         add(statusMarks, c);
     QMenu *held = submenu(m_popup, "N100", "标注为屯货");
-    add(held, C::N111);
-    add(held, C::N112);
-    add(m_popup, C::N117);
+    add(held, C::MarkTickedHeld);
+    add(held, C::UnmarkTickedHeld);
+    add(m_popup, C::MarkCurrentUnshipped);
     m_popup->addSeparator();
-    add(m_popup, C::N89);
-    add(m_popup, C::N99);
+    add(m_popup, C::DeleteCurrentOrder);
+    add(m_popup, C::DeleteTodaysOrders);
     QMenu *batch = submenu(m_popup, "N90", "批量删除记录");
-    for (C c : {C::N91, C::N92, C::N93})
+    for (C c : {C::DeleteTickedOrders, C::DeleteWeekOldOrders, C::DeleteAllOrders})
         add(batch, c);
     QMenu *closed = submenu(m_popup, "N110", "删除交易关闭订单");
-    add(closed, C::N113);
-    add(closed, C::N114);
+    add(closed, C::DeleteTodaysClosedOrders);
+    add(closed, C::DeleteClosedOrders);
     m_popup->addSeparator();
-    add(m_popup, C::N95);
-    add(m_popup, C::N96);
+    add(m_popup, C::FindInList);
+    add(m_popup, C::GroupStatistics);
     m_popup->addSeparator();
-    add(m_popup, C::Excel1);
+    add(m_popup, C::ExportToExcel);
 
     // The grids have no menu of their own: a right click brings up this one. A double click
     // opens the address editor.
@@ -91,7 +91,7 @@ void OrderCommands::buildPopup()
             m_popup->popup(view->viewport()->mapToGlobal(at));
         });
         connectGuarded(view, &QAbstractItemView::doubleClicked, this,
-                       [this] { m_window.runCommand(Command::N73); });
+                       [this] { m_window.runCommand(Command::EditReceiver); });
     }
 }
 
@@ -99,60 +99,61 @@ void OrderCommands::installCommands()
 {
     using C = Command;
     TFormmain &w = m_window;
-    w.setCommand(C::N75, [this] {
+    w.setCommand(C::MarkTickedUnprinted, [this] {
         markListed(QStringLiteral("您确定要把选择的记录标注为未打印吗？"), true,
                    {{QStringLiteral("sfdy"), false}});
     });
-    w.setCommand(C::N76, [this] {
+    w.setCommand(C::MarkTickedPrinted, [this] {
         markListed(QStringLiteral("您确定要把选择的记录标注为已打印吗？"), true,
                    {{QStringLiteral("sfdy"), true}});
     });
-    w.setCommand(C::N78, [this] {
+    w.setCommand(C::MarkAllUnprinted, [this] {
         markListed(QStringLiteral("您确定要把全部记录标注为未打印吗？"), false,
                    {{QStringLiteral("sfdy"), false}});
     });
-    w.setCommand(C::N79, [this] {
+    w.setCommand(C::MarkAllPrinted, [this] {
         markListed(QStringLiteral("您确定要把全部记录标注为已打印吗？"), false,
                    {{QStringLiteral("sfdy"), true}});
     });
-    w.setCommand(C::N82, [this] {
+    w.setCommand(C::MarkTickedShipped, [this] {
         markListed(QStringLiteral("您确定要把选中的标记为已发货吗？"), true,
                    {{QStringLiteral("sffh"), QStringLiteral("是")}});
     });
-    w.setCommand(C::N83, [this] {
+    w.setCommand(C::MarkTickedUnshipped, [this] {
         markListed(QStringLiteral("您确定要把选中的标记为未发货吗？"), true,
                    {{QStringLiteral("sffh"), QStringLiteral("否")}});
     });
-    w.setCommand(C::N111, [this] {
+    w.setCommand(C::MarkTickedHeld, [this] {
         markListed(QStringLiteral("您确定要把选中的标注为屯货吗？"), true,
                    {{QStringLiteral("sfth"), true}});
     });
-    w.setCommand(C::N112, [this] {
+    w.setCommand(C::UnmarkTickedHeld, [this] {
         markListed(QStringLiteral("您确定要把选中的记录取消屯货吗？"), true,
                    {{QStringLiteral("sfth"), false}});
     });
-    w.setCommand(C::N72, [this] { N72Click(); });
-    w.setCommand(C::N73, [this] { N73Click(); });
-    w.setCommand(C::N80, [this] { N80Click(); });
-    w.setCommand(C::N98, [this] { N98Click(); });
-    w.setCommand(C::N85, [this] { N85Click(); });
-    w.setCommand(C::N86, [this] { N86Click(); });
-    w.setCommand(C::N87, [this] { N87Click(); });
-    w.setCommand(C::N117, [this] { N117Click(); });
-    w.setCommand(C::N89, [this] { N89Click(); });
-    w.setCommand(C::N91, [this] { N91Click(); });
-    w.setCommand(C::N92, [this] { N92Click(); });
-    w.setCommand(C::N93, [this] { N93Click(); });
-    w.setCommand(C::N99, [this] { N99Click(); });
-    w.setCommand(C::N113, [this] { N113Click(); });
-    w.setCommand(C::N114, [this] { N114Click(); });
+    w.setCommand(C::MergeBuyerOrders, [this] { mergeBuyerOrders(); });
+    w.setCommand(C::EditReceiver, [this] { editReceiver(); });
+    w.setCommand(C::ShowHalfPrintedGroups, [this] { showHalfPrintedGroups(); });
+    w.setCommand(C::RepairAddresses, [this] { repairAddresses(); });
+    w.setCommand(C::MarkRefunding, [this] { markRefunding(); });
+    w.setCommand(C::MarkExchanging, [this] { markExchanging(); });
+    w.setCommand(C::MarkClosed, [this] { markClosed(); });
+    w.setCommand(C::MarkCurrentUnshipped, [this] { markCurrentUnshipped(); });
+    w.setCommand(C::DeleteCurrentOrder, [this] { deleteCurrentOrder(); });
+    w.setCommand(C::DeleteTickedOrders, [this] { deleteTickedOrders(); });
+    w.setCommand(C::DeleteWeekOldOrders, [this] { deleteWeekOldOrders(); });
+    w.setCommand(C::DeleteAllOrders, [this] { deleteAllOrders(); });
+    w.setCommand(C::DeleteTodaysOrders, [this] { deleteTodaysOrders(); });
+    w.setCommand(C::DeleteTodaysClosedOrders, [this] { deleteTodaysClosedOrders(); });
+    w.setCommand(C::DeleteClosedOrders, [this] { deleteClosedOrders(); });
     // The main menu's twins.
-    w.setCommand(C::s_qtcy, [this] { m_window.runCommand(Command::N73); });
-    w.setCommand(C::s_hbct, [this] { m_window.runCommand(Command::N80); });
-    w.setCommand(C::s_hct, [this] { N99Click(); });
-    w.setCommand(C::N37, [this] { N92Click(); });
-    w.setCommand(C::N50, [this] { N93Click(); });
-    w.setCommand(C::s_qkbj, [this] { m_window.runCommand(Command::N95); });
+    w.setCommand(C::EditReceiverFromMenuBar,
+                 [this] { m_window.runCommand(Command::EditReceiver); });
+    w.setCommand(C::ShowHalfPrintedGroupsFromMenuBar,
+                 [this] { m_window.runCommand(Command::ShowHalfPrintedGroups); });
+    w.setCommand(C::DeleteTodaysOrdersFromMenuBar, [this] { deleteTodaysOrders(); });
+    w.setCommand(C::DeleteWeekOldOrdersFromMenuBar, [this] { deleteWeekOldOrders(); });
+    w.setCommand(C::DeleteAllOrdersFromMenuBar, [this] { deleteAllOrders(); });
 }
 
 bool OrderCommands::ask(const QString &text) const
@@ -183,7 +184,7 @@ OrderCommandStore OrderCommands::store() const
 
 void OrderCommands::refresh()
 {
-    m_window.BitBtn12Click();
+    m_window.refreshOrders();
 }
 
 void OrderCommands::markListed(const QString &question, bool tickedOnly, const QVariantMap &values)
@@ -213,28 +214,28 @@ void OrderCommands::markCurrent(const QString &question, const QVariantMap &valu
     Prompter::instance().notice(noticeTitle, updated);
 }
 
-void OrderCommands::N85Click()
+void OrderCommands::markRefunding()
 {
     markCurrent(QStringLiteral("您确定要把当前的标记为退款中吗？"),
                 {{QStringLiteral("sfthth"), QStringLiteral("是")},
                  {QStringLiteral("ddzt"), QStringLiteral("退款中的订单")}});
 }
 
-void OrderCommands::N86Click()
+void OrderCommands::markExchanging()
 {
     markCurrent(QStringLiteral("您确定要把当前的标记为换货中吗？"),
                 {{QStringLiteral("sfhf"), QStringLiteral("是")},
                  {QStringLiteral("ddzt"), QStringLiteral("换货中的订单")}});
 }
 
-void OrderCommands::N87Click()
+void OrderCommands::markClosed()
 {
     markCurrent(QStringLiteral("您确定要把当前的标记为交易关闭吗？"),
                 {{QStringLiteral("sfgb"), QStringLiteral("是")},
                  {QStringLiteral("ddzt"), QStringLiteral("交易关闭")}});
 }
 
-void OrderCommands::N117Click()
+void OrderCommands::markCurrentUnshipped()
 {
     if (!listHasRows())
         return;
@@ -250,7 +251,7 @@ void OrderCommands::N117Click()
     Prompter::instance().notice(noticeTitle, QStringLiteral("修改成功！"));
 }
 
-void OrderCommands::N89Click()
+void OrderCommands::deleteCurrentOrder()
 {
     if (!listHasRows())
         return;
@@ -260,7 +261,7 @@ void OrderCommands::N89Click()
                    [&] { m_dbhouse.qalldd()->deleteCurrent(); });
 }
 
-void OrderCommands::N91Click()
+void OrderCommands::deleteTickedOrders()
 {
     if (!listHasRows())
         return;
@@ -270,7 +271,7 @@ void OrderCommands::N91Click()
     refresh();
 }
 
-void OrderCommands::N92Click()
+void OrderCommands::deleteWeekOldOrders()
 {
     if (!ask(QStringLiteral("您确定要删除一周前的记录吗？")))
         return;
@@ -279,7 +280,7 @@ void OrderCommands::N92Click()
     refresh();
 }
 
-void OrderCommands::N93Click()
+void OrderCommands::deleteAllOrders()
 {
     if (!ask(QStringLiteral("您确定要清空所有订单记录吗？")))
         return;
@@ -287,7 +288,7 @@ void OrderCommands::N93Click()
     refresh();
 }
 
-void OrderCommands::N99Click()
+void OrderCommands::deleteTodaysOrders()
 {
     if (!ask(QStringLiteral("您确定要删除今天采集的记录吗？")))
         return;
@@ -295,7 +296,7 @@ void OrderCommands::N99Click()
     refresh();
 }
 
-void OrderCommands::N113Click()
+void OrderCommands::deleteTodaysClosedOrders()
 {
     if (!ask(QStringLiteral("您确定要删除今天采集到的交易关闭记录吗？")))
         return;
@@ -303,7 +304,7 @@ void OrderCommands::N113Click()
     refresh();
 }
 
-void OrderCommands::N114Click()
+void OrderCommands::deleteClosedOrders()
 {
     if (!ask(QStringLiteral("您确定要删除所有交易关闭的记录吗？")))
         return;
@@ -311,7 +312,7 @@ void OrderCommands::N114Click()
     refresh();
 }
 
-void OrderCommands::N72Click()
+void OrderCommands::mergeBuyerOrders()
 {
     if (!listHasRows())
         return;
@@ -343,7 +344,7 @@ void OrderCommands::N72Click()
     Prompter::instance().notice(noticeTitle, QStringLiteral("更新成功！"));
 }
 
-void OrderCommands::N73Click()
+void OrderCommands::editReceiver()
 {
     if (!listHasRows())
         return;
@@ -372,7 +373,7 @@ void OrderCommands::N73Click()
     editor.exec();
 }
 
-void OrderCommands::N80Click()
+void OrderCommands::showHalfPrintedGroups()
 {
     if (!listHasRows())
         return;
@@ -381,7 +382,7 @@ void OrderCommands::N80Click()
     OrderCommandStore::openHalfPrintedList(*m_dbhouse.qalldd(), range, groups);
 }
 
-void OrderCommands::N98Click()
+void OrderCommands::repairAddresses()
 {
     if (!listHasRows())
         return;

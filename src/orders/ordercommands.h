@@ -25,22 +25,22 @@ public:
 
     QMenu *PopupMenu1() const { return m_popup; }
 
-    // Handlers, named after their menu items.
-    void N72Click(); // one buyer, one address and merge number
-    void N73Click(); // the receiver address editor
-    void N80Click(); // half-printed merge groups
-    void N98Click(); // address repair
-    void N85Click();
-    void N86Click();
-    void N87Click();
-    void N117Click(); // unship a merge group
-    void N89Click();  // delete the current row
-    void N91Click();  // delete the ticked rows
-    void N92Click();  // older than a week
-    void N93Click();  // every order
-    void N99Click();  // captured today
-    void N113Click(); // closed trades captured today
-    void N114Click(); // every closed trade
+    // Handlers of the commands of the same names.
+    void mergeBuyerOrders(); // one buyer, one address and merge number
+    void editReceiver();
+    void showHalfPrintedGroups();
+    void repairAddresses();
+    void markRefunding();
+    void markExchanging();
+    void markClosed();
+    void markCurrentUnshipped(); // unship a merge group
+    void deleteCurrentOrder();
+    void deleteTickedOrders();
+    void deleteWeekOldOrders(); // by capture date
+    void deleteAllOrders();
+    void deleteTodaysOrders(); // captured today
+    void deleteTodaysClosedOrders();
+    void deleteClosedOrders();
 
 private:
     void buildPopup();

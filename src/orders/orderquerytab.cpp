@@ -51,7 +51,7 @@ void OrderQueryTab::statusTabChanged()
 {
     if (!dbware().listTabsEntered)
         return;
-    m_window.BitBtn12Click();
+    m_window.refreshOrders();
 }
 
 void OrderQueryTab::tickAllListed()
@@ -114,7 +114,7 @@ void OrderQueryTab::runQuery()
         Prompter::instance().notice(ProgramTitle::mainProgram(), QStringLiteral("日期不能为空！"));
         return;
     }
-    m_window.BitBtn12Click();
+    m_window.refreshOrders();
 }
 
 void OrderQueryTab::focusChanged(QWidget *old, QWidget *now)

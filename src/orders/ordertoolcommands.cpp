@@ -11,19 +11,20 @@ namespace OrderToolCommands {
 void install(TFormmain &frame, const ProductPicker &pickProduct,
              const GroupStatisticsHook &groupGrid)
 {
-    frame.setCommand(Command::TFormdddy, [&frame] {
+    frame.setCommand(Command::OpenTaobaoImport, [&frame] {
         OrderImportWindow::open(Marketplace::Taobao, frame.dbhouse(), frame.settings().str_dcdp,
                                 &frame);
     });
-    frame.setCommand(Command::TFormtbdy, [&frame] {
+    frame.setCommand(Command::OpenPaipaiImport, [&frame] {
         OrderImportWindow::open(Marketplace::PaiPai, frame.dbhouse(), frame.settings().str_dcdp,
                                 &frame);
     });
-    frame.setCommand(Command::TFormfhtj, [&frame] { TFormfhtj::open(frame.dbhouse(), &frame); });
-    frame.setCommand(Command::TFormxstjcx, [&frame, pickProduct, groupGrid] {
+    frame.setCommand(Command::OpenShippingStatistics,
+                     [&frame] { TFormfhtj::open(frame.dbhouse(), &frame); });
+    frame.setCommand(Command::OpenSalesStatistics, [&frame, pickProduct, groupGrid] {
         TFormxstjcx::open(frame.dbhouse(), pickProduct, groupGrid, &frame);
     });
-    frame.setCommand(Command::TFormzhcx,
+    frame.setCommand(Command::OpenCombinedQuery,
                      [&frame] { CombinedQueryDialog::open(frame.dbhouse(), &frame); });
 }
 

@@ -728,7 +728,7 @@ QString SingleOrderPage::newOrderNumber()
     return Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
-void SingleOrderPage::startNewOrder()
+void SingleOrderPage::addOrder()
 {
     m_window.showPage(TFormmain::Page::SingleOrder);
     clearPage();

@@ -17,10 +17,10 @@ ShippingLaunchers::ShippingLaunchers(TFormmain &frame, Tdbhouse &dbhouse,
     showWindow = [this] {
         m_window.exec();
     };
-    frame.setCommand(Command::N68, [this] { shipCurrentOrder(); });
-    frame.setCommand(Command::N69, [this] { shipTickedOrders(); });
-    frame.setCommand(Command::N70, [this] { shipTickedShipped(); });
-    frame.setCommand(Command::N71, [this] { shipAllListedOrders(); });
+    frame.setCommand(Command::ShipCurrentOrder, [this] { N68Click(); });
+    frame.setCommand(Command::ShipTickedOrders, [this] { N69Click(); });
+    frame.setCommand(Command::ShipTickedShippedOrders, [this] { N70Click(); });
+    frame.setCommand(Command::ShipAllOrders, [this] { N71Click(); });
 }
 
 ShippingLaunchers *ShippingLaunchers::install(TFormmain &frame, TGlobal &settings,

@@ -175,7 +175,7 @@ void TestHandback::handBackFindsOrStartsTheProgramFoldersMainProgram()
     QCOMPARE(environmentOf(started.first(), Paths::programFolderVariable), programFolder());
     QLocalSocket probe;
     probe.connectToServer(SingleInstance(QStringLiteral("nvprint"), programFolder()).serverName());
-    QVERIFY(probe.waitForConnected(5000));
+    QVERIFY(probe.waitForConnected(TestWaits::eventMs));
     probe.disconnectFromServer();
     QVERIFY(!QFile::exists(m_folders->root() + QStringLiteral("/prompts.txt")));
 }

@@ -903,7 +903,7 @@ void TestCapturePage::enteringThePageOpensPaipai()
     // From the toolbar's login button, a change by code: nothing is opened.
     clickPage(TFormmain::Page::OrderList);
     m_server.clearRequests();
-    m_fixture->window()->runCommand(Command::spSkinButton17);
+    m_fixture->window()->runCommand(Command::TaobaoLogin);
     QCOMPARE(m_fixture->window()->PageControl1()->currentWidget(),
              m_fixture->window()->page(TFormmain::Page::Capture));
     QVERIFY(m_server.requestsTo(QStringLiteral("/")).isEmpty());

@@ -236,7 +236,7 @@ void TestDataGrid::multiLevelTitles()
     QHeaderView *titles = grid->view()->horizontalHeader();
     const int oneLine = titles->height();
     grid->setMultiTitle(true);
-    QTRY_VERIFY(titles->height() > oneLine);
+    QTRY_VERIFY_WITH_TIMEOUT(titles->height() > oneLine, TestWaits::eventMs);
     QVERIFY(grid->view()->viewport()->y() >= titles->height());
 }
 
@@ -400,7 +400,8 @@ void TestDataGrid::footerFollowsData()
     SetGridFooter(grid, QStringLiteral("hjje"), 3, 1);
     QWidget *footer = grid->findChild<QWidget *>(QStringLiteral("gridFooter"));
     QVERIFY(footer && footer->isVisible());
-    QTRY_COMPARE(footer->height(), 2 * grid->effectiveRowHeight() + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(footer->height(), 2 * grid->effectiveRowHeight() + 1,
+                              TestWaits::eventMs);
     QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), QStringLiteral("65.40"));
 
     // An edit through the grid's model.
@@ -657,7 +658,8 @@ void TestDataGrid::footerNumbersShowWhole()
     // The text of a cell has 4 pixels on each side.
     const int needed = footer->fontMetrics().horizontalAdvance(sum) + 8;
     QVERIFY(needed > 40);
-    QTRY_VERIFY(sectionWidth(grid, QStringLiteral("hjje")) >= needed);
+    QTRY_VERIFY_WITH_TIMEOUT(sectionWidth(grid, QStringLiteral("hjje")) >= needed,
+                             TestWaits::eventMs);
     QCOMPARE(grid->column(grid->columnIndex(QStringLiteral("hjje"))).width,
              sectionWidth(grid, QStringLiteral("hjje")));
     // The labels ("条数", "合计") and the other columns keep their widths.
@@ -667,7 +669,8 @@ void TestDataGrid::footerNumbersShowWhole()
     // A column made narrower than its number by the user takes the room back.
     QHeaderView *header = grid->view()->horizontalHeader();
     header->resizeSection(grid->sectionOfColumn(grid->columnIndex(QStringLiteral("hjje"))), 30);
-    QTRY_VERIFY(sectionWidth(grid, QStringLiteral("hjje")) >= needed);
+    QTRY_VERIFY_WITH_TIMEOUT(sectionWidth(grid, QStringLiteral("hjje")) >= needed,
+                             TestWaits::eventMs);
 
     // A larger sum after a change of the rows widens the column again.
     const int before = sectionWidth(grid, QStringLiteral("hjje"));
@@ -675,8 +678,9 @@ void TestDataGrid::footerNumbersShowWhole()
     QVERIFY(big.model->setData(big.model->index(0, hjje), 98000000.0, Qt::EditRole));
     const QString larger = QStringLiteral("98880057.10");
     QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), larger);
-    QTRY_VERIFY(sectionWidth(grid, QStringLiteral("hjje")) >=
-                footer->fontMetrics().horizontalAdvance(larger) + 8);
+    QTRY_VERIFY_WITH_TIMEOUT(sectionWidth(grid, QStringLiteral("hjje")) >=
+                                 footer->fontMetrics().horizontalAdvance(larger) + 8,
+                             TestWaits::eventMs);
     QVERIFY(sectionWidth(grid, QStringLiteral("hjje")) > before);
 
     delete grid;
@@ -727,12 +731,12 @@ void TestDataGrid::numberCellsShowWhole()
     const int needed = grid->view()->fontMetrics().horizontalAdvance(shown);
     QVERIFY(needed > 40);
     if (widens) {
-        QTRY_VERIFY(sectionWidth(grid, field) > needed);
+        QTRY_VERIFY_WITH_TIMEOUT(sectionWidth(grid, field) > needed, TestWaits::eventMs);
         // The column's width is the grid's own, as a layout saves it.
         QCOMPARE(grid->column(grid->columnIndex(field)).width, sectionWidth(grid, field));
         // Made narrow again by the user, the column takes the room back.
         grid->view()->horizontalHeader()->resizeSection(section, 30);
-        QTRY_VERIFY(sectionWidth(grid, field) > needed);
+        QTRY_VERIFY_WITH_TIMEOUT(sectionWidth(grid, field) > needed, TestWaits::eventMs);
     } else {
         grid->view()->viewport()->repaint();
         QCoreApplication::processEvents();
@@ -793,8 +797,8 @@ void TestDataGrid::eachTabKeepsItsPlace()
 
     // The second tab, opened for the first time, starts at its leftmost column.
     tabs.setCurrentIndex(1);
-    QTRY_COMPARE(second->currentField(), QStringLiteral("sfdy"));
-    QTRY_COMPARE(scrollPosition(second), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(second->currentField(), QStringLiteral("sfdy"), TestWaits::eventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(scrollPosition(second), 0, TestWaits::eventMs);
     QCOMPARE(second->view()->currentIndex().row(), set->currentRow());
 
     // There the user picks 订单状态; the first tab gets back its own column and place.
@@ -802,14 +806,14 @@ void TestDataGrid::eachTabKeepsItsPlace()
                       cellRect(second, 2, QStringLiteral("ddzt")).center());
     QCOMPARE(second->currentField(), QStringLiteral("ddzt"));
     tabs.setCurrentIndex(0);
-    QTRY_COMPARE(first->currentField(), QStringLiteral("kdmc"));
-    QTRY_COMPARE(scrollPosition(first), firstScroll);
+    QTRY_COMPARE_WITH_TIMEOUT(first->currentField(), QStringLiteral("kdmc"), TestWaits::eventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(scrollPosition(first), firstScroll, TestWaits::eventMs);
     // The row is shared: the one picked on the other tab.
     QCOMPARE(first->view()->currentIndex().row(), set->currentRow());
 
     tabs.setCurrentIndex(1);
-    QTRY_COMPARE(second->currentField(), QStringLiteral("ddzt"));
-    QTRY_COMPARE(scrollPosition(second), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(second->currentField(), QStringLiteral("ddzt"), TestWaits::eventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(scrollPosition(second), 0, TestWaits::eventMs);
     QCoreApplication::processEvents();
     QCOMPARE(second->currentField(), QStringLiteral("ddzt"));
 }
@@ -889,3 +893,4 @@ void TestDataGrid::gridGoesBeforeItsModel()
 
 QTEST_MAIN(TestDataGrid)
 #include "test_datagrid.moc"
+#include "testwaits.h"

@@ -345,7 +345,8 @@ void TestGridSetup::restoredSortWaitsForTheRows()
     QCOMPARE(markerText(m_grid->sortMarkers()), QStringLiteral("gmsl-"));
 
     m_orders->dataSet->open();
-    QTRY_COMPARE(markerText(m_orders->dataSet->sortFields()), QStringLiteral("gmsl-"));
+    QTRY_COMPARE_WITH_TIMEOUT(markerText(m_orders->dataSet->sortFields()), QStringLiteral("gmsl-"),
+                              TestWaits::eventMs);
     QCOMPARE(m_orders->column(QStringLiteral("tbyhm")), (QStringList{"王五", "李四", "张三"}));
     QCOMPARE(markerText(m_grid->sortMarkers()), QStringLiteral("gmsl-"));
 }
@@ -492,3 +493,4 @@ void TestGridSetup::footersTravelWithTheirColumns()
 
 QTEST_MAIN(TestGridSetup)
 #include "test_gridsetup.moc"
+#include "testwaits.h"

@@ -563,8 +563,9 @@ void TestGridExport::exportRunsBesideTheWindow()
     // A second start is refused while the first runs.
     ExportGrid(fixture.grid(), false);
     QCOMPARE(prompter.asked, 1);
-    QTRY_COMPARE(prompter.boxes,
-                 QStringList{QStringLiteral("提示/上一次导出还没有完成，请稍候再试。")});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        prompter.boxes, QStringList{QStringLiteral("提示/上一次导出还没有完成，请稍候再试。")},
+        TestWaits::eventMs);
 
     // The window changes the rows meanwhile; the file keeps the ones it started with.
     fixture.set()->setFilter([](const DataSet &, int rawRow) { return rawRow % 2 == 0; });
@@ -634,7 +635,7 @@ void TestGridExport::exportFailuresAreShown()
             prompter.filter = GridExport::filters().at(int(format));
             ExportGrid(fixture.grid(), true);
             QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
-            QTRY_COMPARE(prompter.boxes.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(prompter.boxes.size(), 1, TestWaits::eventMs);
             const QString shown = prompter.boxes.first();
             QVERIFY2(shown.startsWith(QCoreApplication::applicationName() + QLatin1Char('/')) &&
                          shown.size() > QCoreApplication::applicationName().size() + 1,

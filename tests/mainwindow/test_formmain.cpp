@@ -416,7 +416,7 @@ void TestFormmain::refreshWithBadDateClosesList()
     makeWindow();
     m_fixture->window()->show();
     m_fixture->orderList()->page()->editrq1()->setText(QStringLiteral("2013-13-01"));
-    QVERIFY(!guarded([this] { m_fixture->window()->BitBtn12Click(); }));
+    QVERIFY(!guarded([this] { m_fixture->window()->refreshOrders(); }));
     QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Notice),
              QStringList{QStringLiteral("'2013-13-01' 不是有效的日期")});
     QCOMPARE(m_fixture->prompter()->shown.first().title, QStringLiteral("提示"));
@@ -427,7 +427,7 @@ void TestFormmain::databaseFailuresSpeakChinese()
 {
     makeWindow();
     m_fixture->window()->show();
-    m_fixture->window()->BitBtn12Click();
+    m_fixture->window()->refreshOrders();
     ScriptedPrompter *prompter = m_fixture->prompter();
     const auto failureShown = [prompter](const QString &text, const QString &detail) {
         QCOMPARE(prompter->shown.size(), 1);
@@ -452,7 +452,7 @@ void TestFormmain::databaseFailuresSpeakChinese()
 
     // The list cannot be read.
     OrderRows::exec(db(), QStringLiteral("alter table tb_ddb rename to tb_ddb_gone"));
-    QVERIFY(!guarded([this] { m_fixture->window()->BitBtn12Click(); }));
+    QVERIFY(!guarded([this] { m_fixture->window()->refreshOrders(); }));
     failureShown(QStringLiteral("订单列表没有读出。"), QStringLiteral("no such table"));
 }
 

@@ -192,7 +192,7 @@ void TestMainWindowLayout::pickerButtonsMoveNothing()
         auto *button = page->findChild<QPushButton *>(QString::fromLatin1(picker.button));
         QVERIFY(!button->isVisible());
         box->setFocus();
-        QTRY_VERIFY(button->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), TestWaits::eventMs);
         QApplication::processEvents();
         for (int i = 0; i < others.size(); ++i)
             QCOMPARE(inWindow(others.at(i)), before.at(i));
@@ -210,3 +210,4 @@ void TestMainWindowLayout::pickerButtonsMoveNothing()
 
 QTEST_MAIN(TestMainWindowLayout)
 #include "test_mainwindowlayout.moc"
+#include "testwaits.h"

@@ -1,4 +1,5 @@
 #include <functional>
+#include <stdexcept>
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include "orderrows.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
+#include "testwaits.h"
 #include "usertabwidget.h"
 
 Q_DECLARE_METATYPE(Command)
@@ -138,6 +140,7 @@ private Q_SLOTS:
     void itemsRunTheirCommands();
     void commandsAreActions();
     void commandsByProgram();
+    void commandsHaveOneOwner();
     void refreshAndExit();
     void settingsItemShowsStoredValues();
     void immediateWrites();
@@ -373,11 +376,11 @@ void TestMainMenus::popupButtonShowsItsMenu()
     auto *menu = m_fixture->window()->findChild<QMenu *>(QStringLiteral("spSkinPopupMenu4"));
     QVERIFY(!menu->isVisible());
     press(QStringLiteral("spSkinMenuButton1"));
-    QTRY_VERIFY(menu->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), TestWaits::eventMs);
     menu->close();
     auto *waybills = m_fixture->window()->findChild<QMenu *>(QStringLiteral("ViewMenu1"));
     press(QStringLiteral("FileToolButton10"));
-    QTRY_VERIFY(waybills->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(waybills->isVisible(), TestWaits::eventMs);
     waybills->close();
 }
 
@@ -387,25 +390,25 @@ void TestMainMenus::itemsRunTheirCommands_data()
     QTest::addColumn<Command>("command"); // the command that runs
 
     // Windows built elsewhere, named after their classes.
-    QTest::newRow("淘宝订单导入") << "s_ftyd" << Command::TFormdddy;
-    QTest::newRow("拍拍订单导入") << "s_ydcx" << Command::TFormtbdy;
-    QTest::newRow("发货统计, menu") << "s_cprk" << Command::TFormfhtj;
-    QTest::newRow("发货统计, toolbar") << "spSkinButton30" << Command::TFormfhtj;
-    QTest::newRow("销售统计, menu") << "s_cpck" << Command::TFormxstjcx;
-    QTest::newRow("销售统计, toolbar") << "spSkinButton18" << Command::TFormxstjcx;
-    QTest::newRow("综合查询") << "spSkinButton27" << Command::TFormzhcx;
-    QTest::newRow("IE右键菜单设置/删除") << "IE1" << Command::TFormIESZ;
+    QTest::newRow("淘宝订单导入") << "s_ftyd" << Command::OpenTaobaoImport;
+    QTest::newRow("拍拍订单导入") << "s_ydcx" << Command::OpenPaipaiImport;
+    QTest::newRow("发货统计, menu") << "s_cprk" << Command::OpenShippingStatistics;
+    QTest::newRow("发货统计, toolbar") << "spSkinButton30" << Command::OpenShippingStatistics;
+    QTest::newRow("销售统计, menu") << "s_cpck" << Command::OpenSalesStatistics;
+    QTest::newRow("销售统计, toolbar") << "spSkinButton18" << Command::OpenSalesStatistics;
+    QTest::newRow("综合查询") << "spSkinButton27" << Command::OpenCombinedQuery;
+    QTest::newRow("IE右键菜单设置/删除") << "IE1" << Command::OpenBrowserMenuSettings;
     // Commands of other code, named after their items.
-    QTest::newRow("订单导出到Excel") << "Excel2" << Command::Excel2;
-    QTest::newRow("删除一周前订单") << "N37" << Command::N37;
-    QTest::newRow("淘宝登录") << "spSkinButton17" << Command::spSkinButton17;
-    QTest::newRow("申通快递单打印") << "N20" << Command::N20;
-    QTest::newRow("hidden standard note") << "MenuItem7" << Command::MenuItem7;
-    QTest::newRow("全部订单发货") << "N71" << Command::N71;
+    QTest::newRow("订单导出到Excel") << "Excel2" << Command::ExportToExcelFromMenuBar;
+    QTest::newRow("删除一周前订单") << "N37" << Command::DeleteWeekOldOrdersFromMenuBar;
+    QTest::newRow("淘宝登录") << "spSkinButton17" << Command::TaobaoLogin;
+    QTest::newRow("申通快递单打印") << "N20" << Command::PrintShentongWaybill;
+    QTest::newRow("hidden standard note") << "MenuItem7" << Command::BatchPrintStandardNotes;
+    QTest::newRow("全部订单发货") << "N71" << Command::ShipAllOrders;
     // The batch menu's edit items press the single menu's.
-    QTest::newRow("申通编辑") << "N57" << Command::N13;
-    QTest::newRow("CCES快递编辑, batch") << "CCES4" << Command::CCES3;
-    QTest::newRow("邮政包裹快递编辑, batch") << "N61" << Command::N48;
+    QTest::newRow("申通编辑") << "N57" << Command::EditShentongWaybill;
+    QTest::newRow("CCES快递编辑, batch") << "CCES4" << Command::EditCcesWaybill;
+    QTest::newRow("邮政包裹快递编辑, batch") << "N61" << Command::EditPostalParcelWaybill;
 }
 
 void TestMainMenus::itemsRunTheirCommands()
@@ -415,7 +418,7 @@ void TestMainMenus::itemsRunTheirCommands()
     makeWindow();
     QList<Command> ran;
     QString pageAtRun;
-    m_fixture->window()->setCommand(command, [&] {
+    m_fixture->fakeCommand(command, [&] {
         ran << command;
         pageAtRun = m_fixture->window()->PageControl1()->currentWidget()->objectName();
     });
@@ -444,29 +447,29 @@ void TestMainMenus::commandsAreActions()
     }
     QCOMPARE(names.size(), commandCount);
     auto *bar = window->findChild<QMenuBar *>(QStringLiteral("MainMenu1"));
-    QVERIFY(bar->actions().at(2)->menu()->actions().contains(window->command(Command::s_ktgl)));
+    QVERIFY(bar->actions().at(2)->menu()->actions().contains(window->command(Command::AddOrder)));
     auto *refresh = window->findChild<QToolButton *>(QStringLiteral("ToolButton2"));
-    QCOMPARE(refresh->defaultAction(), window->command(Command::ToolButton2));
+    QCOMPARE(refresh->defaultAction(), window->command(Command::RefreshOrders));
 
     // The enabled state lives on the action: its menu item and buttons follow it.
     int shown = 0;
-    window->setCommand(Command::spSkinButton23, [&shown] { ++shown; });
+    m_fixture->fakeCommand(Command::ShowShops, [&shown] { ++shown; });
     auto *shopRecord = window->findChild<QPushButton *>(QStringLiteral("spSkinButton23"));
-    window->command(Command::spSkinButton23)->setEnabled(false);
-    window->command(Command::ToolButton2)->setEnabled(false);
+    window->command(Command::ShowShops)->setEnabled(false);
+    window->command(Command::RefreshOrders)->setEnabled(false);
     QVERIFY(!shopRecord->isEnabled());
     QVERIFY(!refresh->isEnabled());
     shopRecord->click();
     QCOMPARE(shown, 0);
-    window->command(Command::spSkinButton23)->setEnabled(true);
+    window->command(Command::ShowShops)->setEnabled(true);
     QVERIFY(shopRecord->isEnabled());
     shopRecord->click();
     QCOMPARE(shown, 1);
 
     // A shortcut set on the action works from the window.
-    window->command(Command::s_ktgl)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+    window->command(Command::AddOrder)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
     int added = 0;
-    window->setCommand(Command::s_ktgl, [&added] { ++added; });
+    m_fixture->fakeCommand(Command::AddOrder, [&added] { ++added; });
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
         QSKIP("the window cannot be made active on this platform");
@@ -477,34 +480,77 @@ void TestMainMenus::commandsAreActions()
 void TestMainMenus::commandsByProgram()
 {
     makeWindow(false);
-    // An item whose code is not there yet does nothing.
-    press(QStringLiteral("N96"));
+    // An item whose owner is not installed (here the shipping runs) is disabled, and its
+    // toolbar button with it; pressed anyway, it does nothing.
+    TFormmain *window = m_fixture->window();
+    QVERIFY(!window->hasCommand(Command::ShipCurrentOrder));
+    QVERIFY(!window->command(Command::ShipCurrentOrder)->isEnabled());
+    QVERIFY(!window->findChild<QToolButton *>(QStringLiteral("spSkinButton17"))->isEnabled());
     press(QStringLiteral("N68"));
+    window->runCommand(Command::ShipCurrentOrder);
     QVERIFY(m_fixture->prompter()->shown.isEmpty());
 
     // From a menu, a silent abort ends quietly and an error is reported; pressed by program,
     // both pass on to the caller.
-    TFormmain *window = m_fixture->window();
-    window->setCommand(Command::N20, [] { throw SilentAbort(); });
+    m_fixture->fakeCommand(Command::PrintShentongWaybill, [] { throw SilentAbort(); });
     press(QStringLiteral("N20"));
     QVERIFY(m_fixture->prompter()->shown.isEmpty());
-    QVERIFY_THROWS_EXCEPTION(SilentAbort, window->runCommand(Command::N20));
-    window->setCommand(Command::N21, [] { throw std::runtime_error("no printer"); });
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, window->runCommand(Command::PrintShentongWaybill));
+    m_fixture->fakeCommand(Command::PrintShunfengWaybill,
+                           [] { throw std::runtime_error("no printer"); });
     press(QStringLiteral("N21"));
     QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, window->runCommand(Command::N21));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, window->runCommand(Command::PrintShunfengWaybill));
     // The batch edit item passes the single item's abort on as well.
-    window->setCommand(Command::N13, [] { throw SilentAbort(); });
-    QVERIFY_THROWS_EXCEPTION(SilentAbort, window->runCommand(Command::N57));
+    m_fixture->fakeCommand(Command::EditShentongWaybill, [] { throw SilentAbort(); });
+    QVERIFY_THROWS_EXCEPTION(SilentAbort,
+                             window->runCommand(Command::EditShentongWaybillFromBatchMenu));
     // A handler may replace itself while it runs.
     int runs = 0;
-    window->setCommand(Command::N22, [window, &runs] {
+    m_fixture->fakeCommand(Command::PrintYitongWaybill, [window, &runs] {
         ++runs;
-        window->setCommand(Command::N22, [&runs] { runs += 10; });
+        window->replaceCommand(Command::PrintYitongWaybill, [&runs] { runs += 10; });
     });
-    window->runCommand(Command::N22);
-    window->runCommand(Command::N22);
+    window->runCommand(Command::PrintYitongWaybill);
+    window->runCommand(Command::PrintYitongWaybill);
     QCOMPARE(runs, 11);
+}
+
+void TestMainMenus::commandsHaveOneOwner()
+{
+    makeWindow(false);
+    TFormmain *window = m_fixture->window();
+    QAction *shipAll = window->command(Command::ShipAllOrders);
+    QVERIFY(!shipAll->isEnabled());
+
+    // Its owner's handler enables a command; a second one is refused, naming the command, and
+    // the first stays.
+    int runs = 0;
+    window->setCommand(Command::ShipAllOrders, [&runs] { ++runs; });
+    QVERIFY(shipAll->isEnabled());
+    try {
+        window->setCommand(Command::ShipAllOrders, [] {});
+        QFAIL("a second handler was taken");
+    } catch (const std::logic_error &error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("N71")), error.what());
+    }
+    press(QStringLiteral("N71"));
+    QCOMPARE(runs, 1);
+    // The commands the menus run themselves have their owner too.
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, window->setCommand(Command::RefreshOrders, [] {}));
+    // No empty handler.
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, window->setCommand(Command::ShipCurrentOrder, {}));
+    QVERIFY(!window->command(Command::ShipCurrentOrder)->isEnabled());
+
+    // A stand-in replaces a handler there is and gives it back; there must be one.
+    QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                             window->replaceCommand(Command::ShipCurrentOrder, [] {}));
+    const std::function<void()> replaced =
+        window->replaceCommand(Command::ShipAllOrders, [&runs] { runs += 10; });
+    press(QStringLiteral("N71"));
+    QCOMPARE(runs, 11);
+    replaced();
+    QCOMPARE(runs, 12);
 }
 
 void TestMainMenus::refreshAndExit()

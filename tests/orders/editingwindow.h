@@ -50,7 +50,7 @@ public:
         page()->editrq1()->setText(EditingRows::day(from));
         page()->editrq2()->setText(EditingRows::day(to));
     }
-    void requery() { window()->BitBtn12Click(); }
+    void requery() { window()->refreshOrders(); }
     void setView(bool merge)
     {
         if (page()->mergeView() != merge)

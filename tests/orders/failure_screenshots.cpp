@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
         });
     });
     watch.start();
-    w.window()->command(Command::N89)->trigger();
+    w.window()->command(Command::DeleteCurrentOrder)->trigger();
     watch.stop();
     Prompter::install(w.prompter());
     return failed;

@@ -219,13 +219,13 @@ void TestFaults::lockedDatabase()
         const WriteLock lock(db.path());
         switch (action) {
         case 0:
-            m_w->window()->command(Command::N79)->trigger();
+            m_w->window()->command(Command::MarkAllPrinted)->trigger();
             break;
         case 1:
-            m_w->window()->command(Command::N89)->trigger();
+            m_w->window()->command(Command::DeleteCurrentOrder)->trigger();
             break;
         case 2:
-            m_w->window()->command(Command::N93)->trigger();
+            m_w->window()->command(Command::DeleteAllOrders)->trigger();
             break;
         default: {
             // The tick box of the row, as the grid's check cell sets it; the tick is written
@@ -278,7 +278,7 @@ void TestFaults::exportToReadOnlyFolder()
     m_boxes.saveAs = QDir(folder).filePath(QStringLiteral("订单.csv"));
 
     Seller seller(m_w->window()->Timer2(), walks);
-    m_w->window()->command(Command::Excel1)->trigger();
+    m_w->window()->command(Command::ExportToExcel)->trigger();
     // The file is written beside the window; its failure shows once the job has ended.
     QTRY_COMPARE_WITH_TIMEOUT(seller.boxes.size(), 1, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
@@ -303,7 +303,7 @@ void TestFaults::failureDuringUnattendedRunIsClosedAndLogged()
         const WriteLock lock(m_w->db().path());
         m_w->current(13);
         // The question is answered; the failure box goes without the seller.
-        m_w->window()->command(Command::N89)->trigger();
+        m_w->window()->command(Command::DeleteCurrentOrder)->trigger();
     }
     QVERIFY(!seller.boxes.isEmpty());
     QCOMPARE(seller.boxes.first().objectName, QString::fromLatin1(Prompter::questionBoxName));

@@ -47,21 +47,21 @@ void TestGridToolCommands::commandsServeEveryTab()
     for (const StatusTab tab : tabs) {
         w.page()->setActiveTab(tab);
         const QString name = OrderListQuery::tabName(tab);
-        for (const Command find : {Command::N95, Command::s_qkbj})
+        for (const Command find : {Command::FindInList, Command::FindInListFromMenuBar})
             QVERIFY2(titleOfModal([frame, find] { frame->command(find)->trigger(); }) ==
                          QStringLiteral("记录查找"),
                      qPrintable(name));
-        QCOMPARE(titleOfModal([frame] { frame->command(Command::N96)->trigger(); }),
+        QCOMPARE(titleOfModal([frame] { frame->command(Command::GroupStatistics)->trigger(); }),
                  QStringLiteral("分组统计"));
-        QCOMPARE(titleOfModal([frame] { frame->command(Command::N2)->trigger(); }),
+        QCOMPARE(titleOfModal([frame] { frame->command(Command::FilterOrders)->trigger(); }),
                  QStringLiteral("记录筛选"));
         QCOMPARE(titleOfModal([&w] { w.page()->spSkinButton25()->click(); }),
                  QStringLiteral("记录筛选"));
         w.prompter()->forget();
         w.prompter()->answerPath(QString());
         w.prompter()->answerPath(QString());
-        frame->command(Command::Excel1)->trigger();
-        frame->command(Command::Excel2)->trigger();
+        frame->command(Command::ExportToExcel)->trigger();
+        frame->command(Command::ExportToExcelFromMenuBar)->trigger();
         QCOMPARE(w.prompter()->texts(ScriptedPrompter::Shown::SaveFile).size(), 2);
     }
 }

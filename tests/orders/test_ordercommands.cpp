@@ -132,14 +132,15 @@ void TestOrderCommands::marksEditListedRowsInPlace_data()
     // On "全部"; rows 1, 3 and 14 are ticked.
     const Iids ticked = {1, 3, 14};
     const Iids all = {12, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 15};
-    QTest::newRow("N76") << int(Command::N76) << u("您确定要把选择的记录标注为已打印吗？") << "sfdy"
-                         << QVariant(1) << ticked;
-    QTest::newRow("N79") << int(Command::N79) << u("您确定要把全部记录标注为已打印吗？") << "sfdy"
-                         << QVariant(1) << all;
-    QTest::newRow("N82") << int(Command::N82) << u("您确定要把选中的标记为已发货吗？") << "sffh"
-                         << QVariant(u("是")) << ticked;
-    QTest::newRow("N111") << int(Command::N111) << u("您确定要把选中的标注为屯货吗？") << "sfth"
-                          << QVariant(1) << ticked;
+    QTest::newRow("N76") << int(Command::MarkTickedPrinted)
+                         << u("您确定要把选择的记录标注为已打印吗？") << "sfdy" << QVariant(1)
+                         << ticked;
+    QTest::newRow("N79") << int(Command::MarkAllPrinted) << u("您确定要把全部记录标注为已打印吗？")
+                         << "sfdy" << QVariant(1) << all;
+    QTest::newRow("N82") << int(Command::MarkTickedShipped) << u("您确定要把选中的标记为已发货吗？")
+                         << "sffh" << QVariant(u("是")) << ticked;
+    QTest::newRow("N111") << int(Command::MarkTickedHeld) << u("您确定要把选中的标注为屯货吗？")
+                          << "sfth" << QVariant(1) << ticked;
 }
 
 void TestOrderCommands::marksEditListedRowsInPlace()
@@ -182,7 +183,7 @@ void TestOrderCommands::marksInTheMergeViewAndEmptyList()
     m_w->requery();
     const Iids listed = m_w->listed();
     QVERIFY(!listed.contains(2) && !listed.contains(6));
-    run(Command::N79);
+    run(Command::MarkAllPrinted);
     QCOMPARE(m_w->listed(), listed);
     for (qint64 iid : listed)
         QCOMPARE(m_w->column(iid, "sfdy").toInt(), 1);
@@ -193,7 +194,7 @@ void TestOrderCommands::marksInTheMergeViewAndEmptyList()
     m_w->page()->setActiveTab(StatusTab::All);
     m_w->setView(true);
     QVERIFY(m_w->listed().contains(1) && !m_w->listed().contains(2));
-    run(Command::N82);
+    run(Command::MarkTickedShipped);
     QCOMPARE(m_w->column(1, "sffh").toString(), u("是"));
     QCOMPARE(m_w->column(2, "sffh").toString(), u("否"));
 
@@ -201,20 +202,20 @@ void TestOrderCommands::marksInTheMergeViewAndEmptyList()
     m_w->page()->editdp()->setText(QStringLiteral("nobody"));
     m_w->requery();
     QVERIFY(m_w->listed().isEmpty());
-    run(Command::N83);
+    run(Command::MarkTickedUnshipped);
     QCOMPARE(shown(), QStringList({u("您确定要把选中的标记为未发货吗？"), u("数据更新成功！")}));
 }
 
 void TestOrderCommands::currentRowStatus()
 {
     m_w->current(4);
-    run(Command::N85);
+    run(Command::MarkRefunding);
     QCOMPARE(shown(), QStringList({u("您确定要把当前的标记为退款中吗？"), u("数据更新成功！")}));
     QCOMPARE(m_w->column(4, "sfthth").toString(), u("是"));
     QCOMPARE(m_w->column(4, "ddzt").toString(), u("退款中的订单"));
     QCOMPARE(m_w->column(4, "sffh").toString(), u("否"));
     m_w->current(4);
-    run(Command::N87);
+    run(Command::MarkClosed);
     QCOMPARE(m_w->column(4, "sfgb").toString(), u("是"));
     QCOMPARE(m_w->column(4, "ddzt").toString(), u("交易关闭"));
     QCOMPARE(m_w->column(3, "sfgb").toString(), u("否"));
@@ -224,7 +225,7 @@ void TestOrderCommands::unshipWholeGroup()
 {
     // Group 5 lies partly outside the range: both rows are unshipped.
     m_w->current(7);
-    run(Command::N117);
+    run(Command::MarkCurrentUnshipped);
     QCOMPARE(shown(), QStringList({u("您确定要把已发货的订单状态标注为未发货吗？以便可以再次打印，"
                                      "当前订单智能序号为:5"),
                                    u("修改成功！")}));
@@ -239,7 +240,7 @@ void TestOrderCommands::unshipUnnumberedRow()
     const qint64 other = OrderRows::insertOrder(m_w->db(), QStringLiteral("ivy"), T.addDays(-30), 0,
                                                 {{QStringLiteral("sffh"), u("是")}});
     m_w->current(12);
-    run(Command::N117);
+    run(Command::MarkCurrentUnshipped);
     QVERIFY(shown().first().endsWith(QStringLiteral(":0")));
     QCOMPARE(m_w->column(12, "sffh").toString(), u("否"));
     QCOMPARE(m_w->column(other, "sffh").toString(), u("是"));
@@ -259,22 +260,27 @@ void TestOrderCommands::deletes_data()
         }
         return left;
     };
-    QTest::newRow("N91 ticked") << int(Command::N91) << u("您确定要删除选择了的记录吗？")
-                                << without({1, 3, 14});
-    QTest::newRow("N92 week old") << int(Command::N92) << u("您确定要删除一周前的记录吗？")
-                                  << without({6, 15});
-    QTest::newRow("N37 week old") << int(Command::N37) << u("您确定要删除一周前的记录吗？")
-                                  << without({6, 15});
-    QTest::newRow("N93 all") << int(Command::N93) << u("您确定要清空所有订单记录吗？") << Iids();
-    QTest::newRow("N50 all") << int(Command::N50) << u("您确定要清空所有订单记录吗？") << Iids();
-    QTest::newRow("N99 today") << int(Command::N99) << u("您确定要删除今天采集的记录吗？")
+    QTest::newRow("N91 ticked") << int(Command::DeleteTickedOrders)
+                                << u("您确定要删除选择了的记录吗？") << without({1, 3, 14});
+    QTest::newRow("N92 week old") << int(Command::DeleteWeekOldOrders)
+                                  << u("您确定要删除一周前的记录吗？") << without({6, 15});
+    QTest::newRow("N37 week old") << int(Command::DeleteWeekOldOrdersFromMenuBar)
+                                  << u("您确定要删除一周前的记录吗？") << without({6, 15});
+    QTest::newRow("N93 all") << int(Command::DeleteAllOrders) << u("您确定要清空所有订单记录吗？")
+                             << Iids();
+    QTest::newRow("N50 all") << int(Command::DeleteAllOrdersFromMenuBar)
+                             << u("您确定要清空所有订单记录吗？") << Iids();
+    QTest::newRow("N99 today") << int(Command::DeleteTodaysOrders)
+                               << u("您确定要删除今天采集的记录吗？")
                                << without({1, 2, 3, 5, 12, 13, 14});
-    QTest::newRow("s_hct today") << int(Command::s_hct) << u("您确定要删除今天采集的记录吗？")
+    QTest::newRow("s_hct today") << int(Command::DeleteTodaysOrdersFromMenuBar)
+                                 << u("您确定要删除今天采集的记录吗？")
                                  << without({1, 2, 3, 5, 12, 13, 14});
     QTest::newRow("N113 closed today")
-        << int(Command::N113) << u("您确定要删除今天采集到的交易关闭记录吗？") << without({5});
-    QTest::newRow("N114 closed") << int(Command::N114) << u("您确定要删除所有交易关闭的记录吗？")
-                                 << without({5, 15});
+        << int(Command::DeleteTodaysClosedOrders) << u("您确定要删除今天采集到的交易关闭记录吗？")
+        << without({5});
+    QTest::newRow("N114 closed") << int(Command::DeleteClosedOrders)
+                                 << u("您确定要删除所有交易关闭的记录吗？") << without({5, 15});
 }
 
 void TestOrderCommands::deletes()
@@ -297,7 +303,7 @@ void TestOrderCommands::deletes()
 void TestOrderCommands::deleteCurrentRowDoesNotRefresh()
 {
     m_w->current(3);
-    run(Command::N89);
+    run(Command::DeleteCurrentOrder);
     QCOMPARE(shown(), QStringList{u("您确定要删除当前的记录吗？")});
     QVERIFY(!m_w->stored().contains(3));
     QCOMPARE(m_w->listed().size(), 13);
@@ -311,7 +317,7 @@ void TestOrderCommands::failureLeavesTableAndList()
     OrderRows::exec(
         m_w->db(), QStringLiteral("create trigger no_write before update on tb_ddb when old.iid= 2 "
                                   "begin select raise(abort, 'row 2 is locked'); end"));
-    run(Command::N79);
+    run(Command::MarkAllPrinted);
     const QStringList failures = m_w->prompter()->texts(ScriptedPrompter::Shown::Failure);
     QCOMPARE(failures.size(), 1);
     QVERIFY(m_w->prompter()->shown.last().detail.contains(QStringLiteral("row 2 is locked")));
@@ -331,7 +337,7 @@ void TestOrderCommands::failureLeavesTableAndList()
     OrderRows::exec(m_w->db(), QStringLiteral("update tb_ddb set sjh='139' where iid= 1"));
     m_w->requery();
     m_w->current(1);
-    run(Command::N72);
+    run(Command::MergeBuyerOrders);
     QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
     QCOMPARE(m_w->column(2, "dhhm").toString(), QStringLiteral("0571-2"));
     QCOMPARE(m_w->column(2, "sjh").toString(), QString());
@@ -339,7 +345,7 @@ void TestOrderCommands::failureLeavesTableAndList()
         m_w->db(),
         QStringLiteral("create trigger no_delete before delete on tb_ddb when old.iid= 14 "
                        "begin select raise(abort, 'row 14 is kept'); end"));
-    run(Command::N91);
+    run(Command::DeleteTickedOrders);
     QCOMPARE(m_w->stored().size(), 15);
 }
 
@@ -351,7 +357,7 @@ void TestOrderCommands::oneBuyerOneAddress()
                     QStringLiteral("update tb_ddb set sjh='139', sfrxm='Amy' where iid= 1"));
     m_w->requery();
     m_w->current(1);
-    run(Command::N72);
+    run(Command::MergeBuyerOrders);
     const QString crlf = QStringLiteral("\r\n");
     QCOMPARE(shown(),
              QStringList({u("您确定要把当前买家：amy全部收货信息改为如下吗？") + crlf +
@@ -368,13 +374,13 @@ void TestOrderCommands::oneBuyerOneAddress()
     OrderRows::insertOrder(m_w->db(), QStringLiteral("amy"), T.addDays(-20), 11);
     m_w->requery();
     m_w->current(1);
-    run(Command::N72);
+    run(Command::MergeBuyerOrders);
     QCOMPARE(m_w->column(2, "sjh").toString(), QString());
     QCOMPARE(m_w->column(16, "sjh").toString(), QString());
     OrderRows::exec(m_w->db(), QStringLiteral("update tb_ddb set tbyhm='amy' where iid= 2"));
     m_w->requery();
     m_w->current(1);
-    run(Command::N72);
+    run(Command::MergeBuyerOrders);
     QCOMPARE(m_w->column(2, "sjh").toString(), QStringLiteral("139"));
     QCOMPARE(m_w->column(2, "hbxh").toInt(), 1);
 }
@@ -383,7 +389,7 @@ void TestOrderCommands::halfPrintedList()
 {
     m_w->page()->setActiveTab(StatusTab::Shipped);
     m_w->requery();
-    run(Command::s_hbct);
+    run(Command::ShowHalfPrintedGroupsFromMenuBar);
     // Group 1 in the range; group 5 printed inside and unprinted outside: its rows inside.
     QCOMPARE(m_w->listed(), Iids({1, 2, 7}));
     QVERIFY(shown().isEmpty());
@@ -394,7 +400,7 @@ void TestOrderCommands::halfPrintedList()
     QCOMPARE(m_w->listed(), Iids({1, 2, 7}));
     // The buyer filter applies.
     m_w->page()->editdp()->setText(QStringLiteral("dan"));
-    run(Command::N80);
+    run(Command::ShowHalfPrintedGroups);
     QCOMPARE(m_w->listed(), Iids({7}));
 }
 
@@ -405,7 +411,7 @@ void TestOrderCommands::addressRepairNoThenYes()
     m_w->prompter()->forget();
     m_w->prompter()->answer(false);
     m_w->prompter()->answer(true);
-    m_w->window()->command(Command::N98)->trigger();
+    m_w->window()->command(Command::RepairAddresses)->trigger();
     QCOMPARE(
         m_w->prompter()->texts(ScriptedPrompter::Shown::Question),
         QStringList(
@@ -426,7 +432,7 @@ void TestOrderCommands::addressRepairNoThenYes()
     OrderRows::exec(m_w->db(), QStringLiteral("update tb_ddb set sfrdz='F9' where iid= 9"));
     m_w->prompter()->forget();
     m_w->prompter()->defaultAnswer = false;
-    m_w->window()->command(Command::N98)->trigger();
+    m_w->window()->command(Command::RepairAddresses)->trigger();
     QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Question).size(), 2);
     QCOMPARE(m_w->column(9, "sfrdz").toString(), QStringLiteral("F9"));
 }
@@ -435,7 +441,7 @@ void TestOrderCommands::unreadableDateStopsBeforeAnything()
 {
     OrderRows::exec(m_w->db(), QStringLiteral("insert into tb_hbxhb(hbxh) values (3)"));
     m_w->page()->editrq1()->setText(QStringLiteral("2011-13-45"));
-    for (Command command : {Command::N80, Command::N98}) {
+    for (Command command : {Command::ShowHalfPrintedGroups, Command::RepairAddresses}) {
         run(command);
         QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Notice).size(), 1);
         QCOMPARE(OrderRows::count(m_w->db(), QStringLiteral("tb_hbxhb")), 1);
@@ -756,7 +762,7 @@ void TestOrderCommands::busyDatabaseFailsWhole()
     sqlite3 *other = nullptr;
     QCOMPARE(sqlite3_open(m_w->db().path().toUtf8().constData(), &other), SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
-    run(Command::N79);
+    run(Command::MarkAllPrinted);
     sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);

@@ -573,7 +573,7 @@ void TestOrderList::itemGridFollowsPresses()
     // The grids of "屯货" and "其它状态" load nothing.
     for (StatusTab tab : {StatusTab::Held, StatusTab::Closed}) {
         page()->setActiveTab(tab);
-        m_fixture->window()->BitBtn12Click();
+        m_fixture->window()->refreshOrders();
         pressRow(page()->grid(tab), 0);
         QCOMPARE(iidsOf(*items()), Iids{13});
         QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("13"));
@@ -629,7 +629,7 @@ void TestOrderList::listColours()
 {
     QFETCH(qint64, iid);
     QFETCH(QVariant, colour);
-    m_fixture->window()->BitBtn12Click();
+    m_fixture->window()->refreshOrders();
     QVERIFY(orders()->locate(QStringLiteral("iid"), iid));
     DataSetModel *model = m_fixture->dbhouse()->qalldd_s();
     for (int column : {0, orders()->fieldIndex(QStringLiteral("cpmc"))})

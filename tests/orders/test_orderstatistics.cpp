@@ -408,15 +408,15 @@ private Q_SLOTS:
         QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("淘宝订单导入") << Command::TFormdddy << "TFormdddy"
+        QTest::newRow("淘宝订单导入") << Command::OpenTaobaoImport << "TFormdddy"
                                       << "淘宝订单导入";
-        QTest::newRow("拍拍订单导入") << Command::TFormtbdy << "TFormtbdy"
+        QTest::newRow("拍拍订单导入") << Command::OpenPaipaiImport << "TFormtbdy"
                                       << "拍拍订单导入";
-        QTest::newRow("发货统计") << Command::TFormfhtj << "TFormfhtj"
+        QTest::newRow("发货统计") << Command::OpenShippingStatistics << "TFormfhtj"
                                   << "发货统计";
-        QTest::newRow("销售统计") << Command::TFormxstjcx << "TFormxstjcx"
+        QTest::newRow("销售统计") << Command::OpenSalesStatistics << "TFormxstjcx"
                                   << "销售查询统计";
-        QTest::newRow("综合查询") << Command::TFormzhcx << "TFormzhcx"
+        QTest::newRow("综合查询") << Command::OpenCombinedQuery << "TFormzhcx"
                                   << "综合查询";
     }
 
@@ -446,23 +446,23 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QPushButton *button = window.fromPicker()->button();
         QVERIFY(!button->isVisible());
-        window.dateFromBox()->setFocus();
-        QTRY_VERIFY(button->isVisible());
-        window.receiverNameBox()->setFocus();
-        QTRY_VERIFY(!button->isVisible());
+        window.edit(10)->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), TestWaits::eventMs);
+        window.edit(2)->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(!button->isVisible(), TestWaits::eventMs);
 
         // A picked day goes into the box, the focus on to edit11; the button hides again.
-        window.dateFromBox()->setFocus();
-        QTRY_VERIFY(button->isVisible());
+        window.edit(10)->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), TestWaits::eventMs);
         QTimer::singleShot(0, this, [] {
             if (auto *picker = qobject_cast<TBrDateForm *>(QApplication::activeModalWidget())) {
                 picker->setDate(QDate(2011, 3, 4));
                 picker->accept();
             }
         });
-        window.fromPicker()->pick();
-        QCOMPARE(window.dateFromBox()->text(), QStringLiteral("2011-03-04"));
-        QTRY_COMPARE(window.focusWidget(), window.dateToBox());
+        window.fromBox()->pick();
+        QCOMPARE(window.edit(10)->text(), QStringLiteral("2011-03-04"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.focusWidget(), window.edit(11), TestWaits::eventMs);
         QVERIFY(!button->isVisible());
 
         // Cancel leaves the box as it was.
@@ -477,3 +477,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestOrderStatistics)
 #include "test_orderstatistics.moc"
+#include "testwaits.h"

@@ -85,7 +85,7 @@ void TestSingleOrderPage::fillRequired()
 void TestSingleOrderPage::newOrderFromTheList()
 {
     m_w->window()->cbmcdp()->setEditText(u("店B"));
-    m_w->window()->command(Command::s_ktgl)->trigger();
+    m_w->window()->command(Command::AddOrder)->trigger();
     QCOMPARE(m_w->window()->PageControl1()->currentWidget(),
              m_w->window()->page(TFormmain::Page::SingleOrder));
     QCOMPARE(p()->orderNumberBox()->text(), QStringLiteral("20110528143005"));

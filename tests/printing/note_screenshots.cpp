@@ -62,11 +62,14 @@ int main(int argc, char **argv)
     f.showList();
     f.main().window()->resize(1366, 768);
 
-    for (const auto &[command, name] :
-         {std::pair{Command::MenuItem9, "a4jm"}, std::pair{Command::MenuItem7, "bzdj"},
-          std::pair{Command::N12, "sdg"}, std::pair{Command::N120, "tcdy2"},
-          std::pair{Command::MenuItem8, "a4ys"}, std::pair{Command::N6, "jdjtbz"},
-          std::pair{Command::N8, "jdjtfbz"}, std::pair{Command::A42, "tcdy"}}) {
+    for (const auto &[command, name] : {std::pair{Command::BatchPrintConciseNotes, "a4jm"},
+                                        std::pair{Command::BatchPrintStandardNotes, "bzdj"},
+                                        std::pair{Command::BatchPrintThirdHeightNotes, "sdg"},
+                                        std::pair{Command::BatchPrintColourSizeNotes, "tcdy2"},
+                                        std::pair{Command::BatchPrintColoursNotes, "a4ys"},
+                                        std::pair{Command::BatchPrintTotalRemarkNotes, "jdjtbz"},
+                                        std::pair{Command::BatchPrintDetailRemarkNotes, "jdjtfbz"},
+                                        std::pair{Command::BatchPrintSetMealNotes, "tcdy"}}) {
         const QString stem = QString::fromLatin1(name);
         f.onPreview([&](ReportPreview &preview) {
             preview.resize(1200, 760);

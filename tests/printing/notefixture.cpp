@@ -129,7 +129,7 @@ void NoteFixture::showList()
     page->editrq2()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
     if (page->mergeView())
         page->bitbtnms()->click();
-    m_main->window()->BitBtn12Click();
+    m_main->window()->refreshOrders();
 }
 
 void NoteFixture::tick(qint64 iid)

@@ -140,38 +140,38 @@ void TestNotePrint::everyAction_data()
                             << lines << number << fhrq << address << company
                             << QString::fromLatin1(header) << QString::fromLatin1(line) << digits;
     };
-    row("MenuItem1", Command::MenuItem1, "rmbzdj", "bzdj.rmf", 6, single, dealFirst, {}, shopA, "",
-        "", true);
-    row("MenuItem7", Command::MenuItem7, "rmbzdj", "bzdj.rmf", 8, single, dealFirst, {}, shopA, "",
-        "", true);
-    row("MenuItem2", Command::MenuItem2, "rma4ys", "a4ys.rmf", 6, single, dealFirst, {}, shopA,
-        "zbz", plainLine);
-    row("MenuItem8", Command::MenuItem8, "rma4ys", "a4ys.rmf", 8, yearDayMonth, dealFirst, {},
-        shopB, "zbz", plainLine);
-    row("MenuItem3", Command::MenuItem3, "RMa4jm", "a4jm.rmf", 6, single, dealFirst, {}, shopA,
-        "zbz", plainLine);
-    row("MenuItem9", Command::MenuItem9, "RMa4jm", "a4jm.rmf", 8, yearDayMonth, dealFirst, {},
-        shopB, "zbz", plainLine);
-    row("N5", Command::N5, "RMjdjtbz", "jdjtbz.rmf", 6, single, dealFirst, first, shopA,
-        "zbz,jfdhhm,mcdp,sfrdz,ts", plainLine);
-    row("N6", Command::N6, "RMjdjtbz", "jdjtbz.rmf", 8, single, dealLast, last, shopB,
-        "zbz,jfdhhm,mcdp,sfrdz,ts", plainLine);
-    row("N7", Command::N7, "RMjdjtfbz", "jdjtfbz.rmf", 6, single, dealFirst, first, shopA, detail,
-        plainLine);
-    row("N8", Command::N8, "RMjdjtfbz", "jdjtfbz.rmf", 8, single, dealLast, last, shopB, detail,
-        plainLine);
-    row("N11", Command::N11, "RMsdg", "sdg.rmf", 6, single, dealFirst, first, shopA, detail,
-        plainLine);
-    row("N12", Command::N12, "RMsdg", "sdg.rmf", 8, single, dealLast, last, shopB, detail,
-        plainLine);
-    row("A41", Command::A41, "RMsdg", "tcdy.rmf", 8, single, today, first, shopA, detail,
-        setMealLine);
-    row("A42", Command::A42, "RMsdg", "tcdy.rmf", 8, single, dealLast, last, shopB, detail,
-        setMealLine);
-    row("N119", Command::N119, "RMsdg", "tcdy2.rmf", 8, single, today, first, shopA, detail,
-        colourLine);
-    row("N120", Command::N120, "RMsdg", "tcdy2.rmf", 8, single, dealLast, last, shopB, detail,
-        colourLine);
+    row("MenuItem1", Command::PrintStandardNote, "rmbzdj", "bzdj.rmf", 6, single, dealFirst, {},
+        shopA, "", "", true);
+    row("MenuItem7", Command::BatchPrintStandardNotes, "rmbzdj", "bzdj.rmf", 8, single, dealFirst,
+        {}, shopA, "", "", true);
+    row("MenuItem2", Command::PrintColoursNote, "rma4ys", "a4ys.rmf", 6, single, dealFirst, {},
+        shopA, "zbz", plainLine);
+    row("MenuItem8", Command::BatchPrintColoursNotes, "rma4ys", "a4ys.rmf", 8, yearDayMonth,
+        dealFirst, {}, shopB, "zbz", plainLine);
+    row("MenuItem3", Command::PrintConciseNote, "RMa4jm", "a4jm.rmf", 6, single, dealFirst, {},
+        shopA, "zbz", plainLine);
+    row("MenuItem9", Command::BatchPrintConciseNotes, "RMa4jm", "a4jm.rmf", 8, yearDayMonth,
+        dealFirst, {}, shopB, "zbz", plainLine);
+    row("N5", Command::PrintTotalRemarkNote, "RMjdjtbz", "jdjtbz.rmf", 6, single, dealFirst, first,
+        shopA, "zbz,jfdhhm,mcdp,sfrdz,ts", plainLine);
+    row("N6", Command::BatchPrintTotalRemarkNotes, "RMjdjtbz", "jdjtbz.rmf", 8, single, dealLast,
+        last, shopB, "zbz,jfdhhm,mcdp,sfrdz,ts", plainLine);
+    row("N7", Command::PrintDetailRemarkNote, "RMjdjtfbz", "jdjtfbz.rmf", 6, single, dealFirst,
+        first, shopA, detail, plainLine);
+    row("N8", Command::BatchPrintDetailRemarkNotes, "RMjdjtfbz", "jdjtfbz.rmf", 8, single, dealLast,
+        last, shopB, detail, plainLine);
+    row("N11", Command::PrintThirdHeightNote, "RMsdg", "sdg.rmf", 6, single, dealFirst, first,
+        shopA, detail, plainLine);
+    row("N12", Command::BatchPrintThirdHeightNotes, "RMsdg", "sdg.rmf", 8, single, dealLast, last,
+        shopB, detail, plainLine);
+    row("A41", Command::PrintSetMealNote, "RMsdg", "tcdy.rmf", 8, single, today, first, shopA,
+        detail, setMealLine);
+    row("A42", Command::BatchPrintSetMealNotes, "RMsdg", "tcdy.rmf", 8, single, dealLast, last,
+        shopB, detail, setMealLine);
+    row("N119", Command::PrintColourSizeNote, "RMsdg", "tcdy2.rmf", 8, single, today, first, shopA,
+        detail, colourLine);
+    row("N120", Command::BatchPrintColourSizeNotes, "RMsdg", "tcdy2.rmf", 8, single, dealLast, last,
+        shopB, detail, colourLine);
 }
 
 void TestNotePrint::everyAction()
@@ -268,7 +268,7 @@ void TestNotePrint::singleNoteHoldsSixLinesAndPrintingMarksTheGroup()
         rows << f.addOrder(57, QStringLiteral("A0%1").arg(i));
     f.showList();
     f.onPreview([](ReportPreview &preview) { preview.printReport(); });
-    f.press(Command::MenuItem2);
+    f.press(Command::PrintColoursNote);
     QCOMPARE(f.previewsShown, 1);
     const QList<QVariantMap> lines = f.lines();
     QCOMPARE(column(lines, "xh"), QStringList({"1", "2", "3", "4", "5", "6"}));
@@ -290,12 +290,12 @@ void TestNotePrint::batchGroupsNumberLinesByTheirStyle()
         QString firstCompany;
     };
     const QList<Case> cases = {
-        {Command::N8,
+        {Command::BatchPrintDetailRemarkNotes,
          {"1", "2", "3", "4", "5"},
          QStringLiteral("261215-57"),
          QStringLiteral("上海市徐汇区漕溪路9号"),
          QStringLiteral("上海鞋鞋商行")},
-        {Command::MenuItem9,
+        {Command::BatchPrintConciseNotes,
          {"1", "2", "3", "1", "2"},
          QStringLiteral("261512-57"),
          QString(),
@@ -369,7 +369,7 @@ void TestNotePrint::standardNoteWritesAmountsPlaceByPlace()
     f.addOrder(57, QStringLiteral("A2"), {{QStringLiteral("hjje"), SqlValue::currency(14.5)}});
     f.showList();
     f.onPreview();
-    f.press(Command::MenuItem1);
+    f.press(Command::PrintStandardNote);
     QCOMPARE(f.previewsShown, 1);
     const QList<QVariantMap> lines = f.lines();
     const auto digits = [](const QVariantMap &row) {
@@ -398,7 +398,7 @@ void TestNotePrint::standardBatchTakesEveryListedGroup()
                {{QStringLiteral("sffh"), SqlValue::text(QStringLiteral("是"))}});
     f.showList();
     f.onPreview([](ReportPreview &preview) { preview.printReport(); });
-    f.press(Command::MenuItem7); // nothing ticked
+    f.press(Command::BatchPrintStandardNotes); // nothing ticked
     QCOMPARE(f.previewsShown, 1);
     const QList<QVariantMap> headers = f.headers();
     QCOMPARE(headers.size(), 2);
@@ -423,7 +423,7 @@ void TestNotePrint::colourSizeLinesCarryTheirOrderNumber()
         f.addOrder(57, QString::fromLatin1(ddh));
     f.showList();
     f.onPreview();
-    f.press(Command::N119);
+    f.press(Command::PrintColourSizeNote);
     QCOMPARE(column(f.lines(), "ddh"), QStringList({"X", "X_10", "X_2", "Y"}));
     QCOMPARE(itemTexts(f.lastPages, QStringLiteral("line_ddh")),
              QStringList({"X", "X_10", "X_2", "Y"}));
@@ -448,7 +448,7 @@ void TestNotePrint::colourSizeValuesStayWholeOnPaper()
     }
     f.showList();
     f.onPreview([](ReportPreview &preview) { preview.printReport(); });
-    f.press(Command::N119);
+    f.press(Command::PrintColourSizeNote);
     QCOMPARE(f.previewsShown, 1);
 
     const PreparedPage &page = f.lastPages.pages.first();
@@ -500,7 +500,7 @@ void TestNotePrint::notesOfOneBuyerOnTwoDaysStayApart()
     f.tick(f.addOrder(61, QStringLiteral("E1"), second, QDate(2026, 12, 15)));
     f.showList();
     f.onPreview();
-    f.press(Command::N120);
+    f.press(Command::BatchPrintColourSizeNotes);
     QCOMPARE(f.headers().size(), 2);
     QStringList sums = itemTexts(f.lastPages, QStringLiteral("sumAmount"));
     sums.sort();
@@ -514,7 +514,7 @@ void TestNotePrint::guardsAndQuestion()
         NoteFixture f;
         f.addOrder(57, QStringLiteral("A1"), {{QStringLiteral("sfth"), SqlValue::boolean(true)}});
         f.showList();
-        f.press(Command::N5);
+        f.press(Command::PrintTotalRemarkNote);
         QCOMPARE(f.main().prompter()->texts(ScriptedPrompter::Shown::Notice),
                  QStringList({"当前订单已标注为屯货或已经发货了，不能打印和发货！"}));
         QCOMPARE(OrderRows::count(f.db(), QStringLiteral("tb_khb")), 0);
@@ -524,13 +524,13 @@ void TestNotePrint::guardsAndQuestion()
         f.addOrder(57, QStringLiteral("A1"), {{QStringLiteral("sfdy"), SqlValue::boolean(true)}});
         f.showList();
         f.main().prompter()->answer(false);
-        f.press(Command::N7);
+        f.press(Command::PrintDetailRemarkNote);
         QCOMPARE(f.main().prompter()->texts(ScriptedPrompter::Shown::Question),
                  QStringList({"当前订单已标注为打印，您确定还要打印吗？"}));
         QCOMPARE(f.previewsShown, 0);
         f.main().prompter()->answer(true);
         f.onPreview();
-        f.press(Command::N7);
+        f.press(Command::PrintDetailRemarkNote);
         QCOMPARE(f.previewsShown, 1);
         QCOMPARE(f.lines().size(), 1);
     }
@@ -539,7 +539,7 @@ void TestNotePrint::guardsAndQuestion()
         NoteFixture f;
         f.addOrder(0, QStringLiteral("Z1"), {}, QDate(2026, 11, 1));
         f.showList();
-        f.press(Command::MenuItem2);
+        f.press(Command::PrintColoursNote);
         QVERIFY(f.main().prompter()->shown.isEmpty());
         QCOMPARE(f.previewsShown, 0);
     }
@@ -552,7 +552,7 @@ void TestNotePrint::batchRefusals()
     const qint64 held =
         f.addOrder(58, QStringLiteral("B1"), {{QStringLiteral("sfth"), SqlValue::boolean(true)}});
     f.showList();
-    f.press(Command::N12);
+    f.press(Command::BatchPrintThirdHeightNotes);
     QCOMPARE(f.main().prompter()->texts(), QStringList({"请您先选择记录！"}));
     QCOMPARE(f.previewsShown, 0);
 
@@ -561,7 +561,7 @@ void TestNotePrint::batchRefusals()
     f.tick(f.addOrder(57, QStringLiteral("A2")));
     f.showList();
     f.onPreview([](ReportPreview &preview) { preview.printReport(); });
-    f.press(Command::N12);
+    f.press(Command::BatchPrintThirdHeightNotes);
     QCOMPARE(f.previewsShown, 1);
     QCOMPARE(column(f.headers(), "hbxh"), QStringList({"261215-57"}));
     QCOMPARE(f.orderValue(held, QStringLiteral("sfdy")).toInt(), 0);
@@ -577,7 +577,7 @@ void TestNotePrint::failedLineInsertRollsBack()
                     QStringLiteral("create trigger refuse before insert on tb_mxb when "
                                    "new.cpmc = '坏' begin select raise(abort, 'refused'); end"));
     f.showList();
-    f.press(Command::MenuItem2);
+    f.press(Command::PrintColoursNote);
     QCOMPARE(f.previewsShown, 0);
     const QStringList failures = f.main().prompter()->texts(ScriptedPrompter::Shown::Failure);
     QCOMPARE(failures.size(), 1);
@@ -592,10 +592,10 @@ void TestNotePrint::missingTemplateEndsTheJob()
     f.addOrder(57, QStringLiteral("A1"));
     f.showList();
     f.onPreview();
-    f.press(Command::A41);
+    f.press(Command::PrintSetMealNote);
     QCOMPARE(f.previewsShown, 1);
     QVERIFY(QFile::remove(f.main().folders()->homeFile(QStringLiteral("report/tcdy2.rmf"))));
-    f.press(Command::N119);
+    f.press(Command::PrintColourSizeNote);
     QCOMPARE(f.previewsShown, 1);
     QCOMPARE(f.main().prompter()->texts(), QStringList({"报表模板没有找到！"}));
     QVERIFY(!f.printing()->report(QStringLiteral("RMsdg"))->isLoaded());
@@ -606,7 +606,7 @@ void TestNotePrint::missingTemplateEndsTheJob()
     foreign.write("RMF binary");
     foreign.close();
     f.main().prompter()->forget();
-    f.press(Command::N119);
+    f.press(Command::PrintColourSizeNote);
     QCOMPARE(f.previewsShown, 1);
     QCOMPARE(f.main().prompter()->shown.size(), 1);
     QVERIFY(f.main().prompter()->texts().first() != QStringLiteral("报表模板没有找到！"));
@@ -620,18 +620,25 @@ void TestNotePrint::noteAfterWaybill_data()
     const auto row = [](const char *name, const QString &style, Command single, Command batch) {
         QTest::newRow(name) << style << int(single) << int(batch);
     };
-    row("colours", QStringLiteral("A4多单据有颜色尺码批量打印"), Command::MenuItem2,
-        Command::MenuItem8);
-    row("concise", QStringLiteral("A4简明多单据批量打印"), Command::MenuItem3, Command::MenuItem9);
-    row("total remark", QStringLiteral("即打即停总备注单据批量打印"), Command::N5, Command::N6);
-    row("detail remark", QStringLiteral("即打即停明细备注单据批量打印"), Command::N7, Command::N8);
-    row("third height", QStringLiteral("三等分高发货单批量打印"), Command::N11, Command::N12);
-    row("set meal", QStringLiteral("套餐A4多订单批量打印"), Command::A41, Command::A42);
-    row("empty", QString(), Command::MenuItem3, Command::MenuItem9);
-    row("standard", QStringLiteral("标准单据批量打印"), Command::MenuItem3, Command::MenuItem9);
-    row("colour size", QStringLiteral("颜色尺码批量打印"), Command::MenuItem3, Command::MenuItem9);
-    row("trailing blank", QStringLiteral("即打即停总备注单据批量打印 "), Command::MenuItem3,
-        Command::MenuItem9);
+    row("colours", QStringLiteral("A4多单据有颜色尺码批量打印"), Command::PrintColoursNote,
+        Command::BatchPrintColoursNotes);
+    row("concise", QStringLiteral("A4简明多单据批量打印"), Command::PrintConciseNote,
+        Command::BatchPrintConciseNotes);
+    row("total remark", QStringLiteral("即打即停总备注单据批量打印"), Command::PrintTotalRemarkNote,
+        Command::BatchPrintTotalRemarkNotes);
+    row("detail remark", QStringLiteral("即打即停明细备注单据批量打印"),
+        Command::PrintDetailRemarkNote, Command::BatchPrintDetailRemarkNotes);
+    row("third height", QStringLiteral("三等分高发货单批量打印"), Command::PrintThirdHeightNote,
+        Command::BatchPrintThirdHeightNotes);
+    row("set meal", QStringLiteral("套餐A4多订单批量打印"), Command::PrintSetMealNote,
+        Command::BatchPrintSetMealNotes);
+    row("empty", QString(), Command::PrintConciseNote, Command::BatchPrintConciseNotes);
+    row("standard", QStringLiteral("标准单据批量打印"), Command::PrintConciseNote,
+        Command::BatchPrintConciseNotes);
+    row("colour size", QStringLiteral("颜色尺码批量打印"), Command::PrintConciseNote,
+        Command::BatchPrintConciseNotes);
+    row("trailing blank", QStringLiteral("即打即停总备注单据批量打印 "), Command::PrintConciseNote,
+        Command::BatchPrintConciseNotes);
 }
 
 void TestNotePrint::noteAfterWaybill()
@@ -647,7 +654,7 @@ void TestNotePrint::noteAfterWaybill()
     QList<int> pressed;
     for (const NoteStyle &s : NoteStyle::all()) {
         for (const Command c : {s.single, s.batch})
-            f.main().window()->setCommand(c, [&pressed, c] { pressed << int(c); });
+            f.main().window()->replaceCommand(c, [&pressed, c] { pressed << int(c); });
     }
     int rereads = 0;
     connect(f.orders(), &DataSet::aboutToReset, this, [&rereads] { ++rereads; });
@@ -703,7 +710,7 @@ void TestNotePrint::waybillThenNoteMarksTheRowsPrinted()
             note.printReport();
         });
     });
-    f.press(Command::N21);
+    f.press(Command::PrintShunfengWaybill);
     QCOMPARE(f.previewsShown, 2);
     QCOMPARE(QFileInfo(noteTemplate).fileName(), QStringLiteral("a4jm.rmf"));
     QCOMPARE(f.orderValue(iid, QStringLiteral("kddh")).toString(), QStringLiteral("SF1001"));
@@ -729,7 +736,7 @@ void TestNotePrint::senderByTheShopBox()
         f.showList();
         f.main().window()->cbmcdp()->setEditText(c.shop);
         f.onPreview();
-        f.press(Command::N11);
+        f.press(Command::PrintThirdHeightNote);
         QCOMPARE(f.previewsShown, 1);
         const QVariantMap header = f.headers().first();
         QCOMPARE(text(header.value(QStringLiteral("jfdwmc"))), c.company);
@@ -745,7 +752,7 @@ void TestNotePrint::busyDatabaseLeavesStagingWhole()
     f.addOrder(58, QStringLiteral("B1"));
     f.showList();
     f.onPreview();
-    f.press(Command::MenuItem2);
+    f.press(Command::PrintColoursNote);
     const QList<QVariantMap> before = f.headers();
     QCOMPARE(before.size(), 1);
 
@@ -755,7 +762,7 @@ void TestNotePrint::busyDatabaseLeavesStagingWhole()
     OrderRows::exec(second, QStringLiteral("begin immediate"));
     f.main().prompter()->forget();
     f.select(QStringLiteral("B1"));
-    f.press(Command::MenuItem2);
+    f.press(Command::PrintColoursNote);
     QCOMPARE(f.main().prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
     QCOMPARE(f.previewsShown, 1);
     OrderRows::exec(second, QStringLiteral("rollback"));

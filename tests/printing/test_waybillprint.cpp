@@ -1,3 +1,6 @@
+#include <functional>
+#include <map>
+
 #include <QComboBox>
 #include <QFile>
 #include <QRegularExpression>
@@ -111,14 +114,16 @@ private Q_SLOTS:
 private:
     WaybillFixture *f = nullptr;
     QList<Command> m_handedOver;
+    // The delivery notes' own hand-over handlers, replaced by recorders.
+    std::map<Command, std::function<void()>> m_noteHandOver;
 };
 
 void TestWaybillPrint::init()
 {
     f = new WaybillFixture;
     m_handedOver.clear();
-    for (const Command c : {Command::BitBtn16, Command::BitBtn17})
-        f->main().window()->setCommand(c, [this, c] { m_handedOver << c; });
+    for (const Command c : {Command::NoteAfterWaybill, Command::NotesAfterBatchWaybills})
+        m_noteHandOver[c] = f->main().fakeCommand(c, [this, c] { m_handedOver << c; });
 }
 
 void TestWaybillPrint::cleanup()
@@ -240,7 +245,8 @@ void TestWaybillPrint::everyTemplatePrints()
              f->orderValue(first, QStringLiteral("kddh")));
     QCOMPARE(f->orderValue(other, QStringLiteral("kddh")).toString(),
              batch ? QStringLiteral("AB120010") : QString());
-    QCOMPARE(m_handedOver, QList<Command>{batch ? Command::BitBtn17 : Command::BitBtn16});
+    QCOMPARE(m_handedOver,
+             QList<Command>{batch ? Command::NotesAfterBatchWaybills : Command::NoteAfterWaybill});
 }
 
 void TestWaybillPrint::singlePrintsOnlyPrintableRows()
@@ -254,7 +260,7 @@ void TestWaybillPrint::singlePrintsOnlyPrintableRows()
     f->addOrder(3, QStringLiteral("P1"), {{QStringLiteral("gmsl"), SqlValue::number(1.5)}});
     f->showList();
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->previewsShown, 1);
     const QVariantMap row = f->stagingRows().value(0);
     QCOMPARE(row.value(QStringLiteral("fhnr")).toString(),
@@ -272,13 +278,13 @@ void TestWaybillPrint::singleAsksOnlyWhenEveryRowIsPrinted()
         f->addOrder(4, QStringLiteral("A2"), {{QStringLiteral("sfth"), SqlValue::boolean(true)}});
     f->showList();
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->previewsShown, 1);
     QVERIFY(f->main().prompter()->texts(ScriptedPrompter::Shown::Question).isEmpty());
 
     OrderRows::exec(f->db(), QStringLiteral("update tb_ddb set sfdy=1 where iid=%1").arg(held));
     f->main().prompter()->answer(false);
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->previewsShown, 1);
     QCOMPARE(f->main().prompter()->shown.last().title, QStringLiteral("询问"));
     QCOMPARE(f->main().prompter()->shown.last().text,
@@ -288,7 +294,7 @@ void TestWaybillPrint::singleAsksOnlyWhenEveryRowIsPrinted()
 
     f->main().prompter()->answer(true);
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->previewsShown, 2);
     QCOMPARE(m_handedOver.size(), 2);
 }
@@ -300,7 +306,7 @@ void TestWaybillPrint::singleRefusesGroupWithNothingToShip()
                 {{QStringLiteral("sffh"), SqlValue::text(QStringLiteral("是"))}});
     f->showList();
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->previewsShown, 0);
     QCOMPARE(f->main().prompter()->texts(),
              QStringList{QStringLiteral("当前订单已标注为屯货或已经发货了，不能打印和发货！")});
@@ -321,7 +327,7 @@ void TestWaybillPrint::singleTextsCoverSixtyRowsAndTheFirstFee()
     }
     f->showList();
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     const QVariantMap row = f->stagingRows().value(0);
     const QString goods = row.value(QStringLiteral("fhnr")).toString();
     QCOMPARE(goods.count(QStringLiteral("\r\n")), 60);
@@ -407,14 +413,14 @@ void TestWaybillPrint::senderComesFromTheShopBoxWhenNotByOrderShop()
     f->main().settings()->setSenderByOrderShop(false);
     f->main().window()->cbmcdp()->setCurrentText(QStringLiteral("店B"));
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->stagingRows().value(0).value(QStringLiteral("fhrxm")).toString(),
              QStringLiteral("赵店B"));
 
     // A shop without a record: every sender column empty.
     f->main().window()->cbmcdp()->setCurrentText(QStringLiteral("无此店"));
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     const QVariantMap row = f->stagingRows().value(0);
     for (const char *column : {"fhrxm", "fhrdz", "fhrsjhm", "fhrdhhm", "fhrdw", "fhjbr", "fhrsq"})
         QVERIFY2(row.value(QLatin1String(column)).toString().isEmpty(), column);
@@ -426,11 +432,11 @@ void TestWaybillPrint::remarkOnlyRowOnStoVersusSf()
                 {{QStringLiteral("bz"), SqlValue::text(QStringLiteral("加急"))}});
     f->showList();
     f->onPreview();
-    f->press(Command::N20);
+    f->press(Command::PrintShentongWaybill);
     QCOMPARE(f->stagingRows().value(0).value(QStringLiteral("cmyshh")).toString(),
              QStringLiteral("订单R1->备注:加急\r"));
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->stagingRows().value(0).value(QStringLiteral("cmyshh")).toString(), QString());
 }
 
@@ -442,7 +448,7 @@ void TestWaybillPrint::singleOnEmptyListOrUnnumberedRowEndsSilently()
     // Current row: the row without a merge number.
     QVERIFY(f->orders()->locate(QStringLiteral("iid"), unnumbered));
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->previewsShown, 0);
     QVERIFY(f->main().prompter()->shown.isEmpty());
     QVERIFY(m_handedOver.isEmpty());
@@ -450,8 +456,8 @@ void TestWaybillPrint::singleOnEmptyListOrUnnumberedRowEndsSilently()
     OrderRows::exec(f->db(), QStringLiteral("delete from tb_ddb"));
     f->showList();
     QVERIFY(f->orders()->isEmpty());
-    f->press(Command::N21);
-    f->press(Command::N18);
+    f->press(Command::PrintShunfengWaybill);
+    f->press(Command::BatchPrintShunfengWaybills);
     QCOMPARE(f->previewsShown, 0);
     QVERIFY(f->main().prompter()->shown.isEmpty());
     QVERIFY(m_handedOver.isEmpty());
@@ -472,7 +478,7 @@ void TestWaybillPrint::batchFollowsTheSortedList()
     f->orders()->sortBy({{QStringLiteral("ddh"), Qt::DescendingOrder}});
     f->onPreview();
     f->answerRun(QString(), QString());
-    f->press(Command::N18);
+    f->press(Command::BatchPrintShunfengWaybills);
     const QList<QVariantMap> staged = f->stagingRows();
     QCOMPARE(staged.size(), 2);
     QCOMPARE(staged.at(0).value(QStringLiteral("hbxh")).toLongLong(), 11);
@@ -498,7 +504,7 @@ void TestWaybillPrint::batchDropsGroupsWithNothingToShip()
     f->showList();
     f->onPreview([](ReportPreview &p) { p.printReport(); });
     f->answerRun(QString(), QString());
-    f->press(Command::N18);
+    f->press(Command::BatchPrintShunfengWaybills);
     const QList<QVariantMap> staged = f->stagingRows();
     QCOMPARE(staged.size(), 2);
     QCOMPARE(staged.at(0).value(QStringLiteral("hbxh")).toLongLong(), 13);
@@ -522,7 +528,7 @@ void TestWaybillPrint::batchInMergeViewTakesRepresentativeTicks()
     QCOMPARE(f->orders()->rowCount(), 2);
     f->onPreview([](ReportPreview &p) { p.printReport(); });
     f->answerSingle(QString());
-    f->press(Command::N18);
+    f->press(Command::BatchPrintShunfengWaybills);
     const QList<QVariantMap> staged = f->stagingRows();
     QCOMPARE(staged.size(), 1);
     QCOMPARE(staged.at(0).value(QStringLiteral("hbxh")).toLongLong(), 15);
@@ -538,7 +544,7 @@ void TestWaybillPrint::batchOfFortyGroups()
     f->showList();
     f->onPreview([](ReportPreview &p) { p.printReport(); });
     f->answerRun(QStringLiteral("KD002345"), QStringLiteral("2"));
-    f->press(Command::N18);
+    f->press(Command::BatchPrintShunfengWaybills);
     const QList<QVariantMap> staged = f->stagingRows();
     QCOMPARE(staged.size(), 40);
     QCOMPARE(f->lastPages.pageCount(), 40);
@@ -560,7 +566,7 @@ void TestWaybillPrint::batchWithoutTicksAsksForSelection()
     f->addOrder(17, QStringLiteral("T1"));
     f->showList();
     f->onPreview();
-    f->press(Command::N18);
+    f->press(Command::BatchPrintShunfengWaybills);
     QCOMPARE(f->previewsShown, 0);
     QCOMPARE(f->main().prompter()->texts(), QStringList{QStringLiteral("请您先选择记录！")});
     QVERIFY(m_handedOver.isEmpty());
@@ -578,7 +584,7 @@ void TestWaybillPrint::singleNumberReachesTheWholeGroup()
     f->onPreview([](ReportPreview &p) { p.printReport(); });
     // The number is kept as typed, blanks included.
     f->answerSingle(QStringLiteral(" SF00001 "));
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->singleDialogs, 1);
     for (const qint64 iid : {a, b}) {
         QCOMPARE(f->orderValue(iid, QStringLiteral("kddh")).toString(),
@@ -606,7 +612,7 @@ void TestWaybillPrint::pageTwoOfThreeStillNumbersEveryGroup()
     f->printDialog().answer(pageTwo);
     f->onPreview([](ReportPreview &p) { p.printReport(); });
     f->answerRun(QStringLiteral("AB129999"), QStringLiteral("1"));
-    f->press(Command::N18);
+    f->press(Command::BatchPrintShunfengWaybills);
     QCOMPARE(f->runDialogs, 1);
     QCOMPARE(f->orderValue(rows.at(0), QStringLiteral("kddh")).toString(),
              QStringLiteral("AB129999"));
@@ -636,13 +642,13 @@ void TestWaybillPrint::cancelAndCurrentPageWriteNothing()
         p.printReport();
         p.printCurrentPage();
     });
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->singleDialogs, 0);
     QCOMPARE(f->printDialog().defaultPrinter, 1);
     QCOMPARE(f->orderValue(a, QStringLiteral("kdmc")).toString(), QString());
     QCOMPARE(f->orderValue(a, QStringLiteral("sfdy")).toLongLong(), 0);
     // The job still hands over to the delivery note.
-    QCOMPARE(m_handedOver, QList<Command>{Command::BitBtn16});
+    QCOMPARE(m_handedOver, QList<Command>{Command::NoteAfterWaybill});
 }
 
 void TestWaybillPrint::reprintAsksAgainAndOverwrites()
@@ -655,7 +661,7 @@ void TestWaybillPrint::reprintAsksAgainAndOverwrites()
         f->answerSingle(QStringLiteral("SECOND002"));
         p.printReport();
     });
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->singleDialogs, 2);
     QCOMPARE(f->orderValue(a, QStringLiteral("kddh")).toString(), QStringLiteral("SECOND002"));
 }
@@ -678,7 +684,7 @@ void TestWaybillPrint::printedMarkFollowsSetting()
     f->showList();
     f->onPreview([](ReportPreview &p) { p.printReport(); });
     f->answerSingle(QStringLiteral("NUM12345"));
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->orderValue(a, QStringLiteral("sfdy")).toLongLong(), marked ? 1 : 0);
     QCOMPARE(f->orderValue(a, QStringLiteral("dysj")).toString(),
              marked ? QStringLiteral("2026-12-13 9:05:07") : QString());
@@ -698,7 +704,7 @@ void TestWaybillPrint::skippingTheNumberWritesTheCourierOnly()
     f->showList();
     f->onPreview([](ReportPreview &p) { p.printReport(); });
     f->answerRun(QString(), QString());
-    f->press(Command::EMS2);
+    f->press(Command::BatchPrintEmsWaybills);
     QCOMPARE(f->orderValue(a, QStringLiteral("kddh")).toString(), QStringLiteral("OLD99999"));
     QCOMPARE(f->orderValue(b, QStringLiteral("kddh")).toString(), QString());
     QCOMPARE(f->orderValue(a, QStringLiteral("kdmc")).toString(), QStringLiteral("EMS"));
@@ -706,7 +712,7 @@ void TestWaybillPrint::skippingTheNumberWritesTheCourierOnly()
 
     f->onPreview([](ReportPreview &p) { p.printReport(); });
     f->answerSingle(QString());
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->orderValue(f->orders()->integer(QStringLiteral("iid")), QStringLiteral("kdmc"))
                  .toString(),
              courierOfSf);
@@ -716,7 +722,7 @@ void TestWaybillPrint::sameCourierFromEitherSfTemplate()
 {
     const qint64 a = f->addOrder(28, QStringLiteral("SF1"));
     f->showList();
-    for (const Command c : {Command::N34, Command::N21}) {
+    for (const Command c : {Command::PrintShunfengCodWaybill, Command::PrintShunfengWaybill}) {
         OrderRows::exec(f->db(), QStringLiteral("update tb_ddb set kdmc=''"));
         f->onPreview([](ReportPreview &p) { p.printReport(); });
         f->answerSingle(QString());
@@ -743,7 +749,7 @@ void TestWaybillPrint::writeBackFailureRollsTheStepBack()
         p.printReport();
     });
     f->answerRun(QStringLiteral("AB120009"), QStringLiteral("1"));
-    f->press(Command::N18);
+    f->press(Command::BatchPrintShunfengWaybills);
     // The seller learns that the pages print but the numbers are missing.
     QCOMPARE(f->main().prompter()->texts(ScriptedPrompter::Shown::Failure),
              QStringList{QStringLiteral("2 张快递单照常打印，快递单号没有写入。")});
@@ -753,7 +759,7 @@ void TestWaybillPrint::writeBackFailureRollsTheStepBack()
         QCOMPARE(f->orderValue(iid, QStringLiteral("kdmc")).toString(), QString());
     }
     QCOMPARE(pages, 2);
-    QCOMPARE(m_handedOver, QList<Command>{Command::BitBtn17});
+    QCOMPARE(m_handedOver, QList<Command>{Command::NotesAfterBatchWaybills});
 }
 
 void TestWaybillPrint::lockedDatabaseAtPrintSaysWhatWasNotRecorded()
@@ -782,7 +788,7 @@ void TestWaybillPrint::lockedDatabaseAtPrintSaysWhatWasNotRecorded()
         end.exec();
     });
     f->answerRun(QStringLiteral("AB120009"), QStringLiteral("1"));
-    f->press(Command::N18);
+    f->press(Command::BatchPrintShunfengWaybills);
     Intervals::restoreDefaults();
     // The pages print, and the seller learns that the numbers are missing and why.
     QCOMPARE(pages, 2);
@@ -797,14 +803,16 @@ void TestWaybillPrint::lockedDatabaseAtPrintSaysWhatWasNotRecorded()
 
 void TestWaybillPrint::handOverReopensTheOrderList()
 {
-    // Until the delivery notes take the buttons over, they only reopen the list, so that it
-    // shows the numbers just written.
-    WaybillPrinting::install(*f->main().window());
+    // With no note asked for, the delivery notes' hand-over reopens the list, so that it shows
+    // the numbers just written.
+    f->main().settings()->setNoteAfterWaybill(false);
+    f->main().window()->replaceCommand(Command::NoteAfterWaybill,
+                                       m_noteHandOver.at(Command::NoteAfterWaybill));
     const qint64 a = f->addOrder(44, QStringLiteral("HO1"));
     f->showList();
     f->onPreview([](ReportPreview &p) { p.printReport(); });
     f->answerSingle(QStringLiteral("SF55555"));
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QVERIFY(f->orders()->locate(QStringLiteral("iid"), a));
     QCOMPARE(f->orders()->text(QStringLiteral("kddh")), QStringLiteral("SF55555"));
     QCOMPARE(f->orders()->text(QStringLiteral("kdmc")), courierOfSf);
@@ -869,10 +877,11 @@ void TestWaybillPrint::missingTemplateEndsTheJob()
     QVERIFY(QFile::remove(f->main().folders()->homeFile(QStringLiteral("report/ems.rmf"))));
     // An earlier job's layout is loaded: it must not print under EMS.
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->previewsShown, 1);
     m_handedOver.clear();
-    for (const Command c : {Command::EMS1, Command::EMS2, Command::EMS3, Command::EMS4}) {
+    for (const Command c : {Command::PrintEmsWaybill, Command::BatchPrintEmsWaybills,
+                            Command::EditEmsWaybill, Command::EditEmsWaybillFromBatchMenu}) {
         f->main().prompter()->forget();
         f->tick(a);
         f->press(c);
@@ -892,7 +901,7 @@ void TestWaybillPrint::foreignTemplateIsRefused()
     f->main().folders()->writeHomeFile(QStringLiteral("report/cces.rmf"),
                                        QByteArray("RMF\x01\x02 binary"));
     f->onPreview();
-    f->press(Command::CCES1);
+    f->press(Command::PrintCcesWaybill);
     QCOMPARE(f->previewsShown, 0);
     QCOMPARE(f->main().prompter()->shown.size(), 1);
     QVERIFY(f->main().prompter()->shown.first().text.contains(QStringLiteral("cces.rmf")));
@@ -905,7 +914,7 @@ void TestWaybillPrint::foreignTemplateIsRefused()
     json.replace("\"field\": \"sfrxm\"", "\"field\": \"nosuchcolumn\"");
     f->main().folders()->writeHomeFile(QStringLiteral("report/sf.rmf"), json);
     f->main().prompter()->forget();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->previewsShown, 0);
     QCOMPARE(f->main().prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
     QVERIFY(f->main().prompter()->shown.first().text.contains(QStringLiteral("nosuchcolumn")));
@@ -920,7 +929,8 @@ void TestWaybillPrint::failingContentUpdateRollsBack()
     f->showList();
     OrderRows::exec(f->db(), QStringLiteral("create trigger fail_update before update on tb_fhzb "
                                             "begin select raise(abort, 'update refused'); end"));
-    for (const Command c : {Command::N32, Command::N21, Command::N18}) {
+    for (const Command c : {Command::PrintShentongTaobaoWaybill, Command::PrintShunfengWaybill,
+                            Command::BatchPrintShunfengWaybills}) {
         f->main().prompter()->forget();
         f->onPreview();
         f->press(c);
@@ -937,7 +947,7 @@ void TestWaybillPrint::busyDatabaseLeavesStagingAndOrdersWhole()
     const qint64 a = f->addOrder(32, QStringLiteral("BZ1"));
     f->showList();
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->stagingRows().size(), 1);
 
     // Another program holds the write lock through the whole wait.
@@ -948,7 +958,7 @@ void TestWaybillPrint::busyDatabaseLeavesStagingAndOrdersWhole()
         lock.setSql(QStringLiteral("begin immediate"));
         lock.exec();
         f->main().prompter()->forget();
-        f->press(Command::N21);
+        f->press(Command::PrintShunfengWaybill);
         QCOMPARE(f->main().prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
         QCOMPARE(f->previewsShown, 1);
         Query end(second);
@@ -963,7 +973,9 @@ void TestWaybillPrint::busyDatabaseLeavesStagingAndOrdersWhole()
 void TestWaybillPrint::batchEditItemOpensTheSameTemplate()
 {
     QStringList opened;
-    for (const Command c : {Command::CCES3, Command::CCES4, Command::N48, Command::N61}) {
+    for (const Command c :
+         {Command::EditCcesWaybill, Command::EditCcesWaybillFromBatchMenu,
+          Command::EditPostalParcelWaybill, Command::EditPostalParcelWaybillFromBatchMenu}) {
         bool shown = false;
         QTimer::singleShot(0, this, [this, &opened, &shown] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -987,7 +999,7 @@ void TestWaybillPrint::designerMoveReachesTheNextPrint()
     f->addOrder(33, QStringLiteral("DM1"));
     f->showList();
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     const QRectF before = f->lastPages.pages.first().item(QStringLiteral("receiverName"))->rectMm;
 
     QTimer::singleShot(0, this, [] {
@@ -1006,9 +1018,9 @@ void TestWaybillPrint::designerMoveReachesTheNextPrint()
             designer->reject();
         }
     });
-    f->press(Command::N58); // the batch menu's 顺丰 edit item
+    f->press(Command::EditShunfengWaybillFromBatchMenu); // the batch menu's 顺丰 edit item
     f->onPreview();
-    f->press(Command::N21);
+    f->press(Command::PrintShunfengWaybill);
     const QRectF after = f->lastPages.pages.first().item(QStringLiteral("receiverName"))->rectMm;
     QCOMPARE(after.topLeft(), before.topLeft() + QPointF(5, 3));
 }

@@ -38,9 +38,9 @@ int main(int argc, char **argv)
     f.showList();
     f.main().window()->resize(1366, 768);
 
-    for (const auto &[command, name] :
-         {std::pair{Command::N21, "sf"}, std::pair{Command::N20, "st"},
-          std::pair{Command::EMS1, "ems"}}) {
+    for (const auto &[command, name] : {std::pair{Command::PrintShunfengWaybill, "sf"},
+                                        std::pair{Command::PrintShentongWaybill, "st"},
+                                        std::pair{Command::PrintEmsWaybill, "ems"}}) {
         const QString stem = QString::fromLatin1(name);
         f.onPreview([&](ReportPreview &preview) {
             preview.resize(1200, 760);
@@ -62,8 +62,8 @@ int main(int argc, char **argv)
                      SqlValue::text(QStringLiteral("北京市朝阳区建国路88号SOHO现代城A座1201室"))}});
     }
     f.showList();
-    for (const auto &[command, name] :
-         {std::pair{Command::N21, "sf_many"}, std::pair{Command::N20, "st_many"}}) {
+    for (const auto &[command, name] : {std::pair{Command::PrintShunfengWaybill, "sf_many"},
+                                        std::pair{Command::PrintShentongWaybill, "st_many"}}) {
         const QString stem = QString::fromLatin1(name);
         f.onPreview([&](ReportPreview &preview) {
             ReportRenderer::pageImage(preview.preparedReport().pages.first(), 150)

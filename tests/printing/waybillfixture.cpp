@@ -106,7 +106,7 @@ void WaybillFixture::showList(bool mergeView)
     page->editrq2()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
     if (page->mergeView() != mergeView)
         page->bitbtnms()->click();
-    m_main->window()->BitBtn12Click();
+    m_main->window()->refreshOrders();
 }
 
 void WaybillFixture::tick(qint64 iid)

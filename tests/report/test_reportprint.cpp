@@ -299,7 +299,7 @@ void TestReportPrint::firstPagesShowWhileTheRestArePrepared()
     QCOMPARE(dialog.dialogs, 0);
     QCOMPARE(hooks, 0);
     QSignalSpy finished(&preview, &ReportPreview::preparationFinished);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(TestWaits::eventMs));
     QCOMPARE(preview.pageCount(), 150);
     QCOMPARE(preview.preparedReport().pages.at(149).item(QStringLiteral("receiver"))->text,
              QStringLiteral("收件人150"));
@@ -440,3 +440,4 @@ void TestReportPrint::offsetMovesWhatIsPainted()
 
 QTEST_MAIN(TestReportPrint)
 #include "test_reportprint.moc"
+#include "testwaits.h"

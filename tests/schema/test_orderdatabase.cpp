@@ -9,6 +9,7 @@
 #include "clock.h"
 #include "connection.h"
 #include "databaseerror.h"
+#include "intervals.h"
 #include "orderdatabase.h"
 #include "rawsql.h"
 #include "sqlvalue.h"
@@ -343,10 +344,14 @@ private Q_SLOTS:
         {
             Connection writer = Connection::open(path);
             QVERIFY(RawSql::run(writer, QStringLiteral("begin immediate")).ok);
+            // A wait for the lock would last far longer than the slowest open.
+            Intervals::current().databaseBusy = TestWaits::programMs;
             QElapsedTimer timer;
             timer.start();
             Connection db = openOrderDatabase(folders.home());
-            QVERIFY2(timer.elapsed() < Connection::busyTimeoutMs(), "the open waited for the lock");
+            const qint64 took = timer.elapsed();
+            Intervals::restoreDefaults();
+            QVERIFY2(took < TestWaits::programMs, "the open waited for the lock");
             QCOMPARE(column(db, present), QVariantList{0});
             db.close();
             QVERIFY(RawSql::run(writer, QStringLiteral("rollback")).ok);

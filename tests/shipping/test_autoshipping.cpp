@@ -273,8 +273,8 @@ void TestAutoShipping::opensMaximisedOnTheUnnumberedTab()
         return m_window->width() > screen.width() - 10 && m_window->height() > screen.height() - 10;
     };
     QVERIFY(m_window->isMaximized());
-    QTRY_VERIFY(fillsScreen());
-    QTabWidget *lower = m_window->listPanel().lowerTabs();
+    QTRY_VERIFY_WITH_TIMEOUT(fillsScreen(), TestWaits::eventMs);
+    QTabWidget *lower = m_window->spSkinPageControl1();
     QCOMPARE(lower->tabText(lower->currentIndex()), QStringLiteral("查询未生成快递单号并发货"));
     QCOMPARE(m_window->pages()->currentWidget(), static_cast<QWidget *>(&m_window->listPanel()));
 
@@ -285,8 +285,8 @@ void TestAutoShipping::opensMaximisedOnTheUnnumberedTab()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QVERIFY(m_window->isMaximized());
-    QTRY_VERIFY(fillsScreen());
-    QTRY_VERIFY(!m_window->busy());
+    QTRY_VERIFY_WITH_TIMEOUT(fillsScreen(), TestWaits::eventMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->busy(), TestWaits::eventMs);
 }
 
 void TestAutoShipping::rankingShowsTheBusyLine_data()
@@ -358,7 +358,7 @@ void TestAutoShipping::rankingFillsTheButtonTable()
                         }));
     dbware().timeLimitedLogistics = !timeLimited;
     if (oldLayout)
-        m_window->list().rankCouriers(RankingLayout::Old);
+        m_window->refreshOrders();
     else
         m_window->list().rankCouriers(RankingLayout::Modern);
 
@@ -748,7 +748,7 @@ void TestAutoShipping::closingDuringTheFirstOrderRecordsIt()
     QVERIFY(shipped(orders[0]));
     QVERIFY(!shipped(orders[1]));
     QCOMPARE(m_site->consignRequests(orders[1]), 0);
-    QTRY_VERIFY(m_window->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isHidden(), TestWaits::eventMs);
     QVERIFY(!qzzfh().isOpen());
 }
 
@@ -855,15 +855,15 @@ void TestAutoShipping::automaticLoginSubmitsOnlyTheLoginForm()
     add.bindText(QStringLiteral("mm"), lock(password, qmvsysKey()));
     add.exec();
 
-    m_window->list().autoLogin();
-    QTRY_COMPARE(m_site->logins().size(), 1);
+    m_window->spSkinButton7Click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->logins().size(), 1, TestWaits::eventMs);
     const Fields fields = m_site->logins().constFirst();
     QCOMPARE(fields.value(QStringLiteral("TPL_username")), shop);
     QCOMPARE(fields.value(QStringLiteral("TPL_password")), password);
     QCOMPARE(fields.value(QStringLiteral("safeClicked")), QStringLiteral("1"));
-    QTRY_VERIFY(m_site->loggedIn());
-    QTRY_COMPARE(m_window->listPanel().browser()->url().path(),
-                 QStringLiteral("/user/order_list_new.htm"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->loggedIn(), TestWaits::eventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->EmbeddedWB1()->url().path(),
+                              QStringLiteral("/user/order_list_new.htm"), TestWaits::eventMs);
     // A search sent with the login would have reached the site by the time the list has loaded.
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->listPanel().browser()->busy(), TestWaits::eventMs);
     QCOMPARE(m_site->listSearches(), 0);
@@ -874,8 +874,8 @@ void TestAutoShipping::automaticLoginWhenLoggedIn()
 {
     // A page without a password input: every text input gets the shop and every submit button
     // is clicked, as the login always did.
-    m_window->list().autoLogin();
-    QTRY_COMPARE(m_site->listSearches(), 1);
+    m_window->spSkinButton7Click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->listSearches(), 1, TestWaits::eventMs);
     QVERIFY(m_site->logins().isEmpty());
 }
 
@@ -1014,11 +1014,11 @@ void TestAutoShipping::popupOpensInTheSecondBrowser()
              m_window->listPanel().browserTab());
     m_window->listPanel().browser()->runScript(
         QStringLiteral("document.getElementById('openWin').click(); true"));
-    QTRY_COMPARE(m_window->listPanel().browserTabs()->currentWidget(),
-                 m_window->listPanel().popupTab());
-    QTRY_COMPARE(m_window->listPanel().popupBrowser()->url().path(),
-                 QStringLiteral("/popup_target.htm"));
-    QCOMPARE(m_window->listPanel().browser()->url().path(), QStringLiteral("/user/consign.htm"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->pagecontrol2()->currentWidget(), m_window->tabs3(),
+                              TestWaits::eventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->EmbeddedWB2()->url().path(),
+                              QStringLiteral("/popup_target.htm"), TestWaits::eventMs);
+    QCOMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/consign.htm"));
 }
 
 void TestAutoShipping::pageTimeoutIsShown()

@@ -492,14 +492,14 @@ void TestScanLists::mergeEditsTakeDigitsOnly()
 
 void TestScanLists::dateButtonFollowsTheFocus()
 {
-    QVERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isHidden());
-    m_window->listPanel().lowerTabs()->setCurrentIndex(2);
-    m_window->scanPanel().dateEdit(ScanListPanel::NumberedFrom)->setFocus();
-    QTRY_VERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isVisible());
-    m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->setFocus();
-    QVERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isVisible());
-    m_window->scanPanel().numberedGroup()->setFocus();
-    QTRY_VERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isHidden());
+    QVERIFY(m_window->BitBtn3()->isHidden());
+    m_window->spSkinPageControl1()->setCurrentIndex(2);
+    m_window->editrq1()->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->BitBtn3()->isVisible(), TestWaits::eventMs);
+    m_window->BitBtn3()->setFocus();
+    QVERIFY(m_window->BitBtn3()->isVisible());
+    m_window->edithbxh1()->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->BitBtn3()->isHidden(), TestWaits::eventMs);
 }
 
 void TestScanLists::datePickerWritesTheDate()
@@ -852,7 +852,7 @@ void TestScanLists::barcodeBurstKeepsTheKeyboard()
     QCOMPARE(refusal(m_window->checkPanel().barcodeEdit()), QStringLiteral("没有找到相关记录！"));
     QVERIFY(m_window->checkPanel().barcodeEdit()->hasSelectedText());
     QCOMPARE(m_beeps, 3);
-    QTest::qWait(50); // one more look for a box
+    TestWaits::runQueuedWork(); // a box the scan set going shows now
     QCOMPARE(boxes.seen, QStringList());
 }
 
@@ -923,7 +923,7 @@ void TestScanLists::scanRefusalsStayInTheBox()
     QCOMPARE(refusal(edit), refused);
     QVERIFY(m_beeps >= 1);
     QCOMPARE(QApplication::focusWidget(), edit);
-    QTest::qWait(50);
+    TestWaits::runQueuedWork();
     QCOMPARE(boxes.seen, QStringList());
     QVERIFY(listed().isEmpty());
     QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_hdb")), 0);

@@ -67,26 +67,28 @@ void TestShippingLaunchers::launchers_data()
 
     const QString range = QStringLiteral("2013-05-01");
     QTest::newRow("N68: the merge group, unshipped and not held")
-        << Command::N68 << "10000000000002" << range << "b2"
+        << Command::ShipCurrentOrder << "10000000000002" << range << "b2"
         << "p2" << QStringList{"10000000000001"} << "";
     QTest::newRow("N68 without a merge number: the order alone")
-        << Command::N68 << "10000000000005" << range << ""
+        << Command::ShipCurrentOrder << "10000000000005" << range << ""
         << "" << QStringList{"10000000000005"} << "";
     QTest::newRow("N69: ticked in the range, shipped and held too")
-        << Command::N69 << "10000000000001" << range << ""
+        << Command::ShipTickedOrders << "10000000000001" << range << ""
         << "" << QStringList{"10000000000001", "10000000000002", "10000000000003"} << "";
     QTest::newRow("N69 with a buyer no ticked order has")
-        << Command::N69 << "10000000000001" << range << "b3"
+        << Command::ShipTickedOrders << "10000000000001" << range << "b3"
         << "" << QStringList{} << "";
-    QTest::newRow("N70: ticked and shipped") << Command::N70 << "10000000000001" << range << ""
-                                             << "" << QStringList{"10000000000003"} << "";
+    QTest::newRow("N70: ticked and shipped")
+        << Command::ShipTickedShippedOrders << "10000000000001" << range << ""
+        << "" << QStringList{"10000000000003"} << "";
     QTest::newRow("N71: unshipped, not held")
-        << Command::N71 << "10000000000003" << range << ""
+        << Command::ShipAllOrders << "10000000000003" << range << ""
         << "" << QStringList{"10000000000005", "10000000000006", "10000000000001"} << "";
-    QTest::newRow("N71 with both filters") << Command::N71 << "10000000000003" << range << "b1"
-                                           << "p1" << QStringList{"10000000000001"} << "";
+    QTest::newRow("N71 with both filters")
+        << Command::ShipAllOrders << "10000000000003" << range << "b1"
+        << "p1" << QStringList{"10000000000001"} << "";
     QTest::newRow("N71 with a start that is no date")
-        << Command::N71 << "10000000000003"
+        << Command::ShipAllOrders << "10000000000003"
         << "2013-13-45"
         << ""
         << "" << QStringList() << "'2013-13-45' 不是有效的日期";
@@ -115,7 +117,7 @@ void TestShippingLaunchers::launchers()
     OrderListPage *page = fixture.orderList()->page();
     page->editrq1()->setText(QStringLiteral("2013-04-01"));
     page->editrq2()->setText(QStringLiteral("2013-05-10"));
-    fixture.window()->BitBtn12Click();
+    fixture.window()->refreshOrders();
     DataSet &qalldd = *fixture.dbhouse()->qalldd();
     QVERIFY(qalldd.locate(QStringLiteral("ddh"), current));
 
@@ -146,20 +148,21 @@ void TestShippingLaunchers::emptyOrderListShowsNothing()
     OrderListPage *page = fixture.orderList()->page();
     page->editrq1()->setText(QStringLiteral("2013-04-01"));
     page->editrq2()->setText(QStringLiteral("2013-05-10"));
-    fixture.window()->BitBtn12Click();
+    fixture.window()->refreshOrders();
     ShippingLaunchers *launchers = ShippingLaunchers::install(
         *fixture.window(), *fixture.settings(), *fixture.dbhouse(), *page);
     bool shown = false;
     launchers->showWindow = [&] {
         shown = true;
     };
-    for (Command command : {Command::N68, Command::N69, Command::N70, Command::N71})
+    for (Command command : {Command::ShipCurrentOrder, Command::ShipTickedOrders,
+                            Command::ShipTickedShippedOrders, Command::ShipAllOrders})
         fixture.window()->runCommand(command);
     QVERIFY(!shown);
     QVERIFY(!fixture.dbhouse()->qzzfh()->isOpen());
     // N70 stays out of the menu.
-    QVERIFY(!fixture.window()->command(Command::N70)->isVisible());
-    QVERIFY(fixture.window()->command(Command::N71)->isVisible());
+    QVERIFY(!fixture.window()->command(Command::ShipTickedShippedOrders)->isVisible());
+    QVERIFY(fixture.window()->command(Command::ShipAllOrders)->isVisible());
 }
 
 QTEST_MAIN(TestShippingLaunchers)

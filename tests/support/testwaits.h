@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 // Bounds for waits on events in tests. A test waits for the event itself; these bounds only
 // end a wait that would otherwise hang, so they are wide: a loaded machine running the
 // sanitizer build can be many times slower than a quiet one. They stay well below the test
@@ -18,6 +20,15 @@ constexpr int programMs = 120000;
 constexpr int afterInterval(int intervalMs, int times = 1)
 {
     return eventMs + 2 * times * intervalMs;
+}
+
+// Runs the work already queued: posted events and calls, and timers that are due. A check that
+// something did not happen follows this, not a pause: what the code under test has set going is
+// then done, however slow the machine.
+inline void runQueuedWork()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 } // namespace TestWaits

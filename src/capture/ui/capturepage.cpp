@@ -251,7 +251,7 @@ CapturePage *CapturePage::install(TFormmain &frame, TGlobal &settings, Tdbhouse 
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-    frame.setCommand(Command::spSkinButton17, [page] { page->bringToFront(); });
+    frame.setCommand(Command::TaobaoLogin, [page] { page->spSkinButton17Click(); });
     connectGuarded(&frame, &TFormmain::capturePageEntered, page, &CapturePage::enterPage);
     // The parsers' page layout follows the browser version setting.
     frame.hooks().readBrowserVersion = ReadIEVersion;
@@ -259,7 +259,8 @@ CapturePage *CapturePage::install(TFormmain &frame, TGlobal &settings, Tdbhouse 
     frame.hooks().refreshCaptureInstall = [&settings, &dbhouse] {
         CaptureInstall::refresh(dbhouse.database(), settings.filePath());
     };
-    frame.setCommand(Command::TFormIESZ, [&frame] { BrowserSettingsDialog::open(&frame); });
+    frame.setCommand(Command::OpenBrowserMenuSettings,
+                     [&frame] { BrowserSettingsDialog::open(&frame); });
     Watchdog::install(frame);
     CaptureLog::install(frame, dbhouse);
     return page;
@@ -331,7 +332,7 @@ void CapturePage::showOrderList()
 {
     m_frame.showPage(TFormmain::Page::OrderList);
     m_frame.AssignMergeNumbers();
-    m_frame.BitBtn12Click();
+    m_frame.refreshOrders();
 }
 
 void CapturePage::bringToFront()

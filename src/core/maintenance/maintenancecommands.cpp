@@ -40,24 +40,24 @@ namespace MaintenanceCommands {
 void install(TFormmain &frame)
 {
     // "导入快递模板", "导入单据模板"
-    frame.setCommand(Command::s_fylx, [] {
+    frame.setCommand(Command::ImportWaybillTemplate, [] {
         importTemplate(QStringLiteral("快递模板导入成功！"), QStringLiteral("快递模板导入失败！"));
     });
-    frame.setCommand(Command::s_blxk, [] {
+    frame.setCommand(Command::ImportNoteTemplate, [] {
         importTemplate(QStringLiteral("收据模板导入成功！"), QStringLiteral("收据模板导入失败！"));
     });
     // "数据备份压缩": the program goes on after the backup.
-    frame.setCommand(Command::s_czygl, [&frame] {
+    frame.setCommand(Command::BackUpDatabase, [&frame] {
         BackupWindow window(frame.dbhouse(), BackupWindow::Opened::FromMenu, &frame);
         window.exec();
     });
     // "系统初始化"
-    frame.setCommand(Command::s_csh, [&frame] {
+    frame.setCommand(Command::InitialiseSystem, [&frame] {
         InitialisationWindow window(frame.dbhouse(), &frame);
         window.exec();
     });
     // "淘宝店铺/在线帮助"
-    frame.setCommand(Command::N4, [&frame] {
+    frame.setCommand(Command::OpenOnlineHelp, [&frame] {
         SupportWindow window(&frame);
         window.exec();
     });

@@ -8,15 +8,15 @@ namespace RecordsCommands {
 void install(TFormmain &frame)
 {
     // "发货人信息设置"
-    frame.setCommand(Command::s_sfxmsz, [&frame] {
+    frame.setCommand(Command::EditSenders, [&frame] {
         SenderListWindow::open(frame.dbhouse(), frame.cbmcdp(), false, &frame);
     });
     // "卖家店铺", and "卖家店铺信息" beside the shop box
     const auto shopRecord = [&frame] {
         SenderListWindow::open(frame.dbhouse(), frame.cbmcdp(), true, &frame);
     };
-    frame.setCommand(Command::ToolButton1, shopRecord);
-    frame.setCommand(Command::spSkinButton23, shopRecord);
+    frame.setCommand(Command::ShowShopsFromToolbar, shopRecord);
+    frame.setCommand(Command::ShowShops, shopRecord);
 }
 
 } // namespace RecordsCommands

@@ -262,6 +262,16 @@ void TFormmain::setCommand(Command command, std::function<void()> handler)
     m_mainMenus->setCommand(command, std::move(handler));
 }
 
+std::function<void()> TFormmain::replaceCommand(Command command, std::function<void()> handler)
+{
+    return m_mainMenus->replaceCommand(command, std::move(handler));
+}
+
+bool TFormmain::hasCommand(Command command) const
+{
+    return m_mainMenus->hasCommand(command);
+}
+
 void TFormmain::runCommand(Command command)
 {
     m_mainMenus->runCommand(command);
@@ -298,7 +308,7 @@ void TFormmain::buildToolbar()
     shopLayout->addWidget(m_cbmcdp);
     auto *shopRecord = new QPushButton(QStringLiteral("卖家店铺信息"), shopBox);
     shopRecord->setObjectName(QStringLiteral("spSkinButton23"));
-    m_mainMenus->bind(shopRecord, Command::spSkinButton23);
+    m_mainMenus->bind(shopRecord, Command::ShowShops);
     shopLayout->addWidget(shopRecord);
     m_cbdpxz = new QCheckBox(QStringLiteral("自动选店铺"), shopBox);
     m_cbdpxz->setObjectName(QStringLiteral("cbdpxz"));
@@ -401,10 +411,6 @@ void TFormmain::showEvent(QShowEvent *event)
 
 void TFormmain::FormShow()
 {
-    if (m_hooks.firstShowing) {
-        m_hooks.firstShowing();
-        return;
-    }
     // 1. The capture program's copy of the settings file must name this folder.
     guarded([this] {
         m_settings.str_exepath = Paths::programFolder() + QLatin1Char('/');
@@ -508,10 +514,10 @@ void TFormmain::Timer3Timer()
     // Each run starts with the sender record taken from the shop box.
     m_cbdpxz->setChecked(false);
     m_settings.setSenderByOrderShop(false);
-    BitBtn12Click();
+    refreshOrders();
 }
 
-void TFormmain::BitBtn12Click()
+void TFormmain::refreshOrders()
 {
     if (m_orderList)
         m_orderList->requery();

@@ -37,8 +37,6 @@ public:
         // The browser version, e.g. "8"; not a number, or an error, means 8.0.
         std::function<QString()> readBrowserVersion;
         std::function<void()> showBackupWindow; // modal backup window at close
-        // Takes the place of the main program's first showing (the capture program's window).
-        std::function<void()> firstShowing;
         // Shows the merge-group line editor modally: a new item of the group, or the
         // current item of the item grid.
         std::function<void(bool addMode)> openLineEditor;
@@ -68,12 +66,14 @@ public:
     // commands do; runCommand presses one by program, passing errors and silent aborts on.
     QAction *command(Command command) const;
     void setCommand(Command command, std::function<void()> handler);
+    std::function<void()> replaceCommand(Command command, std::function<void()> handler);
+    bool hasCommand(Command command) const;
     void runCommand(Command command);
     void setForm2(OrderStatusWindow *form2) { m_form2 = form2; }
 
     // The common order-list query: rebuilds qalldd from the page's controls. Throws on
     // failure (a date box without a date), leaving the list closed.
-    void BitBtn12Click();
+    void refreshOrders();
     // Numbers the new merge groups and rebuilds the navigator trees. Throws DatabaseError.
     void AssignMergeNumbers();
     // Shows the order-status list, or brings it to the front.

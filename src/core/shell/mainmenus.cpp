@@ -1,5 +1,8 @@
 #include "mainmenus.h"
 
+#include <stdexcept>
+#include <utility>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QCursor>
@@ -32,6 +35,8 @@ MainMenus::MainMenus(TFormmain &frame) : QObject(&frame), m_frame(frame)
         auto *action = new QAction(commandCaption(command), this);
         action->setObjectName(commandName(command));
         action->setVisible(!commandHidden(command));
+        // A menu item that does nothing would fail silently: it waits for its owner.
+        action->setEnabled(false);
         connectGuarded(action, &QAction::triggered, this, [this, command] { runCommand(command); });
         m_actions[std::size_t(i)] = action;
     }
@@ -47,29 +52,29 @@ void MainMenus::runsCommand(Command command, Command target)
 void MainMenus::setDefaultCommands()
 {
     using enum Command;
-    setCommand(s_ctsz, [this] { s_ctszClick(); });
-    runsCommand(s_ftyd, TFormdddy);
-    runsCommand(s_ydcx, TFormtbdy);
-    runsCommand(s_cprk, TFormfhtj);
-    runsCommand(s_cpck, TFormxstjcx);
-    runsCommand(IE1, TFormIESZ);
-    setCommand(N9, [this] { N9Click(); });
-    setCommand(N19, [this] { N19Click(); });
-    setCommand(N41, [this] { N19Click(); });
-    setCommand(ifmessageboxhandlembiconquestionormbyesnoidyesthen1, [this] { m_frame.close(); });
+    setCommand(ShowSettings, [this] { showSettings(); });
+    runsCommand(ImportTaobaoOrdersFromMenuBar, OpenTaobaoImport);
+    runsCommand(ImportPaipaiOrdersFromMenuBar, OpenPaipaiImport);
+    runsCommand(ShippingStatisticsFromMenuBar, OpenShippingStatistics);
+    runsCommand(SalesStatisticsFromMenuBar, OpenSalesStatistics);
+    runsCommand(BrowserMenuSettingsFromMenuBar, OpenBrowserMenuSettings);
+    setCommand(ShowManual, [this] { showManual(); });
+    setCommand(CheckForUpdate, [this] { checkForUpdate(); });
+    setCommand(DownloadUpdate, [this] { checkForUpdate(); });
+    setCommand(Exit, [this] { m_frame.close(); });
 
-    setCommand(ToolButton2, [this] { m_frame.BitBtn12Click(); });
+    setCommand(RefreshOrders, [this] { m_frame.refreshOrders(); });
     const auto popsUp = [this](Command command, QMenu *menu) {
         setCommand(command, [menu] { menu->popup(QCursor::pos()); });
     };
-    popsUp(FileToolButton10, m_viewMenu1);
-    popsUp(spSkinMenuButton1, m_spSkinPopupMenu4);
-    popsUp(spSkinMenuButton2, m_spSkinPopupMenu1);
-    popsUp(spSkinMenuButton3, m_spSkinPopupMenu2);
-    popsUp(spSkinMenuButton4, m_spSkinPopupMenu3);
-    runsCommand(spSkinButton18, TFormxstjcx);
-    setCommand(spSkinButton27, [this] { spSkinButton27Click(); });
-    runsCommand(spSkinButton30, TFormfhtj);
+    popsUp(PopUpWaybillMenu, m_viewMenu1);
+    popsUp(PopUpShippingMenu, m_spSkinPopupMenu4);
+    popsUp(PopUpNoteMenu, m_spSkinPopupMenu1);
+    popsUp(PopUpBatchWaybillMenu, m_spSkinPopupMenu2);
+    popsUp(PopUpBatchNoteMenu, m_spSkinPopupMenu3);
+    runsCommand(SalesStatisticsFromToolbar, OpenSalesStatistics);
+    setCommand(CombinedQueryFromToolbar, [this] { openCombinedQuery(); });
+    runsCommand(ShippingStatisticsFromToolbar, OpenShippingStatistics);
 
     // An edit item of the batch waybill menu presses the same courier's item of the single menu.
     for (const WaybillMenuRow &row : PrintMenuItems::waybills())
@@ -78,7 +83,25 @@ void MainMenus::setDefaultCommands()
 
 void MainMenus::setCommand(Command command, std::function<void()> handler)
 {
+    if (!handler)
+        throw std::logic_error("command " + commandName(command).toStdString() +
+                               " was given an empty handler");
+    if (hasCommand(command))
+        throw std::logic_error("command " + commandName(command).toStdString() +
+                               " has a handler already: each command has one owner");
     m_handlers[std::size_t(command)] = std::move(handler);
+    action(command)->setEnabled(true);
+}
+
+std::function<void()> MainMenus::replaceCommand(Command command, std::function<void()> handler)
+{
+    if (!handler)
+        throw std::logic_error("command " + commandName(command).toStdString() +
+                               " was given an empty handler");
+    if (!hasCommand(command))
+        throw std::logic_error("command " + commandName(command).toStdString() +
+                               " has no handler to replace");
+    return std::exchange(m_handlers[std::size_t(command)], std::move(handler));
 }
 
 void MainMenus::runCommand(Command command)
@@ -112,19 +135,26 @@ QMenuBar *MainMenus::buildMenuBar()
             addItem(menu, command);
     };
 
-    addItems(bar->addMenu(QStringLiteral("基础数据管理")), {s_ctsz, s_sfxmsz});
-    addItems(bar->addMenu(QStringLiteral("订单数据导入导出")), {s_ftyd, s_ydcx, Excel2});
+    addItems(bar->addMenu(QStringLiteral("基础数据管理")), {ShowSettings, EditSenders});
+    addItems(
+        bar->addMenu(QStringLiteral("订单数据导入导出")),
+        {ImportTaobaoOrdersFromMenuBar, ImportPaipaiOrdersFromMenuBar, ExportToExcelFromMenuBar});
 
     QMenu *editing = bar->addMenu(QStringLiteral("订单编辑功能"));
-    addItems(editing, {s_ktgl, s_qtcy, s_hbct, s_hct});
-    addItems(addSubmenu(editing, "s_qdbj", "批量删除记录"), {N37, N50});
-    addItems(editing, {s_qkbj, N2});
+    addItems(editing, {AddOrder, EditReceiverFromMenuBar, ShowHalfPrintedGroupsFromMenuBar,
+                       DeleteTodaysOrdersFromMenuBar});
+    addItems(addSubmenu(editing, "s_qdbj", "批量删除记录"),
+             {DeleteWeekOldOrdersFromMenuBar, DeleteAllOrdersFromMenuBar});
+    addItems(editing, {FindInListFromMenuBar, FilterOrders});
 
-    addItems(bar->addMenu(QStringLiteral("快递单据模板导入")), {s_fylx, s_blxk});
-    addItems(bar->addMenu(QStringLiteral("统计管理")), {s_cprk, s_cpck});
-    addItems(bar->addMenu(QStringLiteral("系统维护")), {s_czygl, s_csh, IE1});
+    addItems(bar->addMenu(QStringLiteral("快递单据模板导入")),
+             {ImportWaybillTemplate, ImportNoteTemplate});
+    addItems(bar->addMenu(QStringLiteral("统计管理")),
+             {ShippingStatisticsFromMenuBar, SalesStatisticsFromMenuBar});
+    addItems(bar->addMenu(QStringLiteral("系统维护")),
+             {BackUpDatabase, InitialiseSystem, BrowserMenuSettingsFromMenuBar});
     addItems(bar->addMenu(QStringLiteral("系统升级")),
-             {N9, N4, N19, N41, ifmessageboxhandlembiconquestionormbyesnoidyesthen1});
+             {ShowManual, OpenOnlineHelp, CheckForUpdate, DownloadUpdate, Exit});
     return bar;
 }
 
@@ -161,7 +191,7 @@ void MainMenus::buildPopupMenus()
     addAll(m_spSkinPopupMenu3, PrintMenuItems::batchNotes());
     m_spSkinPopupMenu4 = addPopup("spSkinPopupMenu4");
     addAll(m_spSkinPopupMenu4, PrintMenuItems::shipping());
-    action(Command::N68)->setIcon(m_frame.style()->standardIcon(QStyle::SP_MediaPlay));
+    action(Command::ShipCurrentOrder)->setIcon(m_frame.style()->standardIcon(QStyle::SP_MediaPlay));
 }
 
 QAction *MainMenus::buildToolbar(QToolBar *toolbar)
@@ -176,13 +206,13 @@ QAction *MainMenus::buildToolbar(QToolBar *toolbar)
     };
 
     for (Command command :
-         {ToolButton2, ToolButton1, FileToolButton10, spSkinMenuButton1, spSkinMenuButton2,
-          spSkinMenuButton3, spSkinMenuButton4, spSkinButton17, spSkinButton18})
+         {RefreshOrders, ShowShopsFromToolbar, PopUpWaybillMenu, PopUpShippingMenu, PopUpNoteMenu,
+          PopUpBatchWaybillMenu, PopUpBatchNoteMenu, TaobaoLogin, SalesStatisticsFromToolbar})
         addButton(command);
     // The order list's mode button goes here, in front of the next button.
     const qsizetype modeButtonSlot = toolbar->actions().size();
-    addButton(spSkinButton27);
-    addButton(spSkinButton30);
+    addButton(CombinedQueryFromToolbar);
+    addButton(ShippingStatisticsFromToolbar);
     return toolbar->actions().at(modeButtonSlot);
 }
 
@@ -195,7 +225,7 @@ void MainMenus::bind(QAbstractButton *button, Command command)
     connect(target, &QAction::enabledChanged, button, &QAbstractButton::setEnabled);
 }
 
-void MainMenus::s_ctszClick()
+void MainMenus::showSettings()
 {
     m_frame.showPage(TFormmain::Page::Settings);
     // The page shows what is stored, so that a save stores nothing the user did not see.
@@ -208,20 +238,20 @@ QString MainMenus::manualFileName()
         QStringLiteral("Norvane淘宝网店快递发货单自动发货系统操作说明书.mht"));
 }
 
-void MainMenus::N9Click()
+void MainMenus::showManual()
 {
     // Nothing is said when the manual is missing.
     ShellOpen(manualFileName());
 }
 
-void MainMenus::N19Click()
+void MainMenus::checkForUpdate()
 {
     // Nothing is downloaded or run: the program updates only through its installer.
     Prompter::instance().notice(title, QStringLiteral("您已经是最新版了！"));
 }
 
-void MainMenus::spSkinButton27Click()
+void MainMenus::openCombinedQuery()
 {
     m_frame.showPage(TFormmain::Page::OrderList);
-    runCommand(Command::TFormzhcx);
+    runCommand(Command::OpenCombinedQuery);
 }

@@ -18,13 +18,12 @@ class TFormmain;
 // shipping pop-up menus that offer them.
 //
 // Each command is one QAction, made from the command table; a menu item or a button is a view
-// of it. A command does nothing until the code that owns it sets its handler with setCommand():
-// the order commands (Command::s_ktgl, ...), the print and shipping items (Command::N20, ...)
-// and the login button (Command::spSkinButton17). This class sets these:
-//   the menu items and buttons of the windows that both open, which run the window commands
-//   (s_ftyd: TFormdddy, s_ydcx: TFormtbdy, s_cprk and spSkinButton30: TFormfhtj, s_cpck and
-//   spSkinButton18: TFormxstjcx, spSkinButton27: TFormzhcx after the list page is made
-//   active, IE1: TFormIESZ);
+// of it. A command is disabled until the code that owns it sets its handler with setCommand():
+// the order commands (Command::AddOrder, ...), the print and shipping items
+// (Command::PrintShentongWaybill, ...) and the login button (Command::TaobaoLogin). This class
+// sets these:
+//   the menu-bar and toolbar twins of the window commands, which run them (the combined
+//   query after the list page is made active);
 //   the edit items of the batch waybill menu, which run the single menu's;
 //   the toolbar buttons that pop up their menus;
 //   "参数设置", the help, upgrade and exit items, and "刷新数据".
@@ -42,17 +41,22 @@ public:
     void bind(QAbstractButton *button, Command command);
 
     QAction *action(Command command) const { return m_actions[std::size_t(command)]; }
-    // Sets what a command does, replacing what was there.
+    // Sets what a command does and enables its action; until then the action is disabled.
+    // A command has one owner: setting it again throws std::logic_error.
     void setCommand(Command command, std::function<void()> handler);
+    // Puts a stand-in in the place of the handler a command has (tests fake a module's command
+    // this way) and returns the handler it replaced. Throws std::logic_error when it has none.
+    std::function<void()> replaceCommand(Command command, std::function<void()> handler);
+    bool hasCommand(Command command) const { return bool(m_handlers[std::size_t(command)]); }
     // Runs a command as a press by program: nothing when it has no handler, and errors and
     // silent aborts pass on to the caller. Its action runs it through the handler guard.
     void runCommand(Command command);
 
-    // Commands of this class, named after their items.
-    void s_ctszClick();         // "参数设置"
-    void N9Click();             // "软件操作帮助"
-    void N19Click();            // "智能升级", also "下载升级包"
-    void spSkinButton27Click(); // "综合查询"
+    // Commands of this class.
+    void showSettings();
+    void showManual();
+    void checkForUpdate(); // "智能升级", also "下载升级包"
+    void openCombinedQuery();
 
     // The manual beside the program.
     static QString manualFileName();

@@ -57,8 +57,8 @@ QList<NoteStyle> makeStyles()
 
     NoteStyle standard;
     standard.name = QStringLiteral("bzdj");
-    standard.single = Command::MenuItem1;
-    standard.batch = Command::MenuItem7;
+    standard.single = Command::PrintStandardNote;
+    standard.batch = Command::BatchPrintStandardNotes;
     standard.reportObject = QStringLiteral("rmbzdj");
     standard.headerColumns = columns(standardHeader);
     standard.singleLineColumns = standard.batchLineColumns = columns(standardLine);
@@ -74,8 +74,8 @@ QList<NoteStyle> makeStyles()
 
     NoteStyle colours;
     colours.name = QStringLiteral("a4ys");
-    colours.single = Command::MenuItem2;
-    colours.batch = Command::MenuItem8;
+    colours.single = Command::PrintColoursNote;
+    colours.batch = Command::BatchPrintColoursNotes;
     colours.reportObject = QStringLiteral("rma4ys");
     colours.headerColumns = columns(plainHeader);
     colours.singleLineColumns = colours.batchLineColumns = columns(plainLine);
@@ -86,16 +86,16 @@ QList<NoteStyle> makeStyles()
 
     NoteStyle concise = colours;
     concise.name = QStringLiteral("a4jm");
-    concise.single = Command::MenuItem3;
-    concise.batch = Command::MenuItem9;
+    concise.single = Command::PrintConciseNote;
+    concise.batch = Command::BatchPrintConciseNotes;
     concise.reportObject = QStringLiteral("RMa4jm");
     styles << concise;
 
     // The second batch group: header and sender from the last line, xh through the job.
     NoteStyle totalRemark = colours;
     totalRemark.name = QStringLiteral("jdjtbz");
-    totalRemark.single = Command::N5;
-    totalRemark.batch = Command::N6;
+    totalRemark.single = Command::PrintTotalRemarkNote;
+    totalRemark.batch = Command::BatchPrintTotalRemarkNotes;
     totalRemark.reportObject = QStringLiteral("RMjdjtbz");
     totalRemark.headerColumns = columns(totalRemarkHeader);
     totalRemark.batchDateFormat = yearMonthDay;
@@ -105,8 +105,8 @@ QList<NoteStyle> makeStyles()
 
     NoteStyle detailRemark = totalRemark;
     detailRemark.name = QStringLiteral("jdjtfbz");
-    detailRemark.single = Command::N7;
-    detailRemark.batch = Command::N8;
+    detailRemark.single = Command::PrintDetailRemarkNote;
+    detailRemark.batch = Command::BatchPrintDetailRemarkNotes;
     detailRemark.reportObject = QStringLiteral("RMjdjtfbz");
     detailRemark.headerColumns = columns(detailRemarkHeader);
     detailRemark.singleLineQuery = detailRemarkSingleLines;
@@ -114,8 +114,8 @@ QList<NoteStyle> makeStyles()
 
     NoteStyle thirdHeight = detailRemark;
     thirdHeight.name = QStringLiteral("sdg");
-    thirdHeight.single = Command::N11;
-    thirdHeight.batch = Command::N12;
+    thirdHeight.single = Command::PrintThirdHeightNote;
+    thirdHeight.batch = Command::BatchPrintThirdHeightNotes;
     thirdHeight.reportObject = QStringLiteral("RMsdg");
     thirdHeight.singleLineQuery = thirdHeightSingleLines;
     styles << thirdHeight;
@@ -123,8 +123,8 @@ QList<NoteStyle> makeStyles()
     // The set-meal and colour-and-size notes: no line limit, dated today when single.
     NoteStyle setMeal = thirdHeight;
     setMeal.name = QStringLiteral("tcdy");
-    setMeal.single = Command::A41;
-    setMeal.batch = Command::A42;
+    setMeal.single = Command::PrintSetMealNote;
+    setMeal.batch = Command::BatchPrintSetMealNotes;
     setMeal.singleLineColumns = setMeal.batchLineColumns = columns(setMealLine);
     setMeal.singleLineQuery = setMealSingleLines;
     setMeal.singleDatedToday = true;
@@ -132,8 +132,8 @@ QList<NoteStyle> makeStyles()
 
     NoteStyle colourSize = setMeal;
     colourSize.name = QStringLiteral("tcdy2");
-    colourSize.single = Command::N119;
-    colourSize.batch = Command::N120;
+    colourSize.single = Command::PrintColourSizeNote;
+    colourSize.batch = Command::BatchPrintColourSizeNotes;
     colourSize.singleLineColumns = columns(colourSizeSingleLine);
     colourSize.batchLineColumns = columns(colourSizeBatchLine);
     styles << colourSize;
@@ -166,17 +166,20 @@ Command noteAfterWaybill(const QString &str_myfhd, bool batch)
         Command batch;
     };
     static const Choice choices[] = {
-        {"A4多单据有颜色尺码批量打印", Command::MenuItem2, Command::MenuItem8},
-        {"A4简明多单据批量打印", Command::MenuItem3, Command::MenuItem9},
-        {"即打即停总备注单据批量打印", Command::N5, Command::N6},
-        {"即打即停明细备注单据批量打印", Command::N7, Command::N8},
-        {"三等分高发货单批量打印", Command::N11, Command::N12},
-        {"套餐A4多订单批量打印", Command::A41, Command::A42},
+        {"A4多单据有颜色尺码批量打印", Command::PrintColoursNote, Command::BatchPrintColoursNotes},
+        {"A4简明多单据批量打印", Command::PrintConciseNote, Command::BatchPrintConciseNotes},
+        {"即打即停总备注单据批量打印", Command::PrintTotalRemarkNote,
+         Command::BatchPrintTotalRemarkNotes},
+        {"即打即停明细备注单据批量打印", Command::PrintDetailRemarkNote,
+         Command::BatchPrintDetailRemarkNotes},
+        {"三等分高发货单批量打印", Command::PrintThirdHeightNote,
+         Command::BatchPrintThirdHeightNotes},
+        {"套餐A4多订单批量打印", Command::PrintSetMealNote, Command::BatchPrintSetMealNotes},
     };
     for (const Choice &choice : choices) {
         // Exact: no trimming, no case folding.
         if (str_myfhd == QString::fromUtf8(choice.caption))
             return batch ? choice.batch : choice.single;
     }
-    return batch ? Command::MenuItem9 : Command::MenuItem3;
+    return batch ? Command::BatchPrintConciseNotes : Command::PrintConciseNote;
 }

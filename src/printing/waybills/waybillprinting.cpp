@@ -63,8 +63,7 @@ WaybillPrinting *WaybillPrinting::install(TFormmain &frame)
         frame.setCommand(waybill.edit, [printing, t] { printing->editTemplate(*t); });
         // The batch menu's edit item presses the single menu's (set by the menus).
     }
-    frame.setCommand(Command::BitBtn16, [printing] { printing->reopenOrderList(); });
-    frame.setCommand(Command::BitBtn17, [printing] { printing->reopenOrderList(); });
+    // The delivery notes own the hand-over commands that a finished job presses.
     return printing;
 }
 
@@ -112,7 +111,7 @@ void WaybillPrinting::printSingle(const WaybillTemplate &waybill)
         stageSingle(waybill);
         showPreview(waybill);
     }
-    m_frame.runCommand(Command::BitBtn16);
+    m_frame.runCommand(Command::NoteAfterWaybill);
 }
 
 void WaybillPrinting::stageSingle(const WaybillTemplate &waybill)
@@ -156,7 +155,7 @@ void WaybillPrinting::printBatch(const WaybillTemplate &waybill)
         stageBatch(waybill);
         showPreview(waybill);
     }
-    m_frame.runCommand(Command::BitBtn17);
+    m_frame.runCommand(Command::NotesAfterBatchWaybills);
 }
 
 void WaybillPrinting::stageBatch(const WaybillTemplate &waybill)
@@ -224,11 +223,4 @@ void WaybillPrinting::editTemplate(const WaybillTemplate &waybill)
         throw SilentAbort();
     ReportDesigner designer(m_report.get(), &m_frame);
     designer.exec();
-}
-
-void WaybillPrinting::reopenOrderList()
-{
-    DataSet *orders = m_frame.dbhouse().qalldd();
-    if (orders->isOpen())
-        orders->reopen();
 }

@@ -59,7 +59,6 @@ private:
     // The shop whose sender record prints for an order of the given selling shop.
     QString senderShop(const QString &orderShop) const;
     void showPreview(const WaybillTemplate &waybill);
-    void reopenOrderList();
 
     TFormmain &m_frame;
     PrintState m_state;

@@ -80,6 +80,14 @@ bool MainWindowFixture::makeWindow(const std::function<void(TFormmain &)> &befor
     return m_window->FormCreate();
 }
 
+std::function<void()> MainWindowFixture::fakeCommand(Command command, std::function<void()> handler)
+{
+    if (m_window->hasCommand(command))
+        return m_window->replaceCommand(command, std::move(handler));
+    m_window->setCommand(command, std::move(handler));
+    return {};
+}
+
 Connection MainWindowFixture::db() const
 {
     return m_dbhouse->database();

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 
+#include "commands.h"
 #include "connection.h"
 
 class OrderEditing;
@@ -36,6 +37,9 @@ public:
     // returned.
     // beforeCreate sees the window in between, for what must hook in before the creation.
     bool makeWindow(const std::function<void(TFormmain &)> &beforeCreate = {});
+    // Puts a stand-in in the place of a command's handler, or sets it when no module installed
+    // here owns the command; returns the handler it replaced, if any.
+    std::function<void()> fakeCommand(Command command, std::function<void()> handler);
 
     TestFolders *folders() const { return m_folders; }
     ScriptedPrompter *prompter() const { return m_prompter; }

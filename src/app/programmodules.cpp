@@ -1,0 +1,64 @@
+#include "programmodules.h"
+
+#include "capturepage.h"
+#include "datagrid.h"
+#include "dbhouse.h"
+#include "formmain.h"
+#include "global.h"
+#include "gridfinddialog.h"
+#include "gridtoolcommands.h"
+#include "groupgrid.h"
+#include "maintenancecommands.h"
+#include "noteprinting.h"
+#include "orderediting.h"
+#include "orderlistcontroller.h"
+#include "orderstatuswindow.h"
+#include "ordertoolcommands.h"
+#include "productwindow.h"
+#include "recordscommands.h"
+#include "shippinglaunchers.h"
+#include "shippingwindow.h"
+#include "valuepickwindow.h"
+#include "waybillprinting.h"
+
+ProgramModules::ProgramModules(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse)
+    : m_frame(frame), m_settings(settings), m_dbhouse(dbhouse),
+      m_orderList(std::make_unique<OrderListController>(frame, dbhouse))
+{
+}
+
+ProgramModules::~ProgramModules() = default;
+
+void ProgramModules::install()
+{
+    // The windows that live for the whole run belong to the main window.
+    m_frame.setForm2(new OrderStatusWindow(m_dbhouse.database(), &m_frame));
+    CapturePage::install(m_frame, m_settings, m_dbhouse);
+    RecordsCommands::install(m_frame);
+    MaintenanceCommands::install(m_frame);
+    NotePrinting::install(m_frame, WaybillPrinting::install(m_frame));
+    m_orderEditing = std::make_unique<OrderEditing>(m_frame, *m_orderList, m_dbhouse);
+    GridToolCommands::install(m_frame, *m_orderList->page());
+    // The product records window picks products for the list and the order forms.
+    auto *formcpxx = new ProductWindow(m_dbhouse, &m_frame);
+    const ProductPicker pickProduct = [formcpxx]() -> std::optional<PickedProduct> {
+        const std::optional<Product> product = formcpxx->pick();
+        if (!product)
+            return std::nullopt;
+        return PickedProduct{product->name, product->model};
+    };
+    m_orderList->setProductPicker(pickProduct);
+    m_orderEditing->setProductPicker(pickProduct);
+    // The sales query's "统计分析" is the grid tools' group statistics.
+    OrderToolCommands::install(m_frame, pickProduct, [](DataGrid *grid) { GroupGrid(grid); });
+    // The auto-shipping window, made last of the start-up windows, with the status pick list.
+    ShippingLaunchers *shipping =
+        ShippingLaunchers::install(m_frame, m_settings, m_dbhouse, *m_orderList->page());
+    shipping->window().hooks().pickValue = [](const QRect &editor, DataSet &query,
+                                              const QStringList &fields) {
+        return PickValue(editor, query, fields);
+    };
+    shipping->window().hooks().findInGrid = [](DataGrid *grid) {
+        FindInGrid(grid);
+    };
+}
