@@ -45,14 +45,6 @@ const ControlInfo<GridChartDialog, Control> controls[] = {
     {Control::Chart, "DBChart1"},
 };
 
-QPushButton *makeButton(Control control, GridChartDialog *dialog)
-{
-    auto *button =
-        named(controls, control, new QPushButton(controlCaption(controls, control), dialog));
-    connectClickDirect(controls, control, button, dialog);
-    return button;
-}
-
 QLabel *captionOf(Control control, QWidget *parent)
 {
     return new QLabel(controlCaption(controls, control), parent);
@@ -62,12 +54,12 @@ QLabel *captionOf(Control control, QWidget *parent)
 
 GridChartDialog::GridChartDialog(DataGrid &grid, const QString &title, QWidget *parent)
     : QDialog(parent), m_grid(grid), m_title(title), m_kinds(new QButtonGroup(this)),
-      m_threeD(named(controls, Control::ThreeD,
-                     new QCheckBox(controlCaption(controls, Control::ThreeD), this))),
+      m_threeD(makeCaptioned<QCheckBox>(controls, Control::ThreeD, this)),
       m_labels(named(controls, Control::Labels, new QComboBox(this))),
       m_values(named(controls, Control::Values, new QComboBox(this))),
-      m_draw(makeButton(Control::Draw, this)), m_print(makeButton(Control::Print, this)),
-      m_export(makeButton(Control::Export, this)),
+      m_draw(makePlainButton(controls, Control::Draw, this)),
+      m_print(makePlainButton(controls, Control::Print, this)),
+      m_export(makePlainButton(controls, Control::Export, this)),
       m_view(named(controls, Control::Chart, new QChartView(this)))
 {
     setObjectName(QStringLiteral("FormChart"));
@@ -76,8 +68,7 @@ GridChartDialog::GridChartDialog(DataGrid &grid, const QString &title, QWidget *
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->chart()->setBackgroundBrush(Qt::white);
 
-    auto *kindBox = named(controls, Control::Kinds,
-                          new QGroupBox(controlCaption(controls, Control::Kinds), this));
+    auto *kindBox = makeCaptioned<QGroupBox>(controls, Control::Kinds, this);
     auto *kindLayout = new QHBoxLayout(kindBox);
     const QStringList kinds = {QStringLiteral("柱状图"), QStringLiteral("饼形图"),
                                QStringLiteral("领域图"), QStringLiteral("曲线图")};

@@ -90,18 +90,6 @@ QComboBox *makeComboBox(Control control, QWidget *parent)
     return named(controls, control, new QComboBox(parent));
 }
 
-QCheckBox *makeCheckBox(Control control, QWidget *parent)
-{
-    return named(controls, control, new QCheckBox(captionOf(control), parent));
-}
-
-QPushButton *makeButton(Control control, GridFindDialog *dialog)
-{
-    auto *button = named(controls, control, new QPushButton(captionOf(control), dialog));
-    connectClickDirect(controls, control, button, dialog);
-    return button;
-}
-
 } // namespace
 
 GridFindDialog::GridFindDialog(DataGrid &grid, QWidget *parent)
@@ -109,11 +97,12 @@ GridFindDialog::GridFindDialog(DataGrid &grid, QWidget *parent)
       m_grid(grid), m_caption(makeComboBox(Control::Column, this)),
       m_field(makeComboBox(Control::Field, this)),
       m_direction(makeComboBox(Control::Direction, this)),
-      m_whole(makeCheckBox(Control::WholeValue, this)),
-      m_case(makeCheckBox(Control::CaseSensitive, this)),
+      m_whole(makeCaptioned<QCheckBox>(controls, Control::WholeValue, this)),
+      m_case(makeCaptioned<QCheckBox>(controls, Control::CaseSensitive, this)),
       m_text(named(controls, Control::Text, new QLineEdit(this))),
-      m_find(makeButton(Control::Find, this)), m_findDown(makeButton(Control::FindNext, this)),
-      m_cancel(makeButton(Control::Cancel, this))
+      m_find(makePlainButton(controls, Control::Find, this)),
+      m_findDown(makePlainButton(controls, Control::FindNext, this)),
+      m_cancel(makePlainButton(controls, Control::Cancel, this))
 {
     setObjectName(QStringLiteral("frmFindPublic"));
     setWindowTitle(QStringLiteral("记录查找"));

@@ -229,18 +229,6 @@ QLineEdit *labeledEdit(Control control, QWidget *parent)
     return named(controls, control, new QLineEdit(parent));
 }
 
-QCheckBox *makeCheckBox(Control control, QWidget *parent)
-{
-    return named(controls, control, new QCheckBox(captionOf(control), parent));
-}
-
-QPushButton *makeButton(Control control, GridPrintDialog *dialog)
-{
-    auto *button = named(controls, control, new QPushButton(captionOf(control), dialog));
-    connectClickDirect(controls, control, button, dialog);
-    return button;
-}
-
 QString fontText(const ReportFont &font, bool withSize)
 {
     return withSize ? font.family + QString::number(int(font.sizePt)) : font.family;
@@ -266,11 +254,13 @@ GridPrintDialog::GridPrintDialog(DataGrid &grid, QWidget *parent)
       m_bottom(labeledEdit(Control::BottomMargin, this)),
       m_left(labeledEdit(Control::LeftMargin, this)),
       m_right(labeledEdit(Control::RightMargin, this)),
-      m_fit(makeCheckBox(Control::FitToWidth, this)), m_colour(makeCheckBox(Control::Colour, this)),
-      m_printerSetup(makeButton(Control::PrinterSetup, this)),
-      m_pageSetup(makeButton(Control::PageSetup, this)),
-      m_preview(makeButton(Control::Preview, this)), m_print(makeButton(Control::Print, this)),
-      m_close(makeButton(Control::Close, this))
+      m_fit(makeCaptioned<QCheckBox>(controls, Control::FitToWidth, this)),
+      m_colour(makeCaptioned<QCheckBox>(controls, Control::Colour, this)),
+      m_printerSetup(makePlainButton(controls, Control::PrinterSetup, this)),
+      m_pageSetup(makePlainButton(controls, Control::PageSetup, this)),
+      m_preview(makePlainButton(controls, Control::Preview, this)),
+      m_print(makePlainButton(controls, Control::Print, this)),
+      m_close(makePlainButton(controls, Control::Close, this))
 {
     setObjectName(QStringLiteral("FormPrint"));
     setWindowTitle(QStringLiteral("打印设置"));
@@ -290,7 +280,7 @@ GridPrintDialog::GridPrintDialog(DataGrid &grid, QWidget *parent)
 
     auto marginGroup = [this](Control control, QLineEdit *font, QComboBox *rule,
                               const std::array<QLineEdit *, 3> &texts, ReportFont *choice) {
-        auto *group = named(controls, control, new QGroupBox(captionOf(control), this));
+        auto *group = makeCaptioned<QGroupBox>(controls, control, this);
         auto *grid = new QGridLayout(group);
         auto *fontButton = new QPushButton(QStringLiteral("..."), group);
         fontButton->setFixedWidth(40);
@@ -330,7 +320,7 @@ GridPrintDialog::GridPrintDialog(DataGrid &grid, QWidget *parent)
     margins->addWidget(m_left, 1, 1);
     margins->addWidget(new QLabel(captionOf(Control::RightMargin), marginBox), 1, 2);
     margins->addWidget(m_right, 1, 3);
-    auto *bodyButton = makeButton(Control::ChooseBodyFont, this);
+    auto *bodyButton = makePlainButton(controls, Control::ChooseBodyFont, this);
     bodyButton->setFixedWidth(40);
     auto *options = new QHBoxLayout;
     options->addWidget(m_fit);

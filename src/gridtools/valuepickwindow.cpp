@@ -62,10 +62,8 @@ const ControlInfo<ValuePickWindow, Control> controls[] = {
 
 QPushButton *makeButton(Control control, ValuePickWindow *window)
 {
-    auto *button =
-        named(controls, control, new QPushButton(controlCaption(controls, control), window));
+    QPushButton *button = makePlainButton(controls, control, window);
     button->setAutoDefault(false);
-    connectClickDirect(controls, control, button, window);
     return button;
 }
 

@@ -10,10 +10,10 @@
 
 #include <cstdio>
 
-#include "gridchartdialog.h"
 #include "conditionfilter.h"
 #include "datagrid.h"
 #include "dataset.h"
+#include "gridchartdialog.h"
 #include "gridfinddialog.h"
 #include "gridfixture.h"
 #include "gridprintdialog.h"

@@ -47,8 +47,7 @@ const ControlInfo<BrowserSettingsDialog, Control> controls[] = {
 // A button of the table; Enter in the window presses the default one, as before.
 QPushButton *tableButton(Control control, BrowserSettingsDialog *window)
 {
-    auto *button =
-        named(controls, control, new QPushButton(controlCaption(controls, control), window));
+    auto *button = makeCaptioned<QPushButton>(controls, control, window);
     connectClick(controls, control, button, window);
     return button;
 }
@@ -56,7 +55,7 @@ QPushButton *tableButton(Control control, BrowserSettingsDialog *window)
 // A pop-up menu item of the table, through the handler guard.
 QAction *menuItem(Control control, BrowserSettingsDialog *window)
 {
-    auto *item = named(controls, control, new QAction(controlCaption(controls, control), window));
+    auto *item = makeCaptioned<QAction>(controls, control, window);
     connectGuarded(item, &QAction::triggered, window, controlInfo(controls, control).handler);
     return item;
 }
@@ -75,8 +74,7 @@ BrowserSettingsDialog::BrowserSettingsDialog(QWidget *parent) : QDialog(parent)
     QPushButton *back = tableButton(Control::Back, this);
     connect(back, &QPushButton::clicked, this, &QDialog::close);
     grid->addWidget(back, 2, 1);
-    auto *hint =
-        named(controls, Control::Hint, new QLabel(controlCaption(controls, Control::Hint), this));
+    auto *hint = makeCaptioned<QLabel>(controls, Control::Hint, this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(hint);

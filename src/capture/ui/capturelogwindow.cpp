@@ -45,8 +45,7 @@ CaptureLogWindow::CaptureLogWindow(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(735, 374);
 
-    auto *heading = named(controls, Control::Heading,
-                          new QLabel(controlCaption(controls, Control::Heading), this));
+    auto *heading = makeCaptioned<QLabel>(controls, Control::Heading, this);
 
     m_log = named(controls, Control::Log, new QPlainTextEdit(this));
     m_log->setReadOnly(true);

@@ -110,11 +110,9 @@ CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
     m_captureButton = makeButton(controls, Control::Capture, this);
     m_allPagesButton = makeButton(controls, Control::AllPages, this);
     m_allPagesButton->setVisible(false);
-    m_currentPageChoice = named(controls, Control::CurrentPageChoice,
-                                new QRadioButton(captionOf(Control::CurrentPageChoice), this));
+    m_currentPageChoice = makeCaptioned<QRadioButton>(controls, Control::CurrentPageChoice, this);
     m_currentPageChoice->setChecked(true);
-    m_allPagesChoice = named(controls, Control::AllPagesChoice,
-                             new QRadioButton(captionOf(Control::AllPagesChoice), this));
+    m_allPagesChoice = makeCaptioned<QRadioButton>(controls, Control::AllPagesChoice, this);
     // The handler runs when its button becomes selected, not on a click on the selected one.
     connectGuarded(m_allPagesChoice, &QRadioButton::toggled, this, [this](bool on) {
         if (on)

@@ -18,7 +18,7 @@ const ControlInfo<CapturePanel, Control> controls[] = {
 
 QLabel *makeLabel(Control control, QWidget *parent)
 {
-    return named(controls, control, new QLabel(controlCaption(controls, control), parent));
+    return makeCaptioned<QLabel>(controls, control, parent);
 }
 
 } // namespace

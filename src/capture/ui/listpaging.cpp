@@ -38,8 +38,7 @@ const ControlInfo<ListPaging, Control> controls[] = {
 // The paging's buttons sit on the capture page; their clicks go to the paging.
 QPushButton *pagingButton(Control control, ListPaging *paging, QWidget *parent)
 {
-    auto *button =
-        named(controls, control, new QPushButton(controlCaption(controls, control), parent));
+    auto *button = makeCaptioned<QPushButton>(controls, control, parent);
     connectGuarded(button, &QPushButton::clicked, paging, controlInfo(controls, control).handler);
     return button;
 }
@@ -59,8 +58,7 @@ ListPaging::ListPaging(CapturePage &page, QWidget *parent) : QObject(parent), m_
     m_gauge->setFormat(QStringLiteral("%p%"));
     m_gauge->setMaximumWidth(160);
     m_gauge->setVisible(false);
-    m_busyLabel =
-        named(controls, Control::Busy, new QLabel(controlCaption(controls, Control::Busy), parent));
+    m_busyLabel = makeCaptioned<QLabel>(controls, Control::Busy, parent);
     m_busyLabel->setVisible(false);
 }
 

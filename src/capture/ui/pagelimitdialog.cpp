@@ -31,7 +31,7 @@ const ControlInfo<PageLimitDialog, Control> controls[] = {
 
 QLabel *boldBlueLabel(Control control, QWidget *parent)
 {
-    auto *label = named(controls, control, new QLabel(controlCaption(controls, control), parent));
+    auto *label = makeCaptioned<QLabel>(controls, control, parent);
     label->setStyleSheet(QStringLiteral("font-weight: bold; color: blue;"));
     return label;
 }

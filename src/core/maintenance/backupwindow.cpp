@@ -35,8 +35,7 @@ const ControlInfo<BackupWindow, Control> controls[] = {
 
 QRadioButton *makeChoice(Control control, BackupWindow *window)
 {
-    auto *choice =
-        named(controls, control, new QRadioButton(controlCaption(controls, control), window));
+    auto *choice = makeCaptioned<QRadioButton>(controls, control, window);
     connectClick(controls, control, choice, window);
     return choice;
 }

@@ -58,8 +58,7 @@ SenderRecordDialog::SenderRecordDialog(Tdbhouse &dbhouse, Mode mode, QWidget *pa
         setTabOrder(m_boxes[i], next);
     }
 
-    auto *hint =
-        named(controls, Control::Hint, new QLabel(controlCaption(controls, Control::Hint), this));
+    auto *hint = makeCaptioned<QLabel>(controls, Control::Hint, this);
     auto *save = makeButton(controls, Control::Save, this);
     auto *cancel = makeButton(controls, Control::Cancel, this);
 

@@ -51,6 +51,16 @@ Widget *named(const ControlInfo<Window, Id> (&table)[N], Id id, Widget *widget)
     return widget;
 }
 
+// A control of the table that shows its caption: a label, check box, radio button, group box,
+// action or button.
+template <typename Widget, typename Window, typename Id, std::size_t N, typename Parent>
+Widget *makeCaptioned(const ControlInfo<Window, Id> (&table)[N], Id id, Parent *parent)
+{
+    auto *widget = new Widget(controlCaption(table, id), parent);
+    widget->setObjectName(controlName(table, id));
+    return widget;
+}
+
 // Wires a button's click to the handler its table entry names, through the handler guard.
 template <typename Window, typename Id, std::size_t N>
 void connectClick(const ControlInfo<Window, Id> (&table)[N], Id id, QAbstractButton *button,
@@ -71,13 +81,22 @@ void connectClickDirect(const ControlInfo<Window, Id> (&table)[N], Id id, QAbstr
         QObject::connect(button, &QAbstractButton::clicked, window, info.handler);
 }
 
+// A push button of the table whose click calls its handler directly; it keeps Qt's default-button
+// behaviour.
+template <typename Window, typename Id, std::size_t N>
+QPushButton *makePlainButton(const ControlInfo<Window, Id> (&table)[N], Id id, Window *window)
+{
+    auto *button = makeCaptioned<QPushButton>(table, id, window);
+    connectClickDirect(table, id, button, window);
+    return button;
+}
+
 // A push button of the table: its object name, caption and click handler. Enter in the
 // window's boxes does not press it.
 template <typename Window, typename Id, std::size_t N>
 QPushButton *makeButton(const ControlInfo<Window, Id> (&table)[N], Id id, Window *window)
 {
-    auto *button = new QPushButton(controlCaption(table, id), window);
-    button->setObjectName(controlName(table, id));
+    auto *button = makeCaptioned<QPushButton>(table, id, window);
     button->setAutoDefault(false);
     connectClick(table, id, button, window);
     return button;

@@ -40,5 +40,5 @@ struct NoteStyle {
 };
 
 // The note a waybill is followed by: the single or batch item of the style whose batch caption
-// str_myfhd holds, compared exactly; MenuItem3 / MenuItem9 for any other text.
+// str_myfhd holds, compared exactly; the concise A4 style's items for any other text.
 Command noteAfterWaybill(const QString &str_myfhd, bool batch);

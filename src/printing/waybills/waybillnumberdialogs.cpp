@@ -44,23 +44,15 @@ const ControlInfo<WaybillNumberRunDialog, RunControl> runControls[] = {
     {RunControl::Hint, "Label2"},
 };
 
-// A label of a table that shows its caption.
-template <typename Window, typename Id, std::size_t N>
-QLabel *makeLabel(const ControlInfo<Window, Id> (&table)[N], Id id, Window *window)
-{
-    return named(table, id, new QLabel(controlCaption(table, id), window));
-}
-
 // A button of a table that Enter never presses, clicks going straight to the handler its entry
 // names.
 template <typename Window, typename Id, std::size_t N>
 QPushButton *makeTableButton(const ControlInfo<Window, Id> (&table)[N], Id id, Window *window)
 {
-    auto *button = named(table, id, new QPushButton(controlCaption(table, id), window));
+    auto *button = makeCaptioned<QPushButton>(table, id, window);
     button->setAutoDefault(false);
     button->setDefault(false);
-    QObject::connect(button, &QPushButton::clicked, window,
-                     [window, handler = controlInfo(table, id).handler] { (window->*handler)(); });
+    connectClickDirect(table, id, button, window);
     return button;
 }
 
@@ -113,7 +105,7 @@ SingleWaybillNumberDialog::SingleWaybillNumberDialog(QWidget *parent) : WaybillN
     setWindowTitle(QStringLiteral("单个快递单填写"));
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
-    QLabel *label = makeLabel(singleControls, SingleControl::NumberLabel, this);
+    QLabel *label = makeCaptioned<QLabel>(singleControls, SingleControl::NumberLabel, this);
     m_numberBox = named(singleControls, SingleControl::Number, new QLineEdit(this));
     m_numberBox->setMinimumWidth(220);
     row->addWidget(label);
@@ -162,10 +154,10 @@ WaybillNumberRunDialog::WaybillNumberRunDialog(QWidget *parent) : WaybillNumberD
     setObjectName(QStringLiteral("TFormlxts"));
     setWindowTitle(QStringLiteral("连续快递单填写"));
     auto *layout = new QGridLayout(this);
-    QLabel *startLabel = makeLabel(runControls, RunControl::StartLabel, this);
+    QLabel *startLabel = makeCaptioned<QLabel>(runControls, RunControl::StartLabel, this);
     m_startBox = named(runControls, RunControl::Start, new QLineEdit(this));
     m_startBox->setMinimumWidth(220);
-    QLabel *incrementLabel = makeLabel(runControls, RunControl::IncrementLabel, this);
+    QLabel *incrementLabel = makeCaptioned<QLabel>(runControls, RunControl::IncrementLabel, this);
     m_incrementBox =
         named(runControls, RunControl::Increment, new QLineEdit(QStringLiteral("1"), this));
     m_incrementBox->setMaxLength(9);

@@ -20,13 +20,13 @@ struct WaybillTemplate;
 // Courier waybill printing on the main window: the single and batch print jobs and template
 // editing of the nineteen courier templates, the waybill-number dialogs and the print
 // write-back. A job fills the staging table tb_fhzb from the order list, shows its template
-// in the preview and, once the preview has closed after a normal end, presses BitBtn16
-// (single) or BitBtn17 (batch) for the delivery note after it.
+// in the preview and, once the preview has closed after a normal end, runs the command of the
+// delivery note after a single or a batch waybill.
 class WaybillPrinting : public QObject {
     Q_OBJECT
 public:
-    // Makes the module, owned by the frame, and sets the commands it owns; BitBtn16 and
-    // BitBtn17 reopen the order list until the delivery notes take them over.
+    // Makes the module, owned by the frame, and sets the commands it owns; the two notes after
+    // a waybill reopen the order list until the delivery notes take them over.
     static WaybillPrinting *install(TFormmain &frame);
     ~WaybillPrinting() override;
 
