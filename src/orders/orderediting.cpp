@@ -49,7 +49,7 @@ OrderEditing::OrderEditing(TFormmain &window, OrderListController &orderList, Td
 {
     connectGuarded(&window, &TFormmain::singleOrderPageEntered, m_page,
                    &SingleOrderPage::pageEntered);
-    window.setCommand(Command::AddOrder, [this] { m_page->addOrder(); });
+    window.setCommand(Command::AddOrder, [this] { m_page->startNewOrder(); });
     window.hooks().openLineEditor = [this](bool addMode) {
         openLineEditor(addMode);
     };

@@ -73,7 +73,7 @@ void RowOperations::buildButtons()
             connectGuarded(button, &QPushButton::clicked, this, b.handler);
         } else {
             connectGuarded(button, &QPushButton::clicked, &m_singleOrder,
-                           &SingleOrderPage::addOrder);
+                           &SingleOrderPage::startNewOrder);
         }
     }
     m_tickAll = new QCheckBox(QStringLiteral("全选/取消"), tab);

@@ -728,7 +728,7 @@ QString SingleOrderPage::newOrderNumber()
     return Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
-void SingleOrderPage::addOrder()
+void SingleOrderPage::startNewOrder()
 {
     m_window.showPage(TFormmain::Page::SingleOrder);
     clearPage();

@@ -48,18 +48,21 @@ public:
     // read fresh from the table. Unsaved typing is kept unless the user agrees to replace it.
     void pageEntered();
 
-    // Handlers, named as the page's design names them.
-    void spSkinButton7Click(); // "保存"
-    void spSkinButton5Click(); // "后一条"
-    void spSkinButton3Click(); // "前一条"
-    void spSkinButton6Click(); // "删除"
-    void CmdButton19Click();   // "新增记录"; "撤销" does the same
-    void addOrder();           // "新增" of the list, menu "新增订单"
-    void spSkinButton2Click(); // "复制增加"
-    void BitBtn3Click();       // date of eedit2
-    void BitBtn5Click();       // date of sdate1
-    void BitBtn6Click();       // date of sdate2
-    void BitBtn4Click();       // product
+    // The handlers; the control table in the .cpp names the button of each.
+    void save();
+    void showNext();
+    void showPrevious();
+    void deleteShown();
+    // Empties the page for an order typed by hand.
+    void clearForNewRecord();
+    // The list's "新增" and the menu's "新增订单": the page, empty, with a new order number and
+    // the shop chosen on the main window.
+    void startNewOrder();
+    void copyAsNew();
+    void pickPaidDate();
+    void pickCapturedDate();
+    void pickPrintDate();
+    void pickProduct();
 
     // Fills the copied boxes of "复制增加" from the list's current row (a new order number
     // in the order number box); the other boxes and the row number are left as they are.

@@ -249,7 +249,7 @@ CapturePage *CapturePage::install(TFormmain &frame, TGlobal &settings, Tdbhouse 
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-    frame.setCommand(Command::TaobaoLogin, [page] { page->spSkinButton17Click(); });
+    frame.setCommand(Command::TaobaoLogin, [page] { page->bringToFront(); });
     connectGuarded(&frame, &TFormmain::capturePageEntered, page, &CapturePage::enterPage);
     // The parsers' page layout follows the browser version setting.
     frame.hooks().readBrowserVersion = ReadIEVersion;

@@ -102,8 +102,10 @@ NotePrinting *NotePrinting::install(TFormmain &frame, WaybillPrinting *waybills)
         frame.setCommand(style.single, [printing, s] { printing->printSingle(*s); });
         frame.setCommand(style.batch, [printing, s] { printing->printBatch(*s); });
     }
-    frame.setCommand(Command::NoteAfterWaybill, [printing] { printing->BitBtn16Click(); });
-    frame.setCommand(Command::NotesAfterBatchWaybills, [printing] { printing->BitBtn17Click(); });
+    frame.setCommand(Command::NoteAfterWaybill,
+                     [printing] { printing->printNoteAfterSingleWaybill(); });
+    frame.setCommand(Command::NotesAfterBatchWaybills,
+                     [printing] { printing->printNoteAfterBatchWaybill(); });
     return printing;
 }
 
