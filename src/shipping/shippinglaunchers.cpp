@@ -17,10 +17,10 @@ ShippingLaunchers::ShippingLaunchers(TFormmain &frame, Tdbhouse &dbhouse,
     showWindow = [this] {
         m_window.exec();
     };
-    frame.setCommand(Command::ShipCurrentOrder, [this] { N68Click(); });
-    frame.setCommand(Command::ShipTickedOrders, [this] { N69Click(); });
-    frame.setCommand(Command::ShipTickedShippedOrders, [this] { N70Click(); });
-    frame.setCommand(Command::ShipAllOrders, [this] { N71Click(); });
+    frame.setCommand(Command::ShipCurrentOrder, [this] { shipCurrentOrder(); });
+    frame.setCommand(Command::ShipTickedOrders, [this] { shipTickedOrders(); });
+    frame.setCommand(Command::ShipTickedShippedOrders, [this] { shipTickedShipped(); });
+    frame.setCommand(Command::ShipAllOrders, [this] { shipAllListedOrders(); });
 }
 
 ShippingLaunchers *ShippingLaunchers::install(TFormmain &frame, TGlobal &settings,

@@ -251,9 +251,9 @@ void TestAllPagesCapture::runToTheEnd()
     while (timer.elapsed() < timeoutMs &&
            (m_page->captureTimer()->isActive() || m_page->panel()->isVisible()))
         QTest::qWait(20);
-    QVERIFY2(!m_page->tcj()->isActive(), "the run did not end");
+    QVERIFY2(!m_page->captureTimer()->isActive(), "the run did not end");
     TestWaits::runQueuedWork();
-    QVERIFY(!m_page->tcj()->isActive());
+    QVERIFY(!m_page->captureTimer()->isActive());
 }
 
 void TestAllPagesCapture::threePagesStoredOnce()
