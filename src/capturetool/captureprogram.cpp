@@ -19,10 +19,10 @@
 #include "messageboxmodule.h"
 #include "orderdatabase.h"
 #include "paths.h"
+#include "programlock.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "shell.h"
-#include "singleinstance.h"
 #include "unattendedprompter.h"
 
 CaptureProgram::CaptureProgram(TGlobal &settings, QObject *parent)
@@ -189,7 +189,7 @@ int RunCaptureProgram(int &argc, char **argv)
 
         // A second start ends before it reads the settings, so it never writes stale ones back
         // over those of the copy that runs. The running copy has no window to bring forward.
-        SingleInstance instance(QCoreApplication::applicationName(), Paths::programFolder());
+        ProgramLock instance(QCoreApplication::applicationName(), Paths::programFolder());
         if (instance.claim()) {
             // Written back when it goes, after the event loop (the shop nick of the run too).
             TGlobal global(TGlobal::Program::Capture);

@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
+#include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <xlsxwriter.h>
@@ -19,6 +22,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QThread>
 #include <QWidget>
 
@@ -196,12 +200,34 @@ void writeBytes(const QString &fileName, const QByteArray &bytes)
         throw Error(file.errorString().toStdString());
 }
 
-// Excel counts days from 1899-12-30.
+// Excel counts days from 1899-12-30 on the wall clock: a moment's serial is its day and time
+// of day as shown. Counted through the time zone instead, a zone whose offset changed since
+// 1899 (China's, from local mean time) would shift every moment by minutes, and each count
+// would ask the system for the zone.
 double excelDate(const QDateTime &moment)
 {
-    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    return double(epoch.msecsTo(QDateTime(moment.date(), moment.time()))) / 86400000.0;
+    static const qint64 epochDay = QDate(1899, 12, 30).toJulianDay();
+    return double(moment.date().toJulianDay() - epochDay) +
+           double(moment.time().msecsSinceStartOfDay()) / 86400000.0;
 }
+
+// The UTF-8 form of the cell texts, written into one buffer that the next text reuses.
+class Utf8Buffer {
+public:
+    const char *of(QStringView text)
+    {
+        const qsizetype needed = m_encoder.requiredSpace(text.size()) + 1;
+        if (qsizetype(m_bytes.size()) < needed)
+            m_bytes.resize(size_t(needed));
+        char *end = m_encoder.appendToBuffer(m_bytes.data(), text);
+        *end = '\0';
+        return m_bytes.data();
+    }
+
+private:
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    std::vector<char> m_bytes;
+};
 
 // A new empty file beside the target for the workbook to be written to and then renamed over
 // the target. It is made as any new file is, its mode from the user's umask; when it is to
@@ -278,6 +304,7 @@ void writeXlsx(const Table &table, const QString &fileName, SheetLook look)
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), columns.widths.at(c) / 7.0,
                              nullptr);
     }
+    Utf8Buffer utf8;
     for (int row = 0; row < table.rowCount(); ++row) {
         const auto r = lxw_row_t(row + 1);
         for (int c = 0; c < columns.count(); ++c) {
@@ -300,9 +327,17 @@ void writeXlsx(const Table &table, const QString &fileName, SheetLook look)
                                            when.time() == QTime(0, 0) ? day : moment);
                 break;
             }
+            case FieldKind::Text:
+                // Most cells: the text as it is, without a copy.
+                if (value.typeId() == QMetaType::QString) {
+                    worksheet_write_string(
+                        sheet, r, col, utf8.of(*static_cast<const QString *>(value.constData())),
+                        nullptr);
+                    break;
+                }
+                [[fallthrough]];
             default:
-                worksheet_write_string(sheet, r, col, table.text(row, c).toUtf8().constData(),
-                                       nullptr);
+                worksheet_write_string(sheet, r, col, utf8.of(table.text(row, c)), nullptr);
             }
         }
     }
@@ -362,17 +397,35 @@ Table Table::of(const DataSet &set, const GridColumns &columns)
     Table table;
     table.m_columns = columns;
     table.m_rows = set.rowCount();
-    table.m_values.reserve(qsizetype(table.m_rows) * columns.count());
+    table.m_values.reserve(size_t(table.m_rows) * size_t(columns.count()));
     for (int row = 0; row < table.m_rows; ++row) {
         for (const int field : columns.fieldIndexes)
-            table.m_values.append(set.value(row, field));
+            table.m_values.emplace_back(set.value(row, field));
     }
     return table;
 }
 
+void *Table::allocateLarge(size_t bytes)
+{
+    constexpr size_t hugePage = size_t(2) << 20;
+    void *memory = nullptr;
+    if (bytes < 2 * hugePage) {
+        memory = std::malloc(bytes);
+    } else {
+        const size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
+        if (posix_memalign(&memory, hugePage, rounded) == 0)
+            ::madvise(memory, rounded, MADV_HUGEPAGE); // a refusal only costs speed
+        else
+            memory = nullptr;
+    }
+    if (!memory)
+        throw std::bad_alloc();
+    return memory;
+}
+
 const QVariant &Table::value(int row, int column) const
 {
-    return m_values.at(qsizetype(row) * m_columns.count() + column);
+    return m_values[size_t(row) * size_t(m_columns.count()) + size_t(column)];
 }
 
 QString Table::text(int row, int column) const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -53,7 +55,19 @@ public:
 private:
     GridColumns m_columns;
     int m_rows = 0;
-    QList<QVariant> m_values; // row by row
+    // Memory for a large copy in huge pages where the system gives them: faulting in tens of
+    // thousands of small pages costs more than copying the cells.
+    template <typename T> struct LargeAllocator {
+        using value_type = T;
+        LargeAllocator() = default;
+        template <typename U> LargeAllocator(const LargeAllocator<U> &) {}
+        T *allocate(size_t n) { return static_cast<T *>(allocateLarge(n * sizeof(T))); }
+        void deallocate(T *p, size_t) { std::free(p); }
+        bool operator==(const LargeAllocator &) const { return true; }
+    };
+    static void *allocateLarge(size_t bytes);
+
+    std::vector<QVariant, LargeAllocator<QVariant>> m_values; // row by row
 };
 
 // Writes the titles and then every row of the data set, in its visible order, of the columns.

@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
 
@@ -15,9 +14,9 @@
 #include "connection.h"
 #include "inifile.h"
 #include "orderdatabase.h"
+#include "programlock.h"
 #include "programtitles.h"
 #include "registry.h"
-#include "singleinstance.h"
 #include "testfolders.h"
 #include "testwaits.h"
 #include "transaction.h"
@@ -248,10 +247,7 @@ int TestQmvcj::kestrowStarts(int expected)
 
 bool TestQmvcj::captureCopyAnswers() const
 {
-    const SingleInstance copy(ProgramTitle::captureProgram(), captureFolder());
-    QLocalSocket socket;
-    socket.connectToServer(copy.serverName());
-    return socket.waitForConnected(TestWaits::eventMs);
+    return ProgramLock::isHeld(ProgramTitle::captureProgram(), captureFolder());
 }
 
 QString TestQmvcj::setting(const QString &key) const

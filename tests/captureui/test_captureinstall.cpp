@@ -88,6 +88,8 @@ void TestCaptureInstall::init()
     const QString dist = qEnvironmentVariable("KESTROW_DIST_DIR");
     QVERIFY(
         QFile::copy(dist + QStringLiteral("/qmvcj"), m_folders->homeFile(QStringLiteral("qmvcj"))));
+    QVERIFY(QFile::copy(dist + QLatin1Char('/') + CaptureInstall::messageBoxModule(),
+                        m_folders->homeFile(CaptureInstall::messageBoxModule())));
     QVERIFY(QFile::copy(dist + QStringLiteral("/Brevlinh.htm"),
                         m_folders->homeFile(QStringLiteral("Brevlinh.htm"))));
     m_settings =
@@ -148,6 +150,9 @@ void TestCaptureInstall::filesRefreshed()
     const QString program = captureFile(QStringLiteral("qmvcj"));
     QCOMPARE(contents(program), contents(m_folders->homeFile("qmvcj")));
     QVERIFY(QFileInfo(program).isExecutable());
+    // Its message boxes go with it.
+    QCOMPARE(contents(captureFile(CaptureInstall::messageBoxModule())),
+             contents(m_folders->homeFile(CaptureInstall::messageBoxModule())));
     QCOMPARE(contents(captureFile(QStringLiteral("qmvcj.ini"))), contents(m_settings));
 
     // A deleted program comes back; an existing one (a page edited too) stays as it is; the

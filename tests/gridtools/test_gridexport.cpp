@@ -1,3 +1,4 @@
+#include <ctime>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextCursor>
@@ -136,6 +138,7 @@ private Q_SLOTS:
     void textReadsBack();
     void htmlReadsBackEscaped();
     void rtfReadsBack();
+    void xlsxKeepsTypes_data();
     void xlsxKeepsTypes();
     void xlsxLookForOpening();
     void failuresLeaveOldFiles();
@@ -277,8 +280,30 @@ void TestGridExport::rtfReadsBack()
     QVERIFY(checked > 30);
 }
 
+void TestGridExport::xlsxKeepsTypes_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("the machine's zone") << QByteArray();
+    // Its offset in 1899, where spreadsheet days begin, was not today's.
+    QTest::newRow("China") << QByteArrayLiteral("Asia/Shanghai");
+}
+
 void TestGridExport::xlsxKeepsTypes()
 {
+    QFETCH(QByteArray, zone);
+    const QByteArray oldZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restoreZone = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", oldZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    if (!zone.isEmpty()) {
+        qputenv("TZ", zone);
+        tzset();
+    }
     GridFixture fixture;
     const GridColumns columns = GridColumns::of(*fixture.grid());
     const QString file = QDir(fixture.folder()).filePath(QStringLiteral("out.xlsx"));

@@ -3,7 +3,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -12,6 +11,7 @@
 
 #include "handlerguard.h"
 #include "intervals.h"
+#include "programlock.h"
 
 Q_LOGGING_CATEGORY(lcInstance, "kestrow.instance", QtWarningMsg)
 
@@ -20,26 +20,12 @@ namespace {
 constexpr int connectWait = 1000;
 const QByteArray restoreMessage = QByteArrayLiteral("restore\n");
 
-QString userName()
-{
-    QString name = qEnvironmentVariable("USER");
-    if (name.isEmpty())
-        name = qEnvironmentVariable("USERNAME");
-    return name;
-}
-
 } // namespace
 
 SingleInstance::SingleInstance(const QString &title, const QString &programFolder, QObject *parent)
     : QObject(parent)
 {
-    // Socket names must stay short: the folder goes in as a hash.
-    const QByteArray folderHash =
-        QCryptographicHash::hash(QDir::cleanPath(programFolder).toUtf8(), QCryptographicHash::Sha1)
-            .toHex()
-            .left(16);
-    m_serverName =
-        title + QLatin1Char('-') + userName() + QLatin1Char('-') + QString::fromLatin1(folderHash);
+    m_serverName = ProgramLock::instanceName(title, programFolder);
     m_lockPath = QDir::tempPath() + QLatin1Char('/') + m_serverName + QLatin1String(".lock");
 }
 
