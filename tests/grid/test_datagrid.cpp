@@ -17,6 +17,7 @@
 #include "gridsetup.h"
 #include "orderfixture.h"
 #include "testfolders.h"
+#include "testwaits.h"
 
 namespace {
 
@@ -893,4 +894,3 @@ void TestDataGrid::gridGoesBeforeItsModel()
 
 QTEST_MAIN(TestDataGrid)
 #include "test_datagrid.moc"
-#include "testwaits.h"

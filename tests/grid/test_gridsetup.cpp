@@ -8,6 +8,7 @@
 #include "gridsetup.h"
 #include "orderfixture.h"
 #include "testfolders.h"
+#include "testwaits.h"
 
 namespace {
 
@@ -493,4 +494,3 @@ void TestGridSetup::footersTravelWithTheirColumns()
 
 QTEST_MAIN(TestGridSetup)
 #include "test_gridsetup.moc"
-#include "testwaits.h"

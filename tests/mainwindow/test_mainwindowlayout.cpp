@@ -17,6 +17,7 @@
 #include "mainwindowfixture.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
+#include "testwaits.h"
 
 namespace {
 
@@ -210,4 +211,3 @@ void TestMainWindowLayout::pickerButtonsMoveNothing()
 
 QTEST_MAIN(TestMainWindowLayout)
 #include "test_mainwindowlayout.moc"
-#include "testwaits.h"

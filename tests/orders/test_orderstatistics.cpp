@@ -29,6 +29,7 @@
 #include "scriptedprompter.h"
 #include "sqlvalue.h"
 #include "testfolders.h"
+#include "testwaits.h"
 
 namespace {
 
@@ -475,4 +476,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestOrderStatistics)
 #include "test_orderstatistics.moc"
-#include "testwaits.h"

@@ -14,6 +14,7 @@
 #include "reportrenderer.h"
 #include "scriptedprintdialog.h"
 #include "scriptedprompter.h"
+#include "testwaits.h"
 
 namespace {
 
@@ -440,4 +441,3 @@ void TestReportPrint::offsetMovesWhatIsPainted()
 
 QTEST_MAIN(TestReportPrint)
 #include "test_reportprint.moc"
-#include "testwaits.h"
