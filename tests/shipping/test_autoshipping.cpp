@@ -358,7 +358,7 @@ void TestAutoShipping::rankingFillsTheButtonTable()
                         }));
     dbware().timeLimitedLogistics = !timeLimited;
     if (oldLayout)
-        m_window->refreshOrders();
+        m_window->BitBtn12Click();
     else
         m_window->list().rankCouriers(RankingLayout::Modern);
 
