@@ -16,8 +16,14 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unicode/uscript.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -28,11 +34,14 @@
 #include "benchfigures.h"
 #include "benchorders.h"
 #include "clock.h"
+#include "datagrid.h"
 #include "dataset.h"
+#include "datasetmodel.h"
 #include "dbhouse.h"
 #include "dbware.h"
 #include "formmain.h"
 #include "global.h"
+#include "gridvalues.h"
 #include "intervals.h"
 #include "orderdatabase.h"
 #include "orderlistcontroller.h"
@@ -42,13 +51,72 @@
 
 namespace {
 
-// The figure a process reports ("list shown after N ms"), or a negative number.
-double reportedMs(QProcess &program)
+// What a process reports when its list is shown: the time and the memory it held then.
+struct Shown {
+    double ms = -1;
+    double residentMb = -1;
+};
+
+// The figures a process reports ("list shown after N ms, resident N kB, ..."), or negative
+// numbers.
+Shown reported(QProcess &program)
 {
-    static const QRegularExpression line(QStringLiteral("list shown after (\\d+) ms"));
+    static const QRegularExpression line(
+        QStringLiteral("list shown after (\\d+) ms, resident (\\d+) kB"));
     const QRegularExpressionMatch match =
         line.match(QString::fromUtf8(program.readAllStandardOutput()));
-    return match.hasMatch() ? match.captured(1).toDouble() : -1;
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toDouble(), match.captured(2).toDouble() / 1024.0};
+}
+
+double reportedMs(QProcess &program)
+{
+    return reported(program).ms;
+}
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+double kilobytes(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray wanted = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(wanted))
+            return line.mid(wanted.size()).trimmed().split(' ').value(0).toDouble();
+    }
+    return -1;
+}
+
+std::string dateText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+}
+
+// sortkey(text): ICU's sort key of the text in the order the list sorts by (Chinese in
+// pinyin, Latin first, no case), for the bare floor of a title click.
+void bareSortKey(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    static UCollator *collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *made = ucol_open("zh", &status);
+        const int32_t order[] = {USCRIPT_LATIN, USCRIPT_HAN};
+        ucol_setReorderCodes(made, order, 2, &status);
+        ucol_setStrength(made, UCOL_SECONDARY);
+        return made;
+    }();
+    const auto *text = static_cast<const UChar *>(sqlite3_value_text16(argv[0]));
+    const int length = sqlite3_value_bytes16(argv[0]) / 2;
+    uint8_t key[512];
+    const int32_t size = ucol_getSortKey(collator, text, length, key, sizeof key);
+    sqlite3_result_blob(context, key, std::min<int>(size, int(sizeof key)), SQLITE_TRANSIENT);
+}
+
+void registerBareSortKey(sqlite3 *db)
+{
+    sqlite3_create_function_v2(db, "sortkey", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                               &bareSortKey, nullptr, nullptr, nullptr);
 }
 
 // One start of the bare floor process on the database.
@@ -68,8 +136,8 @@ double runFloor(const QString &database)
     return reportedMs(floor);
 }
 
-// One start of Kestrow on the folder; the figure it reports, or a negative number.
-double runProgram(const QString &folder, double *wallMs)
+// One start of Kestrow on the folder; the figures it reports, or negative numbers.
+Shown runProgram(const QString &folder, double *wallMs)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KESTROW_HOME"), folder);
@@ -91,10 +159,10 @@ double runProgram(const QString &folder, double *wallMs)
     if (!program.waitForFinished(60000)) {
         program.kill();
         program.waitForFinished();
-        return -1;
+        return {};
     }
     *wallMs = BenchFigures::now() - start;
-    return reportedMs(program);
+    return reported(program);
 }
 
 // The common query and its floor, in a process that opens the window itself.
@@ -113,6 +181,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     Tdbhouse dbhouse;
     TFormmain window(dbhouse, global);
     OrderListController orderList(window, dbhouse);
+    const double emptyKb = kilobytes("VmRSS");
     if (!window.FormCreate())
         return 1;
     window.show();
@@ -137,23 +206,106 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     page->setActiveTab(StatusTab::NotPrinted);
     print("common query, detail view, tab 未打印", measure(5, [&] { window.refreshOrders(); }));
 
-    // Floor: the same rows read bare, every cell kept; and opened into a bare data set.
-    size_t floorRows = 0;
-    const Runs floorRead = measure(5, [&] {
-        BareSqlite::Statement query(dbhouse.database().handle(),
-                                    "select * from tb_ddb order by hbxh,iid");
+    // Floors: bare SQLite doing the same reads, the keys of the list in order and one page of
+    // rows, over the same two-year range.
+    sqlite3 *bare = BareSqlite::open(dbhouse.database().path().toStdString());
+    const std::string from = dateText(Clock::today().addDays(-730)) + " 00:00:00";
+    const std::string to = dateText(Clock::today()) + " 00:00:00";
+    const std::string where = " from tb_ddb where sjcjrq>= ?1 and sjcjrq<= ?2";
+    std::vector<long long> keys;
+    const auto readKeys = [&](const std::string &orderBy) {
+        BareSqlite::Statement query(bare, "select iid" + where + " order by " + orderBy);
+        query.bind(1, from);
+        query.bind(2, to);
+        keys.clear();
+        while (query.step())
+            keys.push_back(sqlite3_column_int64(query.handle(), 0));
+    };
+    const auto readPage = [&](size_t first) {
+        std::string sql = "select * from tb_ddb where iid in (";
+        for (size_t i = 0; i < 200; ++i)
+            sql += i ? ",?" : "?";
+        BareSqlite::Statement query(bare, sql + ")");
+        for (size_t i = 0; i < 200 && !keys.empty(); ++i)
+            query.bind(int(i + 1), keys[std::min(first + i, keys.size() - 1)]);
         BareSqlite::Cells cells;
-        floorRows = BareSqlite::readAll(query, cells);
+        BareSqlite::readAll(query, cells);
+    };
+    registerBareSortKey(bare);
+
+    const Runs floorQuery = measure(5, [&] {
+        readKeys("hbxh, iid");
+        readPage(0);
     });
-    const Runs floorDataSet = measure(5, [&] {
-        DataSet plain(QStringLiteral("floor"));
-        plain.setDatabase(dbhouse.database());
-        plain.setSql(QStringLiteral("select * from tb_ddb order by hbxh,iid"));
-        plain.open();
+    std::printf("common query, detail view, tab 全部, %d rows:\n", dbhouse.qalldd()->rowCount());
+    compare("query to first screen painted", detail,
+            "bare: the keys in order and the first page of rows", floorQuery, 300);
+
+    // A title click on the buyer column: pinyin order, in SQL.
+    DataSetModel *model = dbhouse.qalldd_s();
+    const int buyer = dbhouse.qalldd()->fieldIndex(QStringLiteral("tbyhm"));
+    const Runs sorted = measure(
+        3, [&] { model->sort(buyer, Qt::AscendingOrder); }, [&] { window.BitBtn12Click(); });
+    const Runs floorSorted = measure(3, [&] {
+        readKeys("sortkey(tbyhm), iid");
+        readPage(0);
     });
-    std::printf("common query, detail view, tab 全部 (floor read %zu rows):\n", floorRows);
-    compare("query to list painted", detail, "the same rows read bare, every cell kept", floorRead);
-    print("the same rows opened into a bare data set", floorDataSet);
+    compare("title click: sort by buyer, first screen painted", sorted,
+            "bare: keys by the same ICU sort key, first page", floorSorted, 1000);
+
+    // The jump to the last row, as Ctrl+End makes it.
+    DataSet *orders = dbhouse.qalldd();
+    const Runs last = measure(
+        5, [&] { orders->last(); },
+        [&] {
+            orders->first();
+            QApplication::processEvents();
+        });
+    const Runs floorLast = measure(5, [&] { readPage(keys.size() > 200 ? keys.size() - 200 : 0); });
+    compare("jump to the last row, painted", last, "bare: one page of rows by key", floorLast, 200);
+
+    // Footers and the count, as the footer row asks for them after a refresh.
+    const Runs footers = measure(
+        3,
+        [&] {
+            for (const char *field : {"kdfy", "gmsl", "hjje"})
+                GridValues::aggregate(*orders, QString::fromLatin1(field),
+                                      DataGrid::FooterKind::Sum);
+            GridValues::aggregate(*orders, QStringLiteral("iid"), DataGrid::FooterKind::Count);
+        },
+        [&] { window.BitBtn12Click(); });
+    const Runs floorFooters = measure(3, [&] {
+        for (const char *field : {"kdfy", "gmsl", "hjje"}) {
+            BareSqlite::Statement query(bare, std::string("select total(") + field + ")" + where);
+            query.bind(1, from);
+            query.bind(2, to);
+            query.step();
+        }
+    });
+    compare("footers (three sums) and the count", footers, "bare: the same three sums",
+            floorFooters, 1000);
+    BareSqlite::close(bare);
+
+    // With KESTROW_BENCH_SHOTS naming a folder: the list scrolled to its middle and its end,
+    // with its footers, as the seller sees it.
+    const QString shots = qEnvironmentVariable("KESTROW_BENCH_SHOTS");
+    if (!shots.isEmpty()) {
+        window.BitBtn12Click();
+        window.showMaximized();
+        QApplication::processEvents();
+        const auto shoot = [&](const QString &name) {
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            window.grab().save(QDir(shots).filePath(name));
+        };
+        orders->setCurrentRow(orders->rowCount() / 2);
+        shoot(QStringLiteral("orderlist_%1_middle.png").arg(orders->rowCount()));
+        orders->last();
+        shoot(QStringLiteral("orderlist_%1_end.png").arg(orders->rowCount()));
+    }
+    std::printf("memory of the query process: peak %.0f MB, %.0f MB above the window before the "
+                "list was read\n",
+                kilobytes("VmHWM") / 1024.0, (kilobytes("VmHWM") - emptyKb) / 1024.0);
 
     window.hooks().showBackupWindow = [] {
     };
@@ -188,9 +340,12 @@ int buildAndRun(int argc, char *argv[])
     BenchFigures::Runs shown;
     BenchFigures::Runs walls;
     BenchFigures::Runs floor;
+    BenchFigures::Runs resident;
     for (int run = 0; run < runs; ++run) {
         double wallMs = 0;
-        const double ms = runProgram(folder.path(), &wallMs);
+        const Shown shownRun = runProgram(folder.path(), &wallMs);
+        const double ms = shownRun.ms;
+        resident.add(shownRun.residentMb);
         const double floorMs = runFloor(orderDatabasePath(folder.path()));
         if (ms < 0 || floorMs < 0) {
             std::printf("run %d: %s did not report the list\n", run + 1,
@@ -209,6 +364,20 @@ int buildAndRun(int argc, char *argv[])
     BenchFigures::compare("Kestrow, start to list painted", shown,
                           "bare process: read the rows, paint a table view", floor);
     BenchFigures::print("Kestrow, start to process ended", walls);
+
+    // The memory the list costs: the same start on an empty order table.
+    QTemporaryDir emptyFolder;
+    QDir(emptyFolder.path()).mkpath(QStringLiteral("pf"));
+    createOrderDatabase(orderDatabasePath(emptyFolder.path()));
+    BenchFigures::Runs emptyResident;
+    for (int run = 0; run < 3; ++run) {
+        double wallMs = 0;
+        emptyResident.add(runProgram(emptyFolder.path(), &wallMs).residentMb);
+    }
+    std::printf("memory when the list is shown: %.0f MB with %d rows, %.0f MB on an empty table: "
+                "%.0f MB above the empty program (goal: 50 MB)\n",
+                resident.median(), rows, emptyResident.median(),
+                resident.median() - emptyResident.median());
     std::fflush(stdout);
 
     QProcess child;

@@ -1,9 +1,11 @@
 // The floor of the start-up: a process that does only what showing the order list needs:
-// start Qt Widgets, read every row of the list bare into memory, show them in a plain table
-// view, and report when it has painted, counted from the process start as the program counts.
+// start Qt Widgets, read the keys of the start-up list and the rows of its first page bare,
+// show them in a plain table view as long as the list, and report when it has painted,
+// counted from the process start as the program counts, with the memory it holds.
 //
 // Usage: bench_listfloor <database>   (prints "list shown after N ms" and ends)
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,15 +45,30 @@ struct Cell {
     size_t end = 0;
 };
 
+long statusKilobytes(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray wanted = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(wanted))
+            return line.mid(wanted.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
 class Rows : public QAbstractTableModel {
 public:
     std::vector<std::string> names;
     std::vector<Cell> cells;
     std::string texts;
 
+    std::vector<long long> keys;
+
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() || names.empty() ? 0 : int(cells.size() / names.size());
+        return parent.isValid() ? 0 : int(keys.size());
     }
     int columnCount(const QModelIndex &parent = {}) const override
     {
@@ -59,7 +76,8 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole)
+        if (role != Qt::DisplayRole || names.empty() ||
+            size_t(index.row()) >= cells.size() / names.size())
             return {};
         const Cell &cell = cells[size_t(index.row()) * names.size() + size_t(index.column())];
         switch (cell.type) {
@@ -90,7 +108,9 @@ public:
             QMetaObject::invokeMethod(
                 this,
                 [] {
-                    std::printf("list shown after %.0f ms\n", msecsSinceProcessStart());
+                    std::printf("list shown after %.0f ms, resident %ld kB, peak %ld kB\n",
+                                msecsSinceProcessStart(), statusKilobytes("VmRSS"),
+                                statusKilobytes("VmHWM"));
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                 },
@@ -114,13 +134,29 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Rows rows;
     sqlite3 *db = nullptr;
-    sqlite3_stmt *query = nullptr;
+    sqlite3_stmt *keys = nullptr;
+    // The keys of the start-up list, then the rows of its first page.
     if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "select * from tb_ddb order by hbxh, iid", -1, &query, nullptr) !=
+        sqlite3_prepare_v2(db, "select iid from tb_ddb order by tbyhm, iid", -1, &keys, nullptr) !=
             SQLITE_OK) {
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
         return 1;
     }
+    while (sqlite3_step(keys) == SQLITE_ROW)
+        rows.keys.push_back(sqlite3_column_int64(keys, 0));
+    sqlite3_finalize(keys);
+    constexpr size_t page = 200;
+    std::string sql = "select * from tb_ddb where iid in (";
+    for (size_t i = 0; i < page; ++i)
+        sql += i ? ",?" : "?";
+    sql += ")";
+    sqlite3_stmt *query = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+    for (size_t i = 0; i < page && !rows.keys.empty(); ++i)
+        sqlite3_bind_int64(query, int(i + 1), rows.keys[std::min(i, rows.keys.size() - 1)]);
     const int columns = sqlite3_column_count(query);
     for (int c = 0; c < columns; ++c)
         rows.names.emplace_back(sqlite3_column_name(query, c));

@@ -29,6 +29,20 @@ double msecsSinceProcessStart()
     return (upSeconds - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
 }
 
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when unknown.
+long statusKilobytes(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray wanted = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(wanted))
+            return line.mid(wanted.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
 } // namespace
 
 void StartupReport::watchIfAsked(QWidget *list)
@@ -55,7 +69,8 @@ bool StartupReport::eventFilter(QObject *watched, QEvent *event)
 
 void StartupReport::report()
 {
-    std::printf("list shown after %.0f ms\n", msecsSinceProcessStart());
+    std::printf("list shown after %.0f ms, resident %ld kB, peak %ld kB\n",
+                msecsSinceProcessStart(), statusKilobytes("VmRSS"), statusKilobytes("VmHWM"));
     std::fflush(stdout);
     if (m_quit)
         QCoreApplication::exit(0);

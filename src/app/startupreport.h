@@ -6,7 +6,8 @@ class QWidget;
 
 // For the start-up benchmark: with the environment variable KESTROW_REPORT_LIST_SHOWN set,
 // the first time the order list has been painted the program writes one line to standard
-// output, "list shown after <ms> ms", counted from the start of the process; with the value
+// output, "list shown after <ms> ms, resident <kB> kB, peak <kB> kB", counted from the start
+// of the process, with the memory the process holds then and has held at most; with the value
 // "quit" it then ends. Without the variable nothing is watched.
 class StartupReport : public QObject {
 public:

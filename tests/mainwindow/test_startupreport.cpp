@@ -32,10 +32,13 @@ void TestStartupReport::listShownIsReportedAndTheProgramEnds()
     QCOMPARE(kestrow.exitCode(), 0);
 
     const QString output = QString::fromUtf8(kestrow.readAllStandardOutput());
-    static const QRegularExpression line(QStringLiteral("^list shown after (\\d+) ms\\n$"));
+    static const QRegularExpression line(
+        QStringLiteral("^list shown after (\\d+) ms, resident (\\d+) kB, peak (\\d+) kB\\n$"));
     const QRegularExpressionMatch match = line.match(output);
     QVERIFY2(match.hasMatch(), qPrintable(output));
     QVERIFY(match.captured(1).toInt() > 0);
+    QVERIFY(match.captured(2).toInt() > 0);
+    QVERIFY(match.captured(3).toInt() >= match.captured(2).toInt());
 }
 
 QTEST_GUILESS_MAIN(TestStartupReport)

@@ -1571,38 +1571,61 @@ QVariant DataSet::total(int field, Total kind) const
 {
     if (!d->paged || field < 0 || field >= fieldCount())
         return {};
-    const QPair<int, int> key(field, int(kind));
-    const auto found = d->totals.constFind(key);
-    if (found != d->totals.constEnd())
-        return found.value();
-    const QString value = QLatin1String("cast(") + Private::quoted(d->columns[field].name) +
-                          QLatin1String(" as real)");
-    QString sum;
-    switch (kind) {
-    case Total::Units:
-        sum = QLatin1String("sum(cast(round(") + value + QLatin1String("*10000) as integer))");
-        break;
-    case Total::Whole:
-        sum = QLatin1String("sum(cast(round(") + value + QLatin1String(") as integer))");
-        break;
-    case Total::Real:
-        sum = QLatin1String("total(") + value + QLatin1Char(')');
-        break;
-    }
-    SqlStatement statement(d->db, QLatin1String("select coalesce(") + sum +
-                                      QLatin1String(",0) from ") + d->keySource());
-    statement.bindAll(d->keySourceValues());
-    QVariant result;
-    if (statement.step())
-        result = kind == Total::Real ? QVariant(sqlite3_column_double(statement.handle(), 0))
-                                     : QVariant(sqlite3_column_int64(statement.handle(), 0));
-    d->totals.insert(key, result);
-    return result;
+    if (!totalsReady())
+        readTotals();
+    return d->totals.value(qMakePair(field, int(kind)));
 }
 
-void DataSet::clearFilter()
+bool DataSet::totalsReady() const
 {
-    setFilter({});
+    return !d->paged || !d->totals.isEmpty();
+}
+
+void DataSet::readTotals() const
+{
+    if (!d->paged || !d->totals.isEmpty())
+        return;
+    // Each number field in each form: one pass over the rows, whichever footers ask.
+    QStringList sums;
+    QList<QPair<int, int>> slots;
+    for (int field = 0; field < fieldCount(); ++field) {
+        const FieldKind kind = d->columns[field].kind;
+        if (kind == FieldKind::Text || kind == FieldKind::Date)
+            continue;
+        const QString value = QLatin1String("cast(") + Private::quoted(d->columns[field].name) +
+                              QLatin1String(" as real)");
+        sums << QLatin1String("coalesce(sum(cast(round(") + value +
+                    QLatin1String("*10000) as integer)),0)")
+             << QLatin1String("coalesce(sum(cast(round(") + value +
+                    QLatin1String(") as integer)),0)")
+             << QLatin1String("total(") + value + QLatin1Char(')');
+        slots << qMakePair(field, int(Total::Units)) << qMakePair(field, int(Total::Whole))
+              << qMakePair(field, int(Total::Real));
+    }
+    if (sums.isEmpty()) {
+        d->totals.insert(qMakePair(-1, 0), QVariant());
+        return;
+    }
+    // Rows of the update table are summed by key, so the statement's own order is not sorted
+    // again with every column.
+    QString from;
+    if (!d->pageNeedsParams) {
+        const QString id = Private::quoted(d->columns[d->idField].name);
+        from = Private::quoted(d->table) + QLatin1String(" where ") +
+               Private::quoted(d->columns[d->idField].origin) + QLatin1String(" in (select ") + id +
+               QLatin1String(" from ") + d->keySource() + QLatin1Char(')');
+    } else {
+        from = d->keySource();
+    }
+    SqlStatement statement(d->db, QLatin1String("select ") + sums.join(QLatin1Char(',')) +
+                                      QLatin1String(" from ") + from);
+    statement.bindAll(d->keySourceValues());
+    statement.step();
+    for (int i = 0; i < slots.size(); ++i) {
+        const bool real = slots.at(i).second == int(Total::Real);
+        d->totals.insert(slots.at(i), real ? QVariant(sqlite3_column_double(statement.handle(), i))
+                                           : QVariant(sqlite3_column_int64(statement.handle(), i)));
+    }
 }
 
 bool DataSet::isFiltered() const

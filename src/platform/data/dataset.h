@@ -143,6 +143,9 @@ public:
     // the set is not paged or the field unknown.
     enum class Total { Units, Whole, Real };
     QVariant total(int field, Total kind) const;
+    // Sums cost a pass over the table: a view may show the rows first and ask for them after.
+    bool totalsReady() const;
+    void readTotals() const; // every number field in one pass; throws DatabaseError
 
     // Detail of a master: visible rows are those whose fields equal the master's current row
     // (fields of the same names in both). The detail follows even while views are suspended.

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPolygonF>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -111,6 +112,7 @@ struct DataGrid::Private {
     int footerRowCount = 0;
     GridFooterCache footerCache;
     bool footerFitPending = false;
+    bool totalsScheduled = false;
 
     // Where the user is sideways: kept while the same list is read again (a requery, a sort,
     // a filter); a list of other fields starts at its leftmost column.
@@ -1161,6 +1163,24 @@ void DataGrid::setFooters(int index, const QList<Footer> &footers)
         return;
     d->columns[index].footers = footers;
     d->footersChanged();
+}
+
+bool DataGrid::totalsPending() const
+{
+    const DataSet *set = dataSet();
+    if (!set || !set->isOpen() || set->totalsReady() || !sumListActive())
+        return false;
+    if (!d->totalsScheduled) {
+        d->totalsScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            d->totalsScheduled = false;
+            const DataSet *shown = dataSet();
+            if (shown && shown->isOpen())
+                guarded([shown] { shown->readTotals(); });
+            d->footersChanged();
+        });
+    }
+    return true;
 }
 
 QString DataGrid::footerText(int footerRow, int index) const

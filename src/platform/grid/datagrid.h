@@ -154,6 +154,9 @@ public:
     int footerRowCount() const;
     QList<Footer> footers(int index) const;
     void setFooters(int index, const QList<Footer> &footers);
+    // True while the sums of a data set read by page are not read yet: the footer paints
+    // without them, and they are read once the rows have been painted.
+    bool totalsPending() const;
     QString footerText(int footerRow, int index) const;
     QString footerText(int footerRow, const QString &field) const;
 

@@ -28,10 +28,20 @@ int GridFooter::cellWidthFor(const QString &text) const
     return fontMetrics().horizontalAdvance(text) + 2 * Padding + 1;
 }
 
+namespace {
+
+bool isSum(const DataGrid::Footer &footer)
+{
+    return footer.kind == DataGrid::FooterKind::Sum || footer.kind == DataGrid::FooterKind::Average;
+}
+
+} // namespace
+
 void GridFooter::fitColumns()
 {
     QHeaderView *header = m_grid->view()->horizontalHeader();
     const int rows = m_grid->footerRowCount();
+    const bool totalsPending = m_grid->totalsPending();
     for (int column = 0; column < m_grid->columnCount(); ++column) {
         const int section = m_grid->sectionOfColumn(column);
         if (section < 0 || header->isSectionHidden(section))
@@ -40,7 +50,8 @@ void GridFooter::fitColumns()
         int needed = 0;
         for (int row = 0; row < rows && row < shown.footers.size(); ++row) {
             if (!GridFooterCache::showsNumber(shown.footers.at(row), shown.field,
-                                              m_grid->dataSet()))
+                                              m_grid->dataSet()) ||
+                (totalsPending && isSum(shown.footers.at(row))))
                 continue;
             const QString text = m_grid->footerText(row, column);
             if (!text.isEmpty())
@@ -82,6 +93,7 @@ void GridFooter::paintEvent(QPaintEvent *)
     const QColor text = palette().color(QPalette::WindowText);
     const QColor number(0x1f, 0x3f, 0x75);
     bool cut = false;
+    const bool totalsPending = m_grid->totalsPending();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int section = header->logicalIndex(visual);
         if (header->isSectionHidden(section))
@@ -95,6 +107,8 @@ void GridFooter::paintEvent(QPaintEvent *)
         const int column = m_grid->columnOfSection(section);
         const QList<DataGrid::Footer> footers = m_grid->footers(column);
         for (int row = 0; row < rows && row < footers.size(); ++row) {
+            if (totalsPending && isSum(footers.at(row)))
+                continue;
             const QString value = m_grid->footerText(row, column);
             if (value.isEmpty())
                 continue;
