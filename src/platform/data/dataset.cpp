@@ -729,6 +729,14 @@ void DataSet::Private::loadKeys()
 {
     QString text = QLatin1String("select ") + quoted(columns[idField].name) +
                    QLatin1String(" from ") + keySource();
+    if (!sortFields.isEmpty() && !pageNeedsParams) {
+        // SQLite would sort the statement's whole rows under a second order by: the update
+        // table's rows are found by key instead, and only the sort fields and keys sorted.
+        text = QLatin1String("select ") + quoted(columns[idField].origin) + QLatin1String(" as ") +
+               quoted(columns[idField].name) + QLatin1String(" from ") + quoted(table) +
+               QLatin1String(" where ") + quoted(columns[idField].origin) + QLatin1String(" in (") +
+               text + QLatin1Char(')');
+    }
     if (!sortFields.isEmpty()) {
         QStringList terms;
         for (const auto &[name, direction] : sortFields) {
@@ -736,14 +744,14 @@ void DataSet::Private::loadKeys()
             const bool isText =
                 column.storage == DataColumn::Strings ||
                 (column.storage == DataColumn::Variants && column.kind == FieldKind::Text);
-            QString term = isText ? QString(QLatin1String("collationkey(") + quoted(column.name) +
-                                            QLatin1Char(')'))
-                                  : quoted(column.name);
+            const QString named = quoted(pageNeedsParams ? column.name : column.origin);
+            QString term =
+                isText ? QString(QLatin1String("collationkey(") + named + QLatin1Char(')')) : named;
             if (direction == Qt::DescendingOrder)
                 term += QLatin1String(" desc");
             terms << term;
         }
-        terms << quoted(columns[idField].name);
+        terms << quoted(pageNeedsParams ? columns[idField].name : columns[idField].origin);
         registerCollationKey(db);
         text += QLatin1String(" order by ") + terms.join(QLatin1Char(','));
     }
@@ -1626,6 +1634,11 @@ void DataSet::readTotals() const
         d->totals.insert(slots.at(i), real ? QVariant(sqlite3_column_double(statement.handle(), i))
                                            : QVariant(sqlite3_column_int64(statement.handle(), i)));
     }
+}
+
+void DataSet::clearFilter()
+{
+    setFilter({});
 }
 
 bool DataSet::isFiltered() const
