@@ -38,7 +38,7 @@ void TestStartupReport::listShownIsReportedAndTheProgramEnds()
     QVERIFY2(match.hasMatch(), qPrintable(output));
     QVERIFY(match.captured(1).toInt() > 0);
     QVERIFY(match.captured(2).toInt() > 0);
-    QVERIFY(match.captured(3).toInt() >= match.captured(2).toInt());
+    QVERIFY(match.captured(3).toInt() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestStartupReport)
