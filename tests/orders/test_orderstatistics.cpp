@@ -447,23 +447,23 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QPushButton *button = window.fromPicker()->button();
         QVERIFY(!button->isVisible());
-        window.edit(10)->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), TestWaits::eventMs);
-        window.edit(2)->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(!button->isVisible(), TestWaits::eventMs);
+        window.dateFromBox()->setFocus();
+        QTRY_VERIFY(button->isVisible());
+        window.receiverNameBox()->setFocus();
+        QTRY_VERIFY(!button->isVisible());
 
         // A picked day goes into the box, the focus on to edit11; the button hides again.
-        window.edit(10)->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), TestWaits::eventMs);
+        window.dateFromBox()->setFocus();
+        QTRY_VERIFY(button->isVisible());
         QTimer::singleShot(0, this, [] {
             if (auto *picker = qobject_cast<TBrDateForm *>(QApplication::activeModalWidget())) {
                 picker->setDate(QDate(2011, 3, 4));
                 picker->accept();
             }
         });
-        window.fromBox()->pick();
-        QCOMPARE(window.edit(10)->text(), QStringLiteral("2011-03-04"));
-        QTRY_COMPARE_WITH_TIMEOUT(window.focusWidget(), window.edit(11), TestWaits::eventMs);
+        window.fromPicker()->pick();
+        QCOMPARE(window.dateFromBox()->text(), QStringLiteral("2011-03-04"));
+        QTRY_COMPARE(window.focusWidget(), window.dateToBox());
         QVERIFY(!button->isVisible());
 
         // Cancel leaves the box as it was.

@@ -492,14 +492,14 @@ void TestScanLists::mergeEditsTakeDigitsOnly()
 
 void TestScanLists::dateButtonFollowsTheFocus()
 {
-    QVERIFY(m_window->BitBtn3()->isHidden());
-    m_window->spSkinPageControl1()->setCurrentIndex(2);
-    m_window->editrq1()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->BitBtn3()->isVisible(), TestWaits::eventMs);
-    m_window->BitBtn3()->setFocus();
-    QVERIFY(m_window->BitBtn3()->isVisible());
-    m_window->edithbxh1()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->BitBtn3()->isHidden(), TestWaits::eventMs);
+    QVERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isHidden());
+    m_window->listPanel().lowerTabs()->setCurrentIndex(2);
+    m_window->scanPanel().dateEdit(ScanListPanel::NumberedFrom)->setFocus();
+    QTRY_VERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isVisible());
+    m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->setFocus();
+    QVERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isVisible());
+    m_window->scanPanel().numberedGroup()->setFocus();
+    QTRY_VERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isHidden());
 }
 
 void TestScanLists::datePickerWritesTheDate()
