@@ -245,7 +245,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     DataSetModel *model = dbhouse.qalldd_s();
     const int buyer = dbhouse.qalldd()->fieldIndex(QStringLiteral("tbyhm"));
     const Runs sorted = measure(
-        3, [&] { model->sort(buyer, Qt::AscendingOrder); }, [&] { window.BitBtn12Click(); });
+        3, [&] { model->sort(buyer, Qt::AscendingOrder); }, [&] { window.refreshOrders(); });
     const Runs floorSorted = measure(3, [&] {
         readKeys("sortkey(tbyhm), iid");
         readPage(0);
@@ -273,7 +273,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
                                       DataGrid::FooterKind::Sum);
             GridValues::aggregate(*orders, QStringLiteral("iid"), DataGrid::FooterKind::Count);
         },
-        [&] { window.BitBtn12Click(); });
+        [&] { window.refreshOrders(); });
     const Runs floorFooters = measure(3, [&] {
         for (const char *field : {"kdfy", "gmsl", "hjje"}) {
             BareSqlite::Statement query(bare, std::string("select total(") + field + ")" + where);
@@ -290,7 +290,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     // with its footers, as the seller sees it.
     const QString shots = qEnvironmentVariable("KESTROW_BENCH_SHOTS");
     if (!shots.isEmpty()) {
-        window.BitBtn12Click();
+        window.refreshOrders();
         window.showMaximized();
         QApplication::processEvents();
         const auto shoot = [&](const QString &name) {

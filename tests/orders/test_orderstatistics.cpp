@@ -448,13 +448,13 @@ private Q_SLOTS:
         QPushButton *button = window.fromPicker()->button();
         QVERIFY(!button->isVisible());
         window.dateFromBox()->setFocus();
-        QTRY_VERIFY(button->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), TestWaits::eventMs);
         window.receiverNameBox()->setFocus();
-        QTRY_VERIFY(!button->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!button->isVisible(), TestWaits::eventMs);
 
         // A picked day goes into the box, the focus on to edit11; the button hides again.
         window.dateFromBox()->setFocus();
-        QTRY_VERIFY(button->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), TestWaits::eventMs);
         QTimer::singleShot(0, this, [] {
             if (auto *picker = qobject_cast<TBrDateForm *>(QApplication::activeModalWidget())) {
                 picker->setDate(QDate(2011, 3, 4));
@@ -463,7 +463,7 @@ private Q_SLOTS:
         });
         window.fromPicker()->pick();
         QCOMPARE(window.dateFromBox()->text(), QStringLiteral("2011-03-04"));
-        QTRY_COMPARE(window.focusWidget(), window.dateToBox());
+        QTRY_COMPARE_WITH_TIMEOUT(window.focusWidget(), window.dateToBox(), TestWaits::eventMs);
         QVERIFY(!button->isVisible());
 
         // Cancel leaves the box as it was.

@@ -274,7 +274,7 @@ void TestAutoShipping::opensMaximisedOnTheUnnumberedTab()
     };
     QVERIFY(m_window->isMaximized());
     QTRY_VERIFY_WITH_TIMEOUT(fillsScreen(), TestWaits::eventMs);
-    QTabWidget *lower = m_window->spSkinPageControl1();
+    QTabWidget *lower = m_window->listPanel().lowerTabs();
     QCOMPARE(lower->tabText(lower->currentIndex()), QStringLiteral("查询未生成快递单号并发货"));
     QCOMPARE(m_window->pages()->currentWidget(), static_cast<QWidget *>(&m_window->listPanel()));
 
@@ -358,7 +358,7 @@ void TestAutoShipping::rankingFillsTheButtonTable()
                         }));
     dbware().timeLimitedLogistics = !timeLimited;
     if (oldLayout)
-        m_window->BitBtn12Click();
+        m_window->list().rankCouriers(RankingLayout::Old);
     else
         m_window->list().rankCouriers(RankingLayout::Modern);
 
@@ -855,15 +855,15 @@ void TestAutoShipping::automaticLoginSubmitsOnlyTheLoginForm()
     add.bindText(QStringLiteral("mm"), lock(password, qmvsysKey()));
     add.exec();
 
-    m_window->spSkinButton7Click();
+    m_window->list().autoLogin();
     QTRY_COMPARE_WITH_TIMEOUT(m_site->logins().size(), 1, TestWaits::eventMs);
     const Fields fields = m_site->logins().constFirst();
     QCOMPARE(fields.value(QStringLiteral("TPL_username")), shop);
     QCOMPARE(fields.value(QStringLiteral("TPL_password")), password);
     QCOMPARE(fields.value(QStringLiteral("safeClicked")), QStringLiteral("1"));
     QTRY_VERIFY_WITH_TIMEOUT(m_site->loggedIn(), TestWaits::eventMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->EmbeddedWB1()->url().path(),
-                              QStringLiteral("/user/order_list_new.htm"), TestWaits::eventMs);
+    QTRY_COMPARE(m_window->listPanel().browser()->url().path(),
+                 QStringLiteral("/user/order_list_new.htm"));
     // A search sent with the login would have reached the site by the time the list has loaded.
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->listPanel().browser()->busy(), TestWaits::eventMs);
     QCOMPARE(m_site->listSearches(), 0);
@@ -874,7 +874,7 @@ void TestAutoShipping::automaticLoginWhenLoggedIn()
 {
     // A page without a password input: every text input gets the shop and every submit button
     // is clicked, as the login always did.
-    m_window->spSkinButton7Click();
+    m_window->list().autoLogin();
     QTRY_COMPARE_WITH_TIMEOUT(m_site->listSearches(), 1, TestWaits::eventMs);
     QVERIFY(m_site->logins().isEmpty());
 }
@@ -1014,11 +1014,11 @@ void TestAutoShipping::popupOpensInTheSecondBrowser()
              m_window->listPanel().browserTab());
     m_window->listPanel().browser()->runScript(
         QStringLiteral("document.getElementById('openWin').click(); true"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->pagecontrol2()->currentWidget(), m_window->tabs3(),
-                              TestWaits::eventMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->EmbeddedWB2()->url().path(),
-                              QStringLiteral("/popup_target.htm"), TestWaits::eventMs);
-    QCOMPARE(m_window->EmbeddedWB1()->url().path(), QStringLiteral("/user/consign.htm"));
+    QTRY_COMPARE(m_window->listPanel().browserTabs()->currentWidget(),
+                 m_window->listPanel().popupTab());
+    QTRY_COMPARE(m_window->listPanel().popupBrowser()->url().path(),
+                 QStringLiteral("/popup_target.htm"));
+    QCOMPARE(m_window->listPanel().browser()->url().path(), QStringLiteral("/user/consign.htm"));
 }
 
 void TestAutoShipping::pageTimeoutIsShown()

@@ -495,11 +495,15 @@ void TestScanLists::dateButtonFollowsTheFocus()
     QVERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isHidden());
     m_window->listPanel().lowerTabs()->setCurrentIndex(2);
     m_window->scanPanel().dateEdit(ScanListPanel::NumberedFrom)->setFocus();
-    QTRY_VERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isVisible(),
+        TestWaits::eventMs);
     m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->setFocus();
     QVERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isVisible());
     m_window->scanPanel().numberedGroup()->setFocus();
-    QTRY_VERIFY(m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_window->scanPanel().datePicker(ScanListPanel::NumberedFrom)->isHidden(),
+        TestWaits::eventMs);
 }
 
 void TestScanLists::datePickerWritesTheDate()
