@@ -39,10 +39,10 @@
 #include "datasetmodel.h"
 #include "dbhouse.h"
 #include "dbware.h"
-#include "formmain.h"
 #include "global.h"
 #include "gridvalues.h"
 #include "intervals.h"
+#include "mainwindow.h"
 #include "orderdatabase.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
@@ -179,7 +179,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     TGlobal global(TGlobal::Program::Main);
     TGlobal::setInstance(&global);
     Tdbhouse dbhouse;
-    TFormmain window(dbhouse, global);
+    MainWindow window(dbhouse, global);
     OrderListController orderList(window, dbhouse);
     const double emptyKb = kilobytes("VmRSS");
     if (!window.FormCreate())

@@ -27,9 +27,9 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "formmain.h"
 #include "global.h"
 #include "intervals.h"
+#include "mainwindow.h"
 #include "orderdatabase.h"
 #include "orderediting.h"
 #include "orderlistcontroller.h"
@@ -80,7 +80,7 @@ int main(int argc, char *argv[])
     TGlobal global(TGlobal::Program::Main);
     TGlobal::setInstance(&global);
     Tdbhouse dbhouse;
-    TFormmain window(dbhouse, global);
+    MainWindow window(dbhouse, global);
     OrderListController controller(window, dbhouse);
     OrderEditing editing(window, controller, dbhouse);
     if (!window.FormCreate())

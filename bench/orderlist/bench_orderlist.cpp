@@ -27,9 +27,9 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "dbware.h"
-#include "formmain.h"
 #include "global.h"
 #include "intervals.h"
+#include "mainwindow.h"
 #include "navigatorfilter.h"
 #include "orderdatabase.h"
 #include "orderlistcontroller.h"
@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
     TGlobal global(TGlobal::Program::Main);
     TGlobal::setInstance(&global);
     Tdbhouse dbhouse;
-    TFormmain window(dbhouse, global);
+    MainWindow window(dbhouse, global);
     OrderListController controller(window, dbhouse);
     if (!window.FormCreate())
         return 1;

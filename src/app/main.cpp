@@ -5,8 +5,8 @@
 
 #include "datagrid.h"
 #include "dbhouse.h"
-#include "formmain.h"
 #include "global.h"
+#include "mainwindow.h"
 #include "messageboxprompter.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
         app.setStyleSheet(QString::fromUtf8(skin.readAll()));
 
     Tdbhouse dbhouse;
-    TFormmain formmain(dbhouse, global);
+    MainWindow formmain(dbhouse, global);
     ProgramModules modules(formmain, global, dbhouse);
     StartupReport::watchIfAsked(
         modules.orderList().page()->grid(StatusTab::All)->view()->viewport());

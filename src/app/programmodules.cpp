@@ -3,12 +3,12 @@
 #include "capturepage.h"
 #include "datagrid.h"
 #include "dbhouse.h"
-#include "formmain.h"
 #include "global.h"
 #include "gridfinddialog.h"
 #include "gridtoolcommands.h"
 #include "groupgrid.h"
 #include "maintenancecommands.h"
+#include "mainwindow.h"
 #include "noteprinting.h"
 #include "orderediting.h"
 #include "orderlistcontroller.h"
@@ -21,7 +21,7 @@
 #include "valuepickwindow.h"
 #include "waybillprinting.h"
 
-ProgramModules::ProgramModules(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse)
+ProgramModules::ProgramModules(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse)
     : m_frame(frame), m_settings(settings), m_dbhouse(dbhouse),
       m_orderList(std::make_unique<OrderListController>(frame, dbhouse))
 {

@@ -4,7 +4,7 @@
 
 class OrderEditing;
 class OrderListController;
-class TFormmain;
+class MainWindow;
 class TGlobal;
 class Tdbhouse;
 
@@ -14,7 +14,7 @@ class Tdbhouse;
 // once instead of each laying out its rows on creation. install() adds the rest afterwards.
 class ProgramModules {
 public:
-    ProgramModules(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse);
+    ProgramModules(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse);
     ~ProgramModules();
     ProgramModules(const ProgramModules &) = delete;
     ProgramModules &operator=(const ProgramModules &) = delete;
@@ -24,7 +24,7 @@ public:
     void install();
 
 private:
-    TFormmain &m_frame;
+    MainWindow &m_frame;
     TGlobal &m_settings;
     Tdbhouse &m_dbhouse;
     std::unique_ptr<OrderListController> m_orderList;

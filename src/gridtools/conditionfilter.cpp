@@ -348,7 +348,7 @@ std::function<bool(const DataSet &, int rawRow)> parse(const DataSet &set, const
 
 } // namespace ConditionFilter
 
-TFormSetColor::TFormSetColor(DataGrid &grid, QWidget *parent)
+ConditionFilterDialog::ConditionFilterDialog(DataGrid &grid, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_grid(grid), m_join(new QComboBox(this)), m_column(new QComboBox(this)),
       m_comparison(new QComboBox(this)), m_value(new QComboBox(this)),
@@ -404,9 +404,9 @@ TFormSetColor::TFormSetColor(DataGrid &grid, QWidget *parent)
     layout->addLayout(body, 1);
 
     m_ok->setDefault(true);
-    connect(m_add, &QPushButton::clicked, this, &TFormSetColor::addCondition);
-    connect(m_clear, &QPushButton::clicked, this, &TFormSetColor::clearLines);
-    connect(m_ok, &QPushButton::clicked, this, &TFormSetColor::apply);
+    connect(m_add, &QPushButton::clicked, this, &ConditionFilterDialog::addCondition);
+    connect(m_clear, &QPushButton::clicked, this, &ConditionFilterDialog::clearLines);
+    connect(m_ok, &QPushButton::clicked, this, &ConditionFilterDialog::apply);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_column, &QComboBox::currentIndexChanged, this, [this] { fillSamples(); });
     if (!m_titles.isEmpty())
@@ -414,7 +414,7 @@ TFormSetColor::TFormSetColor(DataGrid &grid, QWidget *parent)
     fillSamples();
 }
 
-QString TFormSetColor::chosenField() const
+QString ConditionFilterDialog::chosenField() const
 {
     // The last column whose caption is the chosen text.
     QString field;
@@ -425,7 +425,7 @@ QString TFormSetColor::chosenField() const
     return field;
 }
 
-QStringList TFormSetColor::lines() const
+QStringList ConditionFilterDialog::lines() const
 {
     QStringList result;
     for (const QString &line : m_lines->toPlainText().split(QLatin1Char('\n'))) {
@@ -435,7 +435,7 @@ QStringList TFormSetColor::lines() const
     return result;
 }
 
-void TFormSetColor::fillSamples()
+void ConditionFilterDialog::fillSamples()
 {
     m_value->clear();
     DataSet *set = m_grid.dataSet();
@@ -459,7 +459,7 @@ void TFormSetColor::fillSamples()
     m_value->setCurrentIndex(0);
 }
 
-void TFormSetColor::addCondition()
+void ConditionFilterDialog::addCondition()
 {
     if (m_column->currentText().trimmed().isEmpty() ||
         m_comparison->currentText().trimmed().isEmpty() || m_value->currentText().isEmpty())
@@ -479,7 +479,7 @@ void TFormSetColor::addCondition()
     m_lines->appendPlainText(join + QLatin1Char(' ') + line);
 }
 
-void TFormSetColor::clearLines()
+void ConditionFilterDialog::clearLines()
 {
     if (lines().isEmpty())
         return;
@@ -487,7 +487,7 @@ void TFormSetColor::clearLines()
         m_lines->clear();
 }
 
-void TFormSetColor::apply()
+void ConditionFilterDialog::apply()
 {
     if (lines().isEmpty()) {
         if (m_value->currentText().trimmed().isEmpty())
@@ -519,6 +519,6 @@ void FilterGrid(DataGrid *grid)
     set->clearFilter(); // a filter that left no rows still counts its rows as there
     if (set->isEmpty())
         return;
-    TFormSetColor dialog(*grid, grid->window());
+    ConditionFilterDialog dialog(*grid, grid->window());
     dialog.exec();
 }

@@ -50,10 +50,10 @@ std::function<bool(const DataSet &, int rawRow)> parse(const DataSet &set,
 } // namespace ConditionFilter
 
 // The condition filter dialog "记录筛选".
-class TFormSetColor : public QDialog {
+class ConditionFilterDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormSetColor(DataGrid &grid, QWidget *parent = nullptr);
+    explicit ConditionFilterDialog(DataGrid &grid, QWidget *parent = nullptr);
 
     QComboBox *cbb1() const { return m_column; }
     QComboBox *cbb2() const { return m_comparison; }

@@ -11,14 +11,14 @@
 #include <QVBoxLayout>
 
 #include "batchcopy.h"
-#include "gridchartdialog.h"
 #include "conditionfilter.h"
 #include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
-#include "gridfinddialog.h"
+#include "gridchartdialog.h"
 #include "gridcolumns.h"
+#include "gridfinddialog.h"
 #include "gridprintdialog.h"
 #include "gridsetup.h"
 #include "offthread.h"
@@ -82,8 +82,8 @@ Connection openScratch()
 
 } // namespace GroupStatistics
 
-TFormDisplay::TFormDisplay(DataSet &result, const QStringList &captions, const QList<int> &widths,
-                           QWidget *parent)
+GroupResultWindow::GroupResultWindow(DataSet &result, const QStringList &captions,
+                                     const QList<int> &widths, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       m_model(new DataSetModel(&result, this)), m_grid(new DataGrid(this)),
       m_close(new QPushButton(QStringLiteral("关闭(&C)"), this)),
@@ -125,9 +125,9 @@ TFormDisplay::TFormDisplay(DataSet &result, const QStringList &captions, const Q
     connect(m_chart, &QPushButton::clicked, this, [this] { ChartGrid(m_grid, QString()); });
 }
 
-TFormDisplay::~TFormDisplay() = default;
+GroupResultWindow::~GroupResultWindow() = default;
 
-void TFormDisplay::showEvent(QShowEvent *event)
+void GroupResultWindow::showEvent(QShowEvent *event)
 {
     if (!m_setUp) {
         m_setUp = true;
@@ -138,7 +138,7 @@ void TFormDisplay::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-TFormGroup::TFormGroup(DataGrid &grid, QWidget *parent)
+GroupStatisticsDialog::GroupStatisticsDialog(DataGrid &grid, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_grid(grid), m_groupList(new QListWidget(this)), m_sumList(new QListWidget(this)),
       m_all(new QPushButton(QStringLiteral("全选(&S)"), this)),
@@ -185,15 +185,15 @@ TFormGroup::TFormGroup(DataGrid &grid, QWidget *parent)
     m_ok->setDefault(true);
     connect(m_all, &QPushButton::clicked, this, [this] { tickAll(true); });
     connect(m_none, &QPushButton::clicked, this, [this] { tickAll(false); });
-    connect(m_ok, &QPushButton::clicked, this, &TFormGroup::run);
+    connect(m_ok, &QPushButton::clicked, this, &GroupStatisticsDialog::run);
     // Through the close event, which waits for a running copy.
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::close);
-    showResult = [](TFormDisplay &window) {
+    showResult = [](GroupResultWindow &window) {
         window.exec();
     };
 }
 
-void TFormGroup::tickAll(bool on)
+void GroupStatisticsDialog::tickAll(bool on)
 {
     for (QListWidget *list : {m_groupList, m_sumList}) {
         for (int i = 0; i < list->count(); ++i)
@@ -202,7 +202,8 @@ void TFormGroup::tickAll(bool on)
 }
 
 QList<GroupStatistics::Choice>
-TFormGroup::ticked(const QListWidget *list, const QList<GroupStatistics::Choice> &choices) const
+GroupStatisticsDialog::ticked(const QListWidget *list,
+                              const QList<GroupStatistics::Choice> &choices) const
 {
     // Items are matched by caption, so columns of one caption go together.
     QStringList captions;
@@ -218,17 +219,17 @@ TFormGroup::ticked(const QListWidget *list, const QList<GroupStatistics::Choice>
     return result;
 }
 
-bool TFormGroup::running() const
+bool GroupStatisticsDialog::running() const
 {
     return m_job.isRunning();
 }
 
-void TFormGroup::run()
+void GroupStatisticsDialog::run()
 {
     m_job.run([this] { groupAndShow(); });
 }
 
-void TFormGroup::groupAndShow()
+void GroupStatisticsDialog::groupAndShow()
 {
     const QList<GroupStatistics::Choice> groupBy = ticked(m_groupList, m_groupChoices);
     const QList<GroupStatistics::Choice> sums = ticked(m_sumList, m_sumChoices);
@@ -255,7 +256,7 @@ void TFormGroup::groupAndShow()
             }
         }
         {
-            TFormDisplay window(result, captions, widths, this);
+            GroupResultWindow window(result, captions, widths, this);
             showResult(window);
         }
         result.close();
@@ -285,6 +286,6 @@ void GroupGrid(DataGrid *grid)
 {
     if (!usableDataSet(grid))
         return;
-    TFormGroup dialog(*grid, grid->window());
+    GroupStatisticsDialog dialog(*grid, grid->window());
     dialog.exec();
 }

@@ -40,12 +40,12 @@ QString scratchPath();
 } // namespace GroupStatistics
 
 // The result window "分组统计后结果".
-class TFormDisplay : public QDialog {
+class GroupResultWindow : public QDialog {
     Q_OBJECT
 public:
-    TFormDisplay(DataSet &result, const QStringList &captions, const QList<int> &widths,
-                 QWidget *parent = nullptr);
-    ~TFormDisplay() override;
+    GroupResultWindow(DataSet &result, const QStringList &captions, const QList<int> &widths,
+                      QWidget *parent = nullptr);
+    ~GroupResultWindow() override;
 
     DataGrid *DBGridEh1() const { return m_grid; }
     QPushButton *btn3() const { return m_close; }
@@ -69,10 +69,10 @@ private:
 };
 
 // The choice dialog "分组统计".
-class TFormGroup : public QDialog {
+class GroupStatisticsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormGroup(DataGrid &grid, QWidget *parent = nullptr);
+    explicit GroupStatisticsDialog(DataGrid &grid, QWidget *parent = nullptr);
 
     QListWidget *chklst1() const { return m_groupList; } // "分类选择"
     QListWidget *chklst2() const { return m_sumList; }   // "汇总选择"
@@ -89,7 +89,7 @@ public:
     bool running() const;
 
     // Shows the result window over the result; tests replace it to look at the result.
-    std::function<void(TFormDisplay &)> showResult;
+    std::function<void(GroupResultWindow &)> showResult;
 
 private:
     void groupAndShow();

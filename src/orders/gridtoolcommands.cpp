@@ -7,15 +7,15 @@
 #include "commands.h"
 #include "conditionfilter.h"
 #include "datagrid.h"
-#include "gridfinddialog.h"
-#include "formmain.h"
 #include "gridexport.h"
+#include "gridfinddialog.h"
 #include "groupgrid.h"
+#include "mainwindow.h"
 #include "orderlistpage.h"
 
 namespace GridToolCommands {
 
-void install(TFormmain &frame, OrderListPage &page)
+void install(MainWindow &frame, OrderListPage &page)
 {
     // Every status tab hands its grid over, "已打印" included.
     auto activeGrid = [&page] {

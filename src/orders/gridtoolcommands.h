@@ -1,10 +1,10 @@
 #pragma once
 
 class OrderListPage;
-class TFormmain;
+class MainWindow;
 
 // The list's grid tools: find, filter, group statistics and export on the grid of the active status
 // tab, from the list's pop-up menu, the main menu and the query tab's "高级筛选".
 namespace GridToolCommands {
-void install(TFormmain &frame, OrderListPage &page);
+void install(MainWindow &frame, OrderListPage &page);
 }

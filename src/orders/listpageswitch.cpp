@@ -5,11 +5,11 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "dbware.h"
-#include "formmain.h"
+#include "mainwindow.h"
 #include "orderliststate.h"
 #include "usertabwidget.h"
 
-ListPageSwitch::ListPageSwitch(TFormmain &window, Tdbhouse &dbhouse, QObject *parent)
+ListPageSwitch::ListPageSwitch(MainWindow &window, Tdbhouse &dbhouse, QObject *parent)
     : QObject(parent), m_window(window), m_dbhouse(dbhouse), m_pages(window.PageControl1())
 {
     connect(qApp, &QApplication::focusChanged, this, &ListPageSwitch::focusChanged);
@@ -33,7 +33,7 @@ void ListPageSwitch::pageChanged()
     if (!dbware().listTabsEntered)
         return;
     const QWidget *current = m_pages->currentWidget();
-    using Page = TFormmain::Page;
+    using Page = MainWindow::Page;
     for (Page page :
          {Page::OrderList, Page::SingleOrder, Page::Capture, Page::Log, Page::Settings}) {
         if (m_window.page(page) != current)

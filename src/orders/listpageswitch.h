@@ -3,7 +3,7 @@
 #include <QObject>
 
 class QWidget;
-class TFormmain;
+class MainWindow;
 class Tdbhouse;
 class UserTabWidget;
 
@@ -15,7 +15,7 @@ class UserTabWidget;
 class ListPageSwitch : public QObject {
     Q_OBJECT
 public:
-    ListPageSwitch(TFormmain &window, Tdbhouse &dbhouse, QObject *parent = nullptr);
+    ListPageSwitch(MainWindow &window, Tdbhouse &dbhouse, QObject *parent = nullptr);
 
     // The user made another page active; nothing until the list tabs entered flag is set.
     void pageChanged();
@@ -28,7 +28,7 @@ private:
     void focusChanged(QWidget *old, QWidget *now);
     void enterListPage();
 
-    TFormmain &m_window;
+    MainWindow &m_window;
     Tdbhouse &m_dbhouse;
     UserTabWidget *m_pages;
 };

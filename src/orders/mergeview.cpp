@@ -14,8 +14,8 @@
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "dbhouse.h"
-#include "formmain.h"
 #include "handlerguard.h"
+#include "mainwindow.h"
 #include "membercontroltable.h"
 #include "orderlistpage.h"
 #include "orderliststate.h"
@@ -48,7 +48,8 @@ QList<DataGrid::Column> itemColumns()
 
 } // namespace
 
-MergeView::MergeView(TFormmain &window, OrderListPage &listPage, Tdbhouse &dbhouse, QObject *parent)
+MergeView::MergeView(MainWindow &window, OrderListPage &listPage, Tdbhouse &dbhouse,
+                     QObject *parent)
     : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse)
 {
     buildItemPanel();

@@ -9,7 +9,7 @@
 class DataGrid;
 class QPushButton;
 class OrderListPage;
-class TFormmain;
+class MainWindow;
 class Tdbhouse;
 
 // The two views of the order list and the item grid of the merge view. The list's state holds
@@ -19,7 +19,8 @@ class Tdbhouse;
 class MergeView : public QObject {
     Q_OBJECT
 public:
-    MergeView(TFormmain &window, OrderListPage &page, Tdbhouse &dbhouse, QObject *parent = nullptr);
+    MergeView(MainWindow &window, OrderListPage &page, Tdbhouse &dbhouse,
+              QObject *parent = nullptr);
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
 
@@ -47,7 +48,7 @@ private:
     void buildItemPanel();
     void openLineEditor(bool addMode);
 
-    TFormmain &m_window;
+    MainWindow &m_window;
     OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
     DataGrid *m_grid = nullptr;

@@ -8,11 +8,11 @@
 
 #include "dbhouse.h"
 #include "explainederror.h"
-#include "formmain.h"
 #include "handlerguard.h"
+#include "mainwindow.h"
 #include "orderlistpage.h"
 
-NavigatorFilter::NavigatorFilter(TFormmain &window, OrderListPage &listPage, Tdbhouse &dbhouse,
+NavigatorFilter::NavigatorFilter(MainWindow &window, OrderListPage &listPage, Tdbhouse &dbhouse,
                                  QObject *parent)
     : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse)
 {

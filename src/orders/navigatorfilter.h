@@ -7,7 +7,7 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 class OrderListPage;
-class TFormmain;
+class MainWindow;
 class Tdbhouse;
 
 // The navigator trees as list filters: a click on a node of TreeView1 (couriers), TreeView2
@@ -17,7 +17,7 @@ class Tdbhouse;
 class NavigatorFilter : public QObject {
     Q_OBJECT
 public:
-    NavigatorFilter(TFormmain &window, OrderListPage &page, Tdbhouse &dbhouse,
+    NavigatorFilter(MainWindow &window, OrderListPage &page, Tdbhouse &dbhouse,
                     QObject *parent = nullptr);
 
     QTreeWidget *tree(NavigatorTree tree) const { return m_trees[int(tree)]; }
@@ -36,7 +36,7 @@ protected:
 private:
     static void showNodeImage(QTreeWidgetItem *node);
 
-    TFormmain &m_window;
+    MainWindow &m_window;
     OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
     QTreeWidget *m_trees[4] = {};

@@ -12,8 +12,8 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "explainederror.h"
-#include "formmain.h"
 #include "handlerguard.h"
+#include "mainwindow.h"
 #include "orderlistpage.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -28,7 +28,7 @@ const QString notDeleted = QStringLiteral("没有删除：订单一条也没有�
 
 } // namespace
 
-OrderCommands::OrderCommands(TFormmain &window, OrderListPage &page, Tdbhouse &dbhouse,
+OrderCommands::OrderCommands(MainWindow &window, OrderListPage &page, Tdbhouse &dbhouse,
                              QObject *parent)
     : QObject(parent), m_window(window), m_page(page), m_dbhouse(dbhouse)
 {
@@ -98,7 +98,7 @@ void OrderCommands::buildPopup()
 void OrderCommands::installCommands()
 {
     using C = Command;
-    TFormmain &w = m_window;
+    MainWindow &w = m_window;
     w.setCommand(C::MarkTickedUnprinted, [this] {
         markListed(QStringLiteral("您确定要把选择的记录标注为未打印吗？"), true,
                    {{QStringLiteral("sfdy"), false}});

@@ -10,7 +10,7 @@
 class DataSet;
 class OrderListPage;
 class QMenu;
-class TFormmain;
+class MainWindow;
 class Tdbhouse;
 
 // The commands of the order list: the pop-up menu PopupMenu1 of the ten status grids and the
@@ -20,7 +20,7 @@ class Tdbhouse;
 class OrderCommands : public QObject {
     Q_OBJECT
 public:
-    OrderCommands(TFormmain &window, OrderListPage &page, Tdbhouse &dbhouse,
+    OrderCommands(MainWindow &window, OrderListPage &page, Tdbhouse &dbhouse,
                   QObject *parent = nullptr);
 
     QMenu *PopupMenu1() const { return m_popup; }
@@ -54,7 +54,7 @@ private:
     void refresh();
     OrderCommandStore store() const;
 
-    TFormmain &m_window;
+    MainWindow &m_window;
     OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
     QMenu *m_popup = nullptr;

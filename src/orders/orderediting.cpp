@@ -9,9 +9,9 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "formmain.h"
 #include "groupitemdialog.h"
 #include "handlerguard.h"
+#include "mainwindow.h"
 #include "mergeview.h"
 #include "ordercommands.h"
 #include "orderlistcontroller.h"
@@ -21,9 +21,9 @@
 
 namespace {
 
-SingleOrderPage *makePage(TFormmain &window, Tdbhouse &dbhouse)
+SingleOrderPage *makePage(MainWindow &window, Tdbhouse &dbhouse)
 {
-    QWidget *host = window.page(TFormmain::Page::SingleOrder);
+    QWidget *host = window.page(MainWindow::Page::SingleOrder);
     // The form is taller than the page at 1366×768: it scrolls instead of making the window
     // larger than the screen.
     auto *scroller = new QScrollArea(host);
@@ -39,7 +39,7 @@ SingleOrderPage *makePage(TFormmain &window, Tdbhouse &dbhouse)
 
 } // namespace
 
-OrderEditing::OrderEditing(TFormmain &window, OrderListController &orderList, Tdbhouse &dbhouse,
+OrderEditing::OrderEditing(MainWindow &window, OrderListController &orderList, Tdbhouse &dbhouse,
                            QObject *parent)
     : QObject(parent), m_window(window), m_orderList(orderList), m_dbhouse(dbhouse),
       m_page(makePage(window, dbhouse)),
@@ -47,7 +47,7 @@ OrderEditing::OrderEditing(TFormmain &window, OrderListController &orderList, Td
       m_rowOperations(new RowOperations(window, *orderList.page(), *orderList.mergeView(), *m_page,
                                         dbhouse, this))
 {
-    connectGuarded(&window, &TFormmain::singleOrderPageEntered, m_page,
+    connectGuarded(&window, &MainWindow::singleOrderPageEntered, m_page,
                    &SingleOrderPage::pageEntered);
     window.setCommand(Command::AddOrder, [this] { m_page->startNewOrder(); });
     window.hooks().openLineEditor = [this](bool addMode) {

@@ -2,14 +2,14 @@
 
 #include <QObject>
 
-#include "valuepickwindow.h"
 #include "productpicker.h"
+#include "valuepickwindow.h"
 
 class OrderCommands;
 class OrderListController;
 class RowOperations;
 class SingleOrderPage;
-class TFormmain;
+class MainWindow;
 class Tdbhouse;
 
 // Order editing on the main window: puts the single-order page on the frame's page "tabs2",
@@ -19,7 +19,7 @@ class Tdbhouse;
 class OrderEditing : public QObject {
     Q_OBJECT
 public:
-    OrderEditing(TFormmain &window, OrderListController &orderList, Tdbhouse &dbhouse,
+    OrderEditing(MainWindow &window, OrderListController &orderList, Tdbhouse &dbhouse,
                  QObject *parent = nullptr);
     ~OrderEditing() override;
 
@@ -37,7 +37,7 @@ public:
     void openLineEditor(bool addMode);
 
 private:
-    TFormmain &m_window;
+    MainWindow &m_window;
     OrderListController &m_orderList;
     Tdbhouse &m_dbhouse;
     SingleOrderPage *m_page;

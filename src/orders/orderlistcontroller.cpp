@@ -15,11 +15,11 @@
 #include "datasetmodel.h"
 #include "dbhouse.h"
 #include "explainederror.h"
-#include "formmain.h"
 #include "global.h"
 #include "gridsetup.h"
 #include "handlerguard.h"
 #include "listpageswitch.h"
+#include "mainwindow.h"
 #include "mergeview.h"
 #include "navigatorfilter.h"
 #include "orderlistpage.h"
@@ -31,7 +31,7 @@
 namespace {
 
 // The list page in the frame's page host, made before the parts that wire its controls.
-OrderListPage *makePage(TFormmain &window, Tdbhouse &dbhouse)
+OrderListPage *makePage(MainWindow &window, Tdbhouse &dbhouse)
 {
     QWidget *host = window.orderListHost();
     auto *page = new OrderListPage(dbhouse.qalldd_s(), window.orderListState(), host);
@@ -46,7 +46,7 @@ QString dateText(const QDate &day)
 
 } // namespace
 
-OrderListController::OrderListController(TFormmain &window, Tdbhouse &dbhouse, QObject *parent)
+OrderListController::OrderListController(MainWindow &window, Tdbhouse &dbhouse, QObject *parent)
     : QObject(parent), m_window(window), m_dbhouse(dbhouse), m_page(makePage(window, dbhouse)),
       m_queryTab(new OrderQueryTab(window, *m_page, dbhouse, this)),
       m_navigatorFilter(new NavigatorFilter(window, *m_page, dbhouse, this)),
@@ -62,16 +62,13 @@ OrderListController::OrderListController(TFormmain &window, Tdbhouse &dbhouse, Q
     pages->tabBar()->setFocusPolicy(Qt::StrongFocus);
 
     // Input on the status tabs enters the page control as well, before the change it makes.
-    connect(statusTabs, &UserTabWidget::userInput, m_pageSwitch,
-            &ListPageSwitch::inputReached);
+    connect(statusTabs, &UserTabWidget::userInput, m_pageSwitch, &ListPageSwitch::inputReached);
     // Only changes the user makes run the handlers; code that makes a tab active does its
     // own work.
-    connectGuarded(statusTabs, &UserTabWidget::tabPressed, m_mergeView,
-                   &MergeView::listRowPressed);
+    connectGuarded(statusTabs, &UserTabWidget::tabPressed, m_mergeView, &MergeView::listRowPressed);
     connectGuarded(statusTabs, &UserTabWidget::userChanged, m_queryTab,
                    &OrderQueryTab::statusTabChanged);
-    connectGuarded(pages, &UserTabWidget::userChanged, m_pageSwitch,
-                   &ListPageSwitch::pageChanged);
+    connectGuarded(pages, &UserTabWidget::userChanged, m_pageSwitch, &ListPageSwitch::pageChanged);
 
     connectGuarded(m_page->ComboBox8(), &QComboBox::currentTextChanged, this,
                    &OrderListController::ComboBox8Change);

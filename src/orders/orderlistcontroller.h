@@ -10,7 +10,7 @@ class OrderListPage;
 class MergeView;
 class NavigatorFilter;
 class OrderQueryTab;
-class TFormmain;
+class MainWindow;
 class Tdbhouse;
 
 // The order list on the main window: puts the list page on the frame's first page and wires
@@ -20,7 +20,7 @@ class Tdbhouse;
 class OrderListController : public QObject, public OrderListPanel {
     Q_OBJECT
 public:
-    OrderListController(TFormmain &window, Tdbhouse &dbhouse, QObject *parent = nullptr);
+    OrderListController(MainWindow &window, Tdbhouse &dbhouse, QObject *parent = nullptr);
     ~OrderListController() override;
 
     OrderListPage *page() const { return m_page; }
@@ -41,7 +41,7 @@ public:
 private:
     void ComboBox8Change(const QString &text);
 
-    TFormmain &m_window;
+    MainWindow &m_window;
     Tdbhouse &m_dbhouse;
     OrderListPage *m_page;
     OrderQueryTab *m_queryTab;

@@ -13,14 +13,14 @@
 #include "datebox.h"
 #include "dbhouse.h"
 #include "dbware.h"
-#include "formmain.h"
 #include "handlerguard.h"
+#include "mainwindow.h"
 #include "orderlistpage.h"
 #include "orderliststore.h"
 #include "programtitles.h"
 #include "prompter.h"
 
-OrderQueryTab::OrderQueryTab(TFormmain &window, OrderListPage &listPage, Tdbhouse &dbhouse,
+OrderQueryTab::OrderQueryTab(MainWindow &window, OrderListPage &listPage, Tdbhouse &dbhouse,
                              QObject *parent)
     : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse)
 {

@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 class OrderListPage;
-class TFormmain;
+class MainWindow;
 class Tdbhouse;
 
 // The query tab "订单查询" of the order list and the status tabs: the capture-date
@@ -17,7 +17,7 @@ class Tdbhouse;
 class OrderQueryTab : public QObject {
     Q_OBJECT
 public:
-    OrderQueryTab(TFormmain &window, OrderListPage &page, Tdbhouse &dbhouse,
+    OrderQueryTab(MainWindow &window, OrderListPage &page, Tdbhouse &dbhouse,
                   QObject *parent = nullptr);
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
@@ -40,7 +40,7 @@ private:
     void setRange(int days);
     void focusChanged(QWidget *old, QWidget *now);
 
-    TFormmain &m_window;
+    MainWindow &m_window;
     OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
     ProductPicker m_pickProduct;

@@ -1,14 +1,14 @@
 #include "ordertoolcommands.h"
 
 #include "combinedquerydialog.h"
-#include "formfhtj.h"
-#include "formmain.h"
 #include "global.h"
+#include "mainwindow.h"
 #include "orderimportwindow.h"
+#include "shippingstatisticswindow.h"
 
 namespace OrderToolCommands {
 
-void install(TFormmain &frame, const ProductPicker &pickProduct,
+void install(MainWindow &frame, const ProductPicker &pickProduct,
              const GroupStatisticsHook &groupGrid)
 {
     frame.setCommand(Command::OpenTaobaoImport, [&frame] {
@@ -20,9 +20,9 @@ void install(TFormmain &frame, const ProductPicker &pickProduct,
                                 &frame);
     });
     frame.setCommand(Command::OpenShippingStatistics,
-                     [&frame] { TFormfhtj::open(frame.dbhouse(), &frame); });
+                     [&frame] { ShippingStatisticsWindow::open(frame.dbhouse(), &frame); });
     frame.setCommand(Command::OpenSalesStatistics, [&frame, pickProduct, groupGrid] {
-        TFormxstjcx::open(frame.dbhouse(), pickProduct, groupGrid, &frame);
+        SalesQueryWindow::open(frame.dbhouse(), pickProduct, groupGrid, &frame);
     });
     frame.setCommand(Command::OpenCombinedQuery,
                      [&frame] { CombinedQueryDialog::open(frame.dbhouse(), &frame); });

@@ -14,8 +14,8 @@
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "dbhouse.h"
-#include "formmain.h"
 #include "handlerguard.h"
+#include "mainwindow.h"
 #include "mergeview.h"
 #include "ordercommandstore.h"
 #include "orderlistpage.h"
@@ -23,7 +23,7 @@
 #include "prompter.h"
 #include "singleorderpage.h"
 
-RowOperations::RowOperations(TFormmain &window, OrderListPage &page, MergeView &mergeView,
+RowOperations::RowOperations(MainWindow &window, OrderListPage &page, MergeView &mergeView,
                              SingleOrderPage &singleOrder, Tdbhouse &dbhouse, QObject *parent)
     : QObject(parent), m_window(window), m_page(page), m_mergeView(mergeView),
       m_singleOrder(singleOrder), m_dbhouse(dbhouse),

@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QString>
 
-#include "valuepickwindow.h"
 #include "productpicker.h"
+#include "valuepickwindow.h"
 
 class DataGrid;
 class MergeView;
@@ -13,7 +13,7 @@ class OrderListPage;
 class QCheckBox;
 class QPushButton;
 class SingleOrderPage;
-class TFormmain;
+class MainWindow;
 class Tdbhouse;
 
 // The buttons of the list's tab "订单操作" and of the item panel, and the pick lists of the
@@ -22,7 +22,7 @@ class Tdbhouse;
 class RowOperations : public QObject {
     Q_OBJECT
 public:
-    RowOperations(TFormmain &window, OrderListPage &page, MergeView &mergeView,
+    RowOperations(MainWindow &window, OrderListPage &page, MergeView &mergeView,
                   SingleOrderPage &singleOrder, Tdbhouse &dbhouse, QObject *parent = nullptr);
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
@@ -50,7 +50,7 @@ private:
     bool listHasRows() const;
     void pickChoiceInto(DataGrid *grid, const QString &field);
 
-    TFormmain &m_window;
+    MainWindow &m_window;
     OrderListPage &m_page;
     MergeView &m_mergeView;
     SingleOrderPage &m_singleOrder;

@@ -22,9 +22,9 @@
 #include "clock.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "formmain.h"
 #include "global.h"
 #include "handlerguard.h"
+#include "mainwindow.h"
 #include "membercontroltable.h"
 #include "orderliststate.h"
 #include "programtitles.h"
@@ -204,7 +204,7 @@ std::span<const SingleOrderPage::Button> SingleOrderPage::buttons()
     return table;
 }
 
-SingleOrderPage::SingleOrderPage(TFormmain &window, Tdbhouse &dbhouse, QWidget *parent)
+SingleOrderPage::SingleOrderPage(MainWindow &window, Tdbhouse &dbhouse, QWidget *parent)
     : QWidget(parent), m_window(window), m_dbhouse(dbhouse),
       m_fresh(new DataSet(QStringLiteral("qcx"), this))
 {
@@ -730,7 +730,7 @@ QString SingleOrderPage::newOrderNumber()
 
 void SingleOrderPage::startNewOrder()
 {
-    m_window.showPage(TFormmain::Page::SingleOrder);
+    m_window.showPage(MainWindow::Page::SingleOrder);
     clearPage();
     m_loading = true;
     m_soldByShop->setText(m_window.cbmcdp()->currentText());

@@ -20,7 +20,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class TFormmain;
+class MainWindow;
 class Tdbhouse;
 
 // The page "单个订单详细信息": one order row as texts in boxes, to change it, enter a new order
@@ -33,7 +33,7 @@ public:
     // A date chosen in the date picker, or nothing when it was closed without one.
     using DatePicker = std::function<std::optional<QDate>(QWidget *owner)>;
 
-    SingleOrderPage(TFormmain &window, Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    SingleOrderPage(MainWindow &window, Tdbhouse &dbhouse, QWidget *parent = nullptr);
     ~SingleOrderPage() override;
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
@@ -140,7 +140,7 @@ private:
     void showFields(const DataSet &row, bool copiedOnly);
     void keepTabOrder();
 
-    TFormmain &m_window;
+    MainWindow &m_window;
     Tdbhouse &m_dbhouse;
     DataSet *m_fresh; // the fresh read of the page switch
     ProductPicker m_pickProduct;

@@ -5,12 +5,12 @@
 #include "commands.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "formmain.h"
+#include "mainwindow.h"
 #include "orderlistpage.h"
 #include "orderlistquery.h"
 #include "shippingwindow.h"
 
-ShippingLaunchers::ShippingLaunchers(TFormmain &frame, Tdbhouse &dbhouse,
+ShippingLaunchers::ShippingLaunchers(MainWindow &frame, Tdbhouse &dbhouse,
                                      const OrderListPage &orderList, ShippingWindow &window)
     : m_dbhouse(dbhouse), m_orderList(orderList), m_window(window)
 {
@@ -23,7 +23,7 @@ ShippingLaunchers::ShippingLaunchers(TFormmain &frame, Tdbhouse &dbhouse,
     frame.setCommand(Command::ShipAllOrders, [this] { shipAllListedOrders(); });
 }
 
-ShippingLaunchers *ShippingLaunchers::install(TFormmain &frame, TGlobal &settings,
+ShippingLaunchers *ShippingLaunchers::install(MainWindow &frame, TGlobal &settings,
                                               Tdbhouse &dbhouse, const OrderListPage &orderList)
 {
     auto *window = new ShippingWindow(dbhouse, settings, &frame);

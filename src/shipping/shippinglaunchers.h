@@ -5,7 +5,7 @@
 #include "shippingstore.h"
 
 class OrderListPage;
-class TFormmain;
+class MainWindow;
 class ShippingWindow;
 class TGlobal;
 class Tdbhouse;
@@ -15,11 +15,11 @@ class Tdbhouse;
 // modally. The module also makes that window, once, for the whole run.
 class ShippingLaunchers {
 public:
-    ShippingLaunchers(TFormmain &frame, Tdbhouse &dbhouse, const OrderListPage &orderList,
+    ShippingLaunchers(MainWindow &frame, Tdbhouse &dbhouse, const OrderListPage &orderList,
                       ShippingWindow &window);
 
     // Makes the auto-shipping window and sets the four shipping commands.
-    static ShippingLaunchers *install(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
+    static ShippingLaunchers *install(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse,
                                       const OrderListPage &orderList);
 
     void shipCurrentOrder();    // "当前订单发货"

@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "commands.h"
-#include "formmain.h"
+#include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "programmodules.h"
@@ -33,7 +33,7 @@ void TestProgramAssembly::everyCommandHasItsHandler()
 {
     MainWindowFixture fixture(QDate(2026, 3, 2));
     fixture.openDatabase();
-    TFormmain frame(*fixture.dbhouse(), *fixture.settings());
+    MainWindow frame(*fixture.dbhouse(), *fixture.settings());
     ProgramModules modules(frame, *fixture.settings(), *fixture.dbhouse());
     QVERIFY(frame.FormCreate());
     // Two modules that set the same command throw here.

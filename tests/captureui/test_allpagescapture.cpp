@@ -16,11 +16,11 @@
 #include "capturepanel.h"
 #include "capturerun.h"
 #include "fixtureserver.h"
-#include "formmain.h"
 #include "gbktext.h"
 #include "intervals.h"
 #include "listpaging.h"
 #include "logpage.h"
+#include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "pagelimitdialog.h"
@@ -145,7 +145,7 @@ private:
     // A run whose second page fails (an HTTP error or a page that never answers), to its end.
     void runFailingAtPageTwo(const QString &failure);
     QWidget *currentPage() const { return m_fixture->window()->PageControl1()->currentWidget(); }
-    QWidget *page(TFormmain::Page which) const { return m_fixture->window()->page(which); }
+    QWidget *page(MainWindow::Page which) const { return m_fixture->window()->page(which); }
 
     FixtureServer m_server;
     ListSite m_site;
@@ -195,13 +195,13 @@ void TestAllPagesCapture::init()
     // Pages load within the program's own wait; the cases of a failed page shorten it.
     Intervals::current().captureStartPause = 200;
     QVERIFY(m_fixture->makeWindow());
-    TFormmain *window = m_fixture->window();
+    MainWindow *window = m_fixture->window();
     m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dbhouse());
     m_page->captureTimer()->setInterval(100);
     window->resize(1200, 800);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    window->showPage(TFormmain::Page::Capture);
+    window->showPage(MainWindow::Page::Capture);
     // The panel's progress texts, as the seller sees them painted.
     m_page->panel()->progressLabel()->installEventFilter(this);
 }
@@ -228,7 +228,7 @@ QStringList TestAllPagesCapture::column(const QString &sql) const
 
 void TestAllPagesCapture::chooseAllPages()
 {
-    m_fixture->window()->showPage(TFormmain::Page::Capture);
+    m_fixture->window()->showPage(MainWindow::Page::Capture);
     m_page->startPageBox()->setCurrentText(Marketplace::taobaoHome());
     m_page->allPagesChoice()->click();
     QVERIFY(m_page->allPagesButton()->isVisible());
@@ -268,7 +268,7 @@ void TestAllPagesCapture::threePagesStoredOnce()
     QCOMPARE(m_page->run().pageCounter, 3);
     // Nothing was asked or told after the start.
     QCOMPARE(m_fixture->prompter()->texts(), QStringList());
-    QCOMPARE(currentPage(), page(TFormmain::Page::OrderList));
+    QCOMPARE(currentPage(), page(MainWindow::Page::OrderList));
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where hbxh = 0")),
              QStringList{"0"});
     QCOMPARE(column(QStringLiteral("select distinct mcdp from tb_ddb")), QStringList{"测试店铺"});
@@ -318,7 +318,7 @@ void TestAllPagesCapture::pageLimit()
              QStringList{QString::number(2 * pages)});
     QCOMPARE(column(QStringLiteral("select max(ddh) from tb_ddb")),
              QStringList{orderNumber(pages, 2)});
-    QCOMPARE(currentPage(), page(TFormmain::Page::OrderList));
+    QCOMPARE(currentPage(), page(MainWindow::Page::OrderList));
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where hbxh = 0")),
              QStringList{"0"});
 }
@@ -332,7 +332,7 @@ void TestAllPagesCapture::onePageList()
     QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")),
              (QStringList{orderNumber(1, 1), orderNumber(1, 2)}));
     QCOMPARE(m_page->run().pageCounter, 1);
-    QCOMPARE(currentPage(), page(TFormmain::Page::OrderList));
+    QCOMPARE(currentPage(), page(MainWindow::Page::OrderList));
     QCOMPARE(m_fixture->prompter()->texts(), QStringList());
 }
 
@@ -346,7 +346,7 @@ void TestAllPagesCapture::duplicatesEndOnTheLogPage()
     runToTheEnd();
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"6"});
     QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"6"});
-    QCOMPARE(currentPage(), page(TFormmain::Page::Log));
+    QCOMPARE(currentPage(), page(MainWindow::Page::Log));
     const QStringList lines = m_fixture->window()->logPage()->lines();
     QCOMPARE(lines.size(), 6);
     QCOMPARE(lines.first(), QStringLiteral("订单号为：") + orderNumber(1, 1) +
@@ -373,7 +373,7 @@ void TestAllPagesCapture::rowsWithoutAddressAreLogged()
     QCOMPARE(column(QStringLiteral("select distinct bz from tb_rzb")),
              QStringList{"收货人地址没有采集到,要重新采集"});
     // No duplicates: the view stays on the browser and merge numbers wait for the order list.
-    QCOMPARE(currentPage(), page(TFormmain::Page::Capture));
+    QCOMPARE(currentPage(), page(MainWindow::Page::Capture));
 
     // The next run's start removes the last run's rows without address, of every page, and
     // never the hand-entered one.
@@ -452,7 +452,7 @@ void TestAllPagesCapture::restartAfterAFailedRun()
     // Page 1, stored by the failed run, came again: its orders are logged, not stored twice.
     QCOMPARE(column(QStringLiteral("select ddh from tb_rzb order by ddh")),
              (QStringList{orderNumber(1, 1), orderNumber(1, 2)}));
-    QCOMPARE(currentPage(), page(TFormmain::Page::Log));
+    QCOMPARE(currentPage(), page(MainWindow::Page::Log));
     QVERIFY(!m_page->run().lastRunFailed);
 }
 
@@ -482,7 +482,7 @@ void TestAllPagesCapture::stopDuringASlowPage()
                 QStringLiteral("3"));
     QVERIFY(!m_page->captureTimer()->isActive());
     QCOMPARE(m_fixture->prompter()->texts(), QStringList());
-    QCOMPARE(currentPage(), page(TFormmain::Page::OrderList));
+    QCOMPARE(currentPage(), page(MainWindow::Page::OrderList));
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where hbxh = 0")),
              QStringList{"0"});
 }
@@ -503,7 +503,7 @@ void TestAllPagesCapture::modeButtons()
     QCOMPARE(m_fixture->prompter()->texts(), QStringList{"请先登录网店!"});
     m_fixture->prompter()->forget();
     m_page->currentPageChoice()->click();
-    m_fixture->window()->showPage(TFormmain::Page::Capture);
+    m_fixture->window()->showPage(MainWindow::Page::Capture);
     m_page->startPageBox()->setCurrentText(Marketplace::taobaoHome());
     m_page->allPagesChoice()->click();
     QVERIFY(m_page->allPagesButton()->isVisible());

@@ -18,11 +18,11 @@
 #include "dbhouse.h"
 #include "dbware.h"
 #include "fixtureserver.h"
-#include "formmain.h"
 #include "gbktext.h"
 #include "global.h"
 #include "intervals.h"
 #include "logpage.h"
+#include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
@@ -118,7 +118,7 @@ private:
     void compareRow(const QString &ddh, const ColumnValues &expected) const;
     void chooseStartPage(const QString &address);
     // A click on a tab of PageControl1, the way the user makes it.
-    void clickPage(TFormmain::Page page);
+    void clickPage(MainWindow::Page page);
     // Presses btncj; a capture log window that opens is read and closed. Returns its lines.
     QStringList capture(bool *logShown = nullptr);
     template <typename T> T *control(const char *name) const
@@ -165,7 +165,7 @@ void TestCapturePage::init()
     // Pages load within the program's own wait.
     Intervals::current().captureStartPause = 200;
     QVERIFY(m_fixture->makeWindow());
-    TFormmain *window = m_fixture->window();
+    MainWindow *window = m_fixture->window();
     m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dbhouse());
     window->resize(1200, 800);
     window->show();
@@ -234,7 +234,7 @@ void TestCapturePage::compareRow(const QString &ddh, const ColumnValues &expecte
 void TestCapturePage::browsersWaitForThePage()
 {
     // The program starts on the order list without the browser engine.
-    TFormmain *window = m_fixture->window();
+    MainWindow *window = m_fixture->window();
     QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
              QStringLiteral("tabs1"));
     QVERIFY(!m_page->browsersMade());
@@ -266,7 +266,7 @@ void TestCapturePage::chooseStartPage(const QString &address)
     m_page->startPageBox()->setCurrentText(address);
 }
 
-void TestCapturePage::clickPage(TFormmain::Page page)
+void TestCapturePage::clickPage(MainWindow::Page page)
 {
     QTabWidget *pages = m_fixture->window()->PageControl1();
     QTabBar *bar = pages->tabBar();
@@ -854,7 +854,7 @@ void TestCapturePage::logPageShowsTheCaptureLog()
     QVERIFY(memo->toPlainText().isEmpty());
 
     // The first click of the run: the page control is entered by it.
-    clickPage(TFormmain::Page::Log);
+    clickPage(MainWindow::Page::Log);
     const QStringList expected = {
         QStringLiteral("订单号为：111;产品名称：T恤;成交时间：2013-05-27 "
                        "10:00:00备注:采集到相同订单忽略了"),
@@ -863,18 +863,18 @@ void TestCapturePage::logPageShowsTheCaptureLog()
 
     // A new log replaces the text; an empty one keeps it.
     exec(QStringLiteral("delete from tb_rzb where ddh = '111'"));
-    clickPage(TFormmain::Page::Settings);
-    clickPage(TFormmain::Page::Log);
+    clickPage(MainWindow::Page::Settings);
+    clickPage(MainWindow::Page::Log);
     QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected.mid(1));
     exec(QStringLiteral("delete from tb_rzb"));
-    clickPage(TFormmain::Page::Settings);
-    clickPage(TFormmain::Page::Log);
+    clickPage(MainWindow::Page::Settings);
+    clickPage(MainWindow::Page::Log);
     QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected.mid(1));
 
     // Made active from code, the page reads nothing.
     exec(QStringLiteral("insert into tb_rzb(ddh) values ('333')"));
-    m_fixture->window()->showPage(TFormmain::Page::OrderList);
-    m_fixture->window()->showPage(TFormmain::Page::Log);
+    m_fixture->window()->showPage(MainWindow::Page::OrderList);
+    m_fixture->window()->showPage(MainWindow::Page::Log);
     QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected.mid(1));
     QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
@@ -896,16 +896,16 @@ void TestCapturePage::enteringThePageOpensPaipai()
                    FixtureServer::Response::html("<html><body>paipai</body></html>"));
     chooseStartPage(start);
     m_server.clearRequests();
-    clickPage(TFormmain::Page::Capture);
+    clickPage(MainWindow::Page::Capture);
     QCOMPARE(m_server.requestsTo(QStringLiteral("/")).size(), opened ? 1 : 0);
     if (opened)
         QCOMPARE(control<QLineEdit>("Edit3")->text(), Marketplace::paipaiHome());
     // From the toolbar's login button, a change by code: nothing is opened.
-    clickPage(TFormmain::Page::OrderList);
+    clickPage(MainWindow::Page::OrderList);
     m_server.clearRequests();
     m_fixture->window()->runCommand(Command::TaobaoLogin);
     QCOMPARE(m_fixture->window()->PageControl1()->currentWidget(),
-             m_fixture->window()->page(TFormmain::Page::Capture));
+             m_fixture->window()->page(MainWindow::Page::Capture));
     QVERIFY(m_server.requestsTo(QStringLiteral("/")).isEmpty());
 }
 

@@ -15,10 +15,10 @@
 #include "capturepanel.h"
 #include "capturerun.h"
 #include "fixtureserver.h"
-#include "formmain.h"
 #include "gbktext.h"
 #include "global.h"
 #include "intervals.h"
+#include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "paipaicapture.h"
@@ -157,7 +157,7 @@ void TestPaipaiCapture::init()
     // Pages load within the program's own wait.
     Intervals::current().captureStartPause = 200;
     QVERIFY(m_fixture->makeWindow());
-    TFormmain *window = m_fixture->window();
+    MainWindow *window = m_fixture->window();
     m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dbhouse());
     m_page->captureTimer()->setInterval(100);
     window->resize(1200, 800);
@@ -168,7 +168,7 @@ void TestPaipaiCapture::init()
     QVERIFY(m_page->startPageBox()->itemText(0) != m_page->startPageBox()->itemText(1));
     m_page->startPageBox()->setCurrentIndex(1);
     QCOMPARE(m_page->captureButton()->text(), QStringLiteral("采集所有页订单"));
-    window->showPage(TFormmain::Page::Capture);
+    window->showPage(MainWindow::Page::Capture);
     QVERIFY(loadAndWait(m_page->browser(), Marketplace::paipaiHome()));
     QTRY_VERIFY_WITH_TIMEOUT(m_page->addressBox()->text().startsWith(Marketplace::paipaiHome()),
                              TestWaits::eventMs);
@@ -273,7 +273,7 @@ void TestPaipaiCapture::dealsThroughTheBrowser()
     // The short page ended the run on the numbered order list.
     QCOMPARE(m_page->run().paipaiPage, 2);
     QCOMPARE(m_fixture->window()->PageControl1()->currentWidget(),
-             m_fixture->window()->page(TFormmain::Page::OrderList));
+             m_fixture->window()->page(MainWindow::Page::OrderList));
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where hbxh = 0")),
              QStringList{"0"});
 }

@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
     find.textBox()->setText(QStringLiteral("买家1"));
     save(&find, folder, "find.png");
 
-    TFormSetColor filter(*fixture.grid());
+    ConditionFilterDialog filter(*fixture.grid());
     filter.edt1()->setCurrentText(QStringLiteral("12"));
     filter.addCondition();
     filter.cbb1()->setCurrentText(QStringLiteral("买家"));
@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
     preview.prepareAll();
     save(&preview, folder, "print_preview.png");
 
-    TFormGroup group(*fixture.grid());
+    GroupStatisticsDialog group(*fixture.grid());
     group.tickAll(true);
     save(&group, folder, "group.png");
 

@@ -381,7 +381,7 @@ void TestFindFilter::dialogBuildsLinesAndFilters()
     GridFixture fixture;
     ScriptedPrompter prompter;
     DataSet *set = fixture.set();
-    TFormSetColor dialog(*fixture.grid());
+    ConditionFilterDialog dialog(*fixture.grid());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("记录筛选"));
     QCOMPARE(dialog.cbb3()->currentText(), QStringLiteral("并且"));
     QCOMPARE(dialog.cbb2()->currentText(), QStringLiteral("包含"));
@@ -403,7 +403,7 @@ void TestFindFilter::dialogBuildsLinesAndFilters()
 void TestFindFilter::samplesRepeatTheLastValue()
 {
     GridFixture fixture;
-    TFormSetColor dialog(*fixture.grid());
+    ConditionFilterDialog dialog(*fixture.grid());
     dialog.cbb1()->setCurrentText(QStringLiteral("快递"));
     QStringList samples;
     for (int i = 0; i < dialog.edt1()->count(); ++i)
@@ -422,7 +422,7 @@ void TestFindFilter::dialogKeepsOpenOnBadLine()
     GridFixture fixture;
     ScriptedPrompter prompter;
     DataSet *set = fixture.set();
-    TFormSetColor dialog(*fixture.grid());
+    ConditionFilterDialog dialog(*fixture.grid());
     dialog.lst1()->setPlainText(QStringLiteral("tbyhm = 'x' or '1'='1'"));
     dialog.apply();
     QCOMPARE(dialog.result(), 0);
@@ -445,7 +445,7 @@ void TestFindFilter::clearingAsks()
 {
     GridFixture fixture;
     ScriptedPrompter prompter;
-    TFormSetColor dialog(*fixture.grid());
+    ConditionFilterDialog dialog(*fixture.grid());
     dialog.clearLines(); // nothing to clear: no question
     QVERIFY(prompter.shown.isEmpty());
     dialog.lst1()->setPlainText(QStringLiteral("kdmc = 'a'"));
@@ -476,7 +476,7 @@ void TestFindFilter::clearingBoxHasCancel()
     GridFixture fixture;
     MessageBoxPrompter prompter;
     Prompter::install(&prompter);
-    TFormSetColor dialog(*fixture.grid());
+    ConditionFilterDialog dialog(*fixture.grid());
     dialog.lst1()->setPlainText(QStringLiteral("kdmc = 'a'"));
     QString title;
     QMessageBox::StandardButtons buttons;

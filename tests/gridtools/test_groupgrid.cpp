@@ -9,12 +9,12 @@
 #include <QTimer>
 
 #include "batchcopy.h"
-#include "gridchartdialog.h"
 #include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "eventloopticks.h"
+#include "gridchartdialog.h"
 #include "gridfixture.h"
 #include "groupgrid.h"
 #include "intervals.h"
@@ -168,7 +168,7 @@ void TestGroupGrid::statementAliasesByPosition()
 void TestGroupGrid::listsByKind()
 {
     GridFixture fixture;
-    TFormGroup dialog(*fixture.grid());
+    GroupStatisticsDialog dialog(*fixture.grid());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("分组统计"));
     QCOMPARE(items(dialog.chklst1()),
              (QStringList{"订单号", "买家", "快递", "地址", "数量", "下单时间", "备注"}));
@@ -180,14 +180,14 @@ void TestGroupGrid::sumsEqualADirectQuery()
     GridFixture fixture;
     ScriptedPrompter prompter;
     fixture.set()->first();
-    TFormGroup dialog(*fixture.grid());
+    GroupStatisticsDialog dialog(*fixture.grid());
     tick(dialog.chklst1(), QStringLiteral("快递"));
     tick(dialog.chklst2(), QStringLiteral("快递费"));
     QMap<QString, double> shown;
     QString countTitle;
     QString count;
     bool grpWhileShown = false;
-    dialog.showResult = [&](TFormDisplay &window) {
+    dialog.showResult = [&](GroupResultWindow &window) {
         window.show();
         DataGrid *grid = window.DBGridEh1();
         DataSet *set = grid->dataSet();
@@ -250,13 +250,13 @@ void TestGroupGrid::amountSumsKeepTheirCents()
                     {QString::number(++n), row.section(QLatin1Char(':'), 0, 0),
                      row.section(QLatin1Char(':'), 1).toDouble()});
     fixture.set()->open();
-    TFormGroup dialog(*fixture.grid());
+    GroupStatisticsDialog dialog(*fixture.grid());
     tick(dialog.chklst1(), QStringLiteral("快递"));
     tick(dialog.chklst2(), QStringLiteral("快递费"));
     QList<QStringList> shown;
     FieldKind kind = FieldKind::Text;
     QStringList marks;
-    dialog.showResult = [&](TFormDisplay &window) {
+    dialog.showResult = [&](GroupResultWindow &window) {
         window.show();
         DataGrid *grid = window.DBGridEh1();
         const DataSetModel *model = grid->model();
@@ -294,9 +294,9 @@ void TestGroupGrid::amountSumsKeepTheirCents()
 void TestGroupGrid::nothingTickedDoesNothing()
 {
     GridFixture fixture;
-    TFormGroup dialog(*fixture.grid());
+    GroupStatisticsDialog dialog(*fixture.grid());
     bool shown = false;
-    dialog.showResult = [&shown](TFormDisplay &) {
+    dialog.showResult = [&shown](GroupResultWindow &) {
         shown = true;
     };
     tick(dialog.chklst1(), QStringLiteral("快递"));
@@ -314,7 +314,7 @@ void TestGroupGrid::brokenScratchFileIsNamed()
     file.write(QByteArray(4096, 'x'));
     file.close();
     fixture.set()->setCurrentRow(1);
-    TFormGroup dialog(*fixture.grid());
+    GroupStatisticsDialog dialog(*fixture.grid());
     dialog.tickAll(true);
     dialog.run();
     QCOMPARE(dialog.result(), 0);
@@ -365,7 +365,7 @@ void TestGroupGrid::copyLeavesTheWindowAnswering()
     GridFixture fixture;
     ScriptedPrompter prompter;
     Intervals::current().databaseBusy = TestWaits::eventMs;
-    TFormGroup dialog(*fixture.grid());
+    GroupStatisticsDialog dialog(*fixture.grid());
     tick(dialog.chklst1(), QStringLiteral("快递"));
     tick(dialog.chklst2(), QStringLiteral("快递费"));
     dialog.show();
@@ -391,7 +391,7 @@ void TestGroupGrid::copyLeavesTheWindowAnswering()
         gaugeAtEnd = gaugeBar()->value();
     });
     int groups = -1;
-    dialog.showResult = [&groups](TFormDisplay &window) {
+    dialog.showResult = [&groups](GroupResultWindow &window) {
         groups = window.DBGridEh1()->dataSet()->rowCount();
     };
     dialog.run();

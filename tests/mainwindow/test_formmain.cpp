@@ -20,11 +20,11 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "dbware.h"
-#include "formmain.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "inifile.h"
 #include "intervals.h"
+#include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "messageboxprompter.h"
 #include "offthread.h"
@@ -356,7 +356,7 @@ void TestFormmain::missingDatabaseIsDataError()
     QVERIFY(QFile::remove(path));
 
     Tdbhouse dbhouse;
-    TFormmain window(dbhouse, *m_fixture->settings());
+    MainWindow window(dbhouse, *m_fixture->settings());
     QVERIFY(!window.FormCreate());
     // The box names the file and what is wrong with it.
     const QString told = QStringLiteral("找不到数据文件“%1”，程序无法打开订单数据。").arg(path);
@@ -381,7 +381,7 @@ void TestFormmain::missingDatabaseIsDataError()
     });
     answer.start();
     Tdbhouse again;
-    TFormmain seen(again, *m_fixture->settings());
+    MainWindow seen(again, *m_fixture->settings());
     QVERIFY(!seen.FormCreate());
     QCOMPARE(shownTitle, QStringLiteral("nvprint"));
     QCOMPARE(shownText, told);

@@ -13,7 +13,7 @@
 #include <QToolBar>
 #include <QToolBox>
 
-#include "formmain.h"
+#include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
@@ -90,7 +90,7 @@ void TestMainWindowLayout::cleanup()
 
 void TestMainWindowLayout::showAt(const QSize &size)
 {
-    TFormmain *window = m_fixture->window();
+    MainWindow *window = m_fixture->window();
     window->resize(size);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -112,7 +112,7 @@ void TestMainWindowLayout::toolbarsHaveNoOverflow()
     QFETCH(QSize, size);
     QFETCH(bool, oneRow);
     showAt(size);
-    TFormmain *window = m_fixture->window();
+    MainWindow *window = m_fixture->window();
 
     for (QToolBar *toolbar : window->findChildren<QToolBar *>()) {
         QVERIFY(toolbar->isVisible());
@@ -169,7 +169,7 @@ void TestMainWindowLayout::navigatorCaptionsShowWhole()
 void TestMainWindowLayout::pickerButtonsMoveNothing()
 {
     showAt(QSize(1366, 768));
-    TFormmain *window = m_fixture->window();
+    MainWindow *window = m_fixture->window();
     QApplication::setActiveWindow(window);
     QVERIFY(QTest::qWaitForWindowActive(window));
     OrderListPage *page = m_fixture->orderList()->page();

@@ -19,13 +19,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "backupwindow.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "formmain.h"
-#include "backupwindow.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "inifile.h"
+#include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "orderrows.h"
 #include "scriptedprompter.h"
@@ -435,7 +435,7 @@ void TestMainMenus::itemsRunTheirCommands()
 void TestMainMenus::commandsAreActions()
 {
     makeWindow();
-    TFormmain *window = m_fixture->window();
+    MainWindow *window = m_fixture->window();
     // One action per command, named after its component, offered by its menu item and button.
     QSet<QString> names;
     for (int i = 0; i < commandCount; ++i) {
@@ -482,7 +482,7 @@ void TestMainMenus::commandsByProgram()
     makeWindow(false);
     // An item whose owner is not installed (here the shipping runs) is disabled, and its
     // toolbar button with it; pressed anyway, it does nothing.
-    TFormmain *window = m_fixture->window();
+    MainWindow *window = m_fixture->window();
     QVERIFY(!window->hasCommand(Command::ShipCurrentOrder));
     QVERIFY(!window->command(Command::ShipCurrentOrder)->isEnabled());
     QVERIFY(!window->findChild<QToolButton *>(QStringLiteral("spSkinButton17"))->isEnabled());
@@ -519,7 +519,7 @@ void TestMainMenus::commandsByProgram()
 void TestMainMenus::commandsHaveOneOwner()
 {
     makeWindow(false);
-    TFormmain *window = m_fixture->window();
+    MainWindow *window = m_fixture->window();
     QAction *shipAll = window->command(Command::ShipAllOrders);
     QVERIFY(!shipAll->isEnabled());
 
@@ -588,7 +588,7 @@ void TestMainMenus::settingsItemShowsStoredValues()
     // Entering the page by its tab shows them too.
     m_fixture->settings()->str_updy = QStringLiteral("打印发货单之后");
     m_fixture->settings()->str_jc = QStringLiteral("1");
-    m_fixture->window()->showPage(TFormmain::Page::OrderList);
+    m_fixture->window()->showPage(MainWindow::Page::OrderList);
     QTabBar *tabs = m_fixture->window()->PageControl1()->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(4).center());
     QCOMPARE(m_fixture->window()->PageControl1()->currentWidget()->objectName(),

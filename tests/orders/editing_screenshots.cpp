@@ -13,16 +13,16 @@
 #include <QTimer>
 
 #include "editingwindow.h"
-#include "formfhtj.h"
-#include "formxstjcx.h"
 #include "groupitemdialog.h"
 #include "mergeview.h"
 #include "messageboxprompter.h"
 #include "orderimportwindow.h"
 #include "receiveraddressdialog.h"
-#include "valuepickwindow.h"
+#include "salesquerywindow.h"
+#include "shippingstatisticswindow.h"
 #include "singleorderpage.h"
 #include "translations.h"
+#include "valuepickwindow.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
 
     EditingWindow w;
     w.window()->resize(1366, 768);
-    w.window()->showPage(TFormmain::Page::SingleOrder);
+    w.window()->showPage(MainWindow::Page::SingleOrder);
     w.current(13);
     SingleOrderPage *page = w.editing()->singleOrderPage();
     page->pageEntered();
@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
 
     // The list: 买家店铺名称 clicked on "全部" far to the right, then "已付款" opened for the
     // first time, then back.
-    w.window()->showPage(TFormmain::Page::OrderList);
+    w.window()->showPage(MainWindow::Page::OrderList);
     OrderRows::exec(w.db(), QStringLiteral("update tb_ddb set hjje=8880057.1 where iid=13"));
     w.requery();
     DataGrid *all = w.page()->grid(StatusTab::All);
@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     QTest::qWait(200);
     save(w.window(), folder, "list_numbers_whole.png");
 
-    w.window()->showPage(TFormmain::Page::OrderList);
+    w.window()->showPage(MainWindow::Page::OrderList);
     w.setView(true);
     QTest::qWait(100);
     save(w.window(), folder, "merge_view_before_a_press.png");
@@ -119,16 +119,16 @@ int main(int argc, char *argv[])
         "select kdmc as 快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮 from tb_kdmcb "));
     choices->open();
     ValuePickWindow pick(*choices,
-                     {QStringLiteral("快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮")});
+                         {QStringLiteral("快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮")});
     pick.show();
     save(&pick, folder, "pick_list.png");
     pick.reject();
 
-    TFormfhtj shippingStatistics(*w.fixture.dbhouse(), w.window());
+    ShippingStatisticsWindow shippingStatistics(*w.fixture.dbhouse(), w.window());
     shippingStatistics.show();
     save(&shippingStatistics, folder, "shipping_statistics_dates.png");
     shippingStatistics.close();
-    TFormxstjcx salesQuery(*w.fixture.dbhouse(), {}, {}, w.window());
+    SalesQueryWindow salesQuery(*w.fixture.dbhouse(), {}, {}, w.window());
     salesQuery.resize(1366, 700);
     salesQuery.show();
     save(&salesQuery, folder, "sales_query_dates.png");

@@ -12,7 +12,7 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "editingrows.h"
-#include "formmain.h"
+#include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "orderediting.h"
 #include "orderlistcontroller.h"
@@ -38,7 +38,7 @@ public:
     MainWindowFixture fixture;
 
     Connection db() const { return fixture.db(); }
-    TFormmain *window() const { return fixture.window(); }
+    MainWindow *window() const { return fixture.window(); }
     OrderListPage *page() const { return fixture.orderList()->page(); }
     OrderEditing *editing() const { return fixture.orderEditing(); }
     DataSet *orders() const { return fixture.dbhouse()->qalldd(); }

@@ -39,7 +39,7 @@ void TestGridToolCommands::commandsServeEveryTab()
 {
     EditingWindow w;
     QVERIFY(w.orders()->rowCount() > 0);
-    TFormmain *frame = w.window();
+    MainWindow *frame = w.window();
     const QList<StatusTab> tabs = {StatusTab::All,    StatusTab::NotPrinted, StatusTab::Printed,
                                    StatusTab::Unpaid, StatusTab::Paid,       StatusTab::Shipped,
                                    StatusTab::Refund, StatusTab::Exchange,   StatusTab::Held,

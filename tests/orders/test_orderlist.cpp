@@ -21,10 +21,10 @@
 #include "datasetmodel.h"
 #include "dbhouse.h"
 #include "dbware.h"
-#include "formmain.h"
 #include "global.h"
 #include "helpers.h"
 #include "listpageswitch.h"
+#include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "mergeview.h"
 #include "navigatorfilter.h"
@@ -245,7 +245,7 @@ void TestOrderList::firstTabClickOfAnInactiveWindow()
         QSKIP("the window cannot be made active on this platform");
     QVERIFY(!m_fixture->window()->isActiveWindow());
     QStringList entered;
-    connect(m_fixture->window(), &TFormmain::logPageEntered, this,
+    connect(m_fixture->window(), &MainWindow::logPageEntered, this,
             [&entered] { entered << "tabs4"; });
 
     // The first click on a status tab still requeries.
@@ -737,11 +737,11 @@ void TestOrderList::lineEditorEntryPoints()
 void TestOrderList::pageSwitch()
 {
     QStringList entered;
-    TFormmain *window = m_fixture->window();
-    connect(window, &TFormmain::singleOrderPageEntered, this, [&entered] { entered << "tabs2"; });
-    connect(window, &TFormmain::capturePageEntered, this, [&entered] { entered << "tabs3"; });
-    connect(window, &TFormmain::logPageEntered, this, [&entered] { entered << "tabs4"; });
-    connect(window, &TFormmain::settingsPageEntered, this, [&entered] { entered << "tabs5"; });
+    MainWindow *window = m_fixture->window();
+    connect(window, &MainWindow::singleOrderPageEntered, this, [&entered] { entered << "tabs2"; });
+    connect(window, &MainWindow::capturePageEntered, this, [&entered] { entered << "tabs3"; });
+    connect(window, &MainWindow::logPageEntered, this, [&entered] { entered << "tabs4"; });
+    connect(window, &MainWindow::settingsPageEntered, this, [&entered] { entered << "tabs5"; });
     auto *pages = control<QTabWidget>("PageControl1");
 
     // Before the flag is set, nothing.

@@ -16,17 +16,17 @@
 #include "dataset.h"
 #include "datebox.h"
 #include "dbhouse.h"
-#include "formfhtj.h"
-#include "formmain.h"
-#include "formxstjcx.h"
 #include "handlerguard.h"
+#include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "orderlistquery.h"
 #include "orderrows.h"
 #include "orderstatisticsstore.h"
 #include "rawsql.h"
 #include "reportpreview.h"
+#include "salesquerywindow.h"
 #include "scriptedprompter.h"
+#include "shippingstatisticswindow.h"
 #include "sqlvalue.h"
 #include "testfolders.h"
 #include "testwaits.h"
@@ -172,7 +172,7 @@ private Q_SLOTS:
     {
         ScriptedPrompter *prompter = m_fixture->prompter();
         Tdbhouse &dbhouse = *m_fixture->dbhouse();
-        TFormfhtj window(dbhouse);
+        ShippingStatisticsWindow window(dbhouse);
         QCOMPARE(window.edit1()->text(), QStringLiteral("2011-04-28"));
         QCOMPARE(window.edit2()->text(), QStringLiteral("2011-05-28"));
 
@@ -237,7 +237,7 @@ private Q_SLOTS:
         ScriptedPrompter *prompter = m_fixture->prompter();
         Tdbhouse &dbhouse = *m_fixture->dbhouse();
         int grouped = 0;
-        TFormxstjcx window(dbhouse, {}, [&grouped](DataGrid *) { ++grouped; });
+        SalesQueryWindow window(dbhouse, {}, [&grouped](DataGrid *) { ++grouped; });
         window.spSkinButton2Click(); // no result yet: nothing happens
         QCOMPARE(grouped, 0);
 
@@ -270,7 +270,7 @@ private Q_SLOTS:
 
     void salesGridDesign()
     {
-        TFormxstjcx window(*m_fixture->dbhouse(), {}, {});
+        SalesQueryWindow window(*m_fixture->dbhouse(), {}, {});
         const DataGrid *grid = window.DBGridEh1();
         QCOMPARE(grid->columnCount(), 34);
         QStringList hidden;

@@ -87,7 +87,7 @@ void TestSingleOrderPage::newOrderFromTheList()
     m_w->window()->cbmcdp()->setEditText(u("店B"));
     m_w->window()->command(Command::AddOrder)->trigger();
     QCOMPARE(m_w->window()->PageControl1()->currentWidget(),
-             m_w->window()->page(TFormmain::Page::SingleOrder));
+             m_w->window()->page(MainWindow::Page::SingleOrder));
     QCOMPARE(p()->orderNumberBox()->text(), QStringLiteral("20110528143005"));
     QCOMPARE(p()->soldByShopBox()->text(), u("店B"));
     QCOMPARE(p()->rowId(), 0);
@@ -393,7 +393,7 @@ void TestSingleOrderPage::awkwardTextStoredExactly()
 
 void TestSingleOrderPage::enterChainAndPickers()
 {
-    m_w->window()->showPage(TFormmain::Page::SingleOrder);
+    m_w->window()->showPage(MainWindow::Page::SingleOrder);
     m_w->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_w->window()));
     p()->capturedDateBox()->setFocus();
@@ -422,7 +422,7 @@ void TestSingleOrderPage::enterChainAndPickers()
 void TestSingleOrderPage::tabOrder()
 {
     // Tab keeps the order the page has always had, the numbered boxes of both panels in a row.
-    m_w->window()->showPage(TFormmain::Page::SingleOrder);
+    m_w->window()->showPage(MainWindow::Page::SingleOrder);
     m_w->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_w->window()));
     const QList<QPair<QWidget *, QWidget *>> steps = {
@@ -450,7 +450,7 @@ void TestSingleOrderPage::tabClickLoadsThePage()
     UserTabWidget *pages = m_w->window()->PageControl1();
     QTabBar *bar = pages->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-    QCOMPARE(pages->currentWidget(), m_w->window()->page(TFormmain::Page::SingleOrder));
+    QCOMPARE(pages->currentWidget(), m_w->window()->page(MainWindow::Page::SingleOrder));
     // Read fresh from the table.
     QCOMPARE(p()->rowId(), 4);
     QCOMPARE(p()->buyerAccountBox()->text(), QStringLiteral("cat"));

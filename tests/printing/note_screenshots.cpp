@@ -7,7 +7,7 @@
 #include <QImage>
 
 #include "commands.h"
-#include "formmain.h"
+#include "mainwindow.h"
 #include "notefixture.h"
 #include "reportpreview.h"
 #include "reportrenderer.h"

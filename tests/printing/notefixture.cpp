@@ -11,7 +11,7 @@
 #include "clock.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "formmain.h"
+#include "mainwindow.h"
 #include "noteprinting.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"

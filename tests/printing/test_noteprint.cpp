@@ -7,9 +7,9 @@
 
 #include "dataset.h"
 #include "dbhouse.h"
-#include "formmain.h"
 #include "global.h"
 #include "handlerguard.h"
+#include "mainwindow.h"
 #include "notefixture.h"
 #include "noteprinting.h"
 #include "notestyles.h"

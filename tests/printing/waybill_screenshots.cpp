@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QImage>
 
-#include "formmain.h"
+#include "mainwindow.h"
 #include "reportpreview.h"
 #include "reportrenderer.h"
 #include "sqlvalue.h"

@@ -15,11 +15,11 @@
 #include "capturestore.h"
 #include "databaseerror.h"
 #include "dbware.h"
-#include "formmain.h"
 #include "gbktext.h"
 #include "global.h"
 #include "intervals.h"
 #include "logpage.h"
+#include "mainwindow.h"
 #include "marketplace.h"
 #include "pagelimitdialog.h"
 #include "programtitles.h"
@@ -342,10 +342,10 @@ void AllPagesCapture::endOfRun()
     CaptureStore store(m_db);
     const bool skipped = !store.logLines().isEmpty();
     const int withoutAddress = store.logRowsWithoutAddress();
-    TFormmain &frame = m_page.frame();
+    MainWindow &frame = m_page.frame();
     if (skipped) {
         frame.logPage()->showLines(store.logLines());
-        frame.showPage(TFormmain::Page::Log);
+        frame.showPage(MainWindow::Page::Log);
     } else if (withoutAddress == 0) {
         m_page.showOrderList();
     }

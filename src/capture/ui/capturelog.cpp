@@ -2,16 +2,16 @@
 
 #include "capturestore.h"
 #include "dbhouse.h"
-#include "formmain.h"
 #include "handlerguard.h"
 #include "logpage.h"
+#include "mainwindow.h"
 
 namespace CaptureLog {
 
-void install(TFormmain &frame, Tdbhouse &dbhouse)
+void install(MainWindow &frame, Tdbhouse &dbhouse)
 {
     LogPage *page = frame.logPage();
-    connectGuarded(&frame, &TFormmain::logPageEntered, page, [page, &dbhouse] {
+    connectGuarded(&frame, &MainWindow::logPageEntered, page, [page, &dbhouse] {
         page->showLines(CaptureStore(dbhouse.database()).logLines());
     });
 }

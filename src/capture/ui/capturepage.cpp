@@ -25,11 +25,11 @@
 #include "controltable.h"
 #include "currentpagecapture.h"
 #include "dbhouse.h"
-#include "formmain.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "intervals.h"
 #include "listpaging.h"
+#include "mainwindow.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
 #include "offthread.h"
@@ -94,7 +94,7 @@ BrowserHidden::~BrowserHidden()
         m_browser->show();
 }
 
-CapturePage::CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse,
+CapturePage::CapturePage(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse,
                          QComboBox *startPage, QWidget *parent)
     : QWidget(parent), m_frame(frame), m_settings(settings), m_startPage(startPage)
 {
@@ -242,15 +242,15 @@ void CapturePage::makeBrowsers()
     }
 }
 
-CapturePage *CapturePage::install(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse)
+CapturePage *CapturePage::install(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse)
 {
-    QWidget *tab = frame.page(TFormmain::Page::Capture);
+    QWidget *tab = frame.page(MainWindow::Page::Capture);
     auto *page = new CapturePage(frame, settings, dbhouse, frame.ComboBox4(), tab);
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
     frame.setCommand(Command::TaobaoLogin, [page] { page->bringToFront(); });
-    connectGuarded(&frame, &TFormmain::capturePageEntered, page, &CapturePage::enterPage);
+    connectGuarded(&frame, &MainWindow::capturePageEntered, page, &CapturePage::enterPage);
     // The parsers' page layout follows the browser version setting.
     frame.hooks().readBrowserVersion = ReadIEVersion;
     // The capture folder is refreshed at every first showing, after the settings were written.
@@ -328,14 +328,14 @@ void CapturePage::runTimerStep()
 
 void CapturePage::showOrderList()
 {
-    m_frame.showPage(TFormmain::Page::OrderList);
+    m_frame.showPage(MainWindow::Page::OrderList);
     m_frame.AssignMergeNumbers();
     m_frame.refreshOrders();
 }
 
 void CapturePage::bringToFront()
 {
-    m_frame.showPage(TFormmain::Page::Capture);
+    m_frame.showPage(MainWindow::Page::Capture);
 }
 
 void CapturePage::enterPage()

@@ -22,7 +22,7 @@ class QTabWidget;
 class QTimer;
 class QUrl;
 class ScriptErrorDialog;
-class TFormmain;
+class MainWindow;
 class TGlobal;
 class Tdbhouse;
 class WebBrowser;
@@ -78,14 +78,14 @@ public:
         std::function<void()> paipaiTick; // one tick of the PaiPai capture
     };
 
-    CapturePage(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse, QComboBox *startPage,
+    CapturePage(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse, QComboBox *startPage,
                 QWidget *parent = nullptr);
     ~CapturePage() override;
 
     // Lays the page out on the frame's capture tab around its start-page box and wires it to
     // the frame: the toolbar's login button, the page's entry, the browser version, the
     // watchdog on the frame's timer and the capture log page.
-    static CapturePage *install(TFormmain &frame, TGlobal &settings, Tdbhouse &dbhouse);
+    static CapturePage *install(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse);
 
     Steps &steps() { return m_steps; }
     CaptureRunState &run() { return m_run; }
@@ -108,7 +108,7 @@ public:
     void showPopupTab();
     void showScriptError(const QString &message, int line, const QString &source);
 
-    TFormmain &frame() const { return m_frame; }
+    MainWindow &frame() const { return m_frame; }
     QComboBox *startPageBox() const { return m_startPage; }
     QLineEdit *addressBox() const { return m_address; }
     QPushButton *captureButton() const { return m_captureButton; }
@@ -138,7 +138,7 @@ protected:
 private:
     void makeBrowsers();
 
-    TFormmain &m_frame;
+    MainWindow &m_frame;
     TGlobal &m_settings;
     Steps m_steps;
     CaptureRunState m_run;

@@ -12,9 +12,9 @@
 #include <QWidget>
 
 #include "clock.h"
-#include "formmain.h"
 #include "handlerguard.h"
 #include "logpage.h"
+#include "mainwindow.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "sendkey.h"
@@ -53,10 +53,10 @@ QString Watchdog::scriptErrorTitle()
     return QStringLiteral("脚本错误");
 }
 
-void Watchdog::install(TFormmain &frame)
+void Watchdog::install(MainWindow &frame)
 {
     QTimer *timer = frame.Timer2();
-    connectGuarded(&frame, &TFormmain::watchdogTick, timer, [timer] { tick(timer); });
+    connectGuarded(&frame, &MainWindow::watchdogTick, timer, [timer] { tick(timer); });
     LogPage *page = frame.logPage();
     setClosedBoxLog([page](const QString &line) { page->appendLine(line); });
 }

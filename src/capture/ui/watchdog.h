@@ -4,7 +4,7 @@
 
 class QTimer;
 class QString;
-class TFormmain;
+class MainWindow;
 
 // Keeps unattended runs going: on every tick of the main window's watchdog timer it walks the
 // program's top-level windows, answers a script-error window in the foreground with Enter and,
@@ -19,7 +19,7 @@ public:
     static QString scriptErrorTitle(); // "脚本错误"
 
     // Runs on every tick of the main window's watchdog timer; closed boxes go to its log page.
-    static void install(TFormmain &frame);
+    static void install(MainWindow &frame);
     // Where the line of a closed box goes besides standard error; empty: standard error only.
     static void setClosedBoxLog(LogLine log);
     // The line of a box closed at a moment: "yyyy-MM-dd HH:mm:ss", then the box's text.

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 
 #include "backupwindow.h"
-#include "formmain.h"
 #include "initialisationwindow.h"
+#include "mainwindow.h"
 #include "paths.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -37,7 +37,7 @@ void importTemplate(const QString &success, const QString &failure)
 
 namespace MaintenanceCommands {
 
-void install(TFormmain &frame)
+void install(MainWindow &frame)
 {
     // "导入快递模板", "导入单据模板"
     frame.setCommand(Command::ImportWaybillTemplate, [] {

@@ -1,9 +1,9 @@
 #pragma once
 
-class TFormmain;
+class MainWindow;
 
 // The maintenance commands on the main window: template import, backup, initialisation and
 // the support window.
 namespace MaintenanceCommands {
-void install(TFormmain &frame);
+void install(MainWindow &frame);
 } // namespace MaintenanceCommands

@@ -1,11 +1,11 @@
 #include "recordscommands.h"
 
-#include "formmain.h"
+#include "mainwindow.h"
 #include "senderlistwindow.h"
 
 namespace RecordsCommands {
 
-void install(TFormmain &frame)
+void install(MainWindow &frame)
 {
     // "发货人信息设置"
     frame.setCommand(Command::EditSenders, [&frame] {

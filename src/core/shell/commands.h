@@ -5,7 +5,7 @@
 // The commands of the main window: every item of its menu bar and pop-up menus, every toolbar
 // button, and the windows that a menu item and a toolbar button both open. Each is one QAction
 // of the frame; the command table in commands.cpp gives its objectName and caption, and the
-// code that owns a command sets what it does with TFormmain::setCommand. A menu-bar or toolbar
+// code that owns a command sets what it does with MainWindow::setCommand. A menu-bar or toolbar
 // twin of another item is named after it, "FromMenuBar" or "FromToolbar".
 enum class Command {
     // 基础数据管理

@@ -12,8 +12,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "formmain.h"
 #include "handlerguard.h"
+#include "mainwindow.h"
 #include "paths.h"
 #include "printmenuitems.h"
 #include "programtitles.h"
@@ -27,7 +27,7 @@ const QString title = ProgramTitle::mainProgram();
 
 } // namespace
 
-MainMenus::MainMenus(TFormmain &frame) : QObject(&frame), m_frame(frame)
+MainMenus::MainMenus(MainWindow &frame) : QObject(&frame), m_frame(frame)
 {
     setObjectName(QStringLiteral("MainMenus"));
     for (int i = 0; i < commandCount; ++i) {
@@ -227,7 +227,7 @@ void MainMenus::bind(QAbstractButton *button, Command command)
 
 void MainMenus::showSettings()
 {
-    m_frame.showPage(TFormmain::Page::Settings);
+    m_frame.showPage(MainWindow::Page::Settings);
     // The page shows what is stored, so that a save stores nothing the user did not see.
     m_frame.settingsPage()->showSettings();
 }
@@ -252,6 +252,6 @@ void MainMenus::checkForUpdate()
 
 void MainMenus::openCombinedQuery()
 {
-    m_frame.showPage(TFormmain::Page::OrderList);
+    m_frame.showPage(MainWindow::Page::OrderList);
     runCommand(Command::OpenCombinedQuery);
 }

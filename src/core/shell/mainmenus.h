@@ -12,7 +12,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QToolBar;
-class TFormmain;
+class MainWindow;
 
 // The main window's commands, with the menu bar, the toolbar buttons and the print and
 // shipping pop-up menus that offer them.
@@ -30,7 +30,7 @@ class TFormmain;
 class MainMenus : public QObject {
     Q_OBJECT
 public:
-    explicit MainMenus(TFormmain &frame);
+    explicit MainMenus(MainWindow &frame);
 
     // MainMenu1 with its seven menus.
     QMenuBar *buildMenuBar();
@@ -69,7 +69,7 @@ private:
     void setDefaultCommands();
     void runsCommand(Command command, Command target);
 
-    TFormmain &m_frame;
+    MainWindow &m_frame;
     std::array<QAction *, commandCount> m_actions{};
     std::array<std::function<void()>, commandCount> m_handlers;
     QMenu *m_viewMenu1 = nullptr;

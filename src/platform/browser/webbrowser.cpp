@@ -173,6 +173,15 @@ public:
     // load ends under its own address.
     void settleOwnRequest(const QUrl &url);
     bool requested(const QUrl &url) const;
+    // The view and its page are made when first needed, so a program whose browsers stay
+    // unused never starts WebEngine.
+    void makeView();
+    Page *ensurePage()
+    {
+        if (!page)
+            makeView();
+        return page;
+    }
     QVariant evaluate(const QString &script, bool mayNavigate, QString *error);
     QVariant call(const QString &function, const QVariantList &args, bool mayNavigate,
                   QString *error = nullptr);
@@ -292,11 +301,17 @@ protected:
     }
 };
 
-WebBrowser::Private::Private(WebBrowser *browser) : q(browser)
+WebBrowser::Private::Private(WebBrowser *browser) : q(browser) {}
+
+void WebBrowser::Private::makeView()
 {
-    view = new View(this, browser);
+    view = new View(this, q);
     page = new Page(sharedProfile(), this, view);
     view->setPage(page);
+    q->layout()->addWidget(view);
+    q->setFocusProxy(view);
+    if (q->isVisible())
+        view->show();
 
     QObject::connect(page, &QWebEnginePage::loadStarted, q, [this]() {
         ++openLoads;
@@ -342,6 +357,8 @@ WebBrowser::Private::Private(WebBrowser *browser) : q(browser)
 
 WebBrowser::Private::~Private()
 {
+    if (!page)
+        return;
     // The page may still report while the view goes; it must no longer reach this object.
     page->owner = nullptr;
     view->owner = nullptr;
@@ -362,7 +379,7 @@ QVariant WebBrowser::Private::evaluate(const QString &script, bool mayNavigate, 
     const QString wrapped = QLatin1String("try {\n") + script +
                             QLatin1String("\n} catch (kestrowError) { ({\"") + scriptErrorKey +
                             QLatin1String("\": String(kestrowError)}) }");
-    page->runJavaScript(wrapped, [pending](const QVariant &value) {
+    ensurePage()->runJavaScript(wrapped, [pending](const QVariant &value) {
         pending->done = true;
         pending->value = value;
         if (pending->loop)
@@ -451,8 +468,6 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(d->view);
-    setFocusProxy(d->view);
 }
 
 WebBrowser::~WebBrowser() = default;
@@ -499,7 +514,7 @@ bool WebBrowser::Private::requested(const QUrl &url) const
 void WebBrowser::navigate(const QUrl &url)
 {
     d->request(url);
-    d->page->load(url);
+    d->ensurePage()->load(url);
 }
 
 void WebBrowser::navigate(const QString &address)
@@ -553,17 +568,17 @@ QString WebBrowser::lastLoadError() const
 
 QUrl WebBrowser::url() const
 {
-    return d->page->url();
+    return d->page ? d->page->url() : QUrl();
 }
 
 QString WebBrowser::title() const
 {
-    return d->page->title();
+    return d->page ? d->page->title() : QString();
 }
 
 bool WebBrowser::hasDocument() const
 {
-    return !d->page->url().isEmpty();
+    return d->page && !d->page->url().isEmpty();
 }
 
 bool WebBrowser::isHtmlDocument()
@@ -665,12 +680,13 @@ void WebBrowser::stop()
 {
     d->expectLoad = QDeadlineTimer();
     d->requests.clear();
-    d->page->triggerAction(QWebEnginePage::Stop);
+    if (d->page)
+        d->page->triggerAction(QWebEnginePage::Stop);
 }
 
 void WebBrowser::goBack()
 {
-    if (!d->page->history()->canGoBack())
+    if (!d->page || !d->page->history()->canGoBack())
         return;
     d->request(QUrl());
     d->page->triggerAction(QWebEnginePage::Back);
@@ -752,4 +768,10 @@ void WebBrowser::setScriptTimeout(int msecs)
 void WebBrowser::setNavigationGrace(int msecs)
 {
     d->navigationGrace = msecs;
+}
+
+void WebBrowser::showEvent(QShowEvent *event)
+{
+    d->ensurePage();
+    QWidget::showEvent(event);
 }

@@ -172,6 +172,9 @@ Q_SIGNALS:
     // An uncaught script error of the page.
     void scriptError(const QString &message, int line, const QString &source);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     class Private;
     std::unique_ptr<Private> d;

@@ -7,9 +7,9 @@
 #include "dataset.h"
 #include "dbhouse.h"
 #include "explainederror.h"
-#include "formmain.h"
 #include "global.h"
 #include "handlerguard.h"
+#include "mainwindow.h"
 #include "notedigits.h"
 #include "notestyles.h"
 #include "paths.h"
@@ -77,7 +77,7 @@ void putDigits(QVariantMap &values, const AmountDigits &digits)
 
 } // namespace
 
-NotePrinting::NotePrinting(TFormmain &frame, WaybillPrinting *waybills)
+NotePrinting::NotePrinting(MainWindow &frame, WaybillPrinting *waybills)
     : QObject(&frame), m_frame(frame), m_waybills(waybills),
       m_registry(std::make_unique<ReportDataRegistry>())
 {
@@ -94,7 +94,7 @@ NotePrinting::NotePrinting(TFormmain &frame, WaybillPrinting *waybills)
 
 NotePrinting::~NotePrinting() = default;
 
-NotePrinting *NotePrinting::install(TFormmain &frame, WaybillPrinting *waybills)
+NotePrinting *NotePrinting::install(MainWindow &frame, WaybillPrinting *waybills)
 {
     auto *printing = new NotePrinting(frame, waybills);
     for (const NoteStyle &style : NoteStyle::all()) {

@@ -13,7 +13,7 @@
 class DataSet;
 class Report;
 class ReportDataRegistry;
-class TFormmain;
+class MainWindow;
 class WaybillPrinting;
 struct NoteStyle;
 
@@ -26,7 +26,7 @@ class NotePrinting : public QObject {
 public:
     // Makes the module, owned by the frame, and sets the sixteen note commands and the two
     // notes after a waybill, which take over from the waybill module's interim ones.
-    static NotePrinting *install(TFormmain &frame, WaybillPrinting *waybills);
+    static NotePrinting *install(MainWindow &frame, WaybillPrinting *waybills);
     ~NotePrinting() override;
 
     void printSingle(const NoteStyle &style);
@@ -48,7 +48,7 @@ public:
     static QString remarksText(const QString &buyer, const QString &seller);
 
 private:
-    NotePrinting(TFormmain &frame, WaybillPrinting *waybills);
+    NotePrinting(MainWindow &frame, WaybillPrinting *waybills);
     Report *loadTemplate(const NoteStyle &style);
     QString senderShop(const QString &orderShop) const;
     void showPreview(Report *report);
@@ -64,7 +64,7 @@ private:
     void writeNote(const NoteStyle &style, NoteStore::Writer &writer, const QList<NoteLine> &lines,
                    const NoteInput &input, int &lineNumber);
 
-    TFormmain &m_frame;
+    MainWindow &m_frame;
     WaybillPrinting *m_waybills;
     std::unique_ptr<ReportDataRegistry> m_registry;
     std::map<QString, std::unique_ptr<Report>> m_reports;

@@ -8,9 +8,9 @@
 #include "clock.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "formmain.h"
 #include "global.h"
 #include "handlerguard.h"
+#include "mainwindow.h"
 #include "paths.h"
 #include "printwriteback.h"
 #include "programtitles.h"
@@ -36,7 +36,7 @@ void tell(const QString &text)
 
 } // namespace
 
-WaybillPrinting::WaybillPrinting(TFormmain &frame)
+WaybillPrinting::WaybillPrinting(MainWindow &frame)
     : QObject(&frame), m_frame(frame), m_registry(std::make_unique<ReportDataRegistry>()),
       m_report(std::make_unique<Report>(m_registry.get()))
 {
@@ -53,7 +53,7 @@ WaybillPrinting::WaybillPrinting(TFormmain &frame)
 
 WaybillPrinting::~WaybillPrinting() = default;
 
-WaybillPrinting *WaybillPrinting::install(TFormmain &frame)
+WaybillPrinting *WaybillPrinting::install(MainWindow &frame)
 {
     auto *printing = new WaybillPrinting(frame);
     for (const WaybillTemplate &waybill : WaybillTemplates::all()) {

@@ -11,7 +11,7 @@ class PrintWriteBack;
 class Report;
 class ReportDataRegistry;
 class SingleWaybillNumberDialog;
-class TFormmain;
+class MainWindow;
 class TGlobal;
 class WaybillNumberRunDialog;
 class WaybillReportHolder;
@@ -27,7 +27,7 @@ class WaybillPrinting : public QObject {
 public:
     // Makes the module, owned by the frame, and sets the commands it owns; the two notes after
     // a waybill reopen the order list until the delivery notes take them over.
-    static WaybillPrinting *install(TFormmain &frame);
+    static WaybillPrinting *install(MainWindow &frame);
     ~WaybillPrinting() override;
 
     // The jobs of a template.
@@ -53,14 +53,14 @@ public:
     WaybillNumberRunDialog *numberRunDialog() const { return m_numberRunDialog; }
 
 private:
-    explicit WaybillPrinting(TFormmain &frame);
+    explicit WaybillPrinting(MainWindow &frame);
     // Loads a template into the report object; false after telling the user why it cannot.
     bool loadTemplate(const WaybillTemplate &waybill);
     // The shop whose sender record prints for an order of the given selling shop.
     QString senderShop(const QString &orderShop) const;
     void showPreview(const WaybillTemplate &waybill);
 
-    TFormmain &m_frame;
+    MainWindow &m_frame;
     PrintState m_state;
     std::unique_ptr<ReportDataRegistry> m_registry;
     std::unique_ptr<Report> m_report;

@@ -8,11 +8,11 @@
 #include "clock.h"
 #include "dbhouse.h"
 #include "dbware.h"
-#include "formmain.h"
 #include "global.h"
 #include "gridtoolcommands.h"
 #include "intervals.h"
 #include "maintenancecommands.h"
+#include "mainwindow.h"
 #include "noteprinting.h"
 #include "orderdatabase.h"
 #include "orderediting.h"
@@ -64,9 +64,9 @@ void MainWindowFixture::closeDatabase()
     m_dbhouse = nullptr;
 }
 
-bool MainWindowFixture::makeWindow(const std::function<void(TFormmain &)> &beforeCreate)
+bool MainWindowFixture::makeWindow(const std::function<void(MainWindow &)> &beforeCreate)
 {
-    m_window = new TFormmain(*m_dbhouse, *m_settings);
+    m_window = new MainWindow(*m_dbhouse, *m_settings);
     // The modules that the program installs on its window.
     m_orderList = new OrderListController(*m_window, *m_dbhouse);
     m_orderEditing = new OrderEditing(*m_window, *m_orderList, *m_dbhouse);

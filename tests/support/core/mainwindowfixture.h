@@ -13,7 +13,7 @@ class OrderEditing;
 
 class OrderListController;
 class ScriptedPrompter;
-class TFormmain;
+class MainWindow;
 class TGlobal;
 class Tdbhouse;
 class TestFolders;
@@ -36,7 +36,7 @@ public:
     // records and maintenance commands) and runs its FormCreate(); returns what FormCreate()
     // returned.
     // beforeCreate sees the window in between, for what must hook in before the creation.
-    bool makeWindow(const std::function<void(TFormmain &)> &beforeCreate = {});
+    bool makeWindow(const std::function<void(MainWindow &)> &beforeCreate = {});
     // Puts a stand-in in the place of a command's handler, or sets it when no module installed
     // here owns the command; returns the handler it replaced, if any.
     std::function<void()> fakeCommand(Command command, std::function<void()> handler);
@@ -45,7 +45,7 @@ public:
     ScriptedPrompter *prompter() const { return m_prompter; }
     TGlobal *settings() const { return m_settings; }
     Tdbhouse *dbhouse() const { return m_dbhouse; }
-    TFormmain *window() const { return m_window; }
+    MainWindow *window() const { return m_window; }
     OrderListController *orderList() const { return m_orderList; }
     OrderEditing *orderEditing() const { return m_orderEditing; }
     Connection db() const;
@@ -56,7 +56,7 @@ private:
     ScriptedPrompter *m_prompter = nullptr;
     TGlobal *m_settings = nullptr;
     Tdbhouse *m_dbhouse = nullptr;
-    TFormmain *m_window = nullptr;
+    MainWindow *m_window = nullptr;
     OrderListController *m_orderList = nullptr;
     OrderEditing *m_orderEditing = nullptr;
 };

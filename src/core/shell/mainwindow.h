@@ -28,7 +28,7 @@ class UserTabWidget;
 
 // The main window: a frame that holds the navigator, the main pages, the toolbar and the
 // status bar, and wires them. Each subsystem owns the code of its own pages.
-class TFormmain : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Steps that other parts of the program provide; each does nothing until it is set.
@@ -51,8 +51,8 @@ public:
         Settings,    // "软件常用参数设置", tabs5
     };
 
-    TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent = nullptr);
-    ~TFormmain() override;
+    MainWindow(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Opens the order database of the program folder and the first order list. When the
     // database cannot be used, tells which file and why and returns false: the program must

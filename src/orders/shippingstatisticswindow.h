@@ -11,11 +11,11 @@ class Tdbhouse;
 
 // The shipping statistics "发货统计": sums the shipped rows of a capture-date range per
 // product into tb_fhtjb and previews them through the template report/fhtj.rmf.
-class TFormfhtj : public QDialog {
+class ShippingStatisticsWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormfhtj(Tdbhouse &dbhouse, QWidget *parent = nullptr);
-    ~TFormfhtj() override;
+    explicit ShippingStatisticsWindow(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    ~ShippingStatisticsWindow() override;
 
     static void open(Tdbhouse &dbhouse, QWidget *parent);
 

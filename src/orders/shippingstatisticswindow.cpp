@@ -1,4 +1,4 @@
-#include "formfhtj.h"
+#include "shippingstatisticswindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +29,7 @@ namespace {
 const QString title = ProgramTitle::mainProgram();
 }
 
-TFormfhtj::TFormfhtj(Tdbhouse &dbhouse, QWidget *parent)
+ShippingStatisticsWindow::ShippingStatisticsWindow(Tdbhouse &dbhouse, QWidget *parent)
     : QDialog(parent), m_dbhouse(dbhouse), m_registry(new ReportDataRegistry),
       m_report(new Report(m_registry))
 {
@@ -73,46 +73,46 @@ TFormfhtj::TFormfhtj(Tdbhouse &dbhouse, QWidget *parent)
     from->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
     to->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
 
-    connectGuarded(run, &QPushButton::clicked, this, &TFormfhtj::spSkinButton1Click);
+    connectGuarded(run, &QPushButton::clicked, this, &ShippingStatisticsWindow::spSkinButton1Click);
     connect(back, &QPushButton::clicked, this, &QDialog::close);
 }
 
-TFormfhtj::~TFormfhtj()
+ShippingStatisticsWindow::~ShippingStatisticsWindow()
 {
     delete m_report;
     delete m_registry;
 }
 
-void TFormfhtj::open(Tdbhouse &dbhouse, QWidget *parent)
+void ShippingStatisticsWindow::open(Tdbhouse &dbhouse, QWidget *parent)
 {
-    TFormfhtj window(dbhouse, parent);
+    ShippingStatisticsWindow window(dbhouse, parent);
     window.exec();
 }
 
-QLineEdit *TFormfhtj::edit1() const
+QLineEdit *ShippingStatisticsWindow::edit1() const
 {
     return m_from->box();
 }
 
-QLineEdit *TFormfhtj::edit2() const
+QLineEdit *ShippingStatisticsWindow::edit2() const
 {
     return m_to->box();
 }
 
-void TFormfhtj::showEvent(QShowEvent *event)
+void ShippingStatisticsWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         edit1()->setFocus();
 }
 
-QString TFormfhtj::heading(const QString &from, const QString &to)
+QString ShippingStatisticsWindow::heading(const QString &from, const QString &to)
 {
     return QStringLiteral("日期从:") + from + QStringLiteral("到:") + to +
            QStringLiteral("发货统计报表");
 }
 
-void TFormfhtj::spSkinButton1Click()
+void ShippingStatisticsWindow::spSkinButton1Click()
 {
     Prompter &prompter = Prompter::instance();
     for (QLineEdit *box : {edit1(), edit2()}) {

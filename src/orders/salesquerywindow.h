@@ -18,12 +18,12 @@ using GroupStatisticsHook = std::function<void(DataGrid *grid)>;
 
 // The sales query "销售查询统计": order rows of a capture-date range, optionally of one status
 // and one product, in a read-only grid handed to the group statistics.
-class TFormxstjcx : public QDialog {
+class SalesQueryWindow : public QDialog {
     Q_OBJECT
 public:
-    TFormxstjcx(Tdbhouse &dbhouse, ProductPicker pickProduct, GroupStatisticsHook groupGrid,
-                QWidget *parent = nullptr);
-    ~TFormxstjcx() override;
+    SalesQueryWindow(Tdbhouse &dbhouse, ProductPicker pickProduct, GroupStatisticsHook groupGrid,
+                     QWidget *parent = nullptr);
+    ~SalesQueryWindow() override;
 
     static void open(Tdbhouse &dbhouse, const ProductPicker &pickProduct,
                      const GroupStatisticsHook &groupGrid, QWidget *parent);

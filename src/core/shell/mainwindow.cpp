@@ -1,4 +1,4 @@
-#include "formmain.h"
+#include "mainwindow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -131,7 +131,7 @@ private:
 
 } // namespace
 
-TFormmain::TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
+MainWindow::MainWindow(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
     : QMainWindow(parent), m_dbhouse(dbhouse), m_settings(settings)
 {
     setObjectName(QStringLiteral("Formmain"));
@@ -141,7 +141,7 @@ TFormmain::TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
     m_orderListState = new OrderListState(this);
     buildPages();
     m_mainMenus = new MainMenus(*this);
-    connectGuarded(this, &TFormmain::settingsPageEntered, m_settingsPage,
+    connectGuarded(this, &MainWindow::settingsPageEntered, m_settingsPage,
                    &SettingsPage::showSettings);
     buildMenus();
     buildToolbar();
@@ -162,16 +162,16 @@ TFormmain::TFormmain(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
 
     m_timer2 = new QTimer(this);
     m_timer2->setObjectName(QStringLiteral("Timer2"));
-    connect(m_timer2, &QTimer::timeout, this, &TFormmain::watchdogTick);
+    connect(m_timer2, &QTimer::timeout, this, &MainWindow::watchdogTick);
     m_timer3 = new QTimer(this);
     m_timer3->setObjectName(QStringLiteral("Timer3"));
     m_timer3->setSingleShot(true);
-    connectGuarded(m_timer3, &QTimer::timeout, this, &TFormmain::Timer3Timer);
+    connectGuarded(m_timer3, &QTimer::timeout, this, &MainWindow::Timer3Timer);
 }
 
-TFormmain::~TFormmain() = default;
+MainWindow::~MainWindow() = default;
 
-void TFormmain::buildPages()
+void MainWindow::buildPages()
 {
     m_pages = new UserTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
@@ -217,22 +217,22 @@ void TFormmain::buildPages()
     setCentralWidget(m_pages);
 }
 
-void TFormmain::buildMenus()
+void MainWindow::buildMenus()
 {
     setMenuBar(m_mainMenus->buildMenuBar());
 }
 
-QWidget *TFormmain::page(Page page) const
+QWidget *MainWindow::page(Page page) const
 {
     return m_pageWidgets[int(page)];
 }
 
-void TFormmain::showPage(Page page)
+void MainWindow::showPage(Page page)
 {
     m_pages->setCurrentWidget(m_pageWidgets[int(page)]);
 }
 
-void TFormmain::announcePageEntered(Page page)
+void MainWindow::announcePageEntered(Page page)
 {
     switch (page) {
     case Page::OrderList:
@@ -252,32 +252,32 @@ void TFormmain::announcePageEntered(Page page)
     }
 }
 
-QAction *TFormmain::command(Command command) const
+QAction *MainWindow::command(Command command) const
 {
     return m_mainMenus->action(command);
 }
 
-void TFormmain::setCommand(Command command, std::function<void()> handler)
+void MainWindow::setCommand(Command command, std::function<void()> handler)
 {
     m_mainMenus->setCommand(command, std::move(handler));
 }
 
-std::function<void()> TFormmain::replaceCommand(Command command, std::function<void()> handler)
+std::function<void()> MainWindow::replaceCommand(Command command, std::function<void()> handler)
 {
     return m_mainMenus->replaceCommand(command, std::move(handler));
 }
 
-bool TFormmain::hasCommand(Command command) const
+bool MainWindow::hasCommand(Command command) const
 {
     return m_mainMenus->hasCommand(command);
 }
 
-void TFormmain::runCommand(Command command)
+void MainWindow::runCommand(Command command)
 {
     m_mainMenus->runCommand(command);
 }
 
-void TFormmain::buildToolbar()
+void MainWindow::buildToolbar()
 {
     m_toolbar = new QToolBar(QStringLiteral("工具栏"), this);
     m_toolbar->setObjectName(QStringLiteral("Gongjutool"));
@@ -323,24 +323,24 @@ void TFormmain::buildToolbar()
         if (!text.isEmpty())
             m_settings.str_dcdp = text;
     });
-    connectGuarded(m_cbdpxz, &QCheckBox::clicked, this, &TFormmain::cbdpxzClick);
+    connectGuarded(m_cbdpxz, &QCheckBox::clicked, this, &MainWindow::cbdpxzClick);
 }
 
-void TFormmain::cbdpxzClick(bool on)
+void MainWindow::cbdpxzClick(bool on)
 {
     // Stored in the file too, so a crash later in the run loses nothing.
     m_settings.setSenderByOrderShop(on);
     m_settings.SaveSettings();
 }
 
-void TFormmain::setOrderListPanel(OrderListPanel *panel)
+void MainWindow::setOrderListPanel(OrderListPanel *panel)
 {
     m_orderList = panel;
     if (panel && panel->modeButton())
         m_toolbar->insertWidget(m_modeButtonSlot, panel->modeButton());
 }
 
-void TFormmain::buildNavigator()
+void MainWindow::buildNavigator()
 {
     auto *dock = new QDockWidget(QStringLiteral("导航向导"), this);
     dock->setObjectName(QStringLiteral("Panel1"));
@@ -381,7 +381,7 @@ void TFormmain::buildNavigator()
     addDockWidget(Qt::LeftDockWidgetArea, dock);
 }
 
-bool TFormmain::FormCreate()
+bool MainWindow::FormCreate()
 {
     try {
         m_dbhouse.open(Paths::programFolder());
@@ -400,7 +400,7 @@ bool TFormmain::FormCreate()
     });
 }
 
-void TFormmain::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (m_shown)
@@ -409,7 +409,7 @@ void TFormmain::showEvent(QShowEvent *event)
     FormShow();
 }
 
-void TFormmain::FormShow()
+void MainWindow::FormShow()
 {
     // 1. The capture program's copy of the settings file must name this folder.
     guarded([this] {
@@ -471,13 +471,13 @@ void TFormmain::FormShow()
     setWindowTitle(runningCaption);
 }
 
-void TFormmain::loadNavigatorLists()
+void MainWindow::loadNavigatorLists()
 {
     fillTrees();
     fillCombos();
 }
 
-void TFormmain::fillTrees()
+void MainWindow::fillTrees()
 {
     const NavigatorTrees trees = MergeNumbers(m_dbhouse.database()).loadTrees();
     fillTree(m_trees[0], trees.couriers);
@@ -486,7 +486,7 @@ void TFormmain::fillTrees()
     fillTree(m_trees[3], trees.shops);
 }
 
-void TFormmain::fillCombos()
+void MainWindow::fillCombos()
 {
     const MainWindowStore store(m_dbhouse.database());
     {
@@ -503,7 +503,7 @@ void TFormmain::fillCombos()
     }
 }
 
-void TFormmain::Timer3Timer()
+void MainWindow::Timer3Timer()
 {
     m_timer3->stop();
     // A backup has closed the database: the re-read waits for it.
@@ -517,20 +517,20 @@ void TFormmain::Timer3Timer()
     refreshOrders();
 }
 
-void TFormmain::refreshOrders()
+void MainWindow::refreshOrders()
 {
     if (m_orderList)
         m_orderList->requery();
 }
 
-void TFormmain::AssignMergeNumbers()
+void MainWindow::AssignMergeNumbers()
 {
     explainFailure(QStringLiteral("新订单的智能序号没有编排，订单没有改动。"),
                    [this] { MergeNumbers(m_dbhouse.database()).assign(); });
     fillTrees();
 }
 
-void TFormmain::MyAdd()
+void MainWindow::MyAdd()
 {
     if (!m_form2)
         return;
@@ -539,7 +539,7 @@ void TFormmain::MyAdd()
     m_form2->activateWindow();
 }
 
-void TFormmain::restoreWindow()
+void MainWindow::restoreWindow()
 {
     // Like the restore command: a window that was maximised comes back maximised.
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -548,7 +548,7 @@ void TFormmain::restoreWindow()
     activateWindow();
 }
 
-void TFormmain::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     FormCloseQuery();
     m_timer2->stop();
@@ -557,7 +557,7 @@ void TFormmain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TFormmain::FormCloseQuery()
+void MainWindow::FormCloseQuery()
 {
     if (!dbware().mainWindowShown)
         return;

@@ -1,4 +1,4 @@
-#include "formxstjcx.h"
+#include "salesquerywindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,8 +24,8 @@
 #include "programtitles.h"
 #include "prompter.h"
 
-TFormxstjcx::TFormxstjcx(Tdbhouse &dbhouse, ProductPicker pickProduct,
-                         GroupStatisticsHook groupGrid, QWidget *parent)
+SalesQueryWindow::SalesQueryWindow(Tdbhouse &dbhouse, ProductPicker pickProduct,
+                                   GroupStatisticsHook groupGrid, QWidget *parent)
     : QDialog(parent), m_dbhouse(dbhouse), m_pickProduct(std::move(pickProduct)),
       m_groupGrid(std::move(groupGrid))
 {
@@ -134,49 +134,49 @@ TFormxstjcx::TFormxstjcx(Tdbhouse &dbhouse, ProductPicker pickProduct,
     from->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
     to->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
 
-    connectGuarded(run, &QPushButton::clicked, this, &TFormxstjcx::spSkinButton1Click);
-    connectGuarded(group, &QPushButton::clicked, this, &TFormxstjcx::spSkinButton2Click);
-    connectGuarded(productButton, &QPushButton::clicked, this, &TFormxstjcx::BitBtn3Click);
+    connectGuarded(run, &QPushButton::clicked, this, &SalesQueryWindow::spSkinButton1Click);
+    connectGuarded(group, &QPushButton::clicked, this, &SalesQueryWindow::spSkinButton2Click);
+    connectGuarded(productButton, &QPushButton::clicked, this, &SalesQueryWindow::BitBtn3Click);
     connect(back, &QPushButton::clicked, this, &QDialog::close);
 }
 
-TFormxstjcx::~TFormxstjcx()
+SalesQueryWindow::~SalesQueryWindow()
 {
     m_dbhouse.qxscx()->close();
     m_grid->setModel(nullptr);
 }
 
-void TFormxstjcx::open(Tdbhouse &dbhouse, const ProductPicker &pickProduct,
-                       const GroupStatisticsHook &groupGrid, QWidget *parent)
+void SalesQueryWindow::open(Tdbhouse &dbhouse, const ProductPicker &pickProduct,
+                            const GroupStatisticsHook &groupGrid, QWidget *parent)
 {
-    TFormxstjcx window(dbhouse, pickProduct, groupGrid, parent);
+    SalesQueryWindow window(dbhouse, pickProduct, groupGrid, parent);
     window.exec();
 }
 
-QLineEdit *TFormxstjcx::edit1() const
+QLineEdit *SalesQueryWindow::edit1() const
 {
     return m_from->box();
 }
 
-QLineEdit *TFormxstjcx::edit2() const
+QLineEdit *SalesQueryWindow::edit2() const
 {
     return m_to->box();
 }
 
-void TFormxstjcx::showEvent(QShowEvent *event)
+void SalesQueryWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         edit1()->setFocus();
 }
 
-void TFormxstjcx::closeEvent(QCloseEvent *event)
+void SalesQueryWindow::closeEvent(QCloseEvent *event)
 {
     m_dbhouse.qxscx()->close();
     QDialog::closeEvent(event);
 }
 
-void TFormxstjcx::spSkinButton1Click()
+void SalesQueryWindow::spSkinButton1Click()
 {
     // An empty or unreadable date box ends the query with the conversion error.
     const QDateTime from = OrderListQuery::parseDateText(edit1()->text());
@@ -191,7 +191,7 @@ void TFormxstjcx::spSkinButton1Click()
                                     QStringLiteral("没有找到您需要的数据！"));
 }
 
-void TFormxstjcx::spSkinButton2Click()
+void SalesQueryWindow::spSkinButton2Click()
 {
     DataSet *rows = m_dbhouse.qxscx();
     if (!rows->isOpen() || rows->isEmpty() || !m_groupGrid)
@@ -199,7 +199,7 @@ void TFormxstjcx::spSkinButton2Click()
     m_groupGrid(m_grid);
 }
 
-void TFormxstjcx::BitBtn3Click()
+void SalesQueryWindow::BitBtn3Click()
 {
     if (!m_pickProduct)
         return;
