@@ -53,7 +53,7 @@ void CaptureProgram::tzzcjTimer()
         endProgram(1);
         return;
     }
-    BitBtn18Click();
+    captureDump();
 }
 
 bool CaptureProgram::connectToDatabase()
@@ -69,7 +69,7 @@ bool CaptureProgram::connectToDatabase()
     return true;
 }
 
-void CaptureProgram::BitBtn18Click()
+void CaptureProgram::captureDump()
 {
     // After an error the rows stored so far stay, but nothing is numbered and the main program
     // is not started; the program ends rather than lingering unseen, which would turn every

@@ -8,7 +8,7 @@ class TGlobal;
 
 // The capture program. It has no window: it connects to the order database of the main
 // program's folder (str_exepath of its settings), reads the browser version, captures the
-// page dump once the event loop runs (BitBtn18Click), numbers the new merge groups, starts the
+// page dump once the event loop runs (captureDump), numbers the new merge groups, starts the
 // main program of str_exepath for that folder and ends. Its boxes carry the application title
 // "nvzzcj". Every way it ends asks the application to end with an exit code: 0 after the run or one
 // of its early stops, 1 after a database that cannot be used (the file and why are told) or an
@@ -26,7 +26,7 @@ private:
     void tzzcjTimer();
     bool connectToDatabase();
     // The capture of the page dump; ends the program.
-    void BitBtn18Click();
+    void captureDump();
     void runCapture();
     void startMainProgram();
     void closeDatabase();

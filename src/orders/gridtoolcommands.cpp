@@ -51,8 +51,7 @@ void install(MainWindow &frame, OrderListPage &page)
     });
     // The button presses the menu's command, so it runs guarded like the menu item.
     QAction *filterCommand = frame.command(Command::FilterOrders);
-    QObject::connect(page.spSkinButton25(), &QPushButton::clicked, filterCommand,
-                     &QAction::trigger);
+    QObject::connect(page.filterButton(), &QPushButton::clicked, filterCommand, &QAction::trigger);
 }
 
 } // namespace GridToolCommands

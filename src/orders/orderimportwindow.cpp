@@ -168,12 +168,12 @@ OrderImportWindow::OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse,
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
 
-    connectGuarded(read, &QPushButton::clicked, this, &OrderImportWindow::spSkinButton1Click);
-    connectGuarded(copy, &QPushButton::clicked, this, &OrderImportWindow::spSkinButton2Click);
-    connectGuarded(clear, &QPushButton::clicked, this, &OrderImportWindow::spSkinButton3Click);
-    connectGuarded(exportLog, &QPushButton::clicked, this, &OrderImportWindow::spSkinButton4Click);
-    connectGuarded(clearLog, &QPushButton::clicked, this, &OrderImportWindow::spSkinButton5Click);
-    connectGuarded(reload, &QPushButton::clicked, this, &OrderImportWindow::BitBtn1Click);
+    connectGuarded(read, &QPushButton::clicked, this, &OrderImportWindow::chooseAndReadFile);
+    connectGuarded(copy, &QPushButton::clicked, this, &OrderImportWindow::startImport);
+    connectGuarded(clear, &QPushButton::clicked, this, &OrderImportWindow::clearStaged);
+    connectGuarded(exportLog, &QPushButton::clicked, this, &OrderImportWindow::exportLogText);
+    connectGuarded(clearLog, &QPushButton::clicked, this, &OrderImportWindow::clearLog);
+    connectGuarded(reload, &QPushButton::clicked, this, &OrderImportWindow::reloadOrderList);
     connect(back, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -231,7 +231,7 @@ void OrderImportWindow::FormShow()
     showCount();
 }
 
-void OrderImportWindow::spSkinButton1Click()
+void OrderImportWindow::chooseAndReadFile()
 {
     if (m_job.refuse())
         return;
@@ -300,7 +300,7 @@ void OrderImportWindow::stageFile(const QString &path)
         m_pages->setCurrentIndex(1);
 }
 
-void OrderImportWindow::spSkinButton2Click()
+void OrderImportWindow::startImport()
 {
     m_job.run([this] { copyStaged(); });
 }
@@ -332,16 +332,16 @@ void OrderImportWindow::copyStaged()
     }
     ImportStore::openStaging(*staging);
     clearCount();
-    BitBtn1Click();
+    reloadOrderList();
     prompter.notice(title, QStringLiteral("数据导入成功！"));
 }
 
-void OrderImportWindow::BitBtn1Click()
+void OrderImportWindow::reloadOrderList()
 {
     ImportStore::openRecentOrders(*m_dbhouse.qalldd(), Clock::today());
 }
 
-void OrderImportWindow::spSkinButton3Click()
+void OrderImportWindow::clearStaged()
 {
     if (m_job.refuse())
         return;
@@ -355,7 +355,7 @@ void OrderImportWindow::spSkinButton3Click()
     clearCount();
 }
 
-void OrderImportWindow::spSkinButton4Click()
+void OrderImportWindow::exportLogText()
 {
     Prompter &prompter = Prompter::instance();
     QString fileName = prompter.saveFileName(QStringLiteral("导出文本文件"), QString(),
@@ -383,7 +383,7 @@ void OrderImportWindow::spSkinButton4Click()
     prompter.notice(title, QStringLiteral("导出成功！"));
 }
 
-void OrderImportWindow::spSkinButton5Click()
+void OrderImportWindow::clearLog()
 {
     m_memo->clear();
 }

@@ -34,12 +34,12 @@ public:
 
     // Handlers, as the design names them.
     void FormShow();
-    void spSkinButton1Click(); // choose and read a file
-    void spSkinButton2Click(); // "开始导入"
-    void spSkinButton3Click(); // "清除"
-    void spSkinButton4Click(); // "导出文本文件"
-    void spSkinButton5Click(); // "清除日志"
-    void BitBtn1Click();       // reload the main order list
+    void chooseAndReadFile(); // choose and read a file
+    void startImport();       // "开始导入"
+    void clearStaged();       // "清除"
+    void exportLogText();     // "导出文本文件"
+    void clearLog();          // "清除日志"
+    void reloadOrderList();   // reload the main order list
     // The new rows' merge numbers are given inside the copy's transaction (ImportStore).
 
     // Reads one file into the staging table; the window's read button after the dialog. A

@@ -285,13 +285,13 @@ QWidget *OrderListPage::buildQueryTab()
     auto *dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("开始日期："), page));
     dates->addWidget(m_editrq1);
-    m_bitBtn7 = makePickerButton("BitBtn7", page);
-    dates->addWidget(m_bitBtn7);
+    m_dateFromPicker = makePickerButton("BitBtn7", page);
+    dates->addWidget(m_dateFromPicker);
     dates->addSpacing(8);
     dates->addWidget(new QLabel(QStringLiteral("结束日期："), page));
     dates->addWidget(m_editrq2);
-    m_bitBtn8 = makePickerButton("BitBtn8", page);
-    dates->addWidget(m_bitBtn8);
+    m_dateToPicker = makePickerButton("BitBtn8", page);
+    dates->addWidget(m_dateToPicker);
     dates->addSpacing(8);
     dates->addWidget(range);
     dates->addStretch();
@@ -304,13 +304,13 @@ QWidget *OrderListPage::buildQueryTab()
     filters->addSpacing(8);
     filters->addWidget(new QLabel(QStringLiteral("商品名称："), page));
     filters->addWidget(m_editspmc);
-    m_bitBtn10 = makePickerButton("BitBtn10", page);
-    filters->addWidget(m_bitBtn10);
+    m_productPicker = makePickerButton("BitBtn10", page);
+    filters->addWidget(m_productPicker);
     filters->addSpacing(8);
-    m_spSkinButton16 = makeButton("spSkinButton16", QStringLiteral("查询"), page);
-    filters->addWidget(m_spSkinButton16);
-    m_spSkinButton25 = makeButton("spSkinButton25", QStringLiteral("高级筛选"), page);
-    filters->addWidget(m_spSkinButton25);
+    m_queryButton = makeButton("spSkinButton16", QStringLiteral("查询"), page);
+    filters->addWidget(m_queryButton);
+    m_filterButton = makeButton("spSkinButton25", QStringLiteral("高级筛选"), page);
+    filters->addWidget(m_filterButton);
     filters->addStretch();
 
     auto *layout = new QVBoxLayout(page);

@@ -52,11 +52,11 @@ public:
     QRadioButton *rrq2() const { return m_rrq2; }                    // "当周"
     QRadioButton *rrq3() const { return m_rrq3; }                    // "当月"
     QRadioButton *RadioButton1() const { return m_radioButton1; }    // "全部"
-    QPushButton *BitBtn7() const { return m_bitBtn7; }               // picker of editrq1
-    QPushButton *BitBtn8() const { return m_bitBtn8; }               // picker of editrq2
-    QPushButton *BitBtn10() const { return m_bitBtn10; }             // picker of editspmc
-    QPushButton *spSkinButton16() const { return m_spSkinButton16; } // "查询"
-    QPushButton *spSkinButton25() const { return m_spSkinButton25; } // "高级筛选"
+    QPushButton *dateFromPicker() const { return m_dateFromPicker; } // picker of editrq1
+    QPushButton *dateToPicker() const { return m_dateToPicker; }     // picker of editrq2
+    QPushButton *productPicker() const { return m_productPicker; }   // picker of editspmc
+    QPushButton *queryButton() const { return m_queryButton; }       // "查询"
+    QPushButton *filterButton() const { return m_filterButton; }     // "高级筛选"
     // The list mode button; the frame puts it on its toolbar.
     QPushButton *bitbtnms() const { return m_bitbtnms; }
     QComboBox *ComboBox8() const { return m_comboBox8; } // default courier
@@ -84,11 +84,11 @@ private:
     QRadioButton *m_rrq2;
     QRadioButton *m_rrq3;
     QRadioButton *m_radioButton1;
-    QPushButton *m_bitBtn7;
-    QPushButton *m_bitBtn8;
-    QPushButton *m_bitBtn10;
-    QPushButton *m_spSkinButton16;
-    QPushButton *m_spSkinButton25;
+    QPushButton *m_dateFromPicker;
+    QPushButton *m_dateToPicker;
+    QPushButton *m_productPicker;
+    QPushButton *m_queryButton;
+    QPushButton *m_filterButton;
     QPushButton *m_bitbtnms;
     QComboBox *m_comboBox8;
     QWidget *m_panel14;

@@ -35,14 +35,14 @@ OrderQueryTab::OrderQueryTab(MainWindow &window, OrderListPage &listPage, Tdbhou
         {page->rrq2(), &OrderQueryTab::setRangeWeek},
         {page->rrq3(), &OrderQueryTab::setRangeMonth},
         {page->RadioButton1(), &OrderQueryTab::setRangeAll},
-        {page->BitBtn10(), &OrderQueryTab::pickProduct},
-        {page->spSkinButton16(), &OrderQueryTab::runQuery},
+        {page->productPicker(), &OrderQueryTab::pickProduct},
+        {page->queryButton(), &OrderQueryTab::runQuery},
     };
     for (const auto &row : handlers)
         connectGuarded(row.control, &QAbstractButton::clicked, this, row.handler);
     // The date boxes and their pickers; the focus moves on along the tab chain.
-    m_fromBox = new DateBox(page->editrq1(), page->BitBtn7());
-    m_toBox = new DateBox(page->editrq2(), page->BitBtn8());
+    m_fromBox = new DateBox(page->editrq1(), page->dateFromPicker());
+    m_toBox = new DateBox(page->editrq2(), page->dateToPicker());
 
     connect(qApp, &QApplication::focusChanged, this, &OrderQueryTab::focusChanged);
 }
@@ -122,7 +122,7 @@ void OrderQueryTab::focusChanged(QWidget *old, QWidget *now)
     // The product picker button shows while its box has the focus, and stays when the focus
     // goes to it (the date boxes do the same through DateBox).
     QLineEdit *box = m_page.editspmc();
-    QPushButton *button = m_page.BitBtn10();
+    QPushButton *button = m_page.productPicker();
     if (now == box)
         button->setVisible(true);
     else if (old == box && now != button)

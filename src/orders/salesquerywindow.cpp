@@ -134,9 +134,9 @@ SalesQueryWindow::SalesQueryWindow(Tdbhouse &dbhouse, ProductPicker pickProduct,
     from->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
     to->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
 
-    connectGuarded(run, &QPushButton::clicked, this, &SalesQueryWindow::spSkinButton1Click);
-    connectGuarded(group, &QPushButton::clicked, this, &SalesQueryWindow::spSkinButton2Click);
-    connectGuarded(productButton, &QPushButton::clicked, this, &SalesQueryWindow::BitBtn3Click);
+    connectGuarded(run, &QPushButton::clicked, this, &SalesQueryWindow::runQuery);
+    connectGuarded(group, &QPushButton::clicked, this, &SalesQueryWindow::runGroupStatistics);
+    connectGuarded(productButton, &QPushButton::clicked, this, &SalesQueryWindow::pickProduct);
     connect(back, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -176,7 +176,7 @@ void SalesQueryWindow::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-void SalesQueryWindow::spSkinButton1Click()
+void SalesQueryWindow::runQuery()
 {
     // An empty or unreadable date box ends the query with the conversion error.
     const QDateTime from = OrderListQuery::parseDateText(edit1()->text());
@@ -191,7 +191,7 @@ void SalesQueryWindow::spSkinButton1Click()
                                     QStringLiteral("没有找到您需要的数据！"));
 }
 
-void SalesQueryWindow::spSkinButton2Click()
+void SalesQueryWindow::runGroupStatistics()
 {
     DataSet *rows = m_dbhouse.qxscx();
     if (!rows->isOpen() || rows->isEmpty() || !m_groupGrid)
@@ -199,7 +199,7 @@ void SalesQueryWindow::spSkinButton2Click()
     m_groupGrid(m_grid);
 }
 
-void SalesQueryWindow::BitBtn3Click()
+void SalesQueryWindow::pickProduct()
 {
     if (!m_pickProduct)
         return;

@@ -28,9 +28,9 @@ public:
     static void open(Tdbhouse &dbhouse, const ProductPicker &pickProduct,
                      const GroupStatisticsHook &groupGrid, QWidget *parent);
 
-    void spSkinButton1Click(); // "先查询"
-    void spSkinButton2Click(); // "统计分析"
-    void BitBtn3Click();       // product picker
+    void runQuery();           // "先查询"
+    void runGroupStatistics(); // "统计分析"
+    void pickProduct();        // product picker
 
     QLineEdit *edit1() const;
     QLineEdit *edit2() const;

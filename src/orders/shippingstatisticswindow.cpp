@@ -73,7 +73,7 @@ ShippingStatisticsWindow::ShippingStatisticsWindow(Tdbhouse &dbhouse, QWidget *p
     from->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
     to->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
 
-    connectGuarded(run, &QPushButton::clicked, this, &ShippingStatisticsWindow::spSkinButton1Click);
+    connectGuarded(run, &QPushButton::clicked, this, &ShippingStatisticsWindow::runStatistics);
     connect(back, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -112,7 +112,7 @@ QString ShippingStatisticsWindow::heading(const QString &from, const QString &to
            QStringLiteral("发货统计报表");
 }
 
-void ShippingStatisticsWindow::spSkinButton1Click()
+void ShippingStatisticsWindow::runStatistics()
 {
     Prompter &prompter = Prompter::instance();
     for (QLineEdit *box : {edit1(), edit2()}) {

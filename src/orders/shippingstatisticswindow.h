@@ -19,7 +19,7 @@ public:
 
     static void open(Tdbhouse &dbhouse, QWidget *parent);
 
-    void spSkinButton1Click(); // "统计"
+    void runStatistics(); // "统计"
 
     QLineEdit *edit1() const;
     QLineEdit *edit2() const;

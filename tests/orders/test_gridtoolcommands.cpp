@@ -55,7 +55,7 @@ void TestGridToolCommands::commandsServeEveryTab()
                  QStringLiteral("分组统计"));
         QCOMPARE(titleOfModal([frame] { frame->command(Command::FilterOrders)->trigger(); }),
                  QStringLiteral("记录筛选"));
-        QCOMPARE(titleOfModal([&w] { w.page()->spSkinButton25()->click(); }),
+        QCOMPARE(titleOfModal([&w] { w.page()->filterButton()->click(); }),
                  QStringLiteral("记录筛选"));
         w.prompter()->forget();
         w.prompter()->answerPath(QString());

@@ -832,7 +832,7 @@ private Q_SLOTS:
         window.FormShow();
         prompter->answerPath(
             write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n")))));
-        window.spSkinButton1Click();
+        window.chooseAndReadFile();
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 3);
         const int before = count(QStringLiteral("tb_ddb"));
 
@@ -842,7 +842,7 @@ private Q_SLOTS:
         lock.exec();
         prompter->forget();
         prompter->answer(true);
-        window.spSkinButton2Click();
+        window.startImport();
         Query end(other);
         end.setSql(QStringLiteral("rollback"));
         end.exec();
@@ -893,16 +893,16 @@ private Q_SLOTS:
             QVERIFY(window.jobRunning());
             prompter->forget();
             window.readFile(file);
-            window.spSkinButton1Click();
-            window.spSkinButton2Click();
-            window.spSkinButton3Click();
+            window.chooseAndReadFile();
+            window.startImport();
+            window.clearStaged();
             QVERIFY(!window.close());
             QVERIFY(window.isVisible());
             checked = true;
         });
         if (copy) {
             prompter->answer(true);
-            window.spSkinButton2Click();
+            window.startImport();
         } else {
             window.readFile(file);
         }
@@ -934,7 +934,7 @@ private Q_SLOTS:
         QCOMPARE(window.countText(), QStringLiteral("0"));
 
         window.ComboBox1()->setCurrentText(QString());
-        window.spSkinButton1Click();
+        window.chooseAndReadFile();
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("请您先选择卖店铺名称！")});
         window.ComboBox1()->setCurrentText(shop);
 
@@ -942,7 +942,7 @@ private Q_SLOTS:
             write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n"))));
         prompter->forget();
         prompter->answerPath(file);
-        window.spSkinButton1Click();
+        window.chooseAndReadFile();
         QCOMPARE(window.edit1()->text(), file);
         QCOMPARE(window.countText(), QStringLiteral("3"));
         QVERIFY(window.Memo1()->toPlainText().isEmpty());
@@ -956,7 +956,7 @@ private Q_SLOTS:
         broken += QStringLiteral("B7,\"没有结束\n");
         prompter->answerPath(write(QStringLiteral("broken.csv"), broken.toUtf8()));
         prompter->forget();
-        QVERIFY(guarded([&] { window.spSkinButton1Click(); }));
+        QVERIFY(guarded([&] { window.chooseAndReadFile(); }));
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 3);
         // The file the seller chose is refused in a notice, not a failure box.
         QVERIFY(prompter->texts(ScriptedPrompter::Shown::Failure).isEmpty());
@@ -969,7 +969,7 @@ private Q_SLOTS:
         prompter->answerPath(write(QStringLiteral("page.xls"),
                                    QByteArrayLiteral("<html><body><table><tr><td>1</td></tr>"
                                                      "</table></body></html>")));
-        QVERIFY(guarded([&] { window.spSkinButton1Click(); }));
+        QVERIFY(guarded([&] { window.chooseAndReadFile(); }));
         QVERIFY(prompter->texts(ScriptedPrompter::Shown::Failure).isEmpty());
         QCOMPARE(prompter->texts(ScriptedPrompter::Shown::Notice).size(), 1);
         QVERIFY2(prompter->texts(ScriptedPrompter::Shown::Notice)
@@ -985,7 +985,7 @@ private Q_SLOTS:
                 .join(QLatin1Char(',')) +
             QStringLiteral("\n");
         prompter->answerPath(write(QStringLiteral("defaulted.csv"), defaulted.toUtf8()));
-        window.spSkinButton1Click();
+        window.chooseAndReadFile();
         QCOMPARE(window.countText(), QStringLiteral("4"));
         QCOMPARE(
             window.Memo1()->toPlainText(),
@@ -995,11 +995,11 @@ private Q_SLOTS:
         // "开始导入": No changes nothing; Yes copies and reloads the last 30 days.
         prompter->forget();
         prompter->answer(false);
-        window.spSkinButton2Click();
+        window.startImport();
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 4);
         OrderRows::insertOrder(db(), QStringLiteral("旧单"), today.addDays(-31), 1);
         prompter->answer(true);
-        window.spSkinButton2Click();
+        window.startImport();
         QCOMPARE(prompter->texts(),
                  (QStringList{QStringLiteral("要导入卖出店铺名称为：我的小店的数据吗？"),
                               QStringLiteral("要导入卖出店铺名称为：我的小店的数据吗？"),
@@ -1020,7 +1020,7 @@ private Q_SLOTS:
         paipai.FormShow();
         QCOMPARE(paipai.countText(), QStringLiteral("1"));
         prompter->answer(true);
-        paipai.spSkinButton3Click();
+        paipai.clearStaged();
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 0);
     }
 
@@ -1076,7 +1076,7 @@ private Q_SLOTS:
         const QString path = write(name, bytes);
         prompter->forget();
         prompter->answerPath(path);
-        importWindow.spSkinButton1Click();
+        importWindow.chooseAndReadFile();
 
         QCOMPARE(prompter->shown.size(), 2); // the file dialog, then the notice
         const ScriptedPrompter::Shown &notice = prompter->shown.at(1);
@@ -1128,12 +1128,12 @@ private Q_SLOTS:
         ScriptedPrompter *prompter = m_fixture->prompter();
         OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
         prompter->answerPath(QString());
-        window.spSkinButton4Click();
+        window.exportLogText();
         prompter->answerPath(m_dir.filePath(QStringLiteral("log")));
-        window.spSkinButton4Click();
+        window.exportLogText();
         window.Memo1()->setPlainText(QStringLiteral("第一行\n第二行"));
         prompter->answerPath(m_dir.filePath(QStringLiteral("log")));
-        window.spSkinButton4Click();
+        window.exportLogText();
         QCOMPARE(
             prompter->texts(ScriptedPrompter::Shown::Notice),
             (QStringList{QStringLiteral("请输入保存的文件名"),
@@ -1141,7 +1141,7 @@ private Q_SLOTS:
         QFile file(m_dir.filePath(QStringLiteral("log.txt")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("第一行\n第二行\n"));
-        window.spSkinButton5Click();
+        window.clearLog();
         QVERIFY(window.Memo1()->toPlainText().isEmpty());
     }
     void paipaiWindowLogsARefusedItem()
@@ -1168,7 +1168,7 @@ private Q_SLOTS:
         window.FormShow();
         prompter->answerPath(
             write(QStringLiteral("paipai.csv"), gbkBytes(lines.join(QStringLiteral("\r\n")))));
-        window.spSkinButton1Click();
+        window.chooseAndReadFile();
         QCOMPARE(window.countText(), QStringLiteral("2"));
         QCOMPARE(window.Memo1()->toPlainText(),
                  QStringLiteral("出错信息：产品名称；裤子;订单号：88001_3保存失败：没有导入"));

@@ -177,12 +177,12 @@ private Q_SLOTS:
         QCOMPARE(window.edit2()->text(), QStringLiteral("2011-05-28"));
 
         window.edit2()->clear();
-        window.spSkinButton1Click();
+        window.runStatistics();
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("日期不能为空！")});
         window.edit2()->setText(QStringLiteral("2011-05-28"));
 
         prompter->forget();
-        window.spSkinButton1Click();
+        window.runStatistics();
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("没有您需要的数据！")});
 
         order(today, fields({{"cpmc", text("连衣裙")},
@@ -191,7 +191,7 @@ private Q_SLOTS:
                              {"hjje", SqlValue::currency(123.4)}}));
         // Without the template the user is told which file is missing.
         prompter->forget();
-        window.spSkinButton1Click();
+        window.runStatistics();
         QCOMPARE(prompter->texts().size(), 1);
         QVERIFY(prompter->texts().first().contains(QStringLiteral("fhtj.rmf")));
         QCOMPARE(statisticsRows().value(0, QStringLiteral("bz")).toString(),
@@ -214,7 +214,7 @@ private Q_SLOTS:
             preview->exportPdf();
             preview->reject();
         });
-        window.spSkinButton1Click();
+        window.runStatistics();
         QVERIFY(previewed);
         QVERIFY(painted.contains(QStringLiteral("日期从:2011-04-28到:2011-05-28发货统计报表")));
         QVERIFY(painted.contains(QStringLiteral("连衣裙")));
@@ -238,34 +238,34 @@ private Q_SLOTS:
         Tdbhouse &dbhouse = *m_fixture->dbhouse();
         int grouped = 0;
         SalesQueryWindow window(dbhouse, {}, [&grouped](DataGrid *) { ++grouped; });
-        window.spSkinButton2Click(); // no result yet: nothing happens
+        window.runGroupStatistics(); // no result yet: nothing happens
         QCOMPARE(grouped, 0);
 
-        window.spSkinButton1Click();
+        window.runQuery();
         QCOMPARE(dbhouse.qxscx()->rowCount(), 3); // both ends of the range
         window.ComboBox1()->setCurrentText(QStringLiteral("交易成功"));
-        window.spSkinButton1Click();
+        window.runQuery();
         QCOMPARE(dbhouse.qxscx()->rowCount(), 2);
         window.edit3()->setText(QStringLiteral("连衣裙"));
-        window.spSkinButton1Click();
+        window.runQuery();
         QCOMPARE(dbhouse.qxscx()->rowCount(), 1); // not "连衣裙 长款"
-        window.spSkinButton2Click();
+        window.runGroupStatistics();
         QCOMPARE(grouped, 1);
         QVERIFY(prompter->texts().isEmpty());
 
         window.edit3()->setText(QStringLiteral("连衣"));
-        window.spSkinButton1Click();
+        window.runQuery();
         window.ComboBox1()->setCurrentText(QStringLiteral("屯货"));
         window.edit3()->clear();
-        window.spSkinButton1Click();
+        window.runQuery();
         QCOMPARE(prompter->texts(), (QStringList{QStringLiteral("没有找到您需要的数据！"),
                                                  QStringLiteral("没有找到您需要的数据！")}));
-        window.spSkinButton2Click();
+        window.runGroupStatistics();
         QCOMPARE(grouped, 1);
 
         // An unreadable or empty date ends the query with the conversion error.
         window.edit1()->clear();
-        QVERIFY(!guarded([&] { window.spSkinButton1Click(); }));
+        QVERIFY(!guarded([&] { window.runQuery(); }));
     }
 
     void salesGridDesign()
