@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "browserhidden.h"
 #include "capturepage.h"
 #include "capturepanel.h"
 #include "capturerun.h"

@@ -2,26 +2,17 @@
 
 #include <cstdio>
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 
-#include "capturepage.h"
-#include "capturepanel.h"
-#include "capturerun.h"
+#include "browserhidden.h"
+#include "capturerunview.h"
 #include "capturestore.h"
 #include "databaseerror.h"
 #include "dbware.h"
 #include "gbktext.h"
 #include "global.h"
 #include "intervals.h"
-#include "logpage.h"
-#include "mainwindow.h"
 #include "marketplace.h"
-#include "pagelimitdialog.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "startpage.h"
@@ -46,8 +37,8 @@ bool onLogisticsList(const QString &address)
 
 } // namespace
 
-AllPagesCapture::AllPagesCapture(CapturePage &page, TGlobal &settings, const Connection &db)
-    : m_page(page), m_settings(settings), m_db(db)
+AllPagesCapture::AllPagesCapture(CaptureRunView &view, TGlobal &settings, const Connection &db)
+    : m_view(view), m_settings(settings), m_db(db)
 {
 }
 
@@ -73,44 +64,27 @@ void AllPagesCapture::chooseCurrentPage()
 
 void AllPagesCapture::chooseMode(bool allPages)
 {
-    const StartPage start = startPageOf(m_page.startPageBox()->currentText());
+    const StartPage start = startPageOf(m_view.startPageText());
     if (!isTaobao(start) && start != StartPage::PaipaiHome) {
         tell(QStringLiteral("请先登录网店!"));
-        m_page.startPageBox()->setFocus();
+        m_view.focusStartPage();
         return;
     }
-    QPushButton *current = m_page.captureButton();
-    QPushButton *all = m_page.allPagesButton();
-    current->setEnabled(false);
-    all->setEnabled(!allPages);
+    // Both buttons come on again however the page loads end.
+    m_view.enableRunButtons(false, !allPages);
     struct Enable {
-        QPushButton *a, *b;
-        ~Enable()
-        {
-            a->setEnabled(true);
-            b->setEnabled(true);
-        }
-    } enable{current, all};
+        CaptureRunView &view;
+        ~Enable() { view.enableRunButtons(true, true); }
+    } enable{m_view};
 
-    m_page.stopButton()->setVisible(allPages);
-    WebBrowser *browser = m_page.browser();
+    m_view.showRunMode(allPages, start == StartPage::PaipaiHome);
+    WebBrowser *browser = m_view.browser();
     browser->show();
-    const QString allCaption = QStringLiteral("采集所有页订单");
-    if (allPages) {
-        current->hide();
-        all->setText(allCaption);
-        all->show();
-    } else {
-        current->setText(start == StartPage::PaipaiHome ? allCaption
-                                                        : QStringLiteral("采集当前页订单"));
-        current->show();
-        all->hide();
-    }
     if (start == StartPage::PaipaiHome) {
         loadAndWait(browser, Marketplace::paipaiHome());
         return;
     }
-    CaptureRunState &run = m_page.run();
+    CaptureRunState &run = m_view.run();
     loadAndWait(browser, Marketplace::taobaoLogisticsList());
     if (!allPages) {
         run.morePageLinks = false;
@@ -123,17 +97,15 @@ void AllPagesCapture::chooseMode(bool allPages)
 
 void AllPagesCapture::start()
 {
-    QPushButton *button = m_page.allPagesButton();
-    button->setEnabled(false);
-    // The button stays off for a while after a start; the window keeps running meanwhile.
-    QTimer::singleShot(Intervals::current().captureStartPause, button,
-                       [button] { button->setEnabled(true); });
-    CaptureRunState &run = m_page.run();
+    // The button stays off for a while after a start.
+    m_view.holdRunButton(CaptureRunView::RunButton::AllPages,
+                         Intervals::current().captureStartPause);
+    CaptureRunState &run = m_view.run();
     run.stopRequested = false;
 
-    const QString startText = m_page.startPageBox()->currentText();
+    const QString startText = m_view.startPageText();
     if (startText.isEmpty()) {
-        m_page.startPageBox()->setFocus();
+        m_view.focusStartPage();
         tell(notLoggedIn());
         return;
     }
@@ -148,7 +120,7 @@ void AllPagesCapture::start()
     }
     // Asked before the run: nothing modal comes between its start and its end.
     if (run.morePageLinks && isTaobao(start)) {
-        if (const std::optional<qint32> limit = PageLimitDialog::ask(&m_page.frame()))
+        if (const std::optional<qint32> limit = m_view.askPageLimit())
             run.pageLimit = *limit;
     }
 
@@ -163,16 +135,16 @@ void AllPagesCapture::start()
     store.clearRunTables();
 
     if (start == StartPage::PaipaiHome) {
-        m_page.browser()->hide();
+        m_view.browser()->hide();
         run.startPaipaiRun();
-        if (!m_page.captureTimer()->isActive())
-            m_page.captureTimer()->start();
+        if (!m_view.captureTimerActive())
+            m_view.startCaptureTimer();
         return;
     }
 
     // A run that failed left its failed page on screen, which holds no list: the start takes
     // the list anew rather than refusing until the seller logs in again.
-    WebBrowser *browser = m_page.browser();
+    WebBrowser *browser = m_view.browser();
     if (run.lastRunFailed || !browser->lastLoadSucceeded())
         loadAndWait(browser, Marketplace::taobaoLogisticsList());
     run.lastRunFailed = false;
@@ -184,27 +156,26 @@ void AllPagesCapture::start()
     }
     const QString shop = ReadShopName(Gbk::encode(browserText));
     if (!shop.isEmpty()) {
-        m_page.frame().cbmcdp()->setCurrentText(shop);
+        m_view.setShop(shop);
         m_settings.str_dcdp = shop;
     }
     run.pageCounter = 1;
     run.nextPageSeen = false;
-    if (!m_page.captureTimer()->isActive())
-        m_page.captureTimer()->start();
+    if (!m_view.captureTimerActive())
+        m_view.startCaptureTimer();
 }
 
 void AllPagesCapture::runStep()
 {
-    CaptureRunState &run = m_page.run();
+    CaptureRunState &run = m_view.run();
     if (run.stopRequested || m_inStep) {
-        m_page.captureTimer()->stop();
+        m_view.stopCaptureTimer();
         return;
     }
     m_inStep = true;
     QString message;
     bool goOn = false;
-    WebBrowser *browser = m_page.browser();
-    CapturePanel *panel = m_page.panel();
+    WebBrowser *browser = m_view.browser();
     // Closing actions, whichever way the step ends.
     const auto close = [&] {
         try {
@@ -213,34 +184,34 @@ void AllPagesCapture::runStep()
             std::fprintf(stderr, "%s\n", error.what());
         }
         browser->show();
-        panel->end();
+        m_view.endPanel();
         m_inStep = false;
     };
     browser->hide();
-    panel->begin();
+    m_view.beginPanel();
     try {
         goOn = step(message);
     } catch (...) {
         run.lastRunFailed = true;
-        m_page.captureTimer()->stop();
+        m_view.stopCaptureTimer();
         close();
         throw;
     }
     close();
     run.lastRunFailed = !goOn && !message.isEmpty();
     if (goOn && !run.stopRequested)
-        m_page.captureTimer()->start();
+        m_view.startCaptureTimer();
     else
-        m_page.captureTimer()->stop();
+        m_view.stopCaptureTimer();
     if (!message.isEmpty())
         tell(message);
 }
 
 bool AllPagesCapture::step(QString &message)
 {
-    CaptureRunState &run = m_page.run();
-    WebBrowser *browser = m_page.browser();
-    const QString address = m_page.addressBox()->text();
+    CaptureRunState &run = m_view.run();
+    WebBrowser *browser = m_view.browser();
+    const QString address = m_view.currentAddress();
     if (address.isEmpty()) {
         message = notLoggedIn();
         return false;
@@ -276,7 +247,7 @@ bool AllPagesCapture::step(QString &message)
     // The next page is asked for now and again at the next step's start.
     ++run.pageCounter;
     if (run.pageLimit != 0 && run.pageCounter > run.pageLimit) {
-        m_page.showOrderList();
+        m_view.showOrderList();
         return false;
     }
     return goToPage(run.pageCounter, message, false);
@@ -284,10 +255,10 @@ bool AllPagesCapture::step(QString &message)
 
 bool AllPagesCapture::goToPage(int n, QString &message, bool scriptErrorEndsRun)
 {
-    CaptureRunState &run = m_page.run();
+    CaptureRunState &run = m_view.run();
     if (run.stopRequested)
         return false;
-    WebBrowser *browser = m_page.browser();
+    WebBrowser *browser = m_view.browser();
     QString error;
     browser->runScriptWithArgs(QStringLiteral("function (n) { gotoPageP(n); }"), {n}, &error);
     if (!error.isEmpty() && scriptErrorEndsRun) {
@@ -313,14 +284,14 @@ bool AllPagesCapture::pause(int msecs)
     // The page settles; the stop button is heard meanwhile.
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < msecs && !m_page.run().stopRequested)
+    while (timer.elapsed() < msecs && !m_view.run().stopRequested)
         pumpEvents(10);
-    return !m_page.run().stopRequested;
+    return !m_view.run().stopRequested;
 }
 
 void AllPagesCapture::lastPage(QString &message)
 {
-    CaptureRunState &run = m_page.run();
+    CaptureRunState &run = m_view.run();
     if (!run.nextPageSeen) {
         // No page of the run showed a next-page link: the list's first page is its only one.
         run.pageCounter = 1;
@@ -333,7 +304,7 @@ void AllPagesCapture::lastPage(QString &message)
     }
     if (!captureShownPage(message))
         return;
-    m_page.captureTimer()->stop();
+    m_view.stopCaptureTimer();
     endOfRun();
 }
 
@@ -342,31 +313,28 @@ void AllPagesCapture::endOfRun()
     CaptureStore store(m_db);
     const bool skipped = !store.logLines().isEmpty();
     const int withoutAddress = store.logRowsWithoutAddress();
-    MainWindow &frame = m_page.frame();
-    if (skipped) {
-        frame.logPage()->showLines(store.logLines());
-        frame.showPage(MainWindow::Page::Log);
-    } else if (withoutAddress == 0) {
-        m_page.showOrderList();
-    }
+    if (skipped)
+        m_view.showLogPage(store.logLines());
+    else if (withoutAddress == 0)
+        m_view.showOrderList();
     // Rows without an address are logged; the seller finds them on the log page.
 }
 
 bool AllPagesCapture::captureShownPage(QString &message)
 {
-    CaptureRunState &run = m_page.run();
-    CapturePanel *panel = m_page.panel();
-    panel->begin();
-    const StartPage start = startPageOf(m_page.startPageBox()->currentText());
+    CaptureRunState &run = m_view.run();
+    m_view.beginPanel();
+    const StartPage start = startPageOf(m_view.startPageText());
     if (!isTaobao(start))
         return true;
-    WebBrowser *browser = m_page.browser();
-    if (m_page.addressBox()->text().isEmpty()) {
-        m_page.captureTimer()->stop();
+    WebBrowser *browser = m_view.browser();
+    const QString address = m_view.currentAddress();
+    if (address.isEmpty()) {
+        m_view.stopCaptureTimer();
         message = notLoggedIn();
         return false;
     }
-    if (!onLogisticsList(m_page.addressBox()->text())) {
+    if (!onLogisticsList(address)) {
         browser->navigate(Marketplace::taobaoLogisticsList());
         if (!browser->waitUntilComplete(Intervals::current().pageWaitPolls) ||
             !browser->lastLoadSucceeded()) {
@@ -380,12 +348,12 @@ bool AllPagesCapture::captureShownPage(QString &message)
         message = QStringLiteral("淘宝已超时退出，或您还没有登录！");
         return false;
     }
-    panel->setProgressText(QStringLiteral("当前为第") + QString::number(run.pageCounter) +
-                           QStringLiteral("页"));
+    m_view.showProgress(QStringLiteral("当前为第") + QString::number(run.pageCounter) +
+                        QStringLiteral("页"));
     const ParseOptions options{LayoutForBrowserVersion(dbware().ieVersion)};
     CaptureStore store(m_db);
     try {
-        store.storePage(*pageText, options, m_page.frame().cbmcdp()->currentText());
+        store.storePage(*pageText, options, m_view.shop());
     } catch (DatabaseError &error) {
         error.setUserText(QStringLiteral("订单没有全部保存，采集已停止。") + error.userText());
         throw;
@@ -396,13 +364,13 @@ bool AllPagesCapture::captureShownPage(QString &message)
 
 void AllPagesCapture::stop()
 {
-    CaptureRunState &run = m_page.run();
+    CaptureRunState &run = m_view.run();
     run.stopRequested = true;
-    m_page.captureTimer()->stop();
+    m_view.stopCaptureTimer();
     // A step waiting for a page stops waiting and captures nothing more.
-    if (m_page.browsersMade())
-        m_page.browser()->abortWait();
-    m_page.browser()->show();
-    m_page.panel()->end();
-    m_page.showOrderList();
+    if (m_view.browsersMade())
+        m_view.browser()->abortWait();
+    m_view.browser()->show();
+    m_view.endPanel();
+    m_view.showOrderList();
 }

@@ -4,7 +4,7 @@
 
 #include "connection.h"
 
-class CapturePage;
+class CaptureRunView;
 class TGlobal;
 
 // The unattended capture of every page of the Taobao logistics list: the mode choices, the
@@ -13,7 +13,7 @@ class TGlobal;
 // a run; a notice that ends a run comes after the timer stopped and the panel went away.
 class AllPagesCapture {
 public:
-    AllPagesCapture(CapturePage &page, TGlobal &settings, const Connection &db);
+    AllPagesCapture(CaptureRunView &view, TGlobal &settings, const Connection &db);
 
     void chooseAllPages();
     void chooseCurrentPage();
@@ -37,7 +37,7 @@ private:
     bool goToPage(int n, QString &message, bool scriptErrorEndsRun);
     bool pause(int msecs);
 
-    CapturePage &m_page;
+    CaptureRunView &m_view;
     TGlobal &m_settings;
     Connection m_db;
     bool m_inStep = false;

@@ -1,7 +1,6 @@
 #include "capturepage.h"
 
 #include <QComboBox>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +15,12 @@
 #include <QVBoxLayout>
 
 #include "allpagescapture.h"
+#include "browserhidden.h"
 #include "browsersettingsdialog.h"
 #include "browserversion.h"
 #include "captureinstall.h"
 #include "capturelog.h"
+#include "capturelogwindow.h"
 #include "capturemenuentry.h"
 #include "capturepanel.h"
 #include "controltable.h"
@@ -29,10 +30,12 @@
 #include "handlerguard.h"
 #include "intervals.h"
 #include "listpaging.h"
+#include "logpage.h"
 #include "mainwindow.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
 #include "offthread.h"
+#include "pagelimitdialog.h"
 #include "paipaicapture.h"
 #include "scripterrordialog.h"
 #include "startpage.h"
@@ -66,33 +69,6 @@ QString captionOf(Control control)
 }
 
 } // namespace
-
-bool loadAndWait(WebBrowser *browser, const QString &address)
-{
-    browser->navigate(address);
-    if (browser->waitUntilComplete(Intervals::current().pageWaitPolls))
-        return true;
-    browser->stop();
-    return false;
-}
-
-void pumpEvents(int msecs)
-{
-    QEventLoop loop;
-    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-BrowserHidden::BrowserHidden(QWidget *browser) : m_browser(browser)
-{
-    m_browser->hide();
-}
-
-BrowserHidden::~BrowserHidden()
-{
-    if (m_browser)
-        m_browser->show();
-}
 
 CapturePage::CapturePage(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse,
                          QComboBox *startPage, QWidget *parent)
@@ -324,6 +300,111 @@ void CapturePage::runTimerStep()
         if (m_steps.paipaiTick)
             m_steps.paipaiTick();
     }
+}
+
+QString CapturePage::startPageText() const
+{
+    return m_startPage->currentText();
+}
+
+void CapturePage::focusStartPage()
+{
+    m_startPage->setFocus();
+}
+
+QString CapturePage::currentAddress() const
+{
+    return m_address->text();
+}
+
+QString CapturePage::shop() const
+{
+    return m_frame.cbmcdp()->currentText();
+}
+
+void CapturePage::setShop(const QString &shop)
+{
+    m_frame.cbmcdp()->setCurrentText(shop);
+}
+
+bool CapturePage::captureTimerActive() const
+{
+    return m_captureTimer->isActive();
+}
+
+void CapturePage::startCaptureTimer()
+{
+    m_captureTimer->start();
+}
+
+void CapturePage::stopCaptureTimer()
+{
+    m_captureTimer->stop();
+}
+
+void CapturePage::holdRunButton(RunButton which, int msecs)
+{
+    QPushButton *button = which == RunButton::Capture ? m_captureButton : m_allPagesButton;
+    button->setEnabled(false);
+    // The window keeps running meanwhile.
+    QTimer::singleShot(msecs, button, [button] { button->setEnabled(true); });
+}
+
+void CapturePage::enableRunButtons(bool capture, bool allPages)
+{
+    m_captureButton->setEnabled(capture);
+    m_allPagesButton->setEnabled(allPages);
+}
+
+void CapturePage::showRunMode(bool allPages, bool paipai)
+{
+    m_stopButton->setVisible(allPages);
+    const QString allCaption = captionOf(Control::AllPages);
+    if (allPages) {
+        m_captureButton->hide();
+        m_allPagesButton->setText(allCaption);
+        m_allPagesButton->show();
+    } else {
+        m_captureButton->setText(paipai ? allCaption : captionOf(Control::Capture));
+        m_captureButton->show();
+        m_allPagesButton->hide();
+    }
+}
+
+void CapturePage::showStopButton()
+{
+    m_stopButton->show();
+}
+
+void CapturePage::beginPanel()
+{
+    m_panel->begin();
+}
+
+void CapturePage::showProgress(const QString &text)
+{
+    m_panel->setProgressText(text);
+}
+
+void CapturePage::endPanel()
+{
+    m_panel->end();
+}
+
+void CapturePage::showCaptureLog(const QStringList &lines)
+{
+    CaptureLogWindow::showLog(&m_frame, lines);
+}
+
+void CapturePage::showLogPage(const QStringList &lines)
+{
+    m_frame.logPage()->showLines(lines);
+    m_frame.showPage(MainWindow::Page::Log);
+}
+
+std::optional<qint32> CapturePage::askPageLimit()
+{
+    return PageLimitDialog::ask(&m_frame);
 }
 
 void CapturePage::showOrderList()

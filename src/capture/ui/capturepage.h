@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "capturerun.h"
+#include "capturerunview.h"
 
 class AllPagesCapture;
 class CapturePanel;
@@ -27,31 +28,13 @@ class TGlobal;
 class Tdbhouse;
 class WebBrowser;
 
-// Navigates and waits for the page, at most Intervals::pageWaitPolls polls; a page that
-// takes longer is stopped where it is. Returns false then.
-bool loadAndWait(WebBrowser *browser, const QString &address);
-
-// Runs window events for a while (a pause that keeps the window and its buttons alive).
-void pumpEvents(int msecs);
-
-// Hides a browser while a run drives it and shows it again however the run ends.
-class BrowserHidden {
-public:
-    explicit BrowserHidden(QWidget *browser);
-    ~BrowserHidden();
-    BrowserHidden(const BrowserHidden &) = delete;
-    BrowserHidden &operator=(const BrowserHidden &) = delete;
-
-private:
-    QPointer<QWidget> m_browser;
-};
-
 // The main window's capture page ("订单自动采集"): the start page box, the login and capture
 // buttons, the hidden current address and the two browsers, one for the marketplace pages and
 // a pop-up browser for the windows those pages open. The page turns
-// events into calls on the login and capture classes. The browsers are made only when the
-// page first shows, so that the program's start does not wait for the browser engine.
-class CapturePage : public QWidget {
+// events into calls on the login and capture classes, which reach the page only through its
+// run view. The browsers are made only when the page first shows, so that the program's start
+// does not wait for the browser engine.
+class CapturePage : public QWidget, public CaptureRunView {
     Q_OBJECT
 public:
     // The controls; their object names, captions and handlers are in the page's table.
@@ -88,11 +71,33 @@ public:
     static CapturePage *install(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse);
 
     Steps &steps() { return m_steps; }
-    CaptureRunState &run() { return m_run; }
 
+    // CaptureRunView.
+    QString startPageText() const override;
+    void focusStartPage() override;
+    // The browsers are made when the page first shows or when one is first asked for.
+    WebBrowser *browser() override;
+    bool browsersMade() const override { return m_browser != nullptr; }
+    QString currentAddress() const override;
+    QString shop() const override;
+    void setShop(const QString &shop) override;
+    CaptureRunState &run() override { return m_run; }
+    bool captureTimerActive() const override;
+    void startCaptureTimer() override;
+    void stopCaptureTimer() override;
+    void holdRunButton(RunButton button, int msecs) override;
+    void enableRunButtons(bool capture, bool allPages) override;
+    void showRunMode(bool allPages, bool paipai) override;
+    void showStopButton() override;
+    void beginPanel() override;
+    void showProgress(const QString &text) override;
+    void endPanel() override;
     // The order list after a run: a tab made active by code does not run the tab-change
     // handling, so the numbering and the refresh are done here.
-    void showOrderList();
+    void showOrderList() override;
+    void showCaptureLog(const QStringList &lines) override;
+    void showLogPage(const QStringList &lines) override;
+    std::optional<qint32> askPageLimit() override;
 
     // Handlers.
     void applyStartPage();
@@ -120,10 +125,7 @@ public:
     QPushButton *manualLoginButton() const { return m_manualLogin; }
     QPushButton *autoLoginButton() const { return m_autoLogin; }
     QTabWidget *browserTabs() const { return m_browserTabs; }
-    // The browsers are made when the page first shows or when one is first asked for.
-    WebBrowser *browser();
     WebBrowser *popupBrowser();
-    bool browsersMade() const { return m_browser != nullptr; }
     QTimer *captureTimer() const { return m_captureTimer; }
     ScriptErrorDialog *scriptErrorDialog() const; // the open one, if any
     CurrentPageCapture &capture() const { return *m_capture; }

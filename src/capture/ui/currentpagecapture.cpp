@@ -2,21 +2,14 @@
 
 #include <cstdio>
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-
-#include "capturelogwindow.h"
-#include "capturepage.h"
+#include "browserhidden.h"
+#include "capturerunview.h"
 #include "capturestore.h"
 #include "databaseerror.h"
 #include "dbware.h"
 #include "gbktext.h"
 #include "global.h"
-#include "handlerguard.h"
 #include "intervals.h"
-#include "mainwindow.h"
 #include "marketplace.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -47,8 +40,9 @@ private:
 
 } // namespace
 
-CurrentPageCapture::CurrentPageCapture(CapturePage &page, TGlobal &settings, const Connection &db)
-    : m_page(page), m_settings(settings), m_db(db)
+CurrentPageCapture::CurrentPageCapture(CaptureRunView &view, TGlobal &settings,
+                                       const Connection &db)
+    : m_view(view), m_settings(settings), m_db(db)
 {
 }
 
@@ -59,10 +53,9 @@ void CurrentPageCapture::capture()
         return;
     RunningFlag running(m_running);
 
-    const QString startText = m_page.startPageBox()->currentText();
-    const StartPage start = startPageOf(startText);
+    const StartPage start = startPageOf(m_view.startPageText());
     if (start == StartPage::None) {
-        m_page.startPageBox()->setFocus();
+        m_view.focusStartPage();
         tell(QStringLiteral("您还没有登录,请先登录！"));
         return;
     }
@@ -90,25 +83,23 @@ void CurrentPageCapture::startPaipai()
             QStringLiteral("询问"),
             QStringLiteral("您确定已经登录了拍拍网店，只有登录了拍拍网店才能采集订单？")))
         return;
-    QPushButton *button = m_page.captureButton();
-    button->setEnabled(false);
-    m_page.browser()->hide();
+    // The button stays off for a while, also when the start fails.
+    m_view.holdRunButton(CaptureRunView::RunButton::Capture,
+                         Intervals::current().captureStartPause);
     // The run's deal numbers gather in tb_lsddb from here on.
     CaptureStore(m_db).clearRunTables();
-    m_page.run().startPaipaiRun();
-    if (!m_page.captureTimer()->isActive())
-        m_page.captureTimer()->start();
-    // The button stays off for a while; the window keeps running meanwhile.
-    QTimer::singleShot(Intervals::current().captureStartPause, button,
-                       [button] { button->setEnabled(true); });
+    m_view.browser()->hide();
+    m_view.run().startPaipaiRun();
+    if (!m_view.captureTimerActive())
+        m_view.startCaptureTimer();
 }
 
 void CurrentPageCapture::captureTaobao()
 {
-    WebBrowser *browser = m_page.browser();
+    WebBrowser *browser = m_view.browser();
     const BrowserHidden hidden(browser);
 
-    const QString address = m_page.addressBox()->text();
+    const QString address = m_view.currentAddress();
     if (address.isEmpty()) {
         tell(QStringLiteral("您还没有登录,请先登录！"));
         return;
@@ -120,7 +111,7 @@ void CurrentPageCapture::captureTaobao()
     const QString browserText = browser->pageText();
     const QString shop = ReadShopName(Gbk::encode(browserText));
     if (!shop.isEmpty()) {
-        m_page.frame().cbmcdp()->setCurrentText(shop);
+        m_view.setShop(shop);
         m_settings.str_dcdp = shop;
     }
 
@@ -130,7 +121,7 @@ void CurrentPageCapture::captureTaobao()
         return;
     }
 
-    const QString rowShop = m_page.frame().cbmcdp()->currentText();
+    const QString rowShop = m_view.shop();
     const ParseOptions options{LayoutForBrowserVersion(dbware().ieVersion)};
     CaptureStore::PageResult result;
     try {
@@ -141,11 +132,6 @@ void CurrentPageCapture::captureTaobao()
         throw;
     }
     if (!result.log.isEmpty())
-        CaptureLogWindow::showLog(&m_page.frame(), result.log);
-    showOrderList();
-}
-
-void CurrentPageCapture::showOrderList()
-{
-    m_page.showOrderList();
+        m_view.showCaptureLog(result.log);
+    m_view.showOrderList();
 }

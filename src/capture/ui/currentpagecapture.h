@@ -4,7 +4,7 @@
 
 #include "connection.h"
 
-class CapturePage;
+class CaptureRunView;
 class TGlobal;
 
 // The current-page capture ("采集当前页订单"): stores the Taobao orders of the logistics
@@ -13,7 +13,7 @@ class TGlobal;
 // button starts the timer-driven PaiPai capture instead.
 class CurrentPageCapture {
 public:
-    CurrentPageCapture(CapturePage &page, TGlobal &settings, const Connection &db);
+    CurrentPageCapture(CaptureRunView &view, TGlobal &settings, const Connection &db);
 
     void capture();
     // True while a run drives the browser; a click meanwhile is ignored.
@@ -22,9 +22,7 @@ public:
 private:
     void startPaipai();
     void captureTaobao();
-    void showOrderList();
-
-    CapturePage &m_page;
+    CaptureRunView &m_view;
     TGlobal &m_settings;
     Connection m_db;
     bool m_running = false;

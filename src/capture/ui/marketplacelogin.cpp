@@ -1,10 +1,10 @@
 #include "marketplacelogin.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QUrl>
 
-#include "capturepage.h"
+#include "browserhidden.h"
+#include "capturerunview.h"
 #include "global.h"
 #include "loginforms.h"
 #include "loginpassword.h"
@@ -20,8 +20,8 @@ const QString messageTitle = ProgramTitle::mainProgram();
 
 } // namespace
 
-MarketplaceLogin::MarketplaceLogin(CapturePage &page, TGlobal &settings, const Connection &db)
-    : m_page(page), m_settings(settings), m_db(db)
+MarketplaceLogin::MarketplaceLogin(CaptureRunView &view, TGlobal &settings, const Connection &db)
+    : m_view(view), m_settings(settings), m_db(db)
 {
 }
 
@@ -66,26 +66,26 @@ bool MarketplaceLogin::checkStartPage(StartPage start)
     if (start != StartPage::None)
         return true;
     Prompter::instance().notice(messageTitle, QStringLiteral("请先选择您要登录的网址！"));
-    m_page.startPageBox()->setFocus();
+    m_view.focusStartPage();
     return false;
 }
 
 void MarketplaceLogin::loginManually()
 {
-    const StartPage start = startPageOf(m_page.startPageBox()->currentText());
+    const StartPage start = startPageOf(m_view.startPageText());
     if (!checkStartPage(start))
         return;
     const QString address = manualLoginAddress(start);
     if (!address.isEmpty())
-        loadAndWait(m_page.browser(), address);
+        loadAndWait(m_view.browser(), address);
 }
 
 void MarketplaceLogin::loginAutomatically()
 {
-    const StartPage start = startPageOf(m_page.startPageBox()->currentText());
+    const StartPage start = startPageOf(m_view.startPageText());
     if (!checkStartPage(start))
         return;
-    WebBrowser *browser = m_page.browser();
+    WebBrowser *browser = m_view.browser();
     if (start == StartPage::PaipaiHome) {
         loadAndWait(browser, manualLoginAddress(start));
         return;

@@ -6,7 +6,7 @@
 #include "loginforms.h"
 #include "startpage.h"
 
-class CapturePage;
+class CaptureRunView;
 class QUrl;
 class TGlobal;
 class WebBrowser;
@@ -18,7 +18,7 @@ class MarketplaceLogin {
 public:
     using FormFill = LoginFormFill;
 
-    MarketplaceLogin(CapturePage &page, TGlobal &settings, const Connection &db);
+    MarketplaceLogin(CaptureRunView &view, TGlobal &settings, const Connection &db);
 
     void loginManually();      // manual login
     void loginAutomatically(); // automatic login
@@ -42,7 +42,7 @@ public:
 private:
     bool checkStartPage(StartPage start);
 
-    CapturePage &m_page;
+    CaptureRunView &m_view;
     TGlobal &m_settings;
     Connection m_db;
 };

@@ -2,19 +2,14 @@
 
 #include <exception>
 
-#include <QComboBox>
-#include <QPushButton>
-#include <QTimer>
 #include <QUrl>
 
-#include "capturepage.h"
-#include "capturepanel.h"
-#include "capturerun.h"
+#include "browserhidden.h"
+#include "capturerunview.h"
 #include "databaseerror.h"
 #include "gbktext.h"
 #include "global.h"
 #include "intervals.h"
-#include "mainwindow.h"
 #include "marketplace.h"
 #include "pagetext.h"
 #include "paipaiparser.h"
@@ -49,24 +44,23 @@ bool load(WebBrowser *browser, const QString &address, int maxPolls)
 
 } // namespace
 
-PaipaiCapture::PaipaiCapture(CapturePage &page, TGlobal &settings, const Connection &db)
-    : m_page(page), m_settings(settings), m_db(db)
+PaipaiCapture::PaipaiCapture(CaptureRunView &view, TGlobal &settings, const Connection &db)
+    : m_view(view), m_settings(settings), m_db(db)
 {
 }
 
 void PaipaiCapture::runTick()
 {
-    CaptureRunState &run = m_page.run();
-    m_page.stopButton()->show();
+    CaptureRunState &run = m_view.run();
+    m_view.showStopButton();
     if (run.stopRequested || m_inTick) {
-        m_page.captureTimer()->stop();
+        m_view.stopCaptureTimer();
         return;
     }
     m_inTick = true;
-    WebBrowser *browser = m_page.browser();
-    CapturePanel *panel = m_page.panel();
+    WebBrowser *browser = m_view.browser();
     browser->hide();
-    panel->begin();
+    m_view.beginPanel();
     QString message;
     TickEnd end = TickEnd::GoOn;
     try {
@@ -87,20 +81,20 @@ void PaipaiCapture::runTick()
         }
     }
     browser->show();
-    panel->end();
+    m_view.endPanel();
     m_inTick = false;
     if (end == TickEnd::GoOn && !run.stopRequested)
-        m_page.captureTimer()->start();
+        m_view.startCaptureTimer();
     else
-        m_page.captureTimer()->stop();
+        m_view.stopCaptureTimer();
     if (!message.isEmpty())
         Prompter::instance().notice(ProgramTitle::mainProgram(), message);
 }
 
 PaipaiCapture::TickEnd PaipaiCapture::tick(QString &message)
 {
-    CaptureRunState &run = m_page.run();
-    WebBrowser *browser = m_page.browser();
+    CaptureRunState &run = m_view.run();
+    WebBrowser *browser = m_view.browser();
     const Intervals &intervals = Intervals::current();
     PaipaiStore store(m_db);
 
@@ -109,7 +103,7 @@ PaipaiCapture::TickEnd PaipaiCapture::tick(QString &message)
     if (!shop.isEmpty()) {
         store.addSenderWhenMissing(shop);
         m_settings.str_dcdp = shop;
-        m_page.frame().cbmcdp()->setCurrentText(shop);
+        m_view.setShop(shop);
     }
 
     const QString list =
@@ -131,7 +125,7 @@ PaipaiCapture::TickEnd PaipaiCapture::tick(QString &message)
         message = QStringLiteral("请先登录拍拍！");
         return TickEnd::RunOver;
     case DealListState::NoDeals:
-        m_page.showOrderList();
+        m_view.showOrderList();
         return TickEnd::RunOver;
     case DealListState::Deals:
         break;
@@ -145,13 +139,12 @@ PaipaiCapture::TickEnd PaipaiCapture::tick(QString &message)
     const QList<QByteArray> records = PaipaiDealRecords(text);
     // A long page without a deal is not a list page: going on would ask for it forever.
     if (records.isEmpty()) {
-        m_page.showOrderList();
+        m_view.showOrderList();
         return TickEnd::RunOver;
     }
     QStringList toVisit;
     for (const QByteArray &record : records) {
-        const PaipaiStore::DealResult result =
-            store.storeDeal(record, m_page.frame().cbmcdp()->currentText());
+        const PaipaiStore::DealResult result = store.storeDeal(record, m_view.shop());
         if (result.rowsStored > 0 && !toVisit.contains(result.dealNumber))
             toVisit << result.dealNumber;
     }
@@ -164,15 +157,14 @@ PaipaiCapture::TickEnd PaipaiCapture::tick(QString &message)
 
 void PaipaiCapture::visitDealPages(const QStringList &dealNumbers)
 {
-    CaptureRunState &run = m_page.run();
-    WebBrowser *browser = m_page.browser();
-    CapturePanel *panel = m_page.panel();
+    CaptureRunState &run = m_view.run();
+    WebBrowser *browser = m_view.browser();
     PaipaiStore store(m_db);
     const Intervals &intervals = Intervals::current();
     const QString count = QString::number(dealNumbers.size());
-    panel->setProgressText(progress(run.paipaiPage) +
-                           (dealNumbers.isEmpty() ? QStringLiteral("共有") : QStringLiteral("共")) +
-                           count + QStringLiteral("条记录要采集"));
+    m_view.showProgress(progress(run.paipaiPage) +
+                        (dealNumbers.isEmpty() ? QStringLiteral("共有") : QStringLiteral("共")) +
+                        count + QStringLiteral("条记录要采集"));
     // Stable mode gives a deal page a fixed number of polls; otherwise the page wait applies.
     const int polls =
         m_settings.stableCapture() ? intervals.pagePollLimit : intervals.pageWaitPolls;
@@ -195,8 +187,8 @@ void PaipaiCapture::visitDealPages(const QStringList &dealNumbers)
             ScratchFile::readLines(QString::fromLatin1(ScratchFile::DealPage));
         store.completeDeal(number, ParsePaipaiDealPage(Gbk::joinLines(lines)));
         ++done;
-        panel->setProgressText(progress(run.paipaiPage) + QStringLiteral("共") + count +
-                               QStringLiteral("条记录已采集") + QString::number(done));
+        m_view.showProgress(progress(run.paipaiPage) + QStringLiteral("共") + count +
+                            QStringLiteral("条记录已采集") + QString::number(done));
         pumpEvents(0);
     }
 }

@@ -4,7 +4,7 @@
 
 #include "connection.h"
 
-class CapturePage;
+class CaptureRunView;
 class TGlobal;
 
 // One tick of the PaiPai sold-deal capture: the greeting's shop, one page of the
@@ -13,7 +13,7 @@ class TGlobal;
 // marketplace's login request, on the stop button, or after three failed ticks in a row.
 class PaipaiCapture {
 public:
-    PaipaiCapture(CapturePage &page, TGlobal &settings, const Connection &db);
+    PaipaiCapture(CaptureRunView &view, TGlobal &settings, const Connection &db);
 
     void runTick();
 
@@ -25,7 +25,7 @@ private:
     TickEnd tick(QString &message);
     void visitDealPages(const QStringList &dealNumbers);
 
-    CapturePage &m_page;
+    CaptureRunView &m_view;
     TGlobal &m_settings;
     Connection m_db;
     bool m_inTick = false;
