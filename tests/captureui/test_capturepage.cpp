@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,10 +9,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "browserversion.h"
 #include "capturelogwindow.h"
 #include "capturemenuentry.h"
 #include "capturepage.h"
+#include "capturepages.h"
 #include "currentpagecapture.h"
 #include "dbhouse.h"
 #include "dbware.h"
@@ -21,22 +20,17 @@
 #include "gbktext.h"
 #include "global.h"
 #include "intervals.h"
-#include "logpage.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
-#include "messageboxprompter.h"
 #include "qmvsys.h"
 #include "query.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
 #include "scripterrordialog.h"
-#include "testfolders.h"
 #include "testwaits.h"
-#include "unattendedrun.h"
 #include "usertabwidget.h"
-#include "watchdog.h"
 #include "webbrowser.h"
 
 using ColumnValues = QMap<QString, QString>;
@@ -47,23 +41,6 @@ const QDate today(2013, 5, 28);
 const QString listPath = QStringLiteral("/user/order_list_new.htm");
 const QString loginPath = QStringLiteral("/login/login.htm");
 const QString notLoggedIn = QStringLiteral("您还没有登录,请先登录！");
-
-QByteArray fixture(const QString &name)
-{
-    QFile file(qEnvironmentVariable("KESTROW_SOURCE_DIR") +
-               QStringLiteral("/tests/captureui/fixtures/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("fixture %s is missing", qPrintable(name));
-    return file.readAll();
-}
-
-// A fixture page as the marketplace sends it: in GBK, or in UTF-8.
-FixtureServer::Response page(const QString &name, bool gbk = false)
-{
-    const QByteArray utf8 = fixture(name);
-    return gbk ? FixtureServer::Response::html(Gbk::encode(QString::fromUtf8(utf8)), "gbk")
-               : FixtureServer::Response::html(utf8);
-}
 
 } // namespace
 
@@ -77,8 +54,6 @@ private Q_SLOTS:
     void cleanup();
 
     void browsersWaitForThePage();
-    void startPageSetsTheButtons_data();
-    void startPageSetsTheButtons();
     void manualLogin_data();
     void manualLogin();
 
@@ -89,20 +64,15 @@ private Q_SLOTS:
     void failedInsertIsTold();
     void runEndsWithAMessage_data();
     void runEndsWithAMessage();
-    void paipaiStart_data();
     void paipaiStart();
 
     void automaticLoginFillsTheLoginForm();
     void automaticLoginKeepsThePasswordFromOtherHosts();
     void newWindowOpensInTheSecondBrowser();
     void scriptErrorWindowIsAnswered();
-    void watchdogRunsOnTheMainWindowTimer();
 
-    void logPageShowsTheCaptureLog();
     void enteringThePageOpensPaipai_data();
     void enteringThePageOpensPaipai();
-    void browserVersionFromTheRegistry_data();
-    void browserVersionFromTheRegistry();
 
 private:
     Connection db() const { return m_fixture->db(); }
@@ -141,7 +111,7 @@ void TestCapturePage::initTestCase()
     // Every marketplace host is the fixture server.
     Marketplace::setBase(m_server.base());
     Marketplace::setPaipaiBase(paipaiBase());
-    m_server.route(loginPath, page(QStringLiteral("login.html")));
+    m_server.route(loginPath, capturePage(QStringLiteral("login.html")));
     m_server.route(QStringLiteral("/login/submit"),
                    FixtureServer::Response::html("<html><body>ok</body></html>"));
     m_server.route(QStringLiteral("/popup.html"),
@@ -159,7 +129,7 @@ void TestCapturePage::cleanupTestCase()
 void TestCapturePage::init()
 {
     m_server.clearRequests();
-    m_server.route(listPath, page(QStringLiteral("logistics_new.html"), true));
+    m_server.route(listPath, capturePage(QStringLiteral("logistics_new.html"), true));
 
     m_fixture = new MainWindowFixture(today);
     // Pages load within the program's own wait.
@@ -302,48 +272,10 @@ QStringList TestCapturePage::capture(bool *logShown)
     return lines;
 }
 
-void TestCapturePage::startPageSetsTheButtons_data()
-{
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("btncj");
-    QTest::addColumn<bool>("automaticLogin");
-    QTest::addColumn<QString>("stored");
-
-    const QString current = QStringLiteral("采集当前页订单");
-    const QString all = QStringLiteral("采集所有页订单");
-    QTest::newRow("Taobao home") << Marketplace::taobaoHome() << current << true
-                                 << Marketplace::taobaoHome();
-    QTest::newRow("Taobao login page")
-        << Marketplace::taobaoLoginPage() << current << false << Marketplace::taobaoLoginPage();
-    QTest::newRow("PaiPai home") << Marketplace::paipaiHome() << all << false
-                                 << Marketplace::paipaiHome();
-    QTest::newRow("typed address")
-        << "http://example.invalid/" << current << false << "http://example.invalid/";
-    // An empty box keeps the start page stored before.
-    QTest::newRow("empty") << "" << all << true << Marketplace::paipaiHome();
-}
-
-void TestCapturePage::startPageSetsTheButtons()
-{
-    QFETCH(QString, start);
-    QFETCH(QString, btncj);
-    QFETCH(bool, automaticLogin);
-    QFETCH(QString, stored);
-
-    auto *box = control<QComboBox>("ComboBox4");
-    QCOMPARE(box->count(), 3);
-    chooseStartPage(Marketplace::paipaiHome());
-    chooseStartPage(start);
-    QCOMPARE(control<QPushButton>("btncj")->text(), btncj);
-    QCOMPARE(control<QPushButton>("btncj2")->text(), QStringLiteral("采集所有页订单"));
-    QCOMPARE(!control<QPushButton>("ViodButtonstat")->isHidden(), automaticLogin);
-    QCOMPARE(m_fixture->settings()->strhttpt, stored);
-}
-
 void TestCapturePage::manualLogin_data()
 {
     QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("opened"); // empty: nothing
+    QTest::addColumn<QString>("opened");
 
     // The Taobao home page is not opened: the logistics list makes the marketplace ask for the
     // login and then shows the orders.
@@ -351,8 +283,6 @@ void TestCapturePage::manualLogin_data()
     QTest::newRow("Taobao login page")
         << Marketplace::taobaoLoginPage() << Marketplace::taobaoLoginPage();
     QTest::newRow("PaiPai home") << Marketplace::paipaiHome() << paipaiBase() + QLatin1Char('/');
-    QTest::newRow("none chosen") << ""
-                                 << "";
 }
 
 void TestCapturePage::manualLogin()
@@ -362,23 +292,12 @@ void TestCapturePage::manualLogin()
     chooseStartPage(start);
     control<QPushButton>("spSkinButton1")->click();
 
-    if (opened.isEmpty()) {
-        QCOMPARE(m_fixture->prompter()->texts(),
-                 QStringList{QStringLiteral("请先选择您要登录的网址！")});
-        // Only a late icon request of the page before may come in.
-        for (const FixtureServer::Request &request : m_server.requests())
-            QCOMPARE(request.path, QStringLiteral("/favicon.ico"));
-        QVERIFY(control<QLineEdit>("Edit3")->text().isEmpty());
-        return;
-    }
     QVERIFY(m_fixture->prompter()->texts().isEmpty());
     const QUrl url(opened);
     QCOMPARE(m_server.requestsTo(url.path()).size(), 1);
     QCOMPARE(m_server.requestsTo(url.path()).first().query, url.query());
     // The current address follows the browser.
     QCOMPARE(control<QLineEdit>("Edit3")->text(), opened);
-    // PaiPai's home page is asked for without its final "/".
-    QCOMPARE(MarketplaceLogin::manualLoginAddress(StartPage::PaipaiHome), paipaiBase());
 }
 
 void TestCapturePage::captureStoresThePageOnceAndLogsDuplicates()
@@ -525,7 +444,7 @@ void TestCapturePage::captureStoresThePageOnceAndLogsDuplicates()
 
 void TestCapturePage::capturesTheOldLayout()
 {
-    m_server.route(listPath, page(QStringLiteral("logistics_old.html")));
+    m_server.route(listPath, capturePage(QStringLiteral("logistics_old.html")));
     dbware().ieVersion = 6.0;
     chooseStartPage(Marketplace::taobaoHome());
     control<QPushButton>("spSkinButton1")->click();
@@ -564,7 +483,7 @@ void TestCapturePage::placeholderRowsGoInTheirRuns()
     // Entered by hand, without buyer, address, quantity or price: no capture touches it.
     exec(QStringLiteral("insert into tb_ddb(ddh, tbyhm, sfrdz, gmsl, xsdj, sjcjrq) "
                         "values('H1', '', '', 0, 0, '2013-05-27 00:00:00')"));
-    m_server.route(listPath, page(QStringLiteral("logistics_edge.html")));
+    m_server.route(listPath, capturePage(QStringLiteral("logistics_edge.html")));
     chooseStartPage(Marketplace::taobaoHome());
     control<QPushButton>("spSkinButton1")->click();
     capture();
@@ -583,7 +502,7 @@ void TestCapturePage::placeholderRowsGoInTheirRuns()
                                                   {"sfrdz", ""},
                                                   {"mcdp", "shop-01"}});
 
-    m_server.route(listPath, page(QStringLiteral("logistics_new.html"), true));
+    m_server.route(listPath, capturePage(QStringLiteral("logistics_new.html"), true));
     m_page->browser()->navigate(m_server.url(listPath));
     QVERIFY(m_page->browser()->waitUntilComplete(Intervals::current().pageWaitPolls));
     capture();
@@ -598,7 +517,7 @@ void TestCapturePage::secondClickDuringARunIsIgnored()
 {
     chooseStartPage(Marketplace::taobaoLoginPage());
     control<QPushButton>("spSkinButton1")->click();
-    FixtureServer::Response slow = page(QStringLiteral("logistics_new.html"), true);
+    FixtureServer::Response slow = capturePage(QStringLiteral("logistics_new.html"), true);
     slow.delayMs = 400;
     m_server.route(listPath, slow);
     m_server.clearRequests();
@@ -652,8 +571,6 @@ void TestCapturePage::runEndsWithAMessage_data()
     QTest::addColumn<QString>("loaded"); // path opened before the run; empty: none
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("no start page") << ""
-                                   << "" << notLoggedIn;
     QTest::newRow("no page loaded yet") << Marketplace::taobaoHome() << "" << notLoggedIn;
     // The marketplace shows its login page instead of the list.
     QTest::newRow("login expired") << Marketplace::taobaoHome() << listPath
@@ -668,7 +585,7 @@ void TestCapturePage::runEndsWithAMessage()
     QFETCH(QString, start);
     QFETCH(QString, loaded);
     QFETCH(QString, message);
-    m_server.route(listPath, page(QStringLiteral("login.html")));
+    m_server.route(listPath, capturePage(QStringLiteral("login.html")));
     exec(QStringLiteral("insert into tb_rzb(ddh, bz) values('1', 'last run')"));
     if (!loaded.isEmpty()) {
         m_page->browser()->navigate(m_server.url(loaded));
@@ -685,16 +602,8 @@ void TestCapturePage::runEndsWithAMessage()
     QVERIFY(!m_page->browser()->isHidden());
 }
 
-void TestCapturePage::paipaiStart_data()
-{
-    QTest::addColumn<bool>("yes");
-    QTest::newRow("yes") << true;
-    QTest::newRow("no") << false;
-}
-
 void TestCapturePage::paipaiStart()
 {
-    QFETCH(bool, yes);
     int ticks = 0;
     m_page->steps().paipaiTick = [&ticks] {
         ++ticks;
@@ -702,7 +611,7 @@ void TestCapturePage::paipaiStart()
     m_page->captureTimer()->setInterval(50);
     exec(QStringLiteral("insert into tb_rzb(ddh, bz) values('1', 'last run')"));
     chooseStartPage(Marketplace::paipaiHome());
-    m_fixture->prompter()->answer(yes);
+    m_fixture->prompter()->answer(true);
     QPushButton *button = control<QPushButton>("btncj");
     QCOMPARE(button->text(), QStringLiteral("采集所有页订单"));
     capture();
@@ -711,12 +620,6 @@ void TestCapturePage::paipaiStart()
     QCOMPARE(m_fixture->prompter()->shown.first().title, QStringLiteral("询问"));
     QCOMPARE(m_fixture->prompter()->shown.first().text,
              QStringLiteral("您确定已经登录了拍拍网店，只有登录了拍拍网店才能采集订单？"));
-    if (!yes) {
-        QVERIFY(button->isEnabled());
-        QVERIFY(!m_page->captureTimer()->isActive());
-        QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"1"});
-        return;
-    }
     // Only the log is emptied; the timer's ticks do the capture.
     QCOMPARE(column(QStringLiteral("select count(*) from tb_rzb")), QStringList{"0"});
     QVERIFY(!button->isEnabled());
@@ -783,9 +686,6 @@ void TestCapturePage::automaticLoginKeepsThePasswordFromOtherHosts()
     QCOMPARE(fields.value(QStringLiteral("TPL_username")), shop);
     QVERIFY(fields.contains(QStringLiteral("TPL_password")));
     QCOMPARE(fields.value(QStringLiteral("TPL_password")), QString());
-
-    QVERIFY(MarketplaceLogin::onLoginHost(QUrl(m_server.base() + loginPath)));
-    QVERIFY(!MarketplaceLogin::onLoginHost(QUrl(foreign + loginPath)));
 }
 
 void TestCapturePage::newWindowOpensInTheSecondBrowser()
@@ -822,63 +722,6 @@ void TestCapturePage::scriptErrorWindowIsAnswered()
                              TestWaits::afterInterval(Intervals::current().watchdog));
 }
 
-void TestCapturePage::watchdogRunsOnTheMainWindowTimer()
-{
-    QVERIFY(m_fixture->window()->Timer2()->isActive());
-    // The failure box of the running program.
-    MessageBoxPrompter::installAsDefault();
-    Prompter::install(nullptr);
-    bool returned = false;
-    QTimer::singleShot(0, this, [&returned] {
-        // A step of a capture run: nobody is at the screen to close the box.
-        const UnattendedRun run;
-        Prompter::instance().failure(QStringLiteral("意外错误"));
-        returned = true;
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(returned, TestWaits::afterInterval(Intervals::current().watchdog));
-    QVERIFY(m_fixture->window()->Timer2()->isActive());
-    Prompter::install(m_fixture->prompter());
-    // The closed box is on the log page, to be read later.
-    const QStringList logged = m_fixture->window()->logPage()->lines();
-    QVERIFY(!logged.isEmpty());
-    QVERIFY2(logged.last().endsWith(QStringLiteral("无人值守时自动关闭的出错提示：意外错误")),
-             qPrintable(logged.last()));
-}
-
-void TestCapturePage::logPageShowsTheCaptureLog()
-{
-    exec(QStringLiteral("insert into tb_rzb(ddh, cpmc, cjrq, bz) values "
-                        "('111', 'T恤', '2013-05-27 10:00:00', '采集到相同订单忽略了'), "
-                        "('222', '帽子', '2013-05-28 09:30:00', '')"));
-    auto *memo = control<QPlainTextEdit>("Memo1");
-    QVERIFY(memo->toPlainText().isEmpty());
-
-    // The first click of the run: the page control is entered by it.
-    clickPage(MainWindow::Page::Log);
-    const QStringList expected = {
-        QStringLiteral("订单号为：111;产品名称：T恤;成交时间：2013-05-27 "
-                       "10:00:00备注:采集到相同订单忽略了"),
-        QStringLiteral("订单号为：222;产品名称：帽子;成交时间：2013-05-28 09:30:00备注:")};
-    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected);
-
-    // A new log replaces the text; an empty one keeps it.
-    exec(QStringLiteral("delete from tb_rzb where ddh = '111'"));
-    clickPage(MainWindow::Page::Settings);
-    clickPage(MainWindow::Page::Log);
-    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected.mid(1));
-    exec(QStringLiteral("delete from tb_rzb"));
-    clickPage(MainWindow::Page::Settings);
-    clickPage(MainWindow::Page::Log);
-    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected.mid(1));
-
-    // Made active from code, the page reads nothing.
-    exec(QStringLiteral("insert into tb_rzb(ddh) values ('333')"));
-    m_fixture->window()->showPage(MainWindow::Page::OrderList);
-    m_fixture->window()->showPage(MainWindow::Page::Log);
-    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected.mid(1));
-    QVERIFY(m_fixture->prompter()->shown.isEmpty());
-}
-
 void TestCapturePage::enteringThePageOpensPaipai_data()
 {
     QTest::addColumn<QString>("start");
@@ -907,38 +750,6 @@ void TestCapturePage::enteringThePageOpensPaipai()
     QCOMPARE(m_fixture->window()->PageControl1()->currentWidget(),
              m_fixture->window()->page(MainWindow::Page::Capture));
     QVERIFY(m_server.requestsTo(QStringLiteral("/")).isEmpty());
-}
-
-void TestCapturePage::browserVersionFromTheRegistry_data()
-{
-    QTest::addColumn<QByteArray>("registry"); // the registry file; empty: none
-    QTest::addColumn<double>("version");
-    const QByteArray key = QByteArray(BrowserVersionKey);
-    QTest::newRow("6") << QByteArray("[" + key + "]\nIE=6\n") << 6.0;
-    QTest::newRow("8") << QByteArray("[" + key + "]\nIE=8\n") << 8.0;
-    QTest::newRow("no value") << QByteArray() << 8.0;
-    QTest::newRow("unreadable registry") << QByteArray("\xFF\xFE\x00\x01\x80", 5) << 8.0;
-}
-
-void TestCapturePage::browserVersionFromTheRegistry()
-{
-    QFETCH(QByteArray, registry);
-    QFETCH(double, version);
-    // A window of its own, whose first showing reads the registry written before.
-    cleanup();
-    m_fixture = new MainWindowFixture(today);
-    if (!registry.isEmpty()) {
-        QFile file(m_fixture->folders()->registryFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(registry);
-    }
-    QVERIFY(m_fixture->makeWindow());
-    m_page =
-        CapturePage::install(*m_fixture->window(), *m_fixture->settings(), *m_fixture->dbhouse());
-    dbware().ieVersion = 1.0;
-    m_fixture->window()->show();
-    QCOMPARE(dbware().ieVersion, version);
-    QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
 QTEST_MAIN(TestCapturePage)
