@@ -1,0 +1,223 @@
+// The shipping list's own commands (marks, the unshipped query, saving, the status picker) on
+// the auto-shipping window, which is never shown here: none of them needs the browser.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "dataset.h"
+#include "dbhouse.h"
+#include "mainwindowfixture.h"
+#include "orderrows.h"
+#include "scriptedprompter.h"
+#include "shippinglistcontroller.h"
+#include "shippinglistpanel.h"
+#include "shippingwindow.h"
+
+namespace {
+
+const QDate today(2013, 5, 28);
+const QString shop = QStringLiteral("小店");
+
+} // namespace
+
+class TestShippingList : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rowMarks_data();
+    void rowMarks();
+    void unshippedQueryAndSave();
+    void saveFailureIsShown();
+    void statusPicker();
+
+private:
+    Connection db() const { return m_fixture->db(); }
+    ScriptedPrompter *prompter() const { return m_fixture->prompter(); }
+    DataSet &qzzfh() const { return *m_fixture->dbhouse()->qzzfh(); }
+    void addOrder(const QString &ddh, const QVariantMap &more = {});
+    void loadList();
+    QString field(const QString &ddh, const char *name) const;
+
+    MainWindowFixture *m_fixture = nullptr;
+    ShippingWindow *m_window = nullptr;
+};
+
+void TestShippingList::initTestCase()
+{
+    QApplication::setApplicationName(QStringLiteral("nvprint"));
+}
+
+void TestShippingList::init()
+{
+    m_fixture = new MainWindowFixture(today);
+    m_fixture->openDatabase();
+    m_window = new ShippingWindow(*m_fixture->dbhouse(), *m_fixture->settings());
+}
+
+void TestShippingList::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_fixture;
+    m_fixture = nullptr;
+}
+
+void TestShippingList::addOrder(const QString &ddh, const QVariantMap &more)
+{
+    QVariantMap values = {
+        {QStringLiteral("ddh"), ddh},
+        {QStringLiteral("cpmc"), QString(QStringLiteral("商品") + ddh.left(14))},
+        {QStringLiteral("kdmc"), QStringLiteral("韵达快运")},
+        {QStringLiteral("kddh"), QString(QStringLiteral("YD") + ddh.left(14))},
+        {QStringLiteral("mcdp"), shop},
+        {QStringLiteral("sfrxm"), QStringLiteral("收货人")},
+    };
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        values.insert(it.key(), it.value());
+    OrderRows::insertOrder(db(), QStringLiteral("买家") + ddh.left(14), today, 1, values);
+}
+
+void TestShippingList::loadList()
+{
+    qzzfh().close();
+    qzzfh().setSql(QStringLiteral("select * from tb_ddb where length(ddh)=14 order by iid"));
+    qzzfh().setUpdateTable(QStringLiteral("tb_ddb"));
+    qzzfh().open();
+}
+
+QString TestShippingList::field(const QString &ddh, const char *name) const
+{
+    return OrderRows::orderRow(db(), ddh).value(QString::fromLatin1(name)).toString();
+}
+
+void TestShippingList::rowMarks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("标为屯货") << "Button65"
+                              << "sfth"
+                              << "0"
+                              << "1";
+    QTest::newRow("标为没有发货") << "spSkinButton1"
+                                  << "sffh"
+                                  << "是"
+                                  << "否";
+    QTest::newRow("标为已经发货") << "spSkinButton2"
+                                  << "sffh"
+                                  << "否"
+                                  << "是";
+    QTest::newRow("全选/取消") << "spSkinButton3"
+                               << "sffh"
+                               << "是"
+                               << "否";
+}
+
+void TestShippingList::rowMarks()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    // An empty list: nothing, no message.
+    m_window->findChild<QPushButton *>(button)->click();
+    QVERIFY(prompter()->shown.isEmpty());
+
+    addOrder(QStringLiteral("11000000000001"));
+    addOrder(QStringLiteral("11000000000002"), {{field, before}});
+    loadList();
+    qzzfh().setCurrentRow(1);
+    m_window->findChild<QPushButton *>(button)->click();
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("设置成功！")});
+    QCOMPARE(this->field(QStringLiteral("11000000000002"), qPrintable(field)), after);
+    QCOMPARE(this->field(QStringLiteral("11000000000001"), "sffh"), QStringLiteral("否"));
+}
+
+void TestShippingList::unshippedQueryAndSave()
+{
+    addOrder(QStringLiteral("12000000000001"), {{QStringLiteral("sfdy"), true}});
+    addOrder(QStringLiteral("12000000000002"));
+    addOrder(QStringLiteral("12000000000002_2"));
+    addOrder(QStringLiteral("12000000000003"), {{QStringLiteral("sffh"), QStringLiteral("是")}});
+    addOrder(QStringLiteral("12000000000004"),
+             {{QStringLiteral("mcdp"), QStringLiteral("别的店")}});
+    m_window->listPanel().shopBox()->setCurrentText(shop);
+    m_window->button(ShippingControl::QueryUnshipped)->click();
+    QCOMPARE(qzzfh().rowCount(), 2);
+    m_window->listPanel().printedOnlyBox()->setChecked(true);
+    m_window->button(ShippingControl::QueryUnshipped)->click();
+    QCOMPARE(qzzfh().rowCount(), 1);
+    QVERIFY(prompter()->shown.isEmpty());
+    m_window->listPanel().shopBox()->setCurrentText(QString());
+    m_window->button(ShippingControl::QueryUnshipped)->click();
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("没有查到您需要的数据！")});
+    QCOMPARE(qzzfh().rowCount(), 0);
+
+    // Saving goes back to the remembered row.
+    m_window->listPanel().printedOnlyBox()->setChecked(false);
+    m_window->listPanel().shopBox()->setCurrentText(shop);
+    m_window->button(ShippingControl::QueryUnshipped)->click();
+    qzzfh().setCurrentRow(1);
+    m_window->list().rememberPressedRow();
+    QCOMPARE(m_window->list().rememberedIid(), qzzfh().integer(QStringLiteral("iid")));
+    qzzfh().setField(QStringLiteral("mfbz"), QStringLiteral("改了"));
+    qzzfh().setCurrentRow(0);
+    m_window->button(ShippingControl::SaveListEdits)->click();
+    QCOMPARE(qzzfh().currentRow(), 1);
+    QCOMPARE(qzzfh().text(QStringLiteral("mfbz")), QStringLiteral("改了"));
+}
+
+void TestShippingList::saveFailureIsShown()
+{
+    addOrder(QStringLiteral("12100000000001"));
+    OrderRows::exec(db(), QStringLiteral("create trigger refuse_edit before update on tb_ddb "
+                                         "begin select raise(abort, 'disk full'); end"));
+    loadList();
+    qzzfh().setField(QStringLiteral("mfbz"), QStringLiteral("改了"));
+    m_window->button(ShippingControl::SaveListEdits)->click();
+    QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure),
+             QStringList{QStringLiteral("发货列表的修改没有保存。")});
+    QVERIFY(prompter()->shown.constFirst().detail.contains(QStringLiteral("disk full")));
+    QCOMPARE(field(QStringLiteral("12100000000001"), "mfbz"), QString());
+    // The list shows what is stored, so closing it writes nothing more.
+    QCOMPARE(qzzfh().state(), DataSet::State::Browse);
+    QCOMPARE(qzzfh().text(QStringLiteral("mfbz")), QString());
+    QVERIFY(!m_window->busy());
+}
+
+void TestShippingList::statusPicker()
+{
+    addOrder(QStringLiteral("13000000000001"));
+    loadList();
+    QStringList askedFields;
+    std::optional<QStringList> answer = QStringList{QStringLiteral("交易关闭")};
+    int picks = 0;
+    m_window->hooks().pickValue = [&](const QRect &, DataSet &source, const QStringList &fields) {
+        ++picks;
+        askedFields = fields;
+        if (!source.isOpen() || source.fieldIndex(QStringLiteral("订单状态")) < 0)
+            qFatal("the status list is not open");
+        return answer;
+    };
+    m_window->list().pickStatus(QStringLiteral("cjrq"));
+    QCOMPARE(picks, 0);
+    answer.reset();
+    m_window->list().pickStatus(QStringLiteral("ddzt"));
+    QCOMPARE(field(QStringLiteral("13000000000001"), "ddzt"), QString());
+    answer = QStringList{QStringLiteral("交易关闭")};
+    m_window->list().pickStatus(QStringLiteral("ddzt"));
+    QCOMPARE(picks, 2);
+    QCOMPARE(askedFields, QStringList{QStringLiteral("订单状态")});
+    QCOMPARE(field(QStringLiteral("13000000000001"), "ddzt"), QStringLiteral("交易关闭"));
+}
+
+QTEST_MAIN(TestShippingList)
+#include "test_shippinglist.moc"
