@@ -80,9 +80,6 @@ private Q_SLOTS:
     void scansTypedBackToBack();
     void listMenu();
     void cellClickLoadsTheNumbersRows();
-    void increment_data();
-    void increment();
-    void incrementRefusals();
     void queryTabsCheckInOrder();
     void queryTabsFindTheirRows();
     void mergeEditsTakeDigitsOnly();
@@ -305,78 +302,6 @@ void TestScanLists::cellClickLoadsTheNumbersRows()
     QCOMPARE(qzzfh().value(0, QStringLiteral("ddh")).toString(), QStringLiteral("11000000000001"));
     QCOMPARE(qzzfh().value(1, QStringLiteral("ddh")).toString(),
              QStringLiteral("11000000000001_2"));
-}
-
-void TestScanLists::increment_data()
-{
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QList<int>>("groups"); // merge number of each list row
-    QTest::addColumn<int>("current");
-    QTest::addColumn<QStringList>("numbers"); // waybill number of each row afterwards
-
-    QTest::newRow("three groups") << "AB0998" << QList<int>{1, 2, 3} << 0
-                                  << QStringList{"AB0998", "AB0999", "AB1000"};
-    QTest::newRow("short start") << "5" << QList<int>{1, 2, 3} << 0
-                                 << QStringList{"5", "0006", "0007"};
-    QTest::newRow("from the third row") << "X0001" << QList<int>{1, 2, 3, 1, 4} << 2
-                                        << QStringList{"X0002", "", "X0001", "X0002", "X0003"};
-    QTest::newRow("a split group numbered once")
-        << "S0010" << QList<int>{5, 6, 5} << 0 << QStringList{"S0010", "S0011", "S0010"};
-    QTest::newRow("carry past 9999")
-        << "YD129999" << QList<int>{1, 2} << 0 << QStringList{"YD129999", "YD130000"};
-    QTest::newRow("a widened tail")
-        << "AB9999" << QList<int>{1, 2} << 0 << QStringList{"AB9999", "AB10000"};
-    QTest::newRow("one group, any start")
-        << "ABCDEF" << QList<int>{7} << 0 << QStringList{"ABCDEF"};
-    QTest::newRow("empty list") << "A0001" << QList<int>{} << 0 << QStringList{};
-}
-
-void TestScanLists::increment()
-{
-    QFETCH(QString, start);
-    QFETCH(QList<int>, groups);
-    QFETCH(int, current);
-    QFETCH(QStringList, numbers);
-    for (int i = 0; i < groups.size(); ++i)
-        addRow(QStringLiteral("2000000000000") + QString::number(i), groups.at(i));
-    loadList();
-    qzzfh().setCurrentRow(current);
-    m_window->scanPanel().incrementStart()->setText(start);
-    m_window->button(ShippingControl::IncrementNumbers)->click();
-    QVERIFY(prompter()->texts().isEmpty());
-    for (int i = 0; i < groups.size(); ++i)
-        QCOMPARE(field(QStringLiteral("2000000000000") + QString::number(i), "kddh"),
-                 numbers.at(i));
-    QVERIFY(m_window->scanPanel().incrementStart()->text().isEmpty());
-    QCOMPARE(qzzfh().currentRow(), groups.isEmpty() ? -1 : 0);
-}
-
-void TestScanLists::incrementRefusals()
-{
-    m_window->button(ShippingControl::IncrementNumbers)->click();
-    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("开始快递单号不能为空！")});
-    prompter()->forget();
-
-    addRow(QStringLiteral("21000000000001"), 1);
-    addRow(QStringLiteral("21000000000002"), 2,
-           {{QStringLiteral("kddh"), QStringLiteral("OLD")},
-            {QStringLiteral("sffh"), QStringLiteral("是")}});
-    addRow(QStringLiteral("21000000000003"), 2);
-    loadList();
-    // A tail that is not a number: named, nothing written, the start kept.
-    m_window->scanPanel().incrementStart()->setText(QStringLiteral("AB12X4"));
-    m_window->button(ShippingControl::IncrementNumbers)->click();
-    QCOMPARE(prompter()->texts(),
-             QStringList{QStringLiteral("开始快递单号的后四位“12X4”不是数字，无法递增！")});
-    QCOMPARE(field(QStringLiteral("21000000000001"), "kddh"), QString());
-    QCOMPARE(m_window->scanPanel().incrementStart()->text(), QStringLiteral("AB12X4"));
-
-    // A shipped row keeps the number it was shipped under.
-    m_window->scanPanel().incrementStart()->setText(QStringLiteral("N0001"));
-    m_window->button(ShippingControl::IncrementNumbers)->click();
-    QCOMPARE(field(QStringLiteral("21000000000001"), "kddh"), QStringLiteral("N0001"));
-    QCOMPARE(field(QStringLiteral("21000000000002"), "kddh"), QStringLiteral("OLD"));
-    QCOMPARE(field(QStringLiteral("21000000000003"), "kddh"), QStringLiteral("N0002"));
 }
 
 void TestScanLists::queryTabsCheckInOrder()

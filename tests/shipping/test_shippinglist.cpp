@@ -1,8 +1,10 @@
-// The shipping list's own commands (marks, the unshipped query, saving, the status picker) on
-// the auto-shipping window, which is never shown here: none of them needs the browser.
+// The shipping list's own commands (marks, the unshipped query, saving, the status picker, the
+// waybill numbering) on the auto-shipping window, which is never shown here: none of them needs
+// the browser.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -10,7 +12,9 @@
 #include "dbhouse.h"
 #include "mainwindowfixture.h"
 #include "orderrows.h"
+#include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippingcontrols.h"
 #include "shippinglistcontroller.h"
 #include "shippinglistpanel.h"
 #include "shippingwindow.h"
@@ -19,6 +23,7 @@ namespace {
 
 const QDate today(2013, 5, 28);
 const QString shop = QStringLiteral("小店");
+const QString dealt = QStringLiteral("2013-05-20 00:00:00");
 
 } // namespace
 
@@ -35,12 +40,18 @@ private Q_SLOTS:
     void unshippedQueryAndSave();
     void saveFailureIsShown();
     void statusPicker();
+    void increment_data();
+    void increment();
+    void incrementRefusals();
 
 private:
     Connection db() const { return m_fixture->db(); }
     ScriptedPrompter *prompter() const { return m_fixture->prompter(); }
     DataSet &qzzfh() const { return *m_fixture->dbhouse()->qzzfh(); }
+    // An order with a waybill number, as the shipping list shows it.
     void addOrder(const QString &ddh, const QVariantMap &more = {});
+    // An order of a merge group without a waybill number, to be numbered.
+    void addNumberingRow(const QString &ddh, qint64 hbxh, const QVariantMap &more = {});
     void loadList();
     QString field(const QString &ddh, const char *name) const;
 
@@ -81,6 +92,21 @@ void TestShippingList::addOrder(const QString &ddh, const QVariantMap &more)
     for (auto it = more.cbegin(); it != more.cend(); ++it)
         values.insert(it.key(), it.value());
     OrderRows::insertOrder(db(), QStringLiteral("买家") + ddh.left(14), today, 1, values);
+}
+
+void TestShippingList::addNumberingRow(const QString &ddh, qint64 hbxh, const QVariantMap &more)
+{
+    QVariantMap values = {
+        {QStringLiteral("ddh"), ddh},
+        {QStringLiteral("cpmc"), QString(QStringLiteral("商品") + ddh)},
+        {QStringLiteral("kdmc"), QStringLiteral("韵达快运")},
+        {QStringLiteral("mcdp"), shop},
+        {QStringLiteral("sfrxm"), QStringLiteral("收货人")},
+        {QStringLiteral("dcjrq"), dealt},
+    };
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        values.insert(it.key(), it.value());
+    OrderRows::insertOrder(db(), QStringLiteral("买家") + ddh.left(14), today, hbxh, values);
 }
 
 void TestShippingList::loadList()
@@ -217,6 +243,78 @@ void TestShippingList::statusPicker()
     QCOMPARE(picks, 2);
     QCOMPARE(askedFields, QStringList{QStringLiteral("订单状态")});
     QCOMPARE(field(QStringLiteral("13000000000001"), "ddzt"), QStringLiteral("交易关闭"));
+}
+
+void TestShippingList::increment_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QList<int>>("groups"); // merge number of each list row
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("numbers"); // waybill number of each row afterwards
+
+    QTest::newRow("three groups") << "AB0998" << QList<int>{1, 2, 3} << 0
+                                  << QStringList{"AB0998", "AB0999", "AB1000"};
+    QTest::newRow("short start") << "5" << QList<int>{1, 2, 3} << 0
+                                 << QStringList{"5", "0006", "0007"};
+    QTest::newRow("from the third row") << "X0001" << QList<int>{1, 2, 3, 1, 4} << 2
+                                        << QStringList{"X0002", "", "X0001", "X0002", "X0003"};
+    QTest::newRow("a split group numbered once")
+        << "S0010" << QList<int>{5, 6, 5} << 0 << QStringList{"S0010", "S0011", "S0010"};
+    QTest::newRow("carry past 9999")
+        << "YD129999" << QList<int>{1, 2} << 0 << QStringList{"YD129999", "YD130000"};
+    QTest::newRow("a widened tail")
+        << "AB9999" << QList<int>{1, 2} << 0 << QStringList{"AB9999", "AB10000"};
+    QTest::newRow("one group, any start")
+        << "ABCDEF" << QList<int>{7} << 0 << QStringList{"ABCDEF"};
+    QTest::newRow("empty list") << "A0001" << QList<int>{} << 0 << QStringList{};
+}
+
+void TestShippingList::increment()
+{
+    QFETCH(QString, start);
+    QFETCH(QList<int>, groups);
+    QFETCH(int, current);
+    QFETCH(QStringList, numbers);
+    for (int i = 0; i < groups.size(); ++i)
+        addNumberingRow(QStringLiteral("2000000000000") + QString::number(i), groups.at(i));
+    loadList();
+    qzzfh().setCurrentRow(current);
+    m_window->scanPanel().incrementStart()->setText(start);
+    m_window->button(ShippingControl::IncrementNumbers)->click();
+    QVERIFY(prompter()->texts().isEmpty());
+    for (int i = 0; i < groups.size(); ++i)
+        QCOMPARE(field(QStringLiteral("2000000000000") + QString::number(i), "kddh"),
+                 numbers.at(i));
+    QVERIFY(m_window->scanPanel().incrementStart()->text().isEmpty());
+    QCOMPARE(qzzfh().currentRow(), groups.isEmpty() ? -1 : 0);
+}
+
+void TestShippingList::incrementRefusals()
+{
+    m_window->button(ShippingControl::IncrementNumbers)->click();
+    QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("开始快递单号不能为空！")});
+    prompter()->forget();
+
+    addNumberingRow(QStringLiteral("21000000000001"), 1);
+    addNumberingRow(QStringLiteral("21000000000002"), 2,
+                    {{QStringLiteral("kddh"), QStringLiteral("OLD")},
+                     {QStringLiteral("sffh"), QStringLiteral("是")}});
+    addNumberingRow(QStringLiteral("21000000000003"), 2);
+    loadList();
+    // A tail that is not a number: named, nothing written, the start kept.
+    m_window->scanPanel().incrementStart()->setText(QStringLiteral("AB12X4"));
+    m_window->button(ShippingControl::IncrementNumbers)->click();
+    QCOMPARE(prompter()->texts(),
+             QStringList{QStringLiteral("开始快递单号的后四位“12X4”不是数字，无法递增！")});
+    QCOMPARE(field(QStringLiteral("21000000000001"), "kddh"), QString());
+    QCOMPARE(m_window->scanPanel().incrementStart()->text(), QStringLiteral("AB12X4"));
+
+    // A shipped row keeps the number it was shipped under.
+    m_window->scanPanel().incrementStart()->setText(QStringLiteral("N0001"));
+    m_window->button(ShippingControl::IncrementNumbers)->click();
+    QCOMPARE(field(QStringLiteral("21000000000001"), "kddh"), QStringLiteral("N0001"));
+    QCOMPARE(field(QStringLiteral("21000000000002"), "kddh"), QStringLiteral("OLD"));
+    QCOMPARE(field(QStringLiteral("21000000000003"), "kddh"), QStringLiteral("N0002"));
 }
 
 QTEST_MAIN(TestShippingList)
