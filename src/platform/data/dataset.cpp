@@ -1565,6 +1565,11 @@ bool DataSet::hasSqlFilter() const
     return !d->sqlFilter.isEmpty();
 }
 
+bool DataSet::hasRowKey() const
+{
+    return d->idField >= 0;
+}
+
 void DataSet::setPagedRows(bool paged)
 {
     d->pagedWanted = paged;
@@ -1638,6 +1643,16 @@ void DataSet::readTotals() const
 
 void DataSet::clearFilter()
 {
+    if (!d->sqlFilter.isEmpty() && !d->filter) {
+        setSqlFilter({}, {});
+        return;
+    }
+    if (!d->sqlFilter.isEmpty()) {
+        d->checkBrowseMode();
+        d->sqlFilter.clear();
+        d->sqlFilterValues.clear();
+        d->sqlFilterIds.clear();
+    }
     setFilter({});
 }
 

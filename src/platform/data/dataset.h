@@ -129,7 +129,7 @@ public:
     void sortBy(const QList<QPair<QString, Qt::SortOrder>> &fields);
     QList<QPair<QString, Qt::SortOrder>> sortFields() const;
     void setFilter(std::function<bool(const DataSet &, int rawRow)> predicate);
-    void clearFilter();
+    void clearFilter(); // the predicate and the SQL filter, with one reset
     bool isFiltered() const;
     QVariant rawValue(int rawRow, int field) const; // for filter predicates
     // A filter that SQLite applies: a where-fragment over the statement's fields with
@@ -137,6 +137,9 @@ public:
     // visible. Needs the update table's iid among the fields. An empty fragment clears it.
     void setSqlFilter(const QString &fragment, const QVariantMap &storedValues);
     bool hasSqlFilter() const;
+    // True when the open rows hold the update table's iid: rows are then found by it, by SQL
+    // filters among others.
+    bool hasRowKey() const;
 
     // Sum of a number field over the visible rows, by SQLite on a paged data set: Units in
     // ten-thousandths of a unit (amounts), Whole each value rounded, Real as is. Null when
