@@ -272,9 +272,10 @@ int main(int argc, char **argv)
     const Runs filtered = measure(
         runs,
         [&] {
-            set.setFilter(ConditionFilter::parse(set, {QStringLiteral("kdmc like '%申%'"),
-                                                       QStringLiteral("and kdfy > '20'"),
-                                                       QStringLiteral("or sfrdz like '%99%'")}));
+            SqlFilter::apply(set,
+                             ConditionFilter::parse(set, {QStringLiteral("kdmc like '%申%'"),
+                                                          QStringLiteral("and kdfy > '20'"),
+                                                          QStringLiteral("or sfrdz like '%99%'")}));
             left = set.rowCount();
         },
         [&] { set.clearFilter(); });
