@@ -13,7 +13,7 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "gridcolumns.h"
-#include "gridvalues.h"
+#include "handlerguard.h"
 #include "prompter.h"
 #include "sqlfilter.h"
 #include "sqlvalue.h"
@@ -353,7 +353,8 @@ ConditionFilterDialog::ConditionFilterDialog(DataGrid &grid, QWidget *parent)
     m_ok->setDefault(true);
     connect(m_add, &QPushButton::clicked, this, &ConditionFilterDialog::addCondition);
     connect(m_clear, &QPushButton::clicked, this, &ConditionFilterDialog::clearLines);
-    connect(m_ok, &QPushButton::clicked, this, &ConditionFilterDialog::apply);
+    // Applying reads the database: a failure there reaches the user.
+    connectGuarded(m_ok, &QPushButton::clicked, this, &ConditionFilterDialog::apply);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_column, &QComboBox::currentIndexChanged, this, [this] { fillSamples(); });
     if (!m_titles.isEmpty())

@@ -132,6 +132,7 @@ private Q_SLOTS:
     void clearingBoxHasCancel_data();
     void clearingBoxHasCancel();
     void openingClearsTheFilter();
+    void applyingShowsProblemsInRealBoxes();
 
 private:
     // Rows that the filter cases only read, made once.
@@ -685,6 +686,46 @@ void TestFindFilter::openingClearsTheFilter()
              QStringList{QStringLiteral("记录筛选")});
     QVERIFY(!set->isFiltered());
     QCOMPARE(set->rowCount(), 4);
+}
+
+void TestFindFilter::applyingShowsProblemsInRealBoxes()
+{
+    GridFixture fixture;
+    MessageBoxPrompter prompter;
+    Prompter::install(&prompter);
+    ConditionFilterDialog dialog(*fixture.grid());
+    QStringList boxes;
+    const auto closeNextBox = [&boxes] {
+        QTimer::singleShot(0, [&boxes] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxes << box->objectName() + QLatin1Char('/') + box->windowTitle() + QLatin1Char('/') +
+                         box->text();
+            box->done(QMessageBox::Ok);
+        });
+    };
+    // A line that does not parse: a notice naming it, and the dialog stays open.
+    dialog.lst1()->setPlainText(QStringLiteral("kdfy > 'abc'"));
+    closeNextBox();
+    dialog.btn3()->click();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.last().endsWith(QStringLiteral("/提示/无法识别的筛选条件：kdfy > 'abc'")),
+             qPrintable(boxes.last()));
+    QCOMPARE(dialog.result(), 0);
+
+    // The database fails while the filter is applied: the failure box, no filter left behind.
+    dialog.lst1()->setPlainText(QStringLiteral("kdmc = '申通'"));
+    fixture.db().close();
+    closeNextBox();
+    dialog.btn3()->click();
+    Prompter::install(nullptr);
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes.last().startsWith(QLatin1String(Prompter::failureBoxName)),
+             qPrintable(boxes.last()));
+    QCOMPARE(dialog.result(), 0);
+    QVERIFY(!fixture.set()->isFiltered());
+    QCOMPARE(fixture.set()->rowCount(), 4);
 }
 
 QTEST_MAIN(TestFindFilter)

@@ -1,6 +1,7 @@
 #include "sqlfilter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -224,7 +225,17 @@ void apply(DataSet &set, const Filter &filter)
     if (set.hasRowKey()) {
         if (set.isFiltered() && !set.hasSqlFilter())
             set.clearFilter(); // a predicate of someone else's
-        set.setSqlFilter(filter.fragment, filter.values);
+        try {
+            set.setSqlFilter(filter.fragment, filter.values);
+        } catch (...) {
+            // No half-set filter stays behind the failure that the caller reports.
+            try {
+                set.clearFilter();
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "The filter could not be dropped: %s\n", error.what());
+            }
+            throw;
+        }
         return;
     }
     auto evaluator = std::make_shared<RowEvaluator>(set, filter);
