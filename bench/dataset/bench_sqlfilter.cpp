@@ -117,7 +117,6 @@ int main(int argc, char **argv)
         };
         for (const Case &c : cases) {
             int left = 0;
-            int cached = 0;
             const Runs filtered = measure(
                 runs,
                 [&] {
@@ -125,7 +124,6 @@ int main(int argc, char **argv)
                     left = list.rowCount();
                     if (left > 0)
                         list.value(0, 0); // the first page, as the grid paints it
-                    cached = list.rawRowCount();
                 },
                 [&] { list.clearFilter(); });
             if (!list.isPaged()) {
@@ -134,8 +132,7 @@ int main(int argc, char **argv)
             }
             int bareLeft = 0;
             const Runs floor = measure(runs, [&] { bareLeft = bareFilter(bare, c.bareWhere); });
-            std::printf("%s: %d rows left (floor %d), %d rows held in memory\n", c.what, left,
-                        bareLeft, cached);
+            std::printf("%s: %d rows left (floor %d), still paged\n", c.what, left, bareLeft);
             compare(std::string("condition filter: ") + c.what, filtered,
                     "the same select of keys bare, first page read", floor);
         }

@@ -256,9 +256,7 @@ SqlFilter::Filter parse(const DataSet &set, const QStringList &lines)
         QString condition;
         const QString sqlOp = sqlOperator(op);
         if (op == Op::Like || op == Op::NotLike) {
-            condition = filter.shownText(set, field) + QLatin1Char(' ') + sqlOp + QLatin1Char(' ') +
-                        filter.bind(SqlFilter::likePattern(literal)) +
-                        QLatin1String(" escape '\\'");
+            condition = filter.compareText(set, field, sqlOp, SqlFilter::likePattern(literal));
         } else if (isNumeric(kind)) {
             bool ok = false;
             const double number = literal.trimmed().toDouble(&ok);
@@ -279,8 +277,7 @@ SqlFilter::Filter parse(const DataSet &set, const QStringList &lines)
                         QLatin1Char(' ') + sqlOp + QLatin1Char(' ') +
                         filter.bind(StoredDate::pack(moment)) + QLatin1String(",0)");
         } else {
-            condition = filter.shownText(set, field) + QLatin1Char(' ') + sqlOp + QLatin1Char(' ') +
-                        filter.bind(SqlValue::text(literal)) + QLatin1String(" collate nocase");
+            condition = filter.compareText(set, field, sqlOp, literal);
         }
         // Each line joins the result of all lines above it.
         if (where.isEmpty())

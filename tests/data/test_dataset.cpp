@@ -440,7 +440,6 @@ private Q_SLOTS:
         QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("A4"));
 
         // clearFilter drops an SQL filter too, with one reset.
-        QVERIFY(ds.hasRowKey());
         ds.setSqlFilter(QStringLiteral("xsdj < :price"), {{QStringLiteral("price"), 8.0}});
         QCOMPARE(walk(ds), (QStringList{"A3", "A4", "A5"}));
         QSignalSpy reset(&ds, &DataSet::reset);

@@ -165,13 +165,14 @@ void TestGridFilterRow::applyFilters()
         set->open();
     }
     QCOMPARE(set->isPaged(), rows == QLatin1String("paged"));
-    QCOMPARE(set->hasRowKey(), rows != QLatin1String("keyless"));
     m_row->setLocal(true);
     for (const QString &filter : filters)
         m_row->setText(filter.section(QLatin1Char('='), 0, 0), filter.section(QLatin1Char('='), 1));
     m_row->apply(m_orders->dataSet);
     QCOMPARE(m_orders->column(QStringLiteral("tbyhm")), buyers);
-    QCOMPARE(set->isPaged(), rows == QLatin1String("paged")); // a paged set stays paged
+    // A paged set stays paged, filtered in SQL.
+    QCOMPARE(set->isPaged(), rows == QLatin1String("paged"));
+    QCOMPARE(set->hasSqlFilter(), rows == QLatin1String("paged"));
 
     // Emptied texts drop the filter.
     for (const QString &filter : filters)

@@ -50,9 +50,9 @@ QStringList modalTitlesDuring(const std::function<void()> &call)
     return titles;
 }
 
-// The three ways a data set holds its rows, which a filter must treat alike: in memory with
-// the iid (SQL filter), by page (SQL filter), and in memory without a key (a predicate that
-// runs the same fragment through SQLite).
+// The three ways a data set holds its rows, which a filter must treat alike: by page (an SQL
+// filter), in memory with and without a key (a predicate that runs the same fragment through
+// SQLite on the values in memory).
 enum class Rows { InMemory, Paged, Keyless };
 
 const QList<QPair<const char *, Rows>> AllRows = {
@@ -74,7 +74,7 @@ std::unique_ptr<DataSet> openRows(const Connection &db, const QString &columns, 
 void checkRows(const DataSet &set, Rows rows)
 {
     QCOMPARE(set.isPaged(), rows == Rows::Paged);
-    QCOMPARE(set.hasRowKey(), rows != Rows::Keyless);
+    QCOMPARE(set.hasSqlFilter(), rows == Rows::Paged);
 }
 
 // Every value of this table's kinds, with nulls, a fraction in a whole column, dates stored in
@@ -385,10 +385,10 @@ void TestFindFilter::likeWildcard()
                         QStringLiteral("tb_dd where ddh = '20120001234567'"), rows);
     set->setParam(QStringLiteral("text"), text);
     set->open();
-    checkRows(*set, rows);
     QCOMPARE(set->rowCount(), 1);
     SqlFilter::apply(*set, ConditionFilter::parse(*set, {QLatin1String("v like ") +
                                                          ConditionFilter::quoted(pattern)}));
+    checkRows(*set, rows);
     QCOMPARE(set->rowCount(), expected ? 1 : 0);
 }
 
@@ -465,6 +465,11 @@ void TestFindFilter::filterComparesShownValues_data()
         {"text: order ignores case", "name > 'K2'", {"k3", "k4"}},
         {"text: underscore literal", "note like '%b_c'", {"k4"}},
         {"text: underscore is no wildcard", "note like 'A_'", {}},
+        {"text: empty and null sort first", "note < 'a'", {"k2", "k3"}},
+        {"text: empty and null at least empty", "note >= ''", {"k1", "k2", "k3", "k4"}},
+        {"text: empty and null not above empty", "note > ''", {"k1", "k4"}},
+        {"text: empty and null are not like", "note not like 'ab%'", {"k2", "k3"}},
+        {"text: like % takes empty and null", "note like '%'", {"k1", "k2", "k3", "k4"}},
         {"yes/no as shown", "flag = '是'", {"k1", "k4"}},
         {"yes/no: empty is neither", "flag <> '是'", {"k2", "k3"}},
         {"yes/no like", "flag like '否'", {"k2"}},
@@ -691,6 +696,10 @@ void TestFindFilter::openingClearsTheFilter()
 void TestFindFilter::applyingShowsProblemsInRealBoxes()
 {
     GridFixture fixture;
+    // By page, so that applying reads the database.
+    fixture.set()->close();
+    fixture.set()->setPagedRows(true);
+    fixture.set()->open();
     MessageBoxPrompter prompter;
     Prompter::install(&prompter);
     ConditionFilterDialog dialog(*fixture.grid());

@@ -1565,11 +1565,6 @@ bool DataSet::hasSqlFilter() const
     return !d->sqlFilter.isEmpty();
 }
 
-bool DataSet::hasRowKey() const
-{
-    return d->idField >= 0;
-}
-
 void DataSet::setPagedRows(bool paged)
 {
     d->pagedWanted = paged;

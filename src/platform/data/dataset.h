@@ -137,9 +137,6 @@ public:
     // visible. Needs the update table's iid among the fields. An empty fragment clears it.
     void setSqlFilter(const QString &fragment, const QVariantMap &storedValues);
     bool hasSqlFilter() const;
-    // True when the open rows hold the update table's iid: rows are then found by it, by SQL
-    // filters among others.
-    bool hasRowKey() const;
 
     // Sum of a number field over the visible rows, by SQLite on a paged data set: Units in
     // ten-thousandths of a unit (amounts), Whole each value rounded, Real as is. Null when

@@ -1,5 +1,6 @@
 #include "sqlfilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -176,6 +177,35 @@ QString Filter::shownText(const DataSet &set, int f)
            QString::number(int(kind)) + QLatin1Char(')');
 }
 
+QString Filter::compareText(const DataSet &set, int f, const QString &op, const QString &value)
+{
+    const bool like = op.endsWith(QLatin1String("like"));
+    const QString condition =
+        QLatin1Char(' ') + op + QLatin1Char(' ') + bind(SqlValue::text(value)) +
+        (like ? QLatin1String(" escape '\\'") : QLatin1String(" collate nocase"));
+    if (set.fieldKind(f) != FieldKind::Text || !set.isFieldWritable(f))
+        return shownText(set, f) + condition;
+    // The column holds text or NULL, which shows as the empty text: whether that holds is
+    // known here.
+    bool emptyHolds = false;
+    if (like) {
+        const bool matchesEmpty = std::all_of(value.cbegin(), value.cend(),
+                                              [](QChar c) { return c == QLatin1Char('%'); });
+        emptyHolds = matchesEmpty == (op == QLatin1String("like"));
+    } else if (op == QLatin1String("=") || op == QLatin1String(">=")) {
+        emptyHolds = value.isEmpty();
+    } else if (op == QLatin1String("<>") || op == QLatin1String("<")) {
+        emptyHolds = !value.isEmpty();
+    } else {
+        emptyHolds = op == QLatin1String("<=");
+    }
+    const QString name = field(set, f);
+    if (!emptyHolds)
+        return name + condition;
+    return QLatin1Char('(') + name + condition + QLatin1String(" or ") + name +
+           QLatin1String(" is null)");
+}
+
 QString Filter::number(const DataSet &set, int f)
 {
     const QString name = field(set, f);
@@ -222,25 +252,29 @@ void apply(DataSet &set, const Filter &filter)
             set.clearFilter();
         return;
     }
-    if (set.hasRowKey()) {
-        if (set.isFiltered() && !set.hasSqlFilter())
-            set.clearFilter(); // a predicate of someone else's
-        try {
-            set.setSqlFilter(filter.fragment, filter.values);
-        } catch (...) {
-            // No half-set filter stays behind the failure that the caller reports.
-            try {
-                set.clearFilter();
-            } catch (const std::exception &error) {
-                std::fprintf(stderr, "The filter could not be dropped: %s\n", error.what());
-            }
-            throw;
-        }
+    if (!set.isPaged()) {
+        // Rows in memory are tested as they are held, edits and new rows included.
+        auto evaluator = std::make_shared<RowEvaluator>(set, filter);
+        if (set.isFiltered())
+            set.clearFilter();
+        set.setFilter([evaluator](const DataSet &data, int rawRow) {
+            return evaluator->holds(data, rawRow);
+        });
         return;
     }
-    auto evaluator = std::make_shared<RowEvaluator>(set, filter);
-    set.setFilter(
-        [evaluator](const DataSet &data, int rawRow) { return evaluator->holds(data, rawRow); });
+    if (set.isFiltered() && !set.hasSqlFilter())
+        set.clearFilter(); // a predicate would keep every row in memory
+    try {
+        set.setSqlFilter(filter.fragment, filter.values);
+    } catch (...) {
+        // No half-set filter stays behind the failure that the caller reports.
+        try {
+            set.clearFilter();
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "The filter could not be dropped: %s\n", error.what());
+        }
+        throw;
+    }
 }
 
 } // namespace SqlFilter

@@ -33,6 +33,10 @@ struct Filter {
 
     // The field's text as its cells show it, never NULL.
     QString shownText(const DataSet &set, int field);
+    // "field op value" over the text the field's cells show (op: =, <>, <, >, <=, >=, like,
+    // not like; a like value is a pattern for escape '\'), Latin letters in any case. A text
+    // column of the update table is compared as stored, so that SQLite may use its index.
+    QString compareText(const DataSet &set, int field, const QString &op, const QString &value);
     // The field's number as the data set reads it; NULL when empty. Numeric kinds only.
     QString number(const DataSet &set, int field);
     // The field's date packed as StoredDate does; NULL when it holds no date.
@@ -48,9 +52,9 @@ QString likePattern(const QString &text);
 int registerFunctions(sqlite3 *db);
 
 // Puts the filter on the data set in place of any other, or drops the filter when it is empty.
-// A data set with rows found by key (DataSet::hasRowKey) filters in SQL; one without (group
-// results) keeps a predicate that runs the same fragment through SQLite over each row's values
-// in memory, so both mean the same. Throws DatabaseError.
+// A data set read by page filters in SQL, so it stays paged. One in memory gets a predicate
+// that runs the same fragment through SQLite over each row's values as held (edits and new rows
+// included), so both mean the same. Throws DatabaseError.
 void apply(DataSet &set, const Filter &filter);
 
 } // namespace SqlFilter
