@@ -254,16 +254,15 @@ void apply(DataSet &set, const Filter &filter)
     }
     if (!set.isPaged()) {
         // Rows in memory are tested as they are held, edits and new rows included.
+        // Replaced in place: views never see the rows unfiltered in between.
         auto evaluator = std::make_shared<RowEvaluator>(set, filter);
-        if (set.isFiltered())
-            set.clearFilter();
         set.setFilter([evaluator](const DataSet &data, int rawRow) {
             return evaluator->holds(data, rawRow);
         });
+        if (set.hasSqlFilter())
+            set.setSqlFilter({}, {});
         return;
     }
-    if (set.isFiltered() && !set.hasSqlFilter())
-        set.clearFilter(); // a predicate would keep every row in memory
     try {
         set.setSqlFilter(filter.fragment, filter.values);
     } catch (...) {
