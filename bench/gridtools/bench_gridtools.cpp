@@ -264,7 +264,8 @@ int main(int argc, char **argv)
                 QFile(xlsx).size(), QFile(QString::fromStdString(floorXlsx)).size());
     compare("xlsx export", exported, "libxlsxwriter constant_memory, same cells", bareExport, 1.5);
 
-    // Condition filter, against the same tests on the cells in memory.
+    // Condition filter (its fragment run by SQLite on each row in memory), against the same
+    // tests written in C++ on the cells in memory.
     const int kdmc = set.fieldIndex(QStringLiteral("kdmc"));
     const int kdfy = set.fieldIndex(QStringLiteral("kdfy"));
     const int sfrdz = set.fieldIndex(QStringLiteral("sfrdz"));
@@ -272,9 +273,10 @@ int main(int argc, char **argv)
     const Runs filtered = measure(
         runs,
         [&] {
-            set.setFilter(ConditionFilter::parse(set, {QStringLiteral("kdmc like '%申%'"),
-                                                       QStringLiteral("and kdfy > '20'"),
-                                                       QStringLiteral("or sfrdz like '%99%'")}));
+            SqlFilter::apply(set,
+                             ConditionFilter::parse(set, {QStringLiteral("kdmc like '%申%'"),
+                                                          QStringLiteral("and kdfy > '20'"),
+                                                          QStringLiteral("or sfrdz like '%99%'")}));
             left = set.rowCount();
         },
         [&] { set.clearFilter(); });

@@ -1,7 +1,5 @@
 #include "conditionfilter.h"
 
-#include <memory>
-
 #include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
@@ -15,8 +13,11 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "gridcolumns.h"
-#include "gridvalues.h"
+#include "handlerguard.h"
 #include "prompter.h"
+#include "sqlfilter.h"
+#include "sqlvalue.h"
+#include "storeddate.h"
 
 namespace ConditionFilter {
 
@@ -32,26 +33,7 @@ constexpr Word comparisons[] = {
     {"小于", "<"},    {"大于或等于", ">="}, {"小于或等于", "<="}, {"不包含", "not like"},
 };
 
-QString foldLatin(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    }
-    return result;
-}
-
 enum class Op { Like, NotLike, Equal, NotEqual, Greater, Less, GreaterEqual, LessEqual };
-
-struct Condition {
-    int field = -1;
-    FieldKind kind = FieldKind::Text;
-    Op op = Op::Equal;
-    QString text; // the literal, case folded for text comparisons
-    double number = 0;
-    QDateTime moment;
-};
 
 bool isNumeric(FieldKind kind)
 {
@@ -59,45 +41,27 @@ bool isNumeric(FieldKind kind)
            kind == FieldKind::Counter;
 }
 
-template <typename T> bool compare(const T &a, const T &b, Op op)
+QString sqlOperator(Op op)
 {
     switch (op) {
+    case Op::Like:
+        return QStringLiteral("like");
+    case Op::NotLike:
+        return QStringLiteral("not like");
     case Op::Equal:
-        return a == b;
+        return QStringLiteral("=");
     case Op::NotEqual:
-        return a != b;
+        return QStringLiteral("<>");
     case Op::Greater:
-        return b < a;
+        return QStringLiteral(">");
     case Op::Less:
-        return a < b;
+        return QStringLiteral("<");
     case Op::GreaterEqual:
-        return !(a < b);
+        return QStringLiteral(">=");
     case Op::LessEqual:
-        return !(b < a);
-    default:
-        return false;
+        return QStringLiteral("<=");
     }
-}
-
-bool holds(const Condition &c, const DataSet &set, int rawRow)
-{
-    const QVariant value = set.rawValue(rawRow, c.field);
-    if (c.op == Op::Like || c.op == Op::NotLike) {
-        const bool match = likeMatches(GridValues::filterText(value, c.kind), c.text);
-        return c.op == Op::Like ? match : !match;
-    }
-    if (isNumeric(c.kind)) {
-        if (value.isNull())
-            return false;
-        return compare(value.toDouble(), c.number, c.op);
-    }
-    if (c.kind == FieldKind::Date) {
-        const QDateTime moment = value.toDateTime();
-        if (value.isNull() || !moment.isValid())
-            return false;
-        return compare(moment, c.moment, c.op);
-    }
-    return compare(foldLatin(GridValues::filterText(value, c.kind)), c.text, c.op);
+    return {};
 }
 
 class Scanner {
@@ -234,62 +198,39 @@ QString condition(const QString &field, const QString &comparisonWord, const QSt
     return field + QLatin1Char(' ') + op + QLatin1Char(' ') + literal;
 }
 
-bool likeMatches(const QString &text, const QString &pattern)
+SqlFilter::Filter parse(const DataSet &set, const QStringList &lines)
 {
-    const QString subject = foldLatin(text);
-    const QStringList pieces = foldLatin(pattern).split(QLatin1Char('%'));
-    if (pieces.size() == 1)
-        return subject == pieces.first();
-    int pos = 0;
-    if (!subject.startsWith(pieces.first()))
-        return false;
-    pos = pieces.first().size();
-    for (int i = 1; i < pieces.size() - 1; ++i) {
-        const int at = subject.indexOf(pieces.at(i), pos);
-        if (at < 0)
-            return false;
-        pos = at + pieces.at(i).size();
-    }
-    const QString &last = pieces.last();
-    return subject.size() - pos >= last.size() && subject.endsWith(last);
-}
-
-std::function<bool(const DataSet &, int rawRow)> parse(const DataSet &set, const QStringList &lines)
-{
-    struct Step {
-        bool orJoin = false;
-        Condition condition;
-    };
-    auto steps = std::make_shared<QList<Step>>();
+    SqlFilter::Filter filter;
+    QString where;
     for (const QString &line : lines) {
         if (line.trimmed().isEmpty())
             continue;
         Scanner scan(line);
-        Step step;
+        QString join;
         const QString first = scan.peekWord().toLower();
         if (first == QLatin1String("and") || first == QLatin1String("or")) {
-            if (steps->isEmpty())
+            if (where.isEmpty())
                 fail(line);
             scan.word();
-            step.orJoin = first == QLatin1String("or");
-        } else if (!steps->isEmpty()) {
+            join = first;
+        } else if (!where.isEmpty()) {
             fail(line);
         }
-        Condition &c = step.condition;
-        const QString field = scan.word();
-        c.field = field.isEmpty() ? -1 : set.fieldIndex(field);
-        if (c.field < 0)
+        const QString name = scan.word();
+        const int field = name.isEmpty() ? -1 : set.fieldIndex(name);
+        if (field < 0)
             fail(line);
-        c.kind = set.fieldKind(c.field);
+        const FieldKind kind = set.fieldKind(field);
+        Op op = Op::Equal;
         const QString opWord = scan.peekWord().toLower();
         if (opWord == QLatin1String("like")) {
             scan.word();
-            c.op = Op::Like;
+            op = Op::Like;
         } else if (opWord == QLatin1String("not")) {
             scan.word();
             if (scan.word().toLower() != QLatin1String("like"))
                 fail(line);
-            c.op = Op::NotLike;
+            op = Op::NotLike;
         } else {
             const QString symbol = scan.symbol();
             static const QList<QPair<QString, Op>> ops = {
@@ -297,9 +238,9 @@ std::function<bool(const DataSet &, int rawRow)> parse(const DataSet &set, const
                 {QStringLiteral(">"), Op::Greater},       {QStringLiteral("<"), Op::Less},
                 {QStringLiteral(">="), Op::GreaterEqual}, {QStringLiteral("<="), Op::LessEqual}};
             bool known = false;
-            for (const auto &[text, op] : ops) {
+            for (const auto &[text, candidate] : ops) {
                 if (symbol == text) {
-                    c.op = op;
+                    op = candidate;
                     known = true;
                 }
             }
@@ -309,41 +250,44 @@ std::function<bool(const DataSet &, int rawRow)> parse(const DataSet &set, const
         QString literal;
         if (!scan.literal(&literal) || !scan.atEnd())
             fail(line);
-        if (c.op == Op::Like || c.op == Op::NotLike) {
-            c.text = literal;
-        } else if (isNumeric(c.kind)) {
+
+        // The line's meaning, with the literal bound: the cells' text matched in any case of
+        // Latin letters, numbers by value, dates by moment, other values by their text.
+        QString condition;
+        const QString sqlOp = sqlOperator(op);
+        if (op == Op::Like || op == Op::NotLike) {
+            condition = filter.compareText(set, field, sqlOp, SqlFilter::likePattern(literal));
+        } else if (isNumeric(kind)) {
             bool ok = false;
-            c.number = literal.trimmed().toDouble(&ok);
+            const double number = literal.trimmed().toDouble(&ok);
             if (!ok)
                 fail(line);
-        } else if (c.kind == FieldKind::Date) {
+            const QString value = filter.number(set, field);
+            condition = value + QLatin1String(" is not null and ") + value + QLatin1Char(' ') +
+                        sqlOp + QLatin1Char(' ') + filter.bind(number);
+        } else if (kind == FieldKind::Date) {
             const QString text = literal.trimmed();
-            c.moment = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd H:mm:ss"));
-            if (!c.moment.isValid())
-                c.moment =
+            QDateTime moment = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd H:mm:ss"));
+            if (!moment.isValid())
+                moment =
                     QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-            if (!c.moment.isValid())
+            if (!moment.isValid())
                 fail(line);
+            condition = QLatin1String("coalesce(") + filter.packedDate(set, field) +
+                        QLatin1Char(' ') + sqlOp + QLatin1Char(' ') +
+                        filter.bind(StoredDate::pack(moment)) + QLatin1String(",0)");
         } else {
-            c.text = foldLatin(literal);
+            condition = filter.compareText(set, field, sqlOp, literal);
         }
-        steps->append(step);
+        // Each line joins the result of all lines above it.
+        if (where.isEmpty())
+            where = QLatin1Char('(') + condition + QLatin1Char(')');
+        else
+            where = QLatin1Char('(') + where + QLatin1Char(' ') + join + QLatin1String(" (") +
+                    condition + QLatin1String("))");
     }
-    if (steps->isEmpty())
-        return {};
-    return [steps](const DataSet &data, int rawRow) {
-        bool result = false;
-        for (int i = 0; i < steps->size(); ++i) {
-            const Step &step = steps->at(i);
-            if (i == 0)
-                result = holds(step.condition, data, rawRow);
-            else if (step.orJoin)
-                result = result || holds(step.condition, data, rawRow);
-            else
-                result = result && holds(step.condition, data, rawRow);
-        }
-        return result;
-    };
+    filter.fragment = where;
+    return filter;
 }
 
 } // namespace ConditionFilter
@@ -406,7 +350,8 @@ ConditionFilterDialog::ConditionFilterDialog(DataGrid &grid, QWidget *parent)
     m_ok->setDefault(true);
     connect(m_add, &QPushButton::clicked, this, &ConditionFilterDialog::addCondition);
     connect(m_clear, &QPushButton::clicked, this, &ConditionFilterDialog::clearLines);
-    connect(m_ok, &QPushButton::clicked, this, &ConditionFilterDialog::apply);
+    // Applying reads the database: a failure there reaches the user.
+    connectGuarded(m_ok, &QPushButton::clicked, this, &ConditionFilterDialog::apply);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_column, &QComboBox::currentIndexChanged, this, [this] { fillSamples(); });
     if (!m_titles.isEmpty())
@@ -498,11 +443,7 @@ void ConditionFilterDialog::apply()
     if (!set)
         return;
     try {
-        const auto predicate = ConditionFilter::parse(*set, lines());
-        if (predicate)
-            set->setFilter(predicate);
-        else
-            set->clearFilter();
+        SqlFilter::apply(*set, ConditionFilter::parse(*set, lines()));
     } catch (const ConditionFilter::Error &error) {
         set->clearFilter();
         Prompter::instance().notice(InputError::noticeTitle(), error.text());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <stdexcept>
 
 #include <QDialog>
@@ -8,6 +7,7 @@
 #include <QStringList>
 
 #include "inputerror.h"
+#include "sqlfilter.h"
 
 class DataGrid;
 class DataSet;
@@ -18,7 +18,7 @@ class QPushButton;
 // Condition lines of the filter dialog, such as
 //   ddh like '%12%'
 //   and tbyhm = 'abc'
-// parsed and evaluated here over the rows in memory; nothing of them ever reaches SQL.
+// parsed here into a where-fragment with bound values: nothing typed reaches SQL as text.
 namespace ConditionFilter {
 
 // A line that does not parse, or names a field the data set lacks.
@@ -37,15 +37,13 @@ QString quoted(const QString &value);
 // The condition "field op literal"; like and not like wrap the value in "%".
 QString condition(const QString &field, const QString &comparisonWord, const QString &value);
 
-// "%" matches any run of characters; Latin letters compare without regard to case.
-bool likeMatches(const QString &text, const QString &pattern);
-
-// Parses the lines (blank lines skipped) against the data set's fields into a row predicate.
-// Each further line starts with "and" or "or" and joins the result of all lines above it.
-// Numbers and amounts compare as numbers, dates as dates, other values as the cells show them,
-// Latin letters without regard to case. Throws Error naming the first line that fails.
-std::function<bool(const DataSet &, int rawRow)> parse(const DataSet &set,
-                                                       const QStringList &lines);
+// Parses the lines (blank lines skipped) against the data set's fields into a filter for
+// SqlFilter::apply; no lines give an empty one. Each further line starts with "and" or "or" and
+// joins the result of all lines above it. Numbers and amounts compare as numbers, dates as
+// dates, other values as the cells show them, Latin letters without regard to case; in like
+// and not like "%" matches any run of characters, anything else itself. Throws Error naming
+// the first line that fails.
+SqlFilter::Filter parse(const DataSet &set, const QStringList &lines);
 
 } // namespace ConditionFilter
 

@@ -438,6 +438,16 @@ private Q_SLOTS:
         ds.clearFilter();
         QCOMPARE(ds.rowCount(), 5);
         QCOMPARE(ds.text(QStringLiteral("ddh")), QStringLiteral("A4"));
+
+        // clearFilter drops an SQL filter too, with one reset.
+        ds.setSqlFilter(QStringLiteral("xsdj < :price"), {{QStringLiteral("price"), 8.0}});
+        QCOMPARE(walk(ds), (QStringList{"A3", "A4", "A5"}));
+        QSignalSpy reset(&ds, &DataSet::reset);
+        ds.clearFilter();
+        QCOMPARE(reset.count(), 1);
+        QVERIFY(!ds.isFiltered());
+        QVERIFY(!ds.hasSqlFilter());
+        QCOMPARE(ds.rowCount(), 5);
     }
 
     // More rows than the page cache holds: sort, SQL filter, locate, edit, totals and the

@@ -384,6 +384,13 @@ void TestDataGrid::filterRow()
     QCOMPARE(m_orders->column(QStringLiteral("tbyhm")), buyers);
     QCOMPARE(grid->footerText(0, 1), QString::number(buyers.size()));
 
+    // Applying again replaces the filter in place: the edits keep their texts.
+    QLineEdit *first = *used.begin();
+    const QString typed = first->text();
+    QTest::keyClick(first, Qt::Key_Return);
+    QCOMPARE(first->text(), typed);
+    QCOMPARE(m_orders->column(QStringLiteral("tbyhm")), buyers);
+
     // Emptied edits show every row again.
     for (QLineEdit *edit : std::as_const(used)) {
         edit->selectAll();

@@ -126,27 +126,53 @@ void TestGridFilterRow::applyFilters_data()
 {
     QTest::addColumn<QStringList>("filters"); // "field=text"
     QTest::addColumn<QStringList>("buyers");
-    QTest::newRow("part of a name") << QStringList{"tbyhm=张"} << QStringList{"张三"};
-    QTest::newRow("any case, any field case")
-        << QStringList{"TBYHM=aPPLE"} << QStringList{"Apple小店"};
-    QTest::newRow("yes/no as shown") << QStringList{"sfdy=是"} << QStringList{"李四"};
-    QTest::newRow("amount as shown") << QStringList{"hjje=35.5"} << QStringList{"李四"};
-    QTest::newRow("every text must match")
-        << QStringList{"ddzt=等待发货", "hjje=10"} << QStringList{"Apple小店"};
-    QTest::newRow("a field the rows lack is no condition")
-        << QStringList{"nosuch=x", "ddzt=付款"} << QStringList{"王五"};
-    QTest::newRow("% and _ are plain text") << QStringList{"tbyhm=%_"} << QStringList();
+    QTest::addColumn<QString>("rows");
+    const struct {
+        const char *name;
+        QStringList filters;
+        QStringList buyers;
+    } cases[] = {
+        {"part of a name", {"tbyhm=张"}, {"张三"}},
+        {"any case, any field case", {"TBYHM=aPPLE"}, {"Apple小店"}},
+        {"yes/no as shown", {"sfdy=是"}, {"李四"}},
+        {"amount as shown", {"hjje=35.5"}, {"李四"}},
+        {"amount with its decimals", {"kdfy=0.10"}, {"张三"}},
+        {"every text must match", {"ddzt=等待发货", "hjje=10"}, {"Apple小店"}},
+        {"a field the rows lack is no condition", {"nosuch=x", "ddzt=付款"}, {"王五"}},
+        {"% and _ are plain text", {"tbyhm=%_"}, {}},
+        {"a backslash is plain text", {"tbyhm=\\"}, {}},
+    };
+    // In memory with the iid, by page, and in memory without a key: the same rows.
+    for (const char *rows : {"in memory", "paged", "keyless"}) {
+        for (const auto &c : cases)
+            QTest::addRow("%s, %s", c.name, rows)
+                << c.filters << c.buyers << QString::fromUtf8(rows);
+    }
 }
 
 void TestGridFilterRow::applyFilters()
 {
     QFETCH(QStringList, filters);
     QFETCH(QStringList, buyers);
+    QFETCH(QString, rows);
+    DataSet *set = m_orders->dataSet;
+    if (rows != QLatin1String("in memory")) {
+        set->close();
+        set->setPagedRows(rows == QLatin1String("paged"));
+        if (rows == QLatin1String("keyless"))
+            set->setSql(QStringLiteral(
+                "select tbyhm, kdfy, gmsl, hjje, sfdy, ddzt from tb_ddb order by iid"));
+        set->open();
+    }
+    QCOMPARE(set->isPaged(), rows == QLatin1String("paged"));
     m_row->setLocal(true);
     for (const QString &filter : filters)
         m_row->setText(filter.section(QLatin1Char('='), 0, 0), filter.section(QLatin1Char('='), 1));
     m_row->apply(m_orders->dataSet);
     QCOMPARE(m_orders->column(QStringLiteral("tbyhm")), buyers);
+    // A paged set stays paged, filtered in SQL.
+    QCOMPARE(set->isPaged(), rows == QLatin1String("paged"));
+    QCOMPARE(set->hasSqlFilter(), rows == QLatin1String("paged"));
 
     // Emptied texts drop the filter.
     for (const QString &filter : filters)

@@ -87,7 +87,8 @@ int main(int argc, char *argv[])
 
     GridChartDialog chart(*fixture.grid(), QString());
     chart.labelsBox()->setCurrentText(QStringLiteral("买家"));
-    fixture.set()->setFilter(ConditionFilter::parse(*fixture.set(), {QStringLiteral("gmsl < 8")}));
+    SqlFilter::apply(*fixture.set(),
+                     ConditionFilter::parse(*fixture.set(), {QStringLiteral("gmsl < 8")}));
     chart.draw();
     const char *names[] = {"chart_bars.png", "chart_pie.png", "chart_area.png", "chart_line.png"};
     for (int kind = 0; kind < 4; ++kind) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "conditionfilter.h"
 #include "datagrid.h"
@@ -16,7 +17,9 @@
 #include "gridfinddialog.h"
 #include "gridfixture.h"
 #include "messageboxprompter.h"
+#include "rawsql.h"
 #include "scriptedprompter.h"
+#include "sqlfilter.h"
 
 namespace {
 
@@ -47,12 +50,63 @@ QStringList modalTitlesDuring(const std::function<void()> &call)
     return titles;
 }
 
+// The three ways a data set holds its rows, which a filter must treat alike: by page (an SQL
+// filter), in memory with and without a key (a predicate that runs the same fragment through
+// SQLite on the values in memory).
+enum class Rows { InMemory, Paged, Keyless };
+
+const QList<QPair<const char *, Rows>> AllRows = {
+    {"in memory", Rows::InMemory}, {"paged", Rows::Paged}, {"keyless", Rows::Keyless}};
+
+// Opens the columns (and the iid unless keyless) of a table in the given way.
+std::unique_ptr<DataSet> openRows(const Connection &db, const QString &columns, const QString &from,
+                                  Rows rows)
+{
+    auto set = std::make_unique<DataSet>();
+    set->setDatabase(db);
+    set->setPagedRows(rows == Rows::Paged);
+    set->setSql(QLatin1String("select ") + columns +
+                (rows == Rows::Keyless ? QString() : QStringLiteral(", iid")) +
+                QLatin1String(" from ") + from);
+    return set;
+}
+
+void checkRows(const DataSet &set, Rows rows)
+{
+    QCOMPARE(set.isPaged(), rows == Rows::Paged);
+    QCOMPARE(set.hasSqlFilter(), rows == Rows::Paged);
+}
+
+// Every value of this table's kinds, with nulls, a fraction in a whole column, dates stored in
+// other forms, and numbers whose shown text differs from what is stored.
+void addKindsTable(const Connection &db)
+{
+    RawSql::run(db, QStringLiteral("create table tb_kinds (iid INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                   " name TEXT, note TEXT, flag BOOLEAN INTEGER, weight DOUBLE,"
+                                   " price CURRENCY REAL, qty INTEGER, day DATETIME TEXT)"));
+    const QList<QVariantList> rows = {
+        {"k1", "Ab", 1, 0.1 + 0.2, 12.5, 3, "2012-05-01 00:00:00"},
+        {"k2", QVariant(), 0, 2.5, 0.005, 2.6, "2012-05-01"},
+        {"k3", "", QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {"k4", "ab_c", 1, 1e-7, -3.456, -1, "2012-05-02T08:05:09"},
+    };
+    for (const QVariantList &row : rows)
+        RawSql::run(db,
+                    QStringLiteral("insert into tb_kinds (name, note, flag, weight, price, qty,"
+                                   " day) values (?, ?, ?, ?, ?, ?, ?)"),
+                    row);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Rows)
 
 class TestFindFilter : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void upperLatinLeavesOtherLetters();
     void findCases_data();
     void findCases();
@@ -66,6 +120,9 @@ private Q_SLOTS:
     void likeWildcard();
     void filterResults_data();
     void filterResults();
+    void filterComparesShownValues_data();
+    void filterComparesShownValues();
+    void valuesAreBound();
     void badLinesFail_data();
     void badLinesFail();
     void dialogBuildsLinesAndFilters();
@@ -75,7 +132,23 @@ private Q_SLOTS:
     void clearingBoxHasCancel_data();
     void clearingBoxHasCancel();
     void openingClearsTheFilter();
+    void applyingShowsProblemsInRealBoxes();
+
+private:
+    // Rows that the filter cases only read, made once.
+    std::unique_ptr<GridFixture> m_rows;
 };
+
+void TestFindFilter::initTestCase()
+{
+    m_rows = std::make_unique<GridFixture>();
+    addKindsTable(m_rows->db());
+}
+
+void TestFindFilter::cleanupTestCase()
+{
+    m_rows.reset();
+}
 
 void TestFindFilter::upperLatinLeavesOtherLetters()
 {
@@ -273,26 +346,32 @@ void TestFindFilter::likeWildcard_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("inside") << "20120001234567_2"
-                            << "%_2%" << true;
-    QTest::newRow("underscore literal") << "20120001234567"
-                                        << "%_2%" << false;
-    QTest::newRow("case") << "xABy"
-                          << "%ab%" << true;
-    QTest::newRow("prefix") << "申通快递"
-                            << "申通%" << true;
-    QTest::newRow("prefix miss") << "快递申通"
-                                 << "申通%" << false;
-    QTest::newRow("suffix") << "快递申通"
-                            << "%申通" << true;
-    QTest::newRow("exact") << "abc"
-                           << "ABC" << true;
-    QTest::newRow("exact miss") << "abcd"
-                                << "abc" << false;
-    QTest::newRow("overlap") << "aba"
-                             << "%ab%ba" << false;
-    QTest::newRow("all") << ""
-                         << "%%" << true;
+    QTest::addColumn<Rows>("rows");
+    struct Case {
+        const char *name;
+        const char *text;
+        const char *pattern;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"inside", "20120001234567_2", "%_2%", true},
+        {"underscore literal", "20120001234567", "%_2%", false},
+        {"case", "xABy", "%ab%", true},
+        {"prefix", "申通快递", "申通%", true},
+        {"prefix miss", "快递申通", "申通%", false},
+        {"suffix", "快递申通", "%申通", true},
+        {"exact", "abc", "ABC", true},
+        {"exact miss", "abcd", "abc", false},
+        {"overlap", "aba", "%ab%ba", false},
+        {"all", "", "%%", true},
+        {"backslash literal", "a\\b", "a\\b", true},
+        {"backslash not an escape", "a%b", "a\\%b", false},
+    };
+    for (const auto &[name, rows] : AllRows) {
+        for (const Case &c : cases)
+            QTest::addRow("%s, %s", c.name, name)
+                << QString::fromUtf8(c.text) << QString::fromUtf8(c.pattern) << c.expected << rows;
+    }
 }
 
 void TestFindFilter::likeWildcard()
@@ -300,43 +379,150 @@ void TestFindFilter::likeWildcard()
     QFETCH(QString, text);
     QFETCH(QString, pattern);
     QFETCH(bool, expected);
-    QCOMPARE(ConditionFilter::likeMatches(text, pattern), expected);
+    QFETCH(Rows, rows);
+    // The text as a computed field of one row.
+    auto set = openRows(m_rows->db(), QStringLiteral(":text as v"),
+                        QStringLiteral("tb_dd where ddh = '20120001234567'"), rows);
+    set->setParam(QStringLiteral("text"), text);
+    set->open();
+    QCOMPARE(set->rowCount(), 1);
+    SqlFilter::apply(*set, ConditionFilter::parse(*set, {QLatin1String("v like ") +
+                                                         ConditionFilter::quoted(pattern)}));
+    checkRows(*set, rows);
+    QCOMPARE(set->rowCount(), expected ? 1 : 0);
 }
 
 void TestFindFilter::filterResults_data()
 {
     QTest::addColumn<QString>("lines");
     QTest::addColumn<QStringList>("buyers");
+    QTest::addColumn<Rows>("rows");
     const auto all = QStringList{"xABy", "ab", "abc", "O'Brien"};
-    QTest::newRow("contains chinese") << "kdmc like '%申%'" << QStringList{"xABy", "O'Brien"};
-    QTest::newRow("item rows") << "ddh like '%_2%'" << QStringList{"ab"};
-    QTest::newRow("not like") << "kdmc not like '%申通%'" << QStringList{"ab", "abc"};
-    QTest::newRow("text ignores case") << "tbyhm = 'ABC'" << QStringList{"abc"};
-    QTest::newRow("quote") << "tbyhm = 'O''Brien'" << QStringList{"O'Brien"};
-    QTest::newRow("injection is a literal") << "tbyhm = 'x'' or ''1''=''1'" << QStringList{};
-    QTest::newRow("amounts as numbers") << "kdfy > '9'" << QStringList{"xABy", "abc", "O'Brien"};
-    QTest::newRow("amount equal") << "kdfy = '12.50'" << QStringList{"xABy"};
-    QTest::newRow("count bare number") << "gmsl >= 3" << QStringList{"xABy", "abc"};
-    QTest::newRow("dates") << "xdsj < '2012-06-01'" << QStringList{"xABy", "ab"};
-    QTest::newRow("date and time") << "xdsj = '2012-05-02 10:30:00'" << QStringList{"ab"};
-    QTest::newRow("and") << "kdmc = '申通'\nand kdfy < '10'" << QStringList{"O'Brien"};
-    QTest::newRow("or joins all above")
-        << "kdmc = '申通'\nand kdfy < '10'\nor tbyhm = 'ab'" << QStringList{"ab", "O'Brien"};
-    QTest::newRow("and after or") << "tbyhm = 'ab'\nor kdmc = '申通'\nand gmsl = '2'"
-                                  << QStringList{"O'Brien"};
-    QTest::newRow("upper-case words")
-        << "KDMC LIKE '%韵%'\nOR tbyhm = 'ab'" << QStringList{"ab", "abc"};
-    QTest::newRow("blank lines skipped") << "\n\nkdmc like '%%'\n" << all;
+    struct Case {
+        const char *name;
+        QString lines;
+        QStringList buyers;
+    };
+    QList<Case> cases;
+    const auto add = [&cases](const char *name, const char *lines, const QStringList &buyers) {
+        cases.append({name, QString::fromUtf8(lines), buyers});
+    };
+    add("contains chinese", "kdmc like '%申%'", QStringList{"xABy", "O'Brien"});
+    add("item rows", "ddh like '%_2%'", QStringList{"ab"});
+    add("not like", "kdmc not like '%申通%'", QStringList{"ab", "abc"});
+    add("text ignores case", "tbyhm = 'ABC'", QStringList{"abc"});
+    add("quote", "tbyhm = 'O''Brien'", QStringList{"O'Brien"});
+    add("injection is a literal", "tbyhm = 'x'' or ''1''=''1'", QStringList{});
+    add("amounts as numbers", "kdfy > '9'", QStringList{"xABy", "abc", "O'Brien"});
+    add("amount equal", "kdfy = '12.50'", QStringList{"xABy"});
+    add("count bare number", "gmsl >= 3", QStringList{"xABy", "abc"});
+    add("dates", "xdsj < '2012-06-01'", QStringList{"xABy", "ab"});
+    add("date and time", "xdsj = '2012-05-02 10:30:00'", QStringList{"ab"});
+    add("and", "kdmc = '申通'\nand kdfy < '10'", QStringList{"O'Brien"});
+    add("or joins all above", "kdmc = '申通'\nand kdfy < '10'\nor tbyhm = 'ab'",
+        QStringList{"ab", "O'Brien"});
+    add("and after or", "tbyhm = 'ab'\nor kdmc = '申通'\nand gmsl = '2'", QStringList{"O'Brien"});
+    add("upper-case words", "KDMC LIKE '%韵%'\nOR tbyhm = 'ab'", QStringList{"ab", "abc"});
+    add("blank lines skipped", "\n\nkdmc like '%%'\n", all);
+    add("amount as shown", "kdfy like '%.50'", QStringList{"xABy"});
+    add("date at midnight without time", "xdsj like '%-01'", QStringList{"xABy", "O'Brien"});
+    add("date and time as shown", "xdsj like '%10:30%'", QStringList{"ab"});
+    add("count as shown", "gmsl like '1%'", QStringList{"ab", "abc"});
+    add("backslash is plain text", "bz like '%\\y'", QStringList{"O'Brien"});
+    add("quote and comma in a value", "bz = 'a\"b,c'", QStringList{"abc"});
+    for (const auto &[name, rows] : AllRows) {
+        for (const Case &c : std::as_const(cases))
+            QTest::addRow("%s, %s", c.name, name) << c.lines << c.buyers << rows;
+    }
 }
 
 void TestFindFilter::filterResults()
 {
     QFETCH(QString, lines);
     QFETCH(QStringList, buyers);
-    GridFixture fixture;
-    DataSet *set = fixture.set();
-    set->setFilter(ConditionFilter::parse(*set, lines.split(QLatin1Char('\n'))));
+    QFETCH(Rows, rows);
+    auto set =
+        openRows(m_rows->db(), QStringLiteral("ddh, tbyhm, kdmc, shdz, kdfy, gmsl, xdsj, bz"),
+                 QStringLiteral("tb_dd order by ddh"), rows);
+    set->open();
+    SqlFilter::apply(*set, ConditionFilter::parse(*set, lines.split(QLatin1Char('\n'))));
+    checkRows(*set, rows);
     QCOMPARE(visibleValues(*set, QStringLiteral("tbyhm")), buyers);
+}
+
+void TestFindFilter::filterComparesShownValues_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<Rows>("rows");
+    const struct {
+        const char *name;
+        const char *lines;
+        QStringList names;
+    } cases[] = {
+        {"text: empty and null alike", "note = ''", {"k2", "k3"}},
+        {"text: Latin in any case", "note = 'AB'", {"k1"}},
+        {"text: order ignores case", "name > 'K2'", {"k3", "k4"}},
+        {"text: underscore literal", "note like '%b_c'", {"k4"}},
+        {"text: underscore is no wildcard", "note like 'A_'", {}},
+        {"text: empty and null sort first", "note < 'a'", {"k2", "k3"}},
+        {"text: empty and null at least empty", "note >= ''", {"k1", "k2", "k3", "k4"}},
+        {"text: empty and null not above empty", "note > ''", {"k1", "k4"}},
+        {"text: empty and null are not like", "note not like 'ab%'", {"k2", "k3"}},
+        {"text: like % takes empty and null", "note like '%'", {"k1", "k2", "k3", "k4"}},
+        {"yes/no as shown", "flag = '是'", {"k1", "k4"}},
+        {"yes/no: empty is neither", "flag <> '是'", {"k2", "k3"}},
+        {"yes/no like", "flag like '否'", {"k2"}},
+        {"double shown in short", "weight like '0.3'", {"k1"}},
+        {"double: tiny shows 0", "weight like '0'", {"k4"}},
+        {"double compares its value", "weight = '0.3'", {}},
+        {"double: empty never compares", "weight < 1", {"k1", "k4"}},
+        {"amount with two decimals", "price like '0.01'", {"k2"}},
+        {"negative amount rounded", "price like '-3.46'", {"k4"}},
+        {"amount by value", "price < 0", {"k4"}},
+        {"whole column rounds a fraction", "qty = 3", {"k1", "k2"}},
+        {"whole column as shown", "qty like '3'", {"k1", "k2"}},
+        {"empty shows nothing", "qty not like '%3%'", {"k3", "k4"}},
+        {"date in another stored form", "day = '2012-05-01'", {"k1", "k2"}},
+        {"date with a T", "day > '2012-05-01'", {"k4"}},
+        {"date: empty never compares", "day <> '2012-05-01'", {"k4"}},
+        {"date as shown", "day like '2012-05-02 8:05%'", {"k4"}},
+        {"date day as shown", "day like '2012-05-01'", {"k1", "k2"}},
+        {"empty number inside or", "qty > 5\nor note = ''", {"k2", "k3"}},
+        {"empty date inside and", "name like 'k%'\nand day < '2013-01-01'", {"k1", "k2", "k4"}},
+    };
+    for (const auto &[name, rows] : AllRows) {
+        for (const auto &c : cases)
+            QTest::addRow("%s, %s", c.name, name) << QString::fromUtf8(c.lines) << c.names << rows;
+    }
+}
+
+void TestFindFilter::filterComparesShownValues()
+{
+    QFETCH(QString, lines);
+    QFETCH(QStringList, names);
+    QFETCH(Rows, rows);
+    auto set = openRows(m_rows->db(), QStringLiteral("name, note, flag, weight, price, qty, day"),
+                        QStringLiteral("tb_kinds order by name"), rows);
+    set->open();
+    SqlFilter::apply(*set, ConditionFilter::parse(*set, lines.split(QLatin1Char('\n'))));
+    checkRows(*set, rows);
+    QCOMPARE(visibleValues(*set, QStringLiteral("name")), names);
+}
+
+void TestFindFilter::valuesAreBound()
+{
+    GridFixture fixture;
+    const QString sneaky = QStringLiteral("x' or '1'='1");
+    const SqlFilter::Filter filter = ConditionFilter::parse(
+        *fixture.set(), {QLatin1String("tbyhm = ") + ConditionFilter::quoted(sneaky),
+                         QStringLiteral("or KDMC like '%申%'"), QStringLiteral("and gmsl > 2")});
+    QVERIFY2(!filter.fragment.contains(QStringLiteral("申")), qPrintable(filter.fragment));
+    QVERIFY2(!filter.fragment.contains(QStringLiteral("1'")), qPrintable(filter.fragment));
+    QVERIFY2(filter.fragment.contains(QStringLiteral("\"kdmc\"")), qPrintable(filter.fragment));
+    QCOMPARE(filter.values.values(), (QVariantList{sneaky, QStringLiteral("%申%"), 2.0}));
+    SqlFilter::apply(*fixture.set(), filter);
+    QCOMPARE(visibleValues(*fixture.set(), QStringLiteral("tbyhm")), QStringList{"xABy"});
 }
 
 void TestFindFilter::badLinesFail_data()
@@ -499,12 +685,56 @@ void TestFindFilter::openingClearsTheFilter()
 {
     GridFixture fixture;
     DataSet *set = fixture.set();
-    set->setFilter(ConditionFilter::parse(*set, {QStringLiteral("kdmc = '韵达'")}));
+    SqlFilter::apply(*set, ConditionFilter::parse(*set, {QStringLiteral("kdmc = '韵达'")}));
     QCOMPARE(set->rowCount(), 1);
     QCOMPARE(modalTitlesDuring([&] { FilterGrid(fixture.grid()); }),
              QStringList{QStringLiteral("记录筛选")});
     QVERIFY(!set->isFiltered());
     QCOMPARE(set->rowCount(), 4);
+}
+
+void TestFindFilter::applyingShowsProblemsInRealBoxes()
+{
+    GridFixture fixture;
+    // By page, so that applying reads the database.
+    fixture.set()->close();
+    fixture.set()->setPagedRows(true);
+    fixture.set()->open();
+    MessageBoxPrompter prompter;
+    Prompter::install(&prompter);
+    ConditionFilterDialog dialog(*fixture.grid());
+    QStringList boxes;
+    const auto closeNextBox = [&boxes] {
+        QTimer::singleShot(0, [&boxes] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxes << box->objectName() + QLatin1Char('/') + box->windowTitle() + QLatin1Char('/') +
+                         box->text();
+            box->done(QMessageBox::Ok);
+        });
+    };
+    // A line that does not parse: a notice naming it, and the dialog stays open.
+    dialog.lst1()->setPlainText(QStringLiteral("kdfy > 'abc'"));
+    closeNextBox();
+    dialog.btn3()->click();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.last().endsWith(QStringLiteral("/提示/无法识别的筛选条件：kdfy > 'abc'")),
+             qPrintable(boxes.last()));
+    QCOMPARE(dialog.result(), 0);
+
+    // The database fails while the filter is applied: the failure box, no filter left behind.
+    dialog.lst1()->setPlainText(QStringLiteral("kdmc = '申通'"));
+    fixture.db().close();
+    closeNextBox();
+    dialog.btn3()->click();
+    Prompter::install(nullptr);
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes.last().startsWith(QLatin1String(Prompter::failureBoxName)),
+             qPrintable(boxes.last()));
+    QCOMPARE(dialog.result(), 0);
+    QVERIFY(!fixture.set()->isFiltered());
+    QCOMPARE(fixture.set()->rowCount(), 4);
 }
 
 QTEST_MAIN(TestFindFilter)

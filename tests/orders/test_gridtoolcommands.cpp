@@ -1,11 +1,15 @@
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "commands.h"
+#include "conditionfilter.h"
 #include "editingwindow.h"
 #include "orderlistquery.h"
 
@@ -15,6 +19,7 @@ class TestGridToolCommands : public QObject {
 private Q_SLOTS:
     void commandsServeEveryTab();
     void indicatorMenuShowsAndHidesColumns();
+    void conditionFilterKeepsTheListPaged();
 };
 
 namespace {
@@ -84,5 +89,37 @@ void TestGridToolCommands::indicatorMenuShowsAndHidesColumns()
     QCOMPARE(grid->column(1).visible, visible);
 }
 
+void TestGridToolCommands::conditionFilterKeepsTheListPaged()
+{
+    EditingWindow w;
+    DataSet *orders = w.orders();
+    QVERIFY(orders->isPaged());
+    QList<qint64> expected;
+    for (const qint64 iid : w.listed()) {
+        const QString buyer = w.column(iid, "tbyhm").toString();
+        if (buyer.contains(QLatin1Char('a'), Qt::CaseInsensitive) ||
+            buyer == QStringLiteral("O'Brien_%"))
+            expected << iid;
+    }
+    QVERIFY(!expected.isEmpty() && expected.size() < w.listed().size());
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<ConditionFilterDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->lst1()->setPlainText(QStringLiteral("tbyhm like '%A%'\nor tbyhm = 'O''Brien_%'"));
+        dialog->btn3()->click();
+    });
+    w.page()->filterButton()->click();
+    // The list still reads by page: the filter ran in SQL.
+    QVERIFY(orders->isPaged());
+    QVERIFY(orders->hasSqlFilter());
+    QList<qint64> listed = w.listed();
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(listed, expected);
+    QVERIFY(w.prompter()->shown.isEmpty());
+}
+
 QTEST_MAIN(TestGridToolCommands)
+
 #include "test_gridtoolcommands.moc"

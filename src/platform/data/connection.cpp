@@ -12,6 +12,7 @@
 #include "databaseerror.h"
 #include "intervals.h"
 #include "schemacatalogue.h"
+#include "sqlfilter.h"
 #include "sqlstatement.h"
 
 struct Connection::State {
@@ -130,6 +131,9 @@ Connection Connection::openFile(const QString &path, Access access)
         if (access == Access::Shared && sqlite3_db_readonly(state.db, "main") != 0)
             throw DatabaseError(QStringLiteral("The database file \"%1\" is read-only.").arg(path));
         sqlite3_busy_timeout(state.db, busyTimeoutMs());
+        // What filters compare: the texts the cells show.
+        if (const int fn = SqlFilter::registerFunctions(state.db); fn != SQLITE_OK)
+            throw DatabaseError::fromResultCode(fn, QString::fromUtf8(sqlite3_errmsg(state.db)));
         // SQLite reads the file at the first statement: this tells whether it is a database.
         SqlStatement(connection, QStringLiteral("select count(*) from sqlite_master")).step();
         // Statement journals of savepoints stay in memory instead of temporary files.

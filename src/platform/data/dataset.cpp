@@ -1638,6 +1638,16 @@ void DataSet::readTotals() const
 
 void DataSet::clearFilter()
 {
+    if (!d->sqlFilter.isEmpty() && !d->filter) {
+        setSqlFilter({}, {});
+        return;
+    }
+    if (!d->sqlFilter.isEmpty()) {
+        d->checkBrowseMode();
+        d->sqlFilter.clear();
+        d->sqlFilterValues.clear();
+        d->sqlFilterIds.clear();
+    }
     setFilter({});
 }
 

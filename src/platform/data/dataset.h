@@ -129,7 +129,7 @@ public:
     void sortBy(const QList<QPair<QString, Qt::SortOrder>> &fields);
     QList<QPair<QString, Qt::SortOrder>> sortFields() const;
     void setFilter(std::function<bool(const DataSet &, int rawRow)> predicate);
-    void clearFilter();
+    void clearFilter(); // the predicate and the SQL filter, with one reset
     bool isFiltered() const;
     QVariant rawValue(int rawRow, int field) const; // for filter predicates
     // A filter that SQLite applies: a where-fragment over the statement's fields with

@@ -5,7 +5,8 @@
 #include <QWidget>
 
 #include "dataset.h"
-#include "gridvalues.h"
+#include "sqlfilter.h"
+#include "sqlvalue.h"
 
 GridFilterRow::GridFilterRow(QWidget *strip, QObject *parent) : QObject(parent), m_strip(strip) {}
 
@@ -111,34 +112,31 @@ void GridFilterRow::apply(DataSet *set)
 {
     if (!m_local || !set)
         return;
-    QList<QPair<int, FieldKind>> fields;
-    QStringList needles;
+    // Each text is a part of the cell's shown text, "%" and "_" included, in any case of Latin
+    // letters.
+    SqlFilter::Filter filter;
+    QStringList conditions;
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         if (it.value().isEmpty())
             continue;
         const int f = set->fieldIndex(it.key());
         if (f < 0)
             continue;
-        fields.append({f, set->fieldKind(f)});
-        needles << it.value();
+        const QString pattern =
+            QLatin1Char('%') + SqlValue::escapeLike(it.value()) + QLatin1Char('%');
+        conditions << filter.shownText(*set, f) + QLatin1String(" like ") + filter.bind(pattern) +
+                          QLatin1String(" escape '\\'");
     }
-    if (fields.isEmpty()) {
+    if (conditions.isEmpty()) {
         if (m_active) {
             m_active = false;
             set->clearFilter();
         }
         return;
     }
+    filter.fragment = conditions.join(QLatin1String(" and "));
+    SqlFilter::apply(*set, filter);
     m_active = true;
-    set->setFilter([fields, needles](const DataSet &data, int rawRow) {
-        for (int i = 0; i < fields.size(); ++i) {
-            const QString shown = GridValues::filterText(data.rawValue(rawRow, fields.at(i).first),
-                                                         fields.at(i).second);
-            if (!shown.contains(needles.at(i), Qt::CaseInsensitive))
-                return false;
-        }
-        return true;
-    });
 }
 
 void GridFilterRow::dataSetReset(const DataSet &set)

@@ -14,7 +14,8 @@ class QLineEdit;
 class QWidget;
 
 // The filter row of a grid: one edit per field on a strip under the titles, the texts typed
-// into them and the filter they put on a data set in memory. Fields are matched in any case.
+// into them and the filter they put on the data set, which SQLite applies. Fields are matched in
+// any case.
 class GridFilterRow : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +26,7 @@ public:
     // While hidden the row has no edits; the texts stay.
     void setVisible(bool on);
     bool isVisible() const { return m_visible; }
-    // Local: apply() filters the data set in memory; otherwise it only tells.
+    // Local: apply() filters the data set; otherwise it only tells.
     void setLocal(bool on) { m_local = on; }
     bool isLocal() const { return m_local; }
 
@@ -40,7 +41,7 @@ public:
     void place(const QList<QPair<QString, QRect>> &cells);
 
     // When local: filters `set` to the rows whose value, as the cells show it, holds every
-    // non-empty text, ignoring case; without any text the filter goes.
+    // non-empty text, ignoring the case of Latin letters; without any text the filter goes.
     void apply(DataSet *set);
     // After a reset of the data set: when someone else dropped the filter, the texts no
     // longer tell the truth and are emptied.
@@ -56,7 +57,7 @@ private:
     QPointer<QWidget> m_strip;
     bool m_visible = false;
     bool m_local = false;
-    bool m_active = false; // our predicate is set on the data set
+    bool m_active = false; // our filter is set on the data set
     QStringList m_fields;
     QHash<QString, QString> m_texts;             // by lower-case field
     QHash<QString, QPointer<QLineEdit>> m_edits; // by lower-case field
