@@ -177,7 +177,6 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     QApplication::setApplicationName(QStringLiteral("nvprint"));
     Intervals::current().startupOneShot = 3600000;
     TGlobal global(TGlobal::Program::Main);
-    TGlobal::setInstance(&global);
     Tdbhouse dbhouse;
     MainWindow window(dbhouse, global);
     OrderListController orderList(window, dbhouse);
@@ -311,7 +310,6 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     };
     dbware().mainWindowShown = false;
     window.close();
-    TGlobal::setInstance(nullptr);
     return 0;
 }
 

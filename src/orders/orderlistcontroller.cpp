@@ -126,7 +126,7 @@ void OrderListController::ComboBox8Change(const QString &text)
     if (text.isEmpty())
         return;
     TGlobal &settings = m_window.settings();
-    settings.str_dcwl = text;
+    settings.setDefaultCourier(text);
     settings.SaveSettings();
 }
 

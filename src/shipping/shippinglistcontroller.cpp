@@ -42,7 +42,7 @@ void ShippingListController::prepareShowing()
     store.clearCourierButtons();
     m_panel.shippingGrid()->setFocus();
     m_panel.shippingGrid()->setCurrentColumn(2);
-    m_panel.shopBox()->setCurrentText(m_settings.str_dcdp);
+    m_panel.shopBox()->setCurrentText(m_settings.shopName());
     store.clearBarcodeCheck();
 }
 
@@ -65,7 +65,7 @@ void ShippingListController::reportPageTimeout()
 void ShippingListController::autoLogin()
 {
     m_guard.run([this] {
-        const QString shop = m_settings.str_dcdp;
+        const QString shop = m_settings.shopName();
         const QString password = storedLoginPassword(m_dbhouse.database(), shop);
         if (!m_view.openPage(Marketplace::taobaoLogisticsList())) {
             if (!m_guard.stopRequested())

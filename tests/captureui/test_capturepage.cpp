@@ -337,7 +337,7 @@ void TestCapturePage::startPageSetsTheButtons()
     QCOMPARE(control<QPushButton>("btncj")->text(), btncj);
     QCOMPARE(control<QPushButton>("btncj2")->text(), QStringLiteral("采集所有页订单"));
     QCOMPARE(!control<QPushButton>("ViodButtonstat")->isHidden(), automaticLogin);
-    QCOMPARE(m_fixture->settings()->strhttpt, stored);
+    QCOMPARE(m_fixture->settings()->browserStartPage(), stored);
 }
 
 void TestCapturePage::manualLogin_data()
@@ -398,7 +398,7 @@ void TestCapturePage::captureStoresThePageOnceAndLogsDuplicates()
 
     // The greeting's shop becomes the current shop and the shop of every row.
     QCOMPARE(control<QComboBox>("cbmcdp")->currentText(), QStringLiteral("测试店铺"));
-    QCOMPARE(m_fixture->settings()->str_dcdp, QStringLiteral("测试店铺"));
+    QCOMPARE(m_fixture->settings()->shopName(), QStringLiteral("测试店铺"));
 
     QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")),
              (QStringList{"12345678901234", "22222222222222", "22222222222222_2", "33333333333333",
@@ -769,7 +769,7 @@ void TestCapturePage::automaticLoginKeepsThePasswordFromOtherHosts()
     add.bindText(QStringLiteral("tbyhm"), shop);
     add.bindText(QStringLiteral("mm"), lock(QStringLiteral("secret"), qmvsysKey()));
     add.exec();
-    m_fixture->settings()->str_dcdp = shop;
+    m_fixture->settings()->setShopName(shop);
     // The same login page, but served from a host that is not the marketplace's login host.
     QString foreign = m_server.base();
     foreign.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));

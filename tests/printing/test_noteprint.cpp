@@ -649,7 +649,7 @@ void TestNotePrint::noteAfterWaybill()
     NoteFixture f;
     f.addOrder(57, QStringLiteral("A1"));
     f.showList();
-    f.main().settings()->str_myfhd = style;
+    f.main().settings()->setDefaultNoteStyle(style);
     // Every note command records itself instead of printing.
     QList<int> pressed;
     for (const NoteStyle &s : NoteStyle::all()) {

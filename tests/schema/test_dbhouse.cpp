@@ -17,7 +17,6 @@ private Q_SLOTS:
         TestFolders folders;
         createOrderDatabase(orderDatabasePath(folders.home()));
         Tdbhouse dbhouse;
-        QCOMPARE(Tdbhouse::instance(), &dbhouse);
         QVERIFY(!dbhouse.isOpen());
 
         dbhouse.open(folders.home());
@@ -68,15 +67,6 @@ private Q_SLOTS:
         createOrderDatabase(orderDatabasePath(folders.home()));
         dbhouse.open(folders.home());
         QVERIFY(dbhouse.isOpen());
-    }
-
-    void instanceEndsWithTheModule()
-    {
-        {
-            Tdbhouse dbhouse;
-            QCOMPARE(Tdbhouse::instance(), &dbhouse);
-        }
-        QVERIFY(!Tdbhouse::instance());
     }
 
     void sourcesShowTheirDataSets()

@@ -164,7 +164,7 @@ void TestAutoShipping::init()
     m_site->setAccount(shop, QStringLiteral("pw"));
     m_fixture = new MainWindowFixture(today);
     m_fixture->openDatabase();
-    m_fixture->settings()->str_dcdp = shop;
+    m_fixture->settings()->setShopName(shop);
     // Pages load within the program's own wait; the cases of a page that never completes
     // shorten it.
     Intervals::current().detailPause = 20;

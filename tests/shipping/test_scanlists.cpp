@@ -153,7 +153,7 @@ void TestScanLists::init()
     m_site->setAccount(shop, QStringLiteral("pw"));
     m_fixture = new MainWindowFixture(today);
     m_fixture->openDatabase();
-    m_fixture->settings()->str_dcdp = shop;
+    m_fixture->settings()->setShopName(shop);
     Intervals::current().detailPause = 20;
     m_window = new ShippingWindow(*m_fixture->dbhouse(), *m_fixture->settings());
     m_window->resize(1200, 800);

@@ -6,8 +6,6 @@
 #include "orderdatabase.h"
 #include "schema.h"
 
-Tdbhouse *Tdbhouse::s_instance = nullptr;
-
 Tdbhouse::Tdbhouse(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dbhouse"));
@@ -15,7 +13,6 @@ Tdbhouse::Tdbhouse(QObject *parent) : QObject(parent)
     m_qalldd = makeDataSet(QStringLiteral("qalldd"));
     // The order list may hold millions of rows: it reads only what is shown.
     m_qalldd->setPagedRows(true);
-    m_qalldd2 = makeDataSet(QStringLiteral("qalldd2"));
     m_qmxdd = makeDataSet(QStringLiteral("qmxdd"));
     m_ADOQuery2 = makeDataSet(QStringLiteral("ADOQuery2"));
     m_qcpxx = makeDataSet(QStringLiteral("qcpxx"));
@@ -47,20 +44,11 @@ Tdbhouse::Tdbhouse(QObject *parent) : QObject(parent)
     m_qkdh_s = makeModel(m_qkdh, QStringLiteral("qkdh_s"));
     m_qhdcx_s = makeModel(m_qhdcx, QStringLiteral("qhdcx_s"));
     m_qhdh_s = makeModel(m_qhdh, QStringLiteral("qhdh_s"));
-
-    s_instance = this;
 }
 
 Tdbhouse::~Tdbhouse()
 {
     close();
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-Tdbhouse *Tdbhouse::instance()
-{
-    return s_instance;
 }
 
 DataSet *Tdbhouse::makeDataSet(const QString &name, const QString &sql)

@@ -17,12 +17,10 @@
 class Tdbhouse : public QObject {
     Q_OBJECT
 public:
-    explicit Tdbhouse(QObject *parent = nullptr); // becomes the instance
+    explicit Tdbhouse(QObject *parent = nullptr);
     ~Tdbhouse() override;
     Tdbhouse(const Tdbhouse &) = delete;
     Tdbhouse &operator=(const Tdbhouse &) = delete;
-
-    static Tdbhouse *instance();
 
     // Opens dat/kvtrd.mdb of the program folder (see openOrderDatabase); throws
     // DatabaseError and stays closed on failure.
@@ -39,7 +37,6 @@ public:
 
     // Datasets, named as their users know them.
     DataSet *qalldd() const { return m_qalldd; }       // the order list
-    DataSet *qalldd2() const { return m_qalldd2; }     // printing's own reads of orders
     DataSet *qmxdd() const { return m_qmxdd; }         // rows of one merge number
     DataSet *ADOQuery2() const { return m_ADOQuery2; } // status and courier pick lists
     DataSet *qcpxx() const { return m_qcpxx; }         // products
@@ -85,7 +82,6 @@ private:
     Connection m_connection;
 
     DataSet *m_qalldd;
-    DataSet *m_qalldd2;
     DataSet *m_qmxdd;
     DataSet *m_ADOQuery2;
     DataSet *m_qcpxx;
@@ -113,6 +109,4 @@ private:
     DataSetModel *m_qkdh_s;
     DataSetModel *m_qhdcx_s;
     DataSetModel *m_qhdh_s;
-
-    static Tdbhouse *s_instance;
 };

@@ -352,8 +352,8 @@ void NotePrinting::showPreview(Report *target)
 void NotePrinting::noteAfterWaybill(bool batch)
 {
     TGlobal &settings = m_frame.settings();
-    if (settings.str_dylx == QLatin1String("1"))
-        m_frame.runCommand(::noteAfterWaybill(settings.str_myfhd, batch));
+    if (settings.noteAfterWaybill())
+        m_frame.runCommand(::noteAfterWaybill(settings.defaultNoteStyle(), batch));
     // Reached only when the note job ran to its end or was not asked for.
     DataSet *orders = m_frame.dbhouse().qalldd();
     if (orders->isOpen())

@@ -75,7 +75,7 @@ QString WaybillPrinting::templatePath(const WaybillTemplate &waybill)
 void WaybillPrinting::rememberDefaultCourier(TGlobal &settings, const QString &text)
 {
     if (!text.isEmpty())
-        settings.str_dcwl = text;
+        settings.setDefaultCourier(text);
 }
 
 bool WaybillPrinting::loadTemplate(const WaybillTemplate &waybill)
