@@ -38,7 +38,6 @@
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "dbhouse.h"
-#include "dbware.h"
 #include "global.h"
 #include "gridvalues.h"
 #include "intervals.h"
@@ -308,7 +307,6 @@ int measureQueries(int argc, char *argv[], const QString &folder)
 
     window.hooks().showBackupWindow = [] {
     };
-    dbware().mainWindowShown = false;
     window.close();
     return 0;
 }

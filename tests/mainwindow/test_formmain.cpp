@@ -201,7 +201,7 @@ void TestFormmain::firstShowing()
 
     QVERIFY(m_fixture->window()->Timer2()->isActive());
     QVERIFY(m_fixture->window()->Timer3()->isActive());
-    QVERIFY(dbware().mainWindowShown);
+    QVERIFY(m_fixture->window()->offersBackupAtClose());
     QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 

@@ -851,9 +851,10 @@ void TestWaybillPrint::noteHookMarksTheNotesGroups()
                     QStringLiteral("insert into tb_khb (tbyhm,hbxh) values ('x','261213-40'),"
                                    "('x','261213-'),('x',''),('x','261213-4a'),"
                                    "('x','261213- 41 ')"));
-    DataSet *headers = f->main().dbhouse()->qkh();
-    headers->close();
-    headers->setSql(QStringLiteral("select * from tb_khb"));
+    DataSet noteHeaders(QStringLiteral("qkh"));
+    noteHeaders.setDatabase(f->db());
+    noteHeaders.setSql(QStringLiteral("select * from tb_khb"));
+    DataSet *headers = &noteHeaders;
     f->printing()->printState().beginNoteJob();
     f->printing()->writeBack()->noteHook(headers)();
     for (const qint64 iid : {a, b}) {

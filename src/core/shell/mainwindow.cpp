@@ -443,7 +443,7 @@ void MainWindow::FormShow()
     }
     dbware().ieVersion = ok ? version : 8.0;
     // 5.
-    dbware().mainWindowShown = true;
+    m_offersBackupAtClose = true;
     // 6.
     m_pages->setCurrentIndex(0);
     // 7., 8., 10., 11.
@@ -559,7 +559,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::FormCloseQuery()
 {
-    if (!dbware().mainWindowShown)
+    if (!m_offersBackupAtClose)
         return;
     // The close goes ahead whatever happens here.
     guarded([this] {
