@@ -38,7 +38,6 @@
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "dbhouse.h"
-#include "dbware.h"
 #include "global.h"
 #include "gridvalues.h"
 #include "intervals.h"
@@ -177,7 +176,6 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     QApplication::setApplicationName(QStringLiteral("nvprint"));
     Intervals::current().startupOneShot = 3600000;
     TGlobal global(TGlobal::Program::Main);
-    TGlobal::setInstance(&global);
     Tdbhouse dbhouse;
     MainWindow window(dbhouse, global);
     OrderListController orderList(window, dbhouse);
@@ -309,9 +307,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
 
     window.hooks().showBackupWindow = [] {
     };
-    dbware().mainWindowShown = false;
     window.close();
-    TGlobal::setInstance(nullptr);
     return 0;
 }
 

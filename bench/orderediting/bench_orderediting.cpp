@@ -78,7 +78,6 @@ int main(int argc, char *argv[])
     createOrderDatabase(orderDatabasePath(folder.path()));
     Intervals::current().startupOneShot = 3600000;
     TGlobal global(TGlobal::Program::Main);
-    TGlobal::setInstance(&global);
     Tdbhouse dbhouse;
     MainWindow window(dbhouse, global);
     OrderListController controller(window, dbhouse);
@@ -163,6 +162,5 @@ int main(int argc, char *argv[])
     compare("command to list painted", halfPrinted,
             "bare query of the half-printed groups, every cell read", halfFloor);
     Prompter::install(nullptr);
-    TGlobal::setInstance(nullptr);
     return 0;
 }

@@ -26,9 +26,9 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
-#include "dbware.h"
 #include "global.h"
 #include "intervals.h"
+#include "listpageswitch.h"
 #include "mainwindow.h"
 #include "navigatorfilter.h"
 #include "orderdatabase.h"
@@ -59,7 +59,6 @@ int main(int argc, char *argv[])
     createOrderDatabase(orderDatabasePath(folder.path()));
     Intervals::current().startupOneShot = 3600000;
     TGlobal global(TGlobal::Program::Main);
-    TGlobal::setInstance(&global);
     Tdbhouse dbhouse;
     MainWindow window(dbhouse, global);
     OrderListController controller(window, dbhouse);
@@ -80,7 +79,7 @@ int main(int argc, char *argv[])
     window.showMaximized();
     QApplication::processEvents();
     window.AssignMergeNumbers(); // the trees list the new couriers, provinces and shops
-    dbware().listTabsEntered = true;
+    controller.pageSwitch()->setListTabsEntered(true);
 
     OrderListPage *page = controller.page();
     const QDate today = Clock::today();
@@ -161,8 +160,6 @@ int main(int argc, char *argv[])
 
     window.hooks().showBackupWindow = [] {
     };
-    dbware().mainWindowShown = false;
     window.close();
-    TGlobal::setInstance(nullptr);
     return 0;
 }

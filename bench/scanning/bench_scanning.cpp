@@ -30,6 +30,7 @@
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippingdata.h"
 #include "shippinglistpanel.h"
 #include "shippingwindow.h"
 #include "testfolders.h"
@@ -88,7 +89,8 @@ int main(int argc, char *argv[])
     ScriptedPrompter prompter;
     prompter.defaultAnswer = true;
 
-    ShippingWindow window(dbhouse, settings);
+    ShippingData data(dbhouse);
+    ShippingWindow window(data, settings);
     window.resize(1200, 800);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -132,7 +134,7 @@ int main(int argc, char *argv[])
     compare("scans, keys to number listed", scanned, "count and insert per number", bareScans);
 
     // 2. The increment over every group, the list loaded in merge order.
-    DataSet &qzzfh = *dbhouse.qzzfh();
+    DataSet &qzzfh = *data.qzzfh();
     qzzfh.close();
     qzzfh.setSql(QStringLiteral("select * from tb_ddb order by hbxh,iid"));
     qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));

@@ -29,6 +29,7 @@
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippingdata.h"
 #include "shippinglistpanel.h"
 #include "shippingsite.h"
 #include "shippingwindow.h"
@@ -83,14 +84,15 @@ int main(int argc, char *argv[])
     ScriptedPrompter prompter;
     prompter.defaultAnswer = true;
 
-    ShippingWindow window(dbhouse, settings);
+    ShippingData data(dbhouse);
+    ShippingWindow window(data, settings);
     window.resize(1200, 800);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
     if (!QTest::qWaitFor([&] { return !window.busy(); }, 20000))
         return 1;
-    DataSet &qzzfh = *dbhouse.qzzfh();
+    DataSet &qzzfh = *data.qzzfh();
     qzzfh.setSql(QStringLiteral(
         "select * from tb_ddb where length(ddh)=14 and ddh>= :first and ddh<= :last order by iid"));
     qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));

@@ -34,7 +34,6 @@ int main(int argc, char *argv[])
 
     // Lives for the whole run; its destructor writes the settings file.
     TGlobal global(TGlobal::Program::Main);
-    TGlobal::setInstance(&global);
 
     QFile skin(QStringLiteral(":/skin.qss"));
     if (skin.open(QIODevice::ReadOnly))
@@ -55,7 +54,5 @@ int main(int argc, char *argv[])
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         formmain.setGeometry(screen->availableGeometry());
     formmain.showMaximized();
-    const int result = app.exec();
-    TGlobal::setInstance(nullptr);
-    return result;
+    return app.exec();
 }

@@ -59,7 +59,7 @@ void CaptureProgram::tzzcjTimer()
 bool CaptureProgram::connectToDatabase()
 {
     try {
-        m_db = openOrderDatabase(m_settings.str_exepath);
+        m_db = openOrderDatabase(m_settings.mainProgramFolder());
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         Prompter::instance().notice(QCoreApplication::applicationName(), error.userText());
@@ -104,7 +104,7 @@ void CaptureProgram::runCapture()
     }
     // The rows of this run take the shop of the captured page, even when it has none.
     const QString nick = capture.shopNick();
-    m_settings.str_dcdp = nick;
+    m_settings.setShopName(nick);
     if (capture.store(m_db, nick, m_ieVersion) == DumpCapture::Outcome::NoOrderLabel) {
         Prompter::instance().notice(QCoreApplication::applicationName(),
                                     DumpCapture::wrongPageMessage());
@@ -122,7 +122,7 @@ void CaptureProgram::startMainProgram()
     // The main program of the folder the settings name, run for that folder: this program
     // runs for the capture folder, which holds no database. A main program already running
     // for that folder comes to the front and the one started here ends.
-    const QString folder = QDir(m_settings.str_exepath).absolutePath();
+    const QString folder = QDir(m_settings.mainProgramFolder()).absolutePath();
     const QString program = QDir(folder).filePath(QStringLiteral("Kestrow"));
     if (!StartProgramFor(program, folder)) {
         Prompter::instance().notice(
@@ -193,12 +193,10 @@ int RunCaptureProgram(int &argc, char **argv)
         if (instance.claim()) {
             // Written back when it goes, after the event loop (the shop nick of the run too).
             TGlobal global(TGlobal::Program::Capture);
-            TGlobal::setInstance(&global);
             CaptureProgram program(global);
             program.start();
             result = QCoreApplication::exec();
-            TGlobal::setInstance(nullptr);
-            boxFolders << global.str_exepath;
+            boxFolders << global.mainProgramFolder();
         } else if (instance.failed()) {
             result = 1;
         }

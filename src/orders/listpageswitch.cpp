@@ -4,7 +4,6 @@
 
 #include "dataset.h"
 #include "dbhouse.h"
-#include "dbware.h"
 #include "mainwindow.h"
 #include "orderliststate.h"
 #include "usertabwidget.h"
@@ -25,12 +24,12 @@ void ListPageSwitch::focusChanged(QWidget *, QWidget *now)
 
 void ListPageSwitch::inputReached()
 {
-    dbware().listTabsEntered = true;
+    m_listTabsEntered = true;
 }
 
 void ListPageSwitch::pageChanged()
 {
-    if (!dbware().listTabsEntered)
+    if (!m_listTabsEntered)
         return;
     const QWidget *current = m_pages->currentWidget();
     using Page = MainWindow::Page;

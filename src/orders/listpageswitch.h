@@ -23,6 +23,10 @@ public:
     // focus moves onto it or a control on its pages, and on any user input on its tabs or the
     // status tabs, which an inactive window receives without a focus change.
     void inputReached();
+    // Set for good when the input first reaches the page control or the status tabs; the
+    // tab-change handling of both waits for it.
+    bool listTabsEntered() const { return m_listTabsEntered; }
+    void setListTabsEntered(bool entered) { m_listTabsEntered = entered; }
 
 private:
     void focusChanged(QWidget *old, QWidget *now);
@@ -31,4 +35,5 @@ private:
     MainWindow &m_window;
     Tdbhouse &m_dbhouse;
     UserTabWidget *m_pages;
+    bool m_listTabsEntered = false;
 };

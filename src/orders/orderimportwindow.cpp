@@ -44,7 +44,9 @@ struct WaitCursor {
 
 OrderImportWindow::OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse,
                                      const QString &currentShop, QWidget *parent)
-    : QDialog(parent), m_marketplace(marketplace), m_dbhouse(dbhouse), m_currentShop(currentShop),
+    : QDialog(parent), m_marketplace(marketplace), m_dbhouse(dbhouse),
+      m_qlsdy(dbhouse.makeAttached(QStringLiteral("qlsdy"), this)),
+      m_qlsdy_s(Tdbhouse::makeSource(m_qlsdy, this)), m_currentShop(currentShop),
       m_job(this, title, QStringLiteral("订单正在导入，请稍候。"))
 {
     const bool taobao = marketplace == Marketplace::Taobao;
@@ -102,7 +104,7 @@ OrderImportWindow::OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse,
     m_grid->setObjectName(QStringLiteral("DBGridEh6"));
     m_grid->setOwnerClassName(objectName());
     m_grid->setRowNumbers(true);
-    m_grid->setModel(dbhouse.qlsdy_s());
+    m_grid->setModel(m_qlsdy_s);
     m_grid->setColumns({
         DataGrid::Column::of("ddh", "订单号", 150),
         DataGrid::Column::of("tbyhm", taobao ? "买家店铺名" : "QQ号/昵称", 110),
@@ -180,7 +182,7 @@ OrderImportWindow::OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse,
 OrderImportWindow::~OrderImportWindow()
 {
     // Closed also when the window goes by Esc, which sends no close event.
-    m_dbhouse.qlsdy()->close();
+    m_qlsdy->close();
     m_grid->setModel(nullptr);
 }
 
@@ -202,7 +204,7 @@ void OrderImportWindow::showEvent(QShowEvent *event)
 
 void OrderImportWindow::closeEvent(QCloseEvent *event)
 {
-    m_dbhouse.qlsdy()->close();
+    m_qlsdy->close();
     QDialog::closeEvent(event);
 }
 
@@ -213,7 +215,7 @@ QString OrderImportWindow::countText() const
 
 void OrderImportWindow::showCount()
 {
-    m_count->setText(QString::number(m_dbhouse.qlsdy()->rowCount()));
+    m_count->setText(QString::number(m_qlsdy->rowCount()));
 }
 
 void OrderImportWindow::clearCount()
@@ -227,7 +229,7 @@ void OrderImportWindow::FormShow()
     m_shop->clear();
     m_shop->addItems(store.shops());
     m_shop->setCurrentText(m_currentShop);
-    ImportStore::openStaging(*m_dbhouse.qlsdy());
+    ImportStore::openStaging(*m_qlsdy);
     showCount();
 }
 
@@ -294,7 +296,7 @@ void OrderImportWindow::stageFile(const QString &path)
     m_memo->moveCursor(QTextCursor::Start);
     m_memo->horizontalScrollBar()->setValue(0);
 
-    ImportStore::openStaging(*m_dbhouse.qlsdy());
+    ImportStore::openStaging(*m_qlsdy);
     showCount();
     if (!m_memo->toPlainText().isEmpty())
         m_pages->setCurrentIndex(1);
@@ -313,7 +315,7 @@ void OrderImportWindow::copyStaged()
                                                   QStringLiteral("的数据吗？")))
         return;
     // Edits still pending in the staging grid go in first.
-    DataSet *staging = m_dbhouse.qlsdy();
+    DataSet *staging = m_qlsdy;
     if (staging->isOpen() && staging->state() != DataSet::State::Browse)
         staging->post();
     try {
@@ -347,7 +349,7 @@ void OrderImportWindow::clearStaged()
         return;
     if (!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("您确定要清除数据吗？")))
         return;
-    DataSet *staging = m_dbhouse.qlsdy();
+    DataSet *staging = m_qlsdy;
     if (staging->isOpen() && staging->state() != DataSet::State::Browse)
         staging->cancel();
     ImportStore(m_dbhouse.database()).clearStaging();

@@ -7,6 +7,8 @@
 #include "spreadsheet.h"
 
 class DataGrid;
+class DataSet;
+class DataSetModel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -55,7 +57,8 @@ public:
     QPlainTextEdit *Memo1() const { return m_memo; }
     QTabWidget *pages() const { return m_pages; }
     DataGrid *DBGridEh6() const { return m_grid; }
-    QString countText() const; // the second panel of sb1
+    DataSet *qlsdy() const { return m_qlsdy; } // the staged rows, tb_ddexcelb
+    QString countText() const;                 // the second panel of sb1
     // Whether a file is being read or the staged rows copied, off the window's thread.
     bool jobRunning() const;
 
@@ -71,6 +74,8 @@ private:
 
     Marketplace m_marketplace;
     Tdbhouse &m_dbhouse;
+    DataSet *m_qlsdy;
+    DataSetModel *m_qlsdy_s;
     QString m_currentShop;
     bool m_shown = false;
     SpreadsheetLimits m_limits;

@@ -48,10 +48,10 @@ QString dateText(const QDate &day)
 
 OrderListController::OrderListController(MainWindow &window, Tdbhouse &dbhouse, QObject *parent)
     : QObject(parent), m_window(window), m_dbhouse(dbhouse), m_page(makePage(window, dbhouse)),
-      m_queryTab(new OrderQueryTab(window, *m_page, dbhouse, this)),
+      m_pageSwitch(new ListPageSwitch(window, dbhouse, this)),
+      m_queryTab(new OrderQueryTab(window, *m_page, dbhouse, *m_pageSwitch, this)),
       m_navigatorFilter(new NavigatorFilter(window, *m_page, dbhouse, this)),
-      m_mergeView(new MergeView(window, *m_page, dbhouse, this)),
-      m_pageSwitch(new ListPageSwitch(window, dbhouse, this))
+      m_mergeView(new MergeView(window, *m_page, dbhouse, this))
 {
     dbhouse.qalldd_s()->setRowColour(&OrderRowColours::listRow);
 
@@ -126,7 +126,7 @@ void OrderListController::ComboBox8Change(const QString &text)
     if (text.isEmpty())
         return;
     TGlobal &settings = m_window.settings();
-    settings.str_dcwl = text;
+    settings.setDefaultCourier(text);
     settings.SaveSettings();
 }
 

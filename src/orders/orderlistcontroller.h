@@ -44,8 +44,8 @@ private:
     MainWindow &m_window;
     Tdbhouse &m_dbhouse;
     OrderListPage *m_page;
+    ListPageSwitch *m_pageSwitch; // made before the query tab, which reads its flag
     OrderQueryTab *m_queryTab;
     NavigatorFilter *m_navigatorFilter;
     MergeView *m_mergeView;
-    ListPageSwitch *m_pageSwitch;
 };

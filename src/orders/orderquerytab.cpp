@@ -12,8 +12,8 @@
 #include "clock.h"
 #include "datebox.h"
 #include "dbhouse.h"
-#include "dbware.h"
 #include "handlerguard.h"
+#include "listpageswitch.h"
 #include "mainwindow.h"
 #include "orderlistpage.h"
 #include "orderliststore.h"
@@ -21,8 +21,9 @@
 #include "prompter.h"
 
 OrderQueryTab::OrderQueryTab(MainWindow &window, OrderListPage &listPage, Tdbhouse &dbhouse,
-                             QObject *parent)
-    : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse)
+                             const ListPageSwitch &pageSwitch, QObject *parent)
+    : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse),
+      m_pageSwitch(pageSwitch)
 {
     OrderListPage *page = &m_page;
     // The list page's controls and what their click does here.
@@ -49,7 +50,7 @@ OrderQueryTab::OrderQueryTab(MainWindow &window, OrderListPage &listPage, Tdbhou
 
 void OrderQueryTab::statusTabChanged()
 {
-    if (!dbware().listTabsEntered)
+    if (!m_pageSwitch.listTabsEntered())
         return;
     m_window.refreshOrders();
 }

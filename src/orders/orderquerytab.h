@@ -5,6 +5,7 @@
 #include "productpicker.h"
 
 class DateBox;
+class ListPageSwitch;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -17,8 +18,9 @@ class Tdbhouse;
 class OrderQueryTab : public QObject {
     Q_OBJECT
 public:
+    // The status tabs wait for the list tabs entered flag of pageSwitch.
     OrderQueryTab(MainWindow &window, OrderListPage &page, Tdbhouse &dbhouse,
-                  QObject *parent = nullptr);
+                  const ListPageSwitch &pageSwitch, QObject *parent = nullptr);
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
 
@@ -43,6 +45,7 @@ private:
     MainWindow &m_window;
     OrderListPage &m_page;
     Tdbhouse &m_dbhouse;
+    const ListPageSwitch &m_pageSwitch;
     ProductPicker m_pickProduct;
     DateBox *m_fromBox = nullptr;
     DateBox *m_toBox = nullptr;

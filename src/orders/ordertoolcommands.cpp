@@ -12,11 +12,11 @@ void install(MainWindow &frame, const ProductPicker &pickProduct,
              const GroupStatisticsHook &groupGrid)
 {
     frame.setCommand(Command::OpenTaobaoImport, [&frame] {
-        OrderImportWindow::open(Marketplace::Taobao, frame.dbhouse(), frame.settings().str_dcdp,
+        OrderImportWindow::open(Marketplace::Taobao, frame.dbhouse(), frame.settings().shopName(),
                                 &frame);
     });
     frame.setCommand(Command::OpenPaipaiImport, [&frame] {
-        OrderImportWindow::open(Marketplace::PaiPai, frame.dbhouse(), frame.settings().str_dcdp,
+        OrderImportWindow::open(Marketplace::PaiPai, frame.dbhouse(), frame.settings().shopName(),
                                 &frame);
     });
     frame.setCommand(Command::OpenShippingStatistics,

@@ -26,7 +26,9 @@
 
 SalesQueryWindow::SalesQueryWindow(Tdbhouse &dbhouse, ProductPicker pickProduct,
                                    GroupStatisticsHook groupGrid, QWidget *parent)
-    : QDialog(parent), m_dbhouse(dbhouse), m_pickProduct(std::move(pickProduct)),
+    : QDialog(parent), m_dbhouse(dbhouse),
+      m_qxscx(dbhouse.makeAttached(QStringLiteral("qxscx"), this)),
+      m_qxscx_s(Tdbhouse::makeSource(m_qxscx, this)), m_pickProduct(std::move(pickProduct)),
       m_groupGrid(std::move(groupGrid))
 {
     setObjectName(QStringLiteral("TFormxstjcx"));
@@ -86,7 +88,7 @@ SalesQueryWindow::SalesQueryWindow(Tdbhouse &dbhouse, ProductPicker pickProduct,
     m_grid = new DataGrid;
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setOwnerClassName(objectName());
-    m_grid->setModel(dbhouse.qxscx_s());
+    m_grid->setModel(m_qxscx_s);
     m_grid->setReadOnly(true);
     m_grid->setRowNumbers(true);
     m_grid->setColumns({
@@ -142,7 +144,7 @@ SalesQueryWindow::SalesQueryWindow(Tdbhouse &dbhouse, ProductPicker pickProduct,
 
 SalesQueryWindow::~SalesQueryWindow()
 {
-    m_dbhouse.qxscx()->close();
+    m_qxscx->close();
     m_grid->setModel(nullptr);
 }
 
@@ -172,7 +174,7 @@ void SalesQueryWindow::showEvent(QShowEvent *event)
 
 void SalesQueryWindow::closeEvent(QCloseEvent *event)
 {
-    m_dbhouse.qxscx()->close();
+    m_qxscx->close();
     QDialog::closeEvent(event);
 }
 
@@ -181,7 +183,7 @@ void SalesQueryWindow::runQuery()
     // An empty or unreadable date box ends the query with the conversion error.
     const QDateTime from = OrderListQuery::parseDateText(edit1()->text());
     const QDateTime to = OrderListQuery::parseDateText(edit2()->text());
-    DataSet *rows = m_dbhouse.qxscx();
+    DataSet *rows = m_qxscx;
     explainFailure(QStringLiteral("销售查询没有做完。"), [&] {
         OrderStatisticsStore::openSales(*rows, from, to, m_status->currentText(),
                                         m_product->text());
@@ -193,7 +195,7 @@ void SalesQueryWindow::runQuery()
 
 void SalesQueryWindow::runGroupStatistics()
 {
-    DataSet *rows = m_dbhouse.qxscx();
+    DataSet *rows = m_qxscx;
     if (!rows->isOpen() || rows->isEmpty() || !m_groupGrid)
         return;
     m_groupGrid(m_grid);

@@ -7,6 +7,8 @@
 #include "productpicker.h"
 
 class DataGrid;
+class DataSet;
+class DataSetModel;
 class DateBox;
 class QComboBox;
 class QLineEdit;
@@ -39,6 +41,7 @@ public:
     DataGrid *DBGridEh1() const { return m_grid; }
     DateBox *fromBox() const { return m_from; }
     DateBox *toBox() const { return m_to; }
+    DataSet *qxscx() const { return m_qxscx; } // the query's rows
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,6 +49,8 @@ protected:
 
 private:
     Tdbhouse &m_dbhouse;
+    DataSet *m_qxscx;
+    DataSetModel *m_qxscx_s;
     ProductPicker m_pickProduct;
     GroupStatisticsHook m_groupGrid;
     DateBox *m_from;

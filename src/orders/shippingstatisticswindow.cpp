@@ -30,8 +30,10 @@ const QString title = ProgramTitle::mainProgram();
 }
 
 ShippingStatisticsWindow::ShippingStatisticsWindow(Tdbhouse &dbhouse, QWidget *parent)
-    : QDialog(parent), m_dbhouse(dbhouse), m_registry(new ReportDataRegistry),
-      m_report(new Report(m_registry))
+    : QDialog(parent), m_dbhouse(dbhouse),
+      m_qfhls(dbhouse.makeAttached(QStringLiteral("qfhls"), this,
+                                   QStringLiteral("select * from tb_fhtjb"))),
+      m_registry(new ReportDataRegistry), m_report(new Report(m_registry))
 {
     setObjectName(QStringLiteral("TFormfhtj"));
     setWindowTitle(QStringLiteral("发货统计"));
@@ -66,8 +68,8 @@ ShippingStatisticsWindow::ShippingStatisticsWindow(Tdbhouse &dbhouse, QWidget *p
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    // The report reads tb_fhtjb through the data module's qftjb_s.
-    m_registry->add(QStringLiteral("qftjb_s"), dbhouse.qftjb_s());
+    // The report reads tb_fhtjb by this name.
+    m_registry->add(QStringLiteral("qftjb_s"), m_qfhls);
 
     const QDate today = Clock::today();
     from->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
@@ -133,7 +135,7 @@ void ShippingStatisticsWindow::runStatistics()
         return;
     }
     // The report reads the new rows.
-    DataSet *statistics = m_dbhouse.qfhls();
+    DataSet *statistics = m_qfhls;
     statistics->close();
     OrderStatisticsStore::openShippingStatistics(*statistics);
 

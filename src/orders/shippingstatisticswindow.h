@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class DataSet;
 class DateBox;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +26,8 @@ public:
     QLineEdit *edit2() const;
     DateBox *fromBox() const { return m_from; }
     DateBox *toBox() const { return m_to; }
+    // The statistics rows, tb_fhtjb, which the template reads as "qftjb_s".
+    DataSet *qfhls() const { return m_qfhls; }
     // The heading every statistics row carries.
     static QString heading(const QString &from, const QString &to);
 
@@ -33,6 +36,7 @@ protected:
 
 private:
     Tdbhouse &m_dbhouse;
+    DataSet *m_qfhls;
     DateBox *m_from;
     DateBox *m_to;
     ReportDataRegistry *m_registry;

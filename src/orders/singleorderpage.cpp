@@ -320,7 +320,7 @@ QWidget *SingleOrderPage::buildButtonBar()
     connect(m_defaultCourier, &QComboBox::currentTextChanged, this, [this](const QString &text) {
         if (m_loading || text.isEmpty())
             return;
-        m_window.settings().str_dcwl = text;
+        m_window.settings().setDefaultCourier(text);
         m_window.settings().SaveSettings();
     });
     return bar;
@@ -530,10 +530,10 @@ void SingleOrderPage::fillCouriers()
     m_loading = true;
     m_defaultCourier->clear();
     m_defaultCourier->addItems(couriers);
-    m_defaultCourier->setEditText(m_window.settings().str_dcwl);
+    m_defaultCourier->setEditText(m_window.settings().defaultCourier());
     m_courier->clear();
     m_courier->addItems(couriers);
-    m_courier->setEditText(keepTyped ? typedCourier : m_window.settings().str_dcwl);
+    m_courier->setEditText(keepTyped ? typedCourier : m_window.settings().defaultCourier());
     m_loading = false;
 }
 
@@ -739,7 +739,7 @@ void SingleOrderPage::startNewOrder()
     m_loading = true;
     m_defaultCourier->clear();
     m_defaultCourier->addItems(couriers);
-    m_defaultCourier->setEditText(m_window.settings().str_dcwl);
+    m_defaultCourier->setEditText(m_window.settings().defaultCourier());
     m_courier->clear();
     m_courier->addItems(couriers);
     m_courier->setEditText(QString());

@@ -9,7 +9,6 @@
 #include "consignpagescript.h"
 #include "couriercodes.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "dbware.h"
 #include "explainederror.h"
 #include "global.h"
@@ -18,6 +17,7 @@
 #include "marketplace.h"
 #include "programtitles.h"
 #include "prompter.h"
+#include "shippingdata.h"
 #include "shippingrunview.h"
 #include "unattendedrun.h"
 #include "webbrowser.h"
@@ -105,8 +105,8 @@ QString errorText(const std::exception &error)
 
 } // namespace
 
-AutoShipper::AutoShipper(Tdbhouse &dbhouse, ShippingRunView &view)
-    : m_dbhouse(dbhouse), m_view(view), m_store(dbhouse.database())
+AutoShipper::AutoShipper(ShippingData &data, ShippingRunView &view)
+    : m_data(data), m_view(view), m_store(data.database())
 {
 }
 
@@ -138,14 +138,14 @@ bool AutoShipper::rankCourierButtons(RankingLayout layout)
         explicit Busy(ShippingRunView &v) : view(v) { view.showBusy(true); }
         ~Busy() { view.showBusy(false); }
     } busy(m_view);
-    DataSet &qzzfh = *m_dbhouse.qzzfh();
+    DataSet &qzzfh = *m_data.qzzfh();
     const QString ddh = qzzfh.text(QStringLiteral("ddh"));
     if (!m_view.openPage(consignPage(ddh)))
         return false;
     const QString html = m_view.browser().html();
-    dbware().timeLimitedLogistics = false;
+    m_timeLimitedOffered = false;
     const CourierRanking ranking = ::rankCourierButtons(html, layout);
-    dbware().timeLimitedLogistics = ranking.timeLimited;
+    m_timeLimitedOffered = ranking.timeLimited;
     m_rankedPiece = ranking.lastPiece;
     // A row the database refuses is passed over; the ranking goes on with the next.
     for (const CourierButtons &buttons : ranking.rows)
@@ -163,7 +163,7 @@ bool AutoShipper::rankIfEmpty()
 
 bool AutoShipper::refuseTimeLimited()
 {
-    if (m_view.mode() != ShippingMode::TimeLimited || dbware().timeLimitedLogistics)
+    if (m_view.mode() != ShippingMode::TimeLimited || m_timeLimitedOffered)
         return false;
     Prompter::instance().notice(messageTitle, timeLimitedRefusal);
     return true;
@@ -252,7 +252,7 @@ AutoShipper::Outcome AutoShipper::shipOrStop(bool resetBarcodeCheck, bool refuse
     try {
         return shipCurrentOrder(resetBarcodeCheck, refuseTimeLimitedHere);
     } catch (const std::exception &error) {
-        const DataSet &qzzfh = *m_dbhouse.qzzfh();
+        const DataSet &qzzfh = *m_data.qzzfh();
         log(failureLine(qzzfh.text(QStringLiteral("ddh")), qzzfh.text(QStringLiteral("tbyhm")),
                         qzzfh.text(QStringLiteral("cpmc")),
                         QStringLiteral("出错，发货已中止：") + errorText(error)));
@@ -265,7 +265,7 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
                                                    bool refuseTimeLimitedHere)
 {
     const UnattendedRun unattended; // nobody waits at the screen while an order ships
-    DataSet &qzzfh = *m_dbhouse.qzzfh();
+    DataSet &qzzfh = *m_data.qzzfh();
     const ShippingMode mode = m_view.mode();
     const QString ddh = qzzfh.text(QStringLiteral("ddh"));
     const QString buyer = qzzfh.text(QStringLiteral("tbyhm"));
@@ -377,8 +377,8 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
                        QStringLiteral("发货，但发货状态没有写入数据库。"),
                    [&] { m_store.recordShipment(ddh, resetBarcodeCheck); });
     if (resetBarcodeCheck) {
-        m_dbhouse.qhdh()->close();
-        m_dbhouse.qhdcx()->close();
+        m_data.qhdh()->close();
+        m_data.qhdcx()->close();
         m_view.clearBarcodeCheck();
     }
     return Outcome::Shipped;
@@ -386,7 +386,7 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
 
 void AutoShipper::generalRun(bool batch)
 {
-    DataSet &qzzfh = *m_dbhouse.qzzfh();
+    DataSet &qzzfh = *m_data.qzzfh();
     const std::exception_ptr error = runGuarded([&] {
         if (batch)
             m_view.showBrowser();
@@ -415,7 +415,7 @@ void AutoShipper::generalRun(bool batch)
 
 void AutoShipper::oneRecordRun()
 {
-    DataSet &qzzfh = *m_dbhouse.qzzfh();
+    DataSet &qzzfh = *m_data.qzzfh();
     const std::exception_ptr error = runGuarded([&] {
         m_view.showBrowser();
         m_view.forgetAddress();
@@ -441,7 +441,7 @@ void AutoShipper::oneRecordRun()
 
 void AutoShipper::preScannedRun()
 {
-    DataSet &qzzfh = *m_dbhouse.qzzfh();
+    DataSet &qzzfh = *m_data.qzzfh();
     const std::exception_ptr error = runGuarded([&] {
         m_view.showBrowser();
         const QString mode = modeName(m_view.mode());

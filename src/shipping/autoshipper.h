@@ -5,7 +5,7 @@
 
 class DataSet;
 class ShippingRunView;
-class Tdbhouse;
+class ShippingData;
 
 // The shipping of the auto-shipping window: the courier ranking, one order on the
 // marketplace's shipping page, and the four runs over the shipping list qzzfh. It sees the
@@ -19,7 +19,7 @@ public:
         Stopped, // the window was closed while the page loaded: the order is untouched
     };
 
-    AutoShipper(Tdbhouse &dbhouse, ShippingRunView &view);
+    AutoShipper(ShippingData &data, ShippingRunView &view);
 
     // Reads the shipping page of the current order of qzzfh and fills tb_kdpmb with the
     // button ordinals of each courier found there; sets or clears the time-limited flag.
@@ -49,6 +49,8 @@ public:
 
     // The last piece of the shipping page the ranking read.
     const QString &rankedPiece() const { return m_rankedPiece; }
+    // The shipping page of the last ranking offered time-limited logistics.
+    bool timeLimitedOffered() const { return m_timeLimitedOffered; }
 
 private:
     bool rankIfEmpty();
@@ -67,8 +69,9 @@ private:
     void showLogIfAny();
     static void reopen(DataSet &qzzfh);
 
-    Tdbhouse &m_dbhouse;
+    ShippingData &m_data;
     ShippingRunView &m_view;
     ShippingStore m_store;
     QString m_rankedPiece;
+    bool m_timeLimitedOffered = false;
 };

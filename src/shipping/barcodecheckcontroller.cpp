@@ -7,15 +7,15 @@
 #include "barcodecheckpanel.h"
 #include "commandguard.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "scanboxes.h"
 #include "scanliststore.h"
+#include "shippingdata.h"
 #include "shippinglistcontroller.h"
 
-BarcodeCheckController::BarcodeCheckController(Tdbhouse &dbhouse, CommandGuard &guard,
+BarcodeCheckController::BarcodeCheckController(ShippingData &data, CommandGuard &guard,
                                                ScanBoxes &scanBoxes, BarcodeCheckPanel &panel,
                                                ShippingListController &runs)
-    : m_dbhouse(dbhouse), m_guard(guard), m_scanBoxes(scanBoxes), m_panel(panel), m_runs(runs)
+    : m_data(data), m_guard(guard), m_scanBoxes(scanBoxes), m_panel(panel), m_runs(runs)
 {
 }
 
@@ -24,8 +24,8 @@ void BarcodeCheckController::loadGroup()
     m_guard.run([this] {
         QLineEdit *edit = m_panel.groupEdit();
         const qint64 hbxh = m_scanBoxes.scannedMergeNumber(edit, edit);
-        ScanListStore(m_dbhouse.database()).loadCheckGroup(hbxh);
-        DataSet &qhdcx = *m_dbhouse.qhdcx();
+        ScanListStore(m_data.database()).loadCheckGroup(hbxh);
+        DataSet &qhdcx = *m_data.qhdcx();
         ScanListStore::openCheckGroup(qhdcx);
         if (qhdcx.isEmpty()) {
             qhdcx.close();
@@ -42,12 +42,12 @@ void BarcodeCheckController::checkBarcode()
         const QString barcode = edit->text();
         if (barcode.isEmpty())
             return;
-        ScanListStore store(m_dbhouse.database());
+        ScanListStore store(m_data.database());
         const std::optional<ScanListStore::CheckRow> row = store.findBarcode(barcode);
         if (!row)
             m_scanBoxes.refuse(edit, QStringLiteral("没有找到相关记录！"));
         store.addChecked(*row);
-        ScanListStore::openChecked(*m_dbhouse.qhdh());
+        ScanListStore::openChecked(*m_data.qhdh());
         m_scanBoxes.clearRefusal(edit);
         edit->clear();
     });
@@ -61,9 +61,9 @@ void BarcodeCheckController::numberAndShip()
         const QString number = edit->text();
         if (number.isEmpty())
             m_scanBoxes.refuse(edit, QStringLiteral("快递单号不能为空！"));
-        ScanListStore(m_dbhouse.database()).numberChecked(hbxh, number);
+        ScanListStore(m_data.database()).numberChecked(hbxh, number);
         m_scanBoxes.clearRefusal(edit);
-        ScanListStore::loadByWaybill(*m_dbhouse.qzzfh(), number, false);
+        ScanListStore::loadByWaybill(*m_data.qzzfh(), number, false);
     });
     if (ran)
         m_runs.shipListed();
@@ -72,21 +72,21 @@ void BarcodeCheckController::numberAndShip()
 void BarcodeCheckController::checkRow()
 {
     m_guard.run([this] {
-        const DataSet &qhdcx = *m_dbhouse.qhdcx();
+        const DataSet &qhdcx = *m_data.qhdcx();
         if (!qhdcx.isOpen() || qhdcx.isEmpty())
             return;
-        ScanListStore(m_dbhouse.database())
+        ScanListStore(m_data.database())
             .addChecked({qhdcx.integer(QStringLiteral("hbxh")), qhdcx.text(QStringLiteral("cpmc")),
                          qhdcx.text(QStringLiteral("cpxhgg")),
                          qhdcx.integer(QStringLiteral("iid"))});
-        ScanListStore::openChecked(*m_dbhouse.qhdh());
+        ScanListStore::openChecked(*m_data.qhdh());
     });
 }
 
 void BarcodeCheckController::uncheckRow()
 {
     m_guard.run([this] {
-        DataSet &qhdh = *m_dbhouse.qhdh();
+        DataSet &qhdh = *m_data.qhdh();
         if (!qhdh.isOpen() || qhdh.isEmpty())
             return;
         qhdh.deleteCurrent();

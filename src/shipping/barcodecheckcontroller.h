@@ -4,13 +4,13 @@ class BarcodeCheckPanel;
 class CommandGuard;
 class ScanBoxes;
 class ShippingListController;
-class Tdbhouse;
+class ShippingData;
 
 // The barcode check: a merge group is loaded by its number, its goods are checked by barcode
 // or by hand, and a scanned waybill number ships the checked rows under that number.
 class BarcodeCheckController {
 public:
-    BarcodeCheckController(Tdbhouse &dbhouse, CommandGuard &guard, ScanBoxes &scanBoxes,
+    BarcodeCheckController(ShippingData &data, CommandGuard &guard, ScanBoxes &scanBoxes,
                            BarcodeCheckPanel &panel, ShippingListController &runs);
 
     void loadGroup();     // Enter in the merge-number box
@@ -22,7 +22,7 @@ public:
     void clearBoxes();
 
 private:
-    Tdbhouse &m_dbhouse;
+    ShippingData &m_data;
     CommandGuard &m_guard;
     ScanBoxes &m_scanBoxes;
     BarcodeCheckPanel &m_panel;

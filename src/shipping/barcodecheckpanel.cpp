@@ -10,10 +10,10 @@
 
 #include "barcodecheckcontroller.h"
 #include "datagrid.h"
-#include "dbhouse.h"
 #include "handlerguard.h"
 #include "scanboxes.h"
 #include "shippingcontrols.h"
+#include "shippingdata.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ QLabel *makeLabel(const char *text, QWidget *parent)
 
 } // namespace
 
-BarcodeCheckPanel::BarcodeCheckPanel(Tdbhouse &dbhouse, ScanBoxes &scanBoxes, QWidget *parent)
+BarcodeCheckPanel::BarcodeCheckPanel(ShippingData &data, ScanBoxes &scanBoxes, QWidget *parent)
     : QWidget(parent), m_scanBoxes(scanBoxes)
 {
     named(ShippingControl::CheckTab, this);
@@ -52,11 +52,11 @@ BarcodeCheckPanel::BarcodeCheckPanel(Tdbhouse &dbhouse, ScanBoxes &scanBoxes, QW
     layout->addWidget(makeLabel("双击可以手动核对商品发货信息", this), 0, 2);
     layout->addWidget(makeLabel("双击取消商品发货信息", this), 0, 3);
     m_groupRows = named(ShippingControl::GroupRows, new DataGrid(this));
-    m_groupRows->setModel(dbhouse.qhdcx_s());
+    m_groupRows->setModel(data.qhdcx_s());
     m_groupRows->setColumns({DataGrid::Column::of("cpmc", "商品名称", 150),
                              DataGrid::Column::of("ddzt", "订单状态", 120)});
     m_checkedRows = named(ShippingControl::CheckedRows, new DataGrid(this));
-    m_checkedRows->setModel(dbhouse.qhdh_s());
+    m_checkedRows->setModel(data.qhdh_s());
     m_checkedRows->setColumns({DataGrid::Column::of("cpmc", "商品名称", 150)});
     for (DataGrid *grid : {m_groupRows, m_checkedRows}) {
         grid->setReadOnly(true);

@@ -6,14 +6,14 @@ class BarcodeCheckController;
 class DataGrid;
 class QLineEdit;
 class ScanBoxes;
-class Tdbhouse;
+class ShippingData;
 
 // The tab "条形码核对发货": the merge group's rows, the goods checked by barcode, and the
 // waybill number that ships the checked rows.
 class BarcodeCheckPanel : public QWidget {
     Q_OBJECT
 public:
-    BarcodeCheckPanel(Tdbhouse &dbhouse, ScanBoxes &scanBoxes, QWidget *parent);
+    BarcodeCheckPanel(ShippingData &data, ScanBoxes &scanBoxes, QWidget *parent);
     // Sends the keys and double-clicks of the panel to the controller.
     void connectTo(BarcodeCheckController &controller);
 

@@ -8,12 +8,12 @@
 #include "clock.h"
 #include "commandguard.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "explainederror.h"
 #include "groupnumberingjob.h"
 #include "prompter.h"
 #include "scanboxes.h"
 #include "scanliststore.h"
+#include "shippingdata.h"
 #include "shippinglistcontroller.h"
 #include "shippingprompts.h"
 #include "shippingstore.h"
@@ -22,17 +22,17 @@ using ShippingPrompts::askTitle;
 using ShippingPrompts::messageTitle;
 using ShippingPrompts::refuse;
 
-ScanListController::ScanListController(Tdbhouse &dbhouse, CommandGuard &guard, ScanBoxes &scanBoxes,
-                                       ScanListPanel &panel, ShippingListController &runs,
-                                       QWidget *dialogOwner)
-    : m_dbhouse(dbhouse), m_guard(guard), m_scanBoxes(scanBoxes), m_panel(panel), m_runs(runs),
+ScanListController::ScanListController(ShippingData &data, CommandGuard &guard,
+                                       ScanBoxes &scanBoxes, ScanListPanel &panel,
+                                       ShippingListController &runs, QWidget *dialogOwner)
+    : m_data(data), m_guard(guard), m_scanBoxes(scanBoxes), m_panel(panel), m_runs(runs),
       m_dialogOwner(dialogOwner)
 {
 }
 
 void ScanListController::prepareShowing()
 {
-    ScanListStore::openList(*m_dbhouse.qkdh());
+    ScanListStore::openList(*m_data.qkdh());
     const QDate today = Clock::today();
     const QString format = QStringLiteral("yyyy-MM-dd");
     m_panel.dateEdit(ScanListPanel::UnnumberedFrom)->setText(today.addDays(-360).toString(format));
@@ -43,10 +43,10 @@ void ScanListController::prepareShowing()
 
 void ScanListController::listNumber(const QString &number)
 {
-    ScanListStore store(m_dbhouse.database());
+    ScanListStore store(m_data.database());
     if (store.isListed(number))
         return;
-    DataSet &qkdh = *m_dbhouse.qkdh();
+    DataSet &qkdh = *m_data.qkdh();
     if (!qkdh.isOpen()) {
         store.addToList(number);
         return;
@@ -74,7 +74,7 @@ void ScanListController::listScan()
 void ScanListController::deleteNumber()
 {
     m_guard.run([this] {
-        DataSet &qkdh = *m_dbhouse.qkdh();
+        DataSet &qkdh = *m_data.qkdh();
         if (!qkdh.isOpen() || qkdh.isEmpty())
             return;
         if (!Prompter::instance().ask(askTitle(), QStringLiteral("您确定要删除选中的快递单号吗？")))
@@ -88,8 +88,8 @@ void ScanListController::clearNumbers()
     m_guard.run([this] {
         if (!Prompter::instance().ask(askTitle(), QStringLiteral("您确定要清除吗？")))
             return;
-        ScanListStore(m_dbhouse.database()).clearList();
-        ScanListStore::openList(*m_dbhouse.qkdh());
+        ScanListStore(m_data.database()).clearList();
+        ScanListStore::openList(*m_data.qkdh());
         Prompter::instance().notice(messageTitle(), QStringLiteral("数据清除成功！"));
     });
 }
@@ -97,15 +97,15 @@ void ScanListController::clearNumbers()
 void ScanListController::holdListed()
 {
     m_guard.run([this] {
-        DataSet &qkdh = *m_dbhouse.qkdh();
+        DataSet &qkdh = *m_data.qkdh();
         if (!qkdh.isOpen() || qkdh.isEmpty())
             return;
         if (!Prompter::instance().ask(askTitle(),
                                       QStringLiteral("您确定要把列表中的数据设置为屯货吗？")))
             return;
-        ScanListStore(m_dbhouse.database()).markListedHeld();
+        ScanListStore(m_data.database()).markListedHeld();
         qkdh.first();
-        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        DataSet &qzzfh = *m_data.qzzfh();
         if (!qzzfh.sql().isEmpty()) {
             qzzfh.close();
             qzzfh.open();
@@ -115,14 +115,14 @@ void ScanListController::holdListed()
 
 void ScanListController::loadNumberRows(int row)
 {
-    DataSet &qkdh = *m_dbhouse.qkdh();
+    DataSet &qkdh = *m_data.qkdh();
     if (qkdh.isOpen() && row >= 0 && row < qkdh.rowCount())
         qkdh.setCurrentRow(row);
     m_guard.run([this] {
-        const DataSet &list = *m_dbhouse.qkdh();
+        const DataSet &list = *m_data.qkdh();
         if (!list.isOpen() || list.isEmpty())
             return;
-        ScanListStore::loadByWaybill(*m_dbhouse.qzzfh(), list.text(QStringLiteral("kddh")), true);
+        ScanListStore::loadByWaybill(*m_data.qzzfh(), list.text(QStringLiteral("kddh")), true);
     });
 }
 
@@ -133,7 +133,7 @@ void ScanListController::incrementNumbers()
         const QString start = startEdit->text();
         if (start.isEmpty())
             refuse(startEdit, QStringLiteral("开始快递单号不能为空！"));
-        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        DataSet &qzzfh = *m_data.qzzfh();
         const ScanListStore::Increment increment =
             ScanListStore::incrementFromCurrentRow(qzzfh, start);
         if (increment.badTail)
@@ -142,7 +142,7 @@ void ScanListController::incrementNumbers()
         // Many groups take a while: written off the window's thread, which goes on painting.
         bool started = true;
         explainFailure(QStringLiteral("快递单号没有递增写入：列表里的订单一条也没有改。"), [&] {
-            started = GroupNumberingJob::run(m_dbhouse.database().path(), increment.numbers);
+            started = GroupNumberingJob::run(m_data.database().path(), increment.numbers);
         });
         if (!started)
             refuse(startEdit, QStringLiteral("上一次递增还没有完成，请稍候再试。"));
@@ -188,7 +188,7 @@ void ScanListController::queryNumbered(QLineEdit *scanBox)
         const QDate fromDate = ShippingPrompts::dateOf(from);
         const QDate toDate = ShippingPrompts::dateOf(to);
         const qint64 hbxh = ShippingPrompts::mergeNumber(m_panel.numberedGroup());
-        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        DataSet &qzzfh = *m_data.qzzfh();
         ScanListStore::loadNumbered(qzzfh, fromDate, toDate, hbxh, waybill->text());
         const QString none = QStringLiteral("没有查询到您需要的数据！");
         if (qzzfh.isEmpty() && scanBox)
@@ -217,7 +217,7 @@ void ScanListController::queryUnnumbered()
         const qint64 hbxh = ShippingPrompts::mergeNumber(m_panel.unnumberedGroup());
         if (hbxh == 0)
             refuse(m_panel.unnumberedGroup(), QStringLiteral("智能序号不能为空！"));
-        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        DataSet &qzzfh = *m_data.qzzfh();
         ScanListStore::loadUnnumbered(qzzfh, ShippingPrompts::dateOf(from),
                                       ShippingPrompts::dateOf(to), hbxh);
         if (qzzfh.isEmpty())
@@ -237,9 +237,9 @@ void ScanListController::scanAndShip()
         const bool listOnly = m_panel.listOnlyBox()->isChecked();
         if (listOnly)
             listNumber(number);
-        ScanListStore(m_dbhouse.database()).numberUnnumbered(hbxh, number);
+        ScanListStore(m_data.database()).numberUnnumbered(hbxh, number);
         m_scanBoxes.clearRefusal(edit);
-        ScanListStore::loadByWaybill(*m_dbhouse.qzzfh(), number, false);
+        ScanListStore::loadByWaybill(*m_data.qzzfh(), number, false);
         ship = !listOnly;
         if (!ship)
             edit->clear();

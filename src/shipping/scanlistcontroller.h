@@ -8,14 +8,14 @@ class QString;
 class QWidget;
 class ScanBoxes;
 class ShippingListController;
-class Tdbhouse;
+class ShippingData;
 
 // The commands of the waybill-number lists: scanning into the pre-scanned list and its menu,
 // the increment over merge groups, the query by waybill number and the query of unnumbered
 // rows with scan-and-ship. The runs it starts are the shipping list's.
 class ScanListController {
 public:
-    ScanListController(Tdbhouse &dbhouse, CommandGuard &guard, ScanBoxes &scanBoxes,
+    ScanListController(ShippingData &data, CommandGuard &guard, ScanBoxes &scanBoxes,
                        ScanListPanel &panel, ShippingListController &runs, QWidget *dialogOwner);
 
     // The panel's part of each showing: the list and the date boxes.
@@ -39,7 +39,7 @@ private:
     // Adds a scanned number to the pre-scanned list unless it is there; shown last.
     void listNumber(const QString &number);
 
-    Tdbhouse &m_dbhouse;
+    ShippingData &m_data;
     CommandGuard &m_guard;
     ScanBoxes &m_scanBoxes;
     ScanListPanel &m_panel;

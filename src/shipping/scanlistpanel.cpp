@@ -19,11 +19,11 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datebox.h"
-#include "dbhouse.h"
 #include "handlerguard.h"
 #include "scanboxes.h"
 #include "scanlistcontroller.h"
 #include "shippingcontrols.h"
+#include "shippingdata.h"
 
 namespace {
 
@@ -53,15 +53,15 @@ QWidget *twoRowTab(QWidget *parent, QHBoxLayout *&first, QHBoxLayout *&second)
 
 } // namespace
 
-ScanListPanel::ScanListPanel(Tdbhouse &dbhouse, ControlButtons &buttons, ScanBoxes &scanBoxes,
+ScanListPanel::ScanListPanel(ShippingData &data, ControlButtons &buttons, ScanBoxes &scanBoxes,
                              QWidget *parent)
     : QObject(parent), m_scanBoxes(scanBoxes)
 {
-    buildListBox(dbhouse, buttons, parent);
+    buildListBox(data, buttons, parent);
     buildTabs(buttons, parent);
 }
 
-void ScanListPanel::buildListBox(Tdbhouse &dbhouse, ControlButtons &buttons, QWidget *parent)
+void ScanListPanel::buildListBox(ShippingData &data, ControlButtons &buttons, QWidget *parent)
 {
     m_listBox = named(ShippingControl::ScanPanel,
                       new QGroupBox(captionOf(ShippingControl::ScanPanel), parent));
@@ -87,7 +87,7 @@ void ScanListPanel::buildListBox(Tdbhouse &dbhouse, ControlButtons &buttons, QWi
     row->addWidget(m_listMenuButton);
     layout->addLayout(row);
     m_numberList = named(ShippingControl::NumberList, new DataGrid(m_listBox));
-    m_numberList->setModel(dbhouse.qkdh_s());
+    m_numberList->setModel(data.qkdh_s());
     m_numberList->setColumns({DataGrid::Column::of("kddh", "快递单号", 124)});
     m_numberList->setReadOnly(true);
     m_numberList->view()->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -13,7 +13,7 @@ class QToolButton;
 class QWidget;
 class ScanBoxes;
 class ScanListController;
-class Tdbhouse;
+class ShippingData;
 
 // The waybill-number lists: the pre-scanned list beside the page ("预扫描快递单号批量发货")
 // and three tabs under the shipping list: the increment from a start number, the query by
@@ -24,7 +24,7 @@ public:
     // The four date boxes with their ">>>" picker buttons.
     enum DateField { NumberedFrom, NumberedTo, UnnumberedFrom, UnnumberedTo };
 
-    ScanListPanel(Tdbhouse &dbhouse, ControlButtons &buttons, ScanBoxes &scanBoxes,
+    ScanListPanel(ShippingData &data, ControlButtons &buttons, ScanBoxes &scanBoxes,
                   QWidget *parent);
     // Sends the keys and clicks of the panel's boxes and grid to the controller.
     void connectTo(ScanListController &controller);
@@ -53,7 +53,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildListBox(Tdbhouse &dbhouse, ControlButtons &buttons, QWidget *parent);
+    void buildListBox(ShippingData &data, ControlButtons &buttons, QWidget *parent);
     void buildTabs(ControlButtons &buttons, QWidget *parent);
 
     ScanBoxes &m_scanBoxes;

@@ -8,11 +8,12 @@
 #include "mainwindow.h"
 #include "orderlistpage.h"
 #include "orderlistquery.h"
+#include "shippingdata.h"
 #include "shippingwindow.h"
 
-ShippingLaunchers::ShippingLaunchers(MainWindow &frame, Tdbhouse &dbhouse,
-                                     const OrderListPage &orderList, ShippingWindow &window)
-    : m_dbhouse(dbhouse), m_orderList(orderList), m_window(window)
+ShippingLaunchers::ShippingLaunchers(MainWindow &frame, const OrderListPage &orderList,
+                                     ShippingWindow &window)
+    : m_data(window.data()), m_orderList(orderList), m_window(window)
 {
     showWindow = [this] {
         m_window.exec();
@@ -26,11 +27,14 @@ ShippingLaunchers::ShippingLaunchers(MainWindow &frame, Tdbhouse &dbhouse,
 ShippingLaunchers *ShippingLaunchers::install(MainWindow &frame, TGlobal &settings,
                                               Tdbhouse &dbhouse, const OrderListPage &orderList)
 {
-    auto *window = new ShippingWindow(dbhouse, settings, &frame);
+    auto *data = new ShippingData(dbhouse);
+    auto *window = new ShippingWindow(*data, settings, &frame);
+    // The data sets go with the window, after the panels that show them.
+    data->setParent(window);
     window->hooks().showStatusList = [&frame] {
         frame.MyAdd();
     };
-    auto *launchers = new ShippingLaunchers(frame, dbhouse, orderList, *window);
+    auto *launchers = new ShippingLaunchers(frame, orderList, *window);
     QObject::connect(window, &QObject::destroyed, window, [launchers] { delete launchers; });
     return launchers;
 }
@@ -57,10 +61,10 @@ void ShippingLaunchers::shipAllListedOrders()
 
 void ShippingLaunchers::launch(ShippingStore::Launcher launcher)
 {
-    const DataSet &qalldd = *m_dbhouse.qalldd();
+    const DataSet &qalldd = *m_data.dbhouse().qalldd();
     if (!qalldd.isOpen() || qalldd.isEmpty())
         return;
-    DataSet &qzzfh = *m_dbhouse.qzzfh();
+    DataSet &qzzfh = *m_data.qzzfh();
     qzzfh.close();
     ShippingStore::LauncherFilter filter;
     if (launcher == ShippingStore::Launcher::CurrentOrder) {

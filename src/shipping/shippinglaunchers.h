@@ -8,6 +8,7 @@ class OrderListPage;
 class MainWindow;
 class ShippingWindow;
 class TGlobal;
+class ShippingData;
 class Tdbhouse;
 
 // The entries into automatic shipping from the main window ("自动发货" menu): each loads the
@@ -15,10 +16,10 @@ class Tdbhouse;
 // modally. The module also makes that window, once, for the whole run.
 class ShippingLaunchers {
 public:
-    ShippingLaunchers(MainWindow &frame, Tdbhouse &dbhouse, const OrderListPage &orderList,
-                      ShippingWindow &window);
+    ShippingLaunchers(MainWindow &frame, const OrderListPage &orderList, ShippingWindow &window);
 
-    // Makes the auto-shipping window and sets the four shipping commands.
+    // Makes the shipping data sets and the auto-shipping window, and sets the four shipping
+    // commands.
     static ShippingLaunchers *install(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse,
                                       const OrderListPage &orderList);
 
@@ -34,7 +35,7 @@ public:
 private:
     void launch(ShippingStore::Launcher launcher);
 
-    Tdbhouse &m_dbhouse;
+    ShippingData &m_data;
     const OrderListPage &m_orderList;
     ShippingWindow &m_window;
 };

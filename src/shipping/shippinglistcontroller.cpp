@@ -16,6 +16,7 @@
 #include "marketplace.h"
 #include "programtitles.h"
 #include "prompter.h"
+#include "shippingdata.h"
 #include "shippinglistpanel.h"
 #include "shippingrunview.h"
 #include "shippingstore.h"
@@ -27,22 +28,22 @@ const QString messageTitle = ProgramTitle::mainProgram();
 
 } // namespace
 
-ShippingListController::ShippingListController(Tdbhouse &dbhouse, TGlobal &settings,
+ShippingListController::ShippingListController(ShippingData &data, TGlobal &settings,
                                                CommandGuard &guard, ShippingListPanel &panel,
                                                ShippingRunView &view)
-    : m_dbhouse(dbhouse), m_settings(settings), m_guard(guard), m_panel(panel), m_view(view),
-      m_shipper(dbhouse, view)
+    : m_data(data), m_settings(settings), m_guard(guard), m_panel(panel), m_view(view),
+      m_shipper(data, view)
 {
 }
 
 void ShippingListController::prepareShowing()
 {
     m_panel.showProgress(QString());
-    ShippingStore store(m_dbhouse.database());
+    ShippingStore store(m_data.database());
     store.clearCourierButtons();
     m_panel.shippingGrid()->setFocus();
     m_panel.shippingGrid()->setCurrentColumn(2);
-    m_panel.shopBox()->setCurrentText(m_settings.str_dcdp);
+    m_panel.shopBox()->setCurrentText(m_settings.shopName());
     store.clearBarcodeCheck();
 }
 
@@ -65,8 +66,8 @@ void ShippingListController::reportPageTimeout()
 void ShippingListController::autoLogin()
 {
     m_guard.run([this] {
-        const QString shop = m_settings.str_dcdp;
-        const QString password = storedLoginPassword(m_dbhouse.database(), shop);
+        const QString shop = m_settings.shopName();
+        const QString password = storedLoginPassword(m_data.database(), shop);
         if (!m_view.openPage(Marketplace::taobaoLogisticsList())) {
             if (!m_guard.stopRequested())
                 reportPageTimeout();
@@ -87,7 +88,7 @@ void ShippingListController::manualLogin()
 void ShippingListController::queryUnshipped()
 {
     m_guard.run([this] {
-        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        DataSet &qzzfh = *m_data.qzzfh();
         ShippingStore::loadUnshipped(qzzfh, m_panel.shopBox()->currentText(),
                                      m_panel.printedOnlyBox()->isChecked());
         if (qzzfh.isEmpty())
@@ -98,7 +99,7 @@ void ShippingListController::queryUnshipped()
 void ShippingListController::markRow(const QString &field, const QVariant &value)
 {
     m_guard.run([&] {
-        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        DataSet &qzzfh = *m_data.qzzfh();
         if (!qzzfh.isOpen() || qzzfh.isEmpty())
             return;
         qzzfh.edit();
@@ -131,7 +132,7 @@ void ShippingListController::resetShipped()
 void ShippingListController::rememberPressedRow()
 {
     try {
-        const DataSet &qzzfh = *m_dbhouse.qzzfh();
+        const DataSet &qzzfh = *m_data.qzzfh();
         if (qzzfh.isOpen() && !qzzfh.isEmpty())
             m_rememberedIid = qzzfh.integer(QStringLiteral("iid"));
     } catch (const std::exception &error) {
@@ -143,7 +144,7 @@ void ShippingListController::rememberPressedRow()
 void ShippingListController::saveListEdits()
 {
     m_guard.run([this] {
-        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        DataSet &qzzfh = *m_data.qzzfh();
         if (!qzzfh.isOpen() || qzzfh.isEmpty())
             return;
         explainFailure(QStringLiteral("发货列表的修改没有保存。"), [&] {
@@ -169,7 +170,7 @@ void ShippingListController::pickStatus(const QString &field)
     if (field.toUpper() != QLatin1String("DDZT") || !m_hooks.pickValue)
         return;
     m_guard.run([this] {
-        DataSet &statuses = *m_dbhouse.ADOQuery2();
+        DataSet &statuses = *m_data.dbhouse().ADOQuery2();
         statuses.close();
         statuses.setSql(QStringLiteral("select ddzt as 订单状态 from tb_ddztb "));
         statuses.open();
@@ -177,7 +178,7 @@ void ShippingListController::pickStatus(const QString &field)
             m_panel.shippingGrid()->currentCellRect(), statuses, {QStringLiteral("订单状态")});
         if (!picked || picked->isEmpty())
             return;
-        DataSet &qzzfh = *m_dbhouse.qzzfh();
+        DataSet &qzzfh = *m_data.qzzfh();
         qzzfh.edit();
         qzzfh.setField(QStringLiteral("ddzt"), picked->first());
         ShippingStore::postOrCancel(qzzfh);
@@ -194,7 +195,7 @@ void ShippingListController::openShippingPage()
 {
     m_guard.run([this] {
         m_view.showBrowser();
-        const QString ddh = m_dbhouse.qzzfh()->text(QStringLiteral("ddh"));
+        const QString ddh = m_data.qzzfh()->text(QStringLiteral("ddh"));
         const QString address = Marketplace::taobaoLogisticsHost() +
                                 QStringLiteral("/user/consign.htm?trade_id=") +
                                 QString::fromLatin1(QUrl::toPercentEncoding(ddh));

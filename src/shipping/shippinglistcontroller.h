@@ -15,7 +15,7 @@ class DataSet;
 class ShippingListPanel;
 class ShippingRunView;
 class TGlobal;
-class Tdbhouse;
+class ShippingData;
 
 // The commands of the shipping list: the logins, the query of unshipped orders, the row
 // marks, the saving of edits, the status picker, and the runs over the list.
@@ -34,7 +34,7 @@ public:
         std::function<void()> showStatusList;
     };
 
-    ShippingListController(Tdbhouse &dbhouse, TGlobal &settings, CommandGuard &guard,
+    ShippingListController(ShippingData &data, TGlobal &settings, CommandGuard &guard,
                            ShippingListPanel &panel, ShippingRunView &view);
 
     Hooks &hooks() { return m_hooks; }
@@ -75,7 +75,7 @@ private:
     void markRow(const QString &field, const QVariant &value);
     void openLogistics();
 
-    Tdbhouse &m_dbhouse;
+    ShippingData &m_data;
     TGlobal &m_settings;
     CommandGuard &m_guard;
     ShippingListPanel &m_panel;

@@ -15,8 +15,8 @@
 
 #include "controlbuttons.h"
 #include "datagrid.h"
-#include "dbhouse.h"
 #include "shippingcontrols.h"
+#include "shippingdata.h"
 #include "webbrowser.h"
 
 namespace {
@@ -75,7 +75,7 @@ QLabel *makeLabel(const char *text, QWidget *parent)
 
 } // namespace
 
-ShippingListPanel::ShippingListPanel(Tdbhouse &dbhouse, ControlButtons &buttons, QWidget *checkTab,
+ShippingListPanel::ShippingListPanel(ShippingData &data, ControlButtons &buttons, QWidget *checkTab,
                                      QWidget *parent)
     : QWidget(parent)
 {
@@ -97,7 +97,7 @@ ShippingListPanel::ShippingListPanel(Tdbhouse &dbhouse, ControlButtons &buttons,
     m_grid = named(ShippingControl::ShippingList, new DataGrid(splitter));
     // The grid's layout settings are stored under the window's own name.
     m_grid->setOwnerClassName(objectNameOf(ShippingControl::Window));
-    m_grid->setModel(dbhouse.qzzfh_s());
+    m_grid->setModel(data.qzzfh_s());
     m_grid->setColumns(shippingColumns());
     m_grid->setMultiSelect(true);
     m_grid->setRowNumbers(true);

@@ -14,7 +14,7 @@ class QLabel;
 class QProgressBar;
 class QRadioButton;
 class QTabWidget;
-class Tdbhouse;
+class ShippingData;
 class WebBrowser;
 
 // The page "淘宝拍拍自动发货": the shipping list qzzfh in an editable grid with its commands,
@@ -24,7 +24,7 @@ class ShippingListPanel : public QWidget {
     Q_OBJECT
 public:
     // checkTab goes into the browser's tabs after the two browsers.
-    ShippingListPanel(Tdbhouse &dbhouse, ControlButtons &buttons, QWidget *checkTab,
+    ShippingListPanel(ShippingData &data, ControlButtons &buttons, QWidget *checkTab,
                       QWidget *parent);
 
     DataGrid *shippingGrid() const { return m_grid; }

@@ -24,10 +24,10 @@
 #include "barcodecheckcontroller.h"
 #include "barcodecheckpanel.h"
 #include "datagrid.h"
-#include "dbhouse.h"
 #include "handlerguard.h"
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
+#include "shippingdata.h"
 #include "shippinglistpanel.h"
 #include "webbrowser.h"
 
@@ -205,8 +205,8 @@ QString captionOf(ShippingControl control)
     return QString::fromUtf8(shippingControl(control).caption);
 }
 
-ShippingWindow::ShippingWindow(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
-    : QDialog(parent), m_dbhouse(dbhouse)
+ShippingWindow::ShippingWindow(ShippingData &data, TGlobal &settings, QWidget *parent)
+    : QDialog(parent), m_data(data)
 {
     named(C::Window, this);
     setWindowTitle(captionOf(C::Window));
@@ -220,15 +220,14 @@ ShippingWindow::ShippingWindow(Tdbhouse &dbhouse, TGlobal &settings, QWidget *pa
         QTimer::singleShot(0, this, [this] { reject(); });
     };
 
-    m_checkPanel = new BarcodeCheckPanel(dbhouse, m_scanBoxes, this);
-    m_scanPanel = new ScanListPanel(dbhouse, m_buttons, m_scanBoxes, this);
+    m_checkPanel = new BarcodeCheckPanel(data, m_scanBoxes, this);
+    m_scanPanel = new ScanListPanel(data, m_buttons, m_scanBoxes, this);
     m_pages = named(C::Pages, new QTabWidget(this));
-    m_listPanel = new ShippingListPanel(dbhouse, m_buttons, m_checkPanel, m_pages);
-    m_list =
-        std::make_unique<ShippingListController>(dbhouse, settings, m_guard, *m_listPanel, *this);
-    m_scanList = std::make_unique<ScanListController>(dbhouse, m_guard, m_scanBoxes, *m_scanPanel,
+    m_listPanel = new ShippingListPanel(data, m_buttons, m_checkPanel, m_pages);
+    m_list = std::make_unique<ShippingListController>(data, settings, m_guard, *m_listPanel, *this);
+    m_scanList = std::make_unique<ScanListController>(data, m_guard, m_scanBoxes, *m_scanPanel,
                                                       *m_list, this);
-    m_barcodeCheck = std::make_unique<BarcodeCheckController>(dbhouse, m_guard, m_scanBoxes,
+    m_barcodeCheck = std::make_unique<BarcodeCheckController>(data, m_guard, m_scanBoxes,
                                                               *m_checkPanel, *m_list);
     m_scanPanel->connectTo(*m_scanList);
     m_checkPanel->connectTo(*m_barcodeCheck);
@@ -423,6 +422,6 @@ void ShippingWindow::prepareShowing()
 
 void ShippingWindow::closing()
 {
-    m_dbhouse.qkdh()->close();
-    m_dbhouse.qzzfh()->close();
+    m_data.qkdh()->close();
+    m_data.qzzfh()->close();
 }

@@ -19,7 +19,7 @@ class ScanListController;
 class ScanListPanel;
 class ShippingListPanel;
 class TGlobal;
-class Tdbhouse;
+class ShippingData;
 
 // The auto-shipping window "自动发货". It composes three panels, each with its controller:
 // the shipping list with its browser and runs, the waybill-number lists, and the barcode check;
@@ -34,10 +34,11 @@ class ShippingWindow : public QDialog, public ShippingRunView {
 public:
     using Hooks = ShippingListController::Hooks;
 
-    ShippingWindow(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent = nullptr);
+    ShippingWindow(ShippingData &data, TGlobal &settings, QWidget *parent = nullptr);
     ~ShippingWindow() override;
 
     Hooks &hooks() { return m_list->hooks(); }
+    ShippingData &data() const { return m_data; }
 
     ShippingListPanel &listPanel() const { return *m_listPanel; }
     ScanListPanel &scanPanel() const { return *m_scanPanel; }
@@ -91,7 +92,7 @@ private:
     void prepareShowing();
     void closing();
 
-    Tdbhouse &m_dbhouse;
+    ShippingData &m_data;
     CommandGuard m_guard;
     ScanBoxes m_scanBoxes{m_guard};
     ControlButtons m_buttons;

@@ -317,7 +317,7 @@ void TestCapturePage::captureStoresThePageOnceAndLogsDuplicates()
 
     // The greeting's shop becomes the current shop and the shop of every row.
     QCOMPARE(control<QComboBox>("cbmcdp")->currentText(), QStringLiteral("测试店铺"));
-    QCOMPARE(m_fixture->settings()->str_dcdp, QStringLiteral("测试店铺"));
+    QCOMPARE(m_fixture->settings()->shopName(), QStringLiteral("测试店铺"));
 
     QCOMPARE(column(QStringLiteral("select ddh from tb_ddb order by ddh")),
              (QStringList{"12345678901234", "22222222222222", "22222222222222_2", "33333333333333",
@@ -672,7 +672,7 @@ void TestCapturePage::automaticLoginKeepsThePasswordFromOtherHosts()
     add.bindText(QStringLiteral("tbyhm"), shop);
     add.bindText(QStringLiteral("mm"), lock(QStringLiteral("secret"), qmvsysKey()));
     add.exec();
-    m_fixture->settings()->str_dcdp = shop;
+    m_fixture->settings()->setShopName(shop);
     // The same login page, but served from a host that is not the marketplace's login host.
     QString foreign = m_server.base();
     foreign.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));

@@ -247,7 +247,7 @@ void TestPaipaiCapture::dealsThroughTheBrowser()
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb")), QStringList{"4"});
     QCOMPARE(column(QStringLiteral("select dwmc from tb_fhrxxb where tbyhm = 'abc'")),
              QStringList{"abc"});
-    QCOMPARE(m_fixture->settings()->str_dcdp, QStringLiteral("abc"));
+    QCOMPARE(m_fixture->settings()->shopName(), QStringLiteral("abc"));
 
     // The list was asked for page by page with the marketplace's own query, and each deal's
     // page once.

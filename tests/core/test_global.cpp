@@ -76,17 +76,15 @@ private Q_SLOTS:
         {
             TGlobal g;
             QCOMPARE(g.filePath(), path);
-            QCOMPARE(g.str_dcwl, QStringLiteral("申通09"));
-            QCOMPARE(g.str_dcdp, TGlobal::defaultShopName());
-            QCOMPARE(g.str_updy, QStringLiteral("打印发货单之后"));
-            QCOMPARE(g.str_jc, QStringLiteral("1"));
-            QCOMPARE(g.str_cjys, QStringLiteral("1"));
-            QCOMPARE(g.cbdpxz, QStringLiteral("1"));
-            QCOMPARE(g.str_mykd, QStringLiteral("申通批量打印"));
-            QCOMPARE(g.str_myfhd, QStringLiteral("A4简明多单据批量打印"));
-            QCOMPARE(g.str_dylx, QStringLiteral("1"));
-            QCOMPARE(g.str_exepath, QString());
-            QCOMPARE(g.strhttpt, Marketplace::taobaoHome());
+            QCOMPARE(g.defaultCourier(), QStringLiteral("申通09"));
+            QCOMPARE(g.shopName(), TGlobal::defaultShopName());
+            QCOMPARE(g.markPrintedAfter(), QStringLiteral("打印发货单之后"));
+            QVERIFY(g.warnsOfOtherAddress() && g.stableCapture() && g.senderByOrderShop());
+            QCOMPARE(g.defaultWaybillStyle(), QStringLiteral("申通批量打印"));
+            QCOMPARE(g.defaultNoteStyle(), QStringLiteral("A4简明多单据批量打印"));
+            QVERIFY(g.noteAfterWaybill());
+            QCOMPARE(g.mainProgramFolder(), QString());
+            QCOMPARE(g.browserStartPage(), Marketplace::taobaoHome());
             QVERIFY(!QFile::exists(path)); // reading alone writes nothing
         }
         const QString text = readFile(path);
@@ -94,6 +92,8 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("[Judge]")));
         QCOMPARE(keyOrder(text), tableOrder);
         QVERIFY(text.contains(QStringLiteral("str_myfhd=A4简明多单据批量打印")));
+        for (const char *flag : {"str_jc", "str_cjys", "cbdpxz", "str_dylx"})
+            QVERIFY2(text.contains(QLatin1String(flag) + QStringLiteral("=1\n")), flag);
     }
 
     void lowerCaseSectionIsReadAndRewrittenInPlace()
@@ -103,10 +103,10 @@ private Q_SLOTS:
                                        "[Other]\nx=1\n"));
         {
             TGlobal g;
-            QCOMPARE(g.str_dcwl, QStringLiteral("圆通"));
-            QCOMPARE(g.str_jc, QString()); // present but empty: not the default
-            QCOMPARE(g.str_cjys, QStringLiteral("1"));
-            g.str_dcwl = QStringLiteral("中通");
+            QCOMPARE(g.defaultCourier(), QStringLiteral("圆通"));
+            QVERIFY(g.warnsOfOtherAddress()); // present but empty: kept as it is, below
+            QVERIFY(g.stableCapture());
+            g.setDefaultCourier(QStringLiteral("中通"));
         }
         const QString text = readFile(path);
         QCOMPARE(text.count(QRegularExpression(QStringLiteral("^\\[judge\\]"),
@@ -117,9 +117,9 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("foreign=keep me")));
         QVERIFY(text.contains(QStringLiteral("[Other]\nx=1")));
         QVERIFY(!text.contains(QStringLiteral("圆通")));
+        QVERIFY(text.contains(QStringLiteral("str_jc=\n")));
         TGlobal again;
-        QCOMPARE(again.str_jc, QString());
-        QCOMPARE(again.str_dcwl, QStringLiteral("中通"));
+        QCOMPARE(again.defaultCourier(), QStringLiteral("中通"));
     }
 
     void captureProgramReadsTenAndWritesNine()
@@ -130,12 +130,12 @@ private Q_SLOTS:
         {
             TGlobal g(TGlobal::Program::Capture);
             QCOMPARE(g.filePath(), path);
-            QCOMPARE(g.str_dcdp, QStringLiteral("小店"));
-            QCOMPARE(g.str_exepath, QStringLiteral("/opt/kestrow/"));
-            QCOMPARE(g.strhttpt, Marketplace::taobaoHome()); // not read
-            g.str_exepath = QStringLiteral("/elsewhere/");
-            g.strhttpt = QStringLiteral("changed");
-            g.str_dcdp = QStringLiteral("大店");
+            QCOMPARE(g.shopName(), QStringLiteral("小店"));
+            QCOMPARE(g.mainProgramFolder(), QStringLiteral("/opt/kestrow/"));
+            QCOMPARE(g.browserStartPage(), Marketplace::taobaoHome()); // not read
+            g.setMainProgramFolder(QStringLiteral("/elsewhere/"));
+            g.setBrowserStartPage(QStringLiteral("changed"));
+            g.setShopName(QStringLiteral("大店"));
         }
         const QString text = readFile(path);
         QVERIFY(text.contains(QStringLiteral("str_exepath=/opt/kestrow/")));
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(path));
         {
             TGlobal g(TGlobal::Program::Main, path);
-            QCOMPARE(g.str_dcwl, QStringLiteral("申通09"));
+            QCOMPARE(g.defaultCourier(), QStringLiteral("申通09"));
             QVERIFY_THROWS_EXCEPTION(SettingsWriteError, g.SaveSettings());
             prompter.forget();
         }
@@ -181,9 +181,9 @@ private Q_SLOTS:
                              "str_dcwl=申通09\r\nstr_myfhd=三等分高发货单批量打印\r\n")));
         {
             TGlobal g(which);
-            QCOMPARE(g.str_dcdp, QStringLiteral("我的老店"));
-            QCOMPARE(g.str_myfhd, QStringLiteral("三等分高发货单批量打印"));
-            g.str_dcwl = QStringLiteral("圆通");
+            QCOMPARE(g.shopName(), QStringLiteral("我的老店"));
+            QCOMPARE(g.defaultNoteStyle(), QStringLiteral("三等分高发货单批量打印"));
+            g.setDefaultCourier(QStringLiteral("圆通"));
         }
         QVERIFY(prompter.shown.isEmpty());
         const QByteArray after = readBytes(path);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(after.contains(QStringLiteral("str_dcwl=圆通\r\n").toUtf8()));
         QVERIFY(after.contains(QStringLiteral("str_myfhd=三等分高发货单批量打印").toUtf8()));
         TGlobal again(which);
-        QCOMPARE(again.str_dcdp, QStringLiteral("我的老店"));
+        QCOMPARE(again.shopName(), QStringLiteral("我的老店"));
     }
 
     // Neither UTF-8 nor GBK: said once, the run uses the defaults, the file stays as it was.
@@ -205,9 +205,9 @@ private Q_SLOTS:
             TGlobal g;
             QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure).size(), 1);
             QVERIFY2(prompter.texts().first().contains(path), qPrintable(prompter.texts().first()));
-            QCOMPARE(g.str_dcdp, TGlobal::defaultShopName());
-            QCOMPARE(g.str_dcwl, QStringLiteral("申通09"));
-            g.str_dcwl = QStringLiteral("圆通");
+            QCOMPARE(g.shopName(), TGlobal::defaultShopName());
+            QCOMPARE(g.defaultCourier(), QStringLiteral("申通09"));
+            g.setDefaultCourier(QStringLiteral("圆通"));
             g.SaveSettings(); // a save during the run says nothing more
         }
         QCOMPARE(prompter.shown.size(), 1);
@@ -235,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(prompter.shown.isEmpty());
         {
             TGlobal g;
-            g.str_dcwl = QStringLiteral("圆通");
+            g.setDefaultCourier(QStringLiteral("圆通"));
             QVERIFY_THROWS_EXCEPTION(SettingsWriteError, g.SaveSettings());
             prompter.forget();
         }

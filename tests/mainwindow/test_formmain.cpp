@@ -169,7 +169,7 @@ void TestFormmain::firstShowing()
     QVERIFY(couriers->count() > 0);
     QCOMPARE(couriers->itemText(0), QStringLiteral("申通E物流"));
     QCOMPARE(couriers->currentText(), QStringLiteral("韵达快运"));
-    QCOMPARE(m_fixture->settings()->str_dcwl, QStringLiteral("韵达快运"));
+    QCOMPARE(m_fixture->settings()->defaultCourier(), QStringLiteral("韵达快运"));
 
     // Navigator: four pages in order, each with its tree.
     auto *navigator = m_fixture->window()->findChild<QToolBox *>();
@@ -201,7 +201,7 @@ void TestFormmain::firstShowing()
 
     QVERIFY(m_fixture->window()->Timer2()->isActive());
     QVERIFY(m_fixture->window()->Timer3()->isActive());
-    QVERIFY(dbware().mainWindowShown);
+    QVERIFY(m_fixture->window()->offersBackupAtClose());
     QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
@@ -249,7 +249,7 @@ void TestFormmain::startupTimerLoadsListAndUnticksShopChoice()
     QTRY_VERIFY_WITH_TIMEOUT(!shopChoice->isChecked(),
                              TestWaits::afterInterval(Intervals::current().startupOneShot));
     QVERIFY(!m_fixture->window()->Timer3()->isActive());
-    QCOMPARE(m_fixture->settings()->cbdpxz, QStringLiteral("0"));
+    QVERIFY(!m_fixture->settings()->senderByOrderShop());
 
     // The common query now holds the date range, in merge-number order.
     DataSet *orders = m_fixture->dbhouse()->qalldd();

@@ -571,9 +571,9 @@ void TestMainMenus::refreshAndExit()
 void TestMainMenus::settingsItemShowsStoredValues()
 {
     makeWindow();
-    m_fixture->settings()->str_updy = QStringLiteral("打印快递单之后");
-    m_fixture->settings()->str_jc = QStringLiteral("0");
-    m_fixture->settings()->str_cjys = QStringLiteral("1");
+    m_fixture->settings()->setMarkPrintedAfter(QStringLiteral("打印快递单之后"));
+    m_fixture->settings()->setWarnsOfOtherAddress(false);
+    m_fixture->settings()->setStableCapture(true);
     QCOMPARE(m_fixture->window()->PageControl1()->currentWidget()->objectName(),
              QStringLiteral("tabs1"));
     press(QStringLiteral("s_ctsz"));
@@ -586,8 +586,8 @@ void TestMainMenus::settingsItemShowsStoredValues()
     QVERIFY(m_fixture->window()->findChild<QCheckBox *>(QStringLiteral("cbcs2"))->isChecked());
 
     // Entering the page by its tab shows them too.
-    m_fixture->settings()->str_updy = QStringLiteral("打印发货单之后");
-    m_fixture->settings()->str_jc = QStringLiteral("1");
+    m_fixture->settings()->setMarkPrintedAfter(QStringLiteral("打印发货单之后"));
+    m_fixture->settings()->setWarnsOfOtherAddress(true);
     m_fixture->window()->showPage(MainWindow::Page::OrderList);
     QTabBar *tabs = m_fixture->window()->PageControl1()->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(4).center());
@@ -617,7 +617,7 @@ void TestMainMenus::immediateWrites()
     courier->setEditText(QStringLiteral("顺丰速运"));
     QCOMPARE(stored("str_dcwl"), QStringLiteral("顺丰速运"));
     courier->setEditText(QString());
-    QCOMPARE(m_fixture->settings()->str_dcwl, QStringLiteral("顺丰速运"));
+    QCOMPARE(m_fixture->settings()->defaultCourier(), QStringLiteral("顺丰速运"));
     QCOMPARE(stored("str_dcwl"), QStringLiteral("顺丰速运"));
     QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
@@ -794,7 +794,7 @@ void TestMainMenus::senderListRefillsShops()
     closingModal([&] { press(item); });
     QCOMPARE(shops->findText(QStringLiteral("新店")) >= 0, refilled);
     QCOMPARE(shops->currentText(), QStringLiteral("我的店铺"));
-    QCOMPARE(m_fixture->settings()->str_dcdp, QStringLiteral("我的店铺"));
+    QCOMPARE(m_fixture->settings()->shopName(), QStringLiteral("我的店铺"));
 }
 
 QTEST_MAIN(TestMainMenus)

@@ -154,9 +154,13 @@ void TestSettingsPage::saveSettings()
     for (const char *key : pageKeys)
         inFile << stored(key);
     QCOMPARE(inFile, expected);
-    const QStringList inMemory = {m_settings->str_updy,  m_settings->str_jc,
-                                  m_settings->str_cjys,  m_settings->str_mykd,
-                                  m_settings->str_myfhd, m_settings->str_dylx};
+    const auto flag = [](bool on) {
+        return on ? QStringLiteral("1") : QStringLiteral("0");
+    };
+    const QStringList inMemory = {
+        m_settings->markPrintedAfter(),    flag(m_settings->warnsOfOtherAddress()),
+        flag(m_settings->stableCapture()), m_settings->defaultWaybillStyle(),
+        m_settings->defaultNoteStyle(),    flag(m_settings->noteAfterWaybill())};
     QCOMPARE(inMemory, expected);
     if (message == QStringLiteral("输入内容不对,参数没有保存！"))
         QCOMPARE(readBack(settingsPath()), fileBefore);
@@ -202,9 +206,12 @@ void TestSettingsPage::showSettings()
     QFETCH(bool, cjysTicked);
     m_page->warnOtherAddressBox()->setChecked(!jcTicked);
     m_page->stableCaptureBox()->setChecked(!cjysTicked);
-    m_settings->str_updy = updy;
-    m_settings->str_jc = jc;
-    m_settings->str_cjys = cjys;
+    // Texts other than "1" and "0" reach the settings only from the file.
+    m_folders->writeHomeFile(QStringLiteral("kestrow.ini"),
+                             QStringLiteral("[Judge]\nstr_updy=%1\nstr_jc=%2\nstr_cjys=%3\n")
+                                 .arg(updy, jc, cjys)
+                                 .toUtf8());
+    m_settings->LoadSettings();
     m_page->showSettings();
     QCOMPARE(m_page->markPrintedBox()->currentText(), updy);
     QCOMPARE(m_page->warnOtherAddressBox()->isChecked(), jcTicked);
@@ -214,7 +221,7 @@ void TestSettingsPage::showSettings()
 void TestSettingsPage::noteAfterWaybillIsStoredAtOnce()
 {
     m_page->noteAfterWaybillBox()->click();
-    QCOMPARE(m_settings->str_dylx, QStringLiteral("1"));
+    QVERIFY(m_settings->noteAfterWaybill());
     QCOMPARE(stored("str_dylx"), QStringLiteral("1"));
     m_page->noteAfterWaybillBox()->click();
     QCOMPARE(stored("str_dylx"), QStringLiteral("0"));

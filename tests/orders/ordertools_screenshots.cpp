@@ -95,9 +95,11 @@ int main(int argc, char **argv)
     OrderStatisticsStore(db).refillShippingStatistics(
         QDateTime(today.addDays(-30), QTime(0, 0)), QDateTime(today, QTime(0, 0)),
         QStringLiteral("日期从:2011-04-28到:2011-05-28发货统计报表"));
-    OrderStatisticsStore::openShippingStatistics(*dbhouse.qfhls());
+    DataSet statistics(QStringLiteral("qfhls"));
+    statistics.setDatabase(db);
+    OrderStatisticsStore::openShippingStatistics(statistics);
     ReportDataRegistry registry;
-    registry.add(QStringLiteral("qftjb_s"), dbhouse.qftjb_s());
+    registry.add(QStringLiteral("qftjb_s"), &statistics);
     Report report(&registry);
     report.load(qEnvironmentVariable("KESTROW_SOURCE_DIR") + QStringLiteral("/report/fhtj.rmf"));
     ReportPreview preview(&report);

@@ -947,7 +947,7 @@ private Q_SLOTS:
         QCOMPARE(window.countText(), QStringLiteral("3"));
         QVERIFY(window.Memo1()->toPlainText().isEmpty());
         QCOMPARE(window.pages()->currentIndex(), 0);
-        QCOMPARE(dbhouse.qlsdy()->rowCount(), 3);
+        QCOMPARE(window.qlsdy()->rowCount(), 3);
 
         // A file broken at row 7 stages nothing and names its row.
         QString broken = taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n");

@@ -207,7 +207,7 @@ void TestOrderList::tabsAndViews()
     QFETCH(StatusTab, tab);
     QFETCH(bool, merge);
     QFETCH(Iids, expected);
-    dbware().listTabsEntered = true;
+    m_controller->pageSwitch()->setListTabsEntered(true);
     setView(merge);
     // Start on another tab, made current from code, which runs nothing.
     page()->setActiveTab(tab == StatusTab::All ? StatusTab::Closed : StatusTab::All);
@@ -220,14 +220,14 @@ void TestOrderList::tabsAndViews()
 void TestOrderList::tabChangeNeedsEnteredFlagAndUser()
 {
     // Before the focus ever entered the pages the change does nothing.
-    dbware().listTabsEntered = false;
+    m_controller->pageSwitch()->setListTabsEntered(false);
     page()->setActiveTab(StatusTab::Printed);
     mark();
     m_controller->queryTab()->statusTabChanged();
     QVERIFY(marked());
 
     // A tab made current from code runs no handler.
-    dbware().listTabsEntered = true;
+    m_controller->pageSwitch()->setListTabsEntered(true);
     page()->setActiveTab(StatusTab::Unpaid);
     QVERIFY(marked());
 
@@ -249,7 +249,7 @@ void TestOrderList::firstTabClickOfAnInactiveWindow()
             [&entered] { entered << "tabs4"; });
 
     // The first click on a status tab still requeries.
-    dbware().listTabsEntered = false;
+    m_controller->pageSwitch()->setListTabsEntered(false);
     mark();
     clickTab(page()->statusTabs(), 1);
     QCOMPARE(page()->activeTab(), StatusTab::NotPrinted);
@@ -257,7 +257,7 @@ void TestOrderList::firstTabClickOfAnInactiveWindow()
     QVERIFY(!m_fixture->window()->isActiveWindow());
 
     // And the first click on a page tab enters the page.
-    dbware().listTabsEntered = false;
+    m_controller->pageSwitch()->setListTabsEntered(false);
     clickTab(control<QTabWidget>("PageControl1"), 3);
     QCOMPARE(entered, QStringList{"tabs4"});
 }
@@ -267,13 +267,13 @@ void TestOrderList::focusInPagesSetsFlag()
     if (!activate())
         QSKIP("the window cannot be made active on this platform");
     control<QComboBox>("cbmcdp")->setFocus(); // outside the pages
-    dbware().listTabsEntered = false;
+    m_controller->pageSwitch()->setListTabsEntered(false);
     page()->editrq1()->setFocus(); // moving inside the pages
-    QVERIFY(dbware().listTabsEntered);
+    QVERIFY(m_controller->pageSwitch()->listTabsEntered());
     control<QComboBox>("cbmcdp")->setFocus();
-    dbware().listTabsEntered = false;
+    m_controller->pageSwitch()->setListTabsEntered(false);
     page()->editdp()->setFocus();
-    QVERIFY(dbware().listTabsEntered);
+    QVERIFY(m_controller->pageSwitch()->listTabsEntered());
 }
 
 void TestOrderList::dateRange_data()
@@ -589,7 +589,7 @@ void TestOrderList::itemGridFollowsPresses()
 
 void TestOrderList::itemGridOfRefundTabAndTabStrip()
 {
-    dbware().listTabsEntered = true;
+    m_controller->pageSwitch()->setListTabsEntered(true);
     setView(true);
     QTabWidget *tabs = page()->statusTabs();
     clickTab(tabs, int(OrderListQuery::allTabs().indexOf(StatusTab::Refund)));
@@ -745,12 +745,12 @@ void TestOrderList::pageSwitch()
     auto *pages = control<QTabWidget>("PageControl1");
 
     // Before the flag is set, nothing.
-    dbware().listTabsEntered = false;
+    m_controller->pageSwitch()->setListTabsEntered(false);
     pages->setCurrentIndex(1);
     m_controller->pageSwitch()->pageChanged();
     QCOMPARE(entered, QStringList{});
 
-    dbware().listTabsEntered = true;
+    m_controller->pageSwitch()->setListTabsEntered(true);
     pages->setCurrentIndex(0);
     for (int i : {2, 3, 4, 1})
         clickTab(pages, i);
@@ -798,7 +798,7 @@ void TestOrderList::treeClick()
     QCOMPARE(iidsOf(*orders()), Iids({13, 1, 3, 5, 6, 7}));
 
     // The next statement of the list drops the tree's condition; the node stays selected.
-    dbware().listTabsEntered = true;
+    m_controller->pageSwitch()->setListTabsEntered(true);
     clickTab(page()->statusTabs(), int(OrderListQuery::allTabs().indexOf(StatusTab::Printed)));
     QCOMPARE(iidsOf(*orders()), Iids({2, 3}));
     QVERIFY(found.first()->isSelected());

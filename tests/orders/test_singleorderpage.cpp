@@ -459,7 +459,7 @@ void TestSingleOrderPage::tabClickLoadsThePage()
     QCOMPARE(p()->totalBox()->text(), QStringLiteral("99.5"));
     QCOMPARE(p()->capturedDateBox()->text(), QStringLiteral("2011-05-27"));
     QVERIFY(p()->courierBox()->count() > 5);
-    QCOMPARE(p()->defaultCourierBox()->currentText(), m_w->fixture.settings()->str_dcwl);
+    QCOMPARE(p()->defaultCourierBox()->currentText(), m_w->fixture.settings()->defaultCourier());
     // Back on the list, the list stands on the page's row.
     m_w->orders()->first();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());

@@ -15,6 +15,7 @@
 #include "notestyles.h"
 #include "orderrows.h"
 #include "pdftext.h"
+#include "query.h"
 #include "report.h"
 #include "reportpreview.h"
 #include "reporttext.h"
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void colourSizeLinesCarryTheirOrderNumber();
     void colourSizeValuesStayWholeOnPaper();
     void notesOfOneBuyerOnTwoDaysStayApart();
+    void noteLinesFollowTheirHeader();
     void guardsAndQuestion();
     void batchRefusals();
     void failedLineInsertRollsBack();
@@ -649,7 +651,7 @@ void TestNotePrint::noteAfterWaybill()
     NoteFixture f;
     f.addOrder(57, QStringLiteral("A1"));
     f.showList();
-    f.main().settings()->str_myfhd = style;
+    f.main().settings()->setDefaultNoteStyle(style);
     // Every note command records itself instead of printing.
     QList<int> pressed;
     for (const NoteStyle &s : NoteStyle::all()) {
@@ -768,6 +770,53 @@ void TestNotePrint::busyDatabaseLeavesStagingWhole()
     OrderRows::exec(second, QStringLiteral("rollback"));
     QCOMPARE(f.headers(), before);
     QCOMPARE(f.lines().size(), 1);
+}
+
+// The templates read a note's lines as the detail of its header.
+void TestNotePrint::noteLinesFollowTheirHeader()
+{
+    NoteFixture f;
+    const Connection db = f.db();
+    const QDate day1(2027, 3, 8);
+    const QDate day2(2027, 3, 9);
+    const auto header = [&db](const QString &buyer, const QDate &day) {
+        Query q(db);
+        q.setSql(QStringLiteral("insert into tb_khb (tbyhm, rq) values (:tbyhm, :rq)"));
+        q.bindText(QStringLiteral("tbyhm"), buyer);
+        q.bindDate(QStringLiteral("rq"), day);
+        q.exec();
+    };
+    const auto line = [&db](const QString &buyer, const QDate &day, const QString &goods) {
+        Query q(db);
+        q.setSql(QStringLiteral("insert into tb_mxb (tbyhm, rq, cpmc) values (:tbyhm, :rq, "
+                                ":cpmc)"));
+        q.bindText(QStringLiteral("tbyhm"), buyer);
+        q.bindDate(QStringLiteral("rq"), day);
+        q.bindText(QStringLiteral("cpmc"), goods);
+        q.exec();
+    };
+    header(QStringLiteral("amy"), day1);
+    header(QStringLiteral("bo"), day1);
+    line(QStringLiteral("amy"), day1, QStringLiteral("连衣裙"));
+    line(QStringLiteral("bo"), day1, QStringLiteral("T恤"));
+    line(QStringLiteral("amy"), day1, QStringLiteral("围巾"));
+    line(QStringLiteral("amy"), day2, QStringLiteral("帽子")); // another day: another note
+
+    DataSet *qkh = f.printing()->qkh();
+    DataSet *qdd = f.printing()->qdd();
+    qkh->open();
+    qdd->open();
+    const auto goods = [qdd] {
+        QStringList names;
+        for (int row = 0; row < qdd->rowCount(); ++row)
+            names.append(qdd->value(row, QStringLiteral("cpmc")).toString());
+        return names;
+    };
+    QCOMPARE(qkh->text(QStringLiteral("tbyhm")), QStringLiteral("amy"));
+    QCOMPARE(goods(), (QStringList{QStringLiteral("连衣裙"), QStringLiteral("围巾")}));
+    qkh->next();
+    QCOMPARE(qkh->text(QStringLiteral("tbyhm")), QStringLiteral("bo"));
+    QCOMPARE(goods(), QStringList{QStringLiteral("T恤")});
 }
 
 QTEST_MAIN(TestNotePrint)

@@ -598,7 +598,7 @@ void TestWaybillPrint::singleNumberReachesTheWholeGroup()
 
 void TestWaybillPrint::pageTwoOfThreeStillNumbersEveryGroup()
 {
-    f->main().settings()->str_updy = QStringLiteral("打印快递单之后");
+    f->main().settings()->setMarkPrintedAfter(QStringLiteral("打印快递单之后"));
     QList<qint64> rows;
     for (int g = 22; g >= 20; --g) // staging order differs from the numbers' order
         rows << f->addOrder(g, QStringLiteral("P%1").arg(g));
@@ -632,7 +632,7 @@ void TestWaybillPrint::pageTwoOfThreeStillNumbersEveryGroup()
 
 void TestWaybillPrint::cancelAndCurrentPageWriteNothing()
 {
-    f->main().settings()->str_updy = QStringLiteral("打印快递单之后");
+    f->main().settings()->setMarkPrintedAfter(QStringLiteral("打印快递单之后"));
     const qint64 a = f->addOrder(23, QStringLiteral("C1"));
     f->showList();
     ScriptedPrintDialog::Answer cancel;
@@ -679,7 +679,7 @@ void TestWaybillPrint::printedMarkFollowsSetting()
 {
     QFETCH(QString, setting);
     QFETCH(bool, marked);
-    f->main().settings()->str_updy = setting;
+    f->main().settings()->setMarkPrintedAfter(setting);
     const qint64 a = f->addOrder(25, QStringLiteral("U1"));
     f->showList();
     f->onPreview([](ReportPreview &p) { p.printReport(); });
@@ -823,11 +823,11 @@ void TestWaybillPrint::emptiedBoxesKeepTheirSettings()
     QComboBox *shop = f->main().window()->cbmcdp();
     shop->setCurrentText(QStringLiteral("店X"));
     shop->setCurrentText(QString());
-    QCOMPARE(f->main().settings()->str_dcdp, QStringLiteral("店X"));
+    QCOMPARE(f->main().settings()->shopName(), QStringLiteral("店X"));
     TGlobal &settings = *f->main().settings();
     WaybillPrinting::rememberDefaultCourier(settings, QStringLiteral("顺丰"));
     WaybillPrinting::rememberDefaultCourier(settings, QString());
-    QCOMPARE(settings.str_dcwl, QStringLiteral("顺丰"));
+    QCOMPARE(settings.defaultCourier(), QStringLiteral("顺丰"));
 }
 
 void TestWaybillPrint::noteHookMarksTheNotesGroups_data()
@@ -842,7 +842,7 @@ void TestWaybillPrint::noteHookMarksTheNotesGroups()
 {
     QFETCH(QString, setting);
     QFETCH(bool, marked);
-    f->main().settings()->str_updy = setting;
+    f->main().settings()->setMarkPrintedAfter(setting);
     const qint64 a = f->addOrder(40, QStringLiteral("NT1"));
     const qint64 b = f->addOrder(41, QStringLiteral("NT2"));
     const qint64 unnumbered = f->addOrder(0, QStringLiteral("NT3"));
@@ -851,9 +851,10 @@ void TestWaybillPrint::noteHookMarksTheNotesGroups()
                     QStringLiteral("insert into tb_khb (tbyhm,hbxh) values ('x','261213-40'),"
                                    "('x','261213-'),('x',''),('x','261213-4a'),"
                                    "('x','261213- 41 ')"));
-    DataSet *headers = f->main().dbhouse()->qkh();
-    headers->close();
-    headers->setSql(QStringLiteral("select * from tb_khb"));
+    DataSet noteHeaders(QStringLiteral("qkh"));
+    noteHeaders.setDatabase(f->db());
+    noteHeaders.setSql(QStringLiteral("select * from tb_khb"));
+    DataSet *headers = &noteHeaders;
     f->printing()->printState().beginNoteJob();
     f->printing()->writeBack()->noteHook(headers)();
     for (const qint64 iid : {a, b}) {

@@ -17,7 +17,6 @@ private Q_SLOTS:
         TestFolders folders;
         createOrderDatabase(orderDatabasePath(folders.home()));
         Tdbhouse dbhouse;
-        QCOMPARE(Tdbhouse::instance(), &dbhouse);
         QVERIFY(!dbhouse.isOpen());
 
         dbhouse.open(folders.home());
@@ -33,18 +32,20 @@ private Q_SLOTS:
             QCOMPARE(query.value(0).toInt(), 0);
         }
 
-        dbhouse.qkdst()->open();
-        QVERIFY(dbhouse.qkdst()->isOpen());
+        DataSet *shared = dbhouse.qmxdd();
+        shared->setSql(QStringLiteral("select * from tb_fhzb"));
+        shared->open();
+        QVERIFY(shared->isOpen());
         dbhouse.reopen();
         QVERIFY(dbhouse.isOpen());
-        QVERIFY(!dbhouse.qkdst()->isOpen());
+        QVERIFY(!shared->isOpen());
         // A copy of the old connection that a store kept is closed with it, never left
         // holding the file the backup replaced.
         QVERIFY(!first.isOpen());
         QVERIFY(dbhouse.database().isOpen());
         QVERIFY(!(dbhouse.database() == first));
-        dbhouse.qkdst()->open();
-        QVERIFY(dbhouse.qkdst()->isOpen());
+        shared->open();
+        QVERIFY(shared->isOpen());
 
         const Connection second = dbhouse.database();
         dbhouse.close();
@@ -70,82 +71,56 @@ private Q_SLOTS:
         QVERIFY(dbhouse.isOpen());
     }
 
-    void instanceEndsWithTheModule()
-    {
-        {
-            Tdbhouse dbhouse;
-            QCOMPARE(Tdbhouse::instance(), &dbhouse);
-        }
-        QVERIFY(!Tdbhouse::instance());
-    }
-
     void sourcesShowTheirDataSets()
     {
         Tdbhouse dbhouse;
         const QList<QPair<DataSetModel *, DataSet *>> pairs = {
-            {dbhouse.qalldd_s(), dbhouse.qalldd()}, {dbhouse.qmxdd_s(), dbhouse.qmxdd()},
-            {dbhouse.qcpxx_s(), dbhouse.qcpxx()},   {dbhouse.qmjxx_s(), dbhouse.qmjxx()},
-            {dbhouse.qkh_s(), dbhouse.qkh()},       {dbhouse.qdd_s(), dbhouse.qdd()},
-            {dbhouse.qxscx_s(), dbhouse.qxscx()},   {dbhouse.qlsdy_s(), dbhouse.qlsdy()},
-            {dbhouse.qzzfh_s(), dbhouse.qzzfh()},   {dbhouse.qkdh_s(), dbhouse.qkdh()},
-            {dbhouse.qhdcx_s(), dbhouse.qhdcx()},   {dbhouse.qhdh_s(), dbhouse.qhdh()}};
+            {dbhouse.qalldd_s(), dbhouse.qalldd()},
+            {dbhouse.qmxdd_s(), dbhouse.qmxdd()},
+            {dbhouse.qcpxx_s(), dbhouse.qcpxx()},
+            {dbhouse.qmjxx_s(), dbhouse.qmjxx()},
+        };
         for (const auto &[model, dataSet] : pairs) {
             QCOMPARE(model->dataSet(), dataSet);
             QCOMPARE(model->objectName(), dataSet->name() + QStringLiteral("_s"));
         }
-        QCOMPARE(dbhouse.qkdst_s(), dbhouse.qkdst());
-        QCOMPARE(dbhouse.qkhdb_s(), dbhouse.qkh());
-        QCOMPARE(dbhouse.qdddb_s(), dbhouse.qdd());
-        QCOMPARE(dbhouse.qftjb_s(), dbhouse.qfhls());
         QCOMPARE(dbhouse.findChild<DataSet *>(QStringLiteral("ADOQuery2")), dbhouse.ADOQuery2());
     }
 
-    void noteLinesFollowTheirHeader()
+    // A subsystem's own data set goes with the connection as the shared ones do, and may go
+    // before the data module.
+    void attachedDataSetsFollowTheConnection()
     {
         TestFolders folders;
         createOrderDatabase(orderDatabasePath(folders.home()));
         Tdbhouse dbhouse;
-        dbhouse.open(folders.home());
-        const QDate day1(2027, 3, 8);
-        const QDate day2(2027, 3, 9);
-        const auto header = [&dbhouse](const QString &buyer, const QDate &day) {
-            Query q(dbhouse.database());
-            q.setSql(QStringLiteral("insert into tb_khb (tbyhm, rq) values (:tbyhm, :rq)"));
-            q.bindText(QStringLiteral("tbyhm"), buyer);
-            q.bindDate(QStringLiteral("rq"), day);
-            q.exec();
-        };
-        const auto line = [&dbhouse](const QString &buyer, const QDate &day, const QString &goods) {
-            Query q(dbhouse.database());
-            q.setSql(QStringLiteral("insert into tb_mxb (tbyhm, rq, cpmc) values (:tbyhm, :rq, "
-                                    ":cpmc)"));
-            q.bindText(QStringLiteral("tbyhm"), buyer);
-            q.bindDate(QStringLiteral("rq"), day);
-            q.bindText(QStringLiteral("cpmc"), goods);
-            q.exec();
-        };
-        header(QStringLiteral("amy"), day1);
-        header(QStringLiteral("bo"), day1);
-        line(QStringLiteral("amy"), day1, QStringLiteral("连衣裙"));
-        line(QStringLiteral("bo"), day1, QStringLiteral("T恤"));
-        line(QStringLiteral("amy"), day1, QStringLiteral("围巾"));
-        line(QStringLiteral("amy"), day2, QStringLiteral("帽子")); // another day: another note
+        QObject owner;
+        DataSet *early = dbhouse.makeAttached(QStringLiteral("early"), &owner,
+                                              QStringLiteral("select qsxh from tb_qsxhb"));
+        QCOMPARE(early->parent(), &owner);
+        QCOMPARE(early->objectName(), QStringLiteral("early"));
+        DataSetModel *source = Tdbhouse::makeSource(early, &owner);
+        QCOMPARE(source->dataSet(), early);
+        QCOMPARE(source->objectName(), QStringLiteral("early_s"));
 
-        DataSet *qkh = dbhouse.qkh();
-        DataSet *qdd = dbhouse.qdd();
-        qkh->open();
-        qdd->open();
-        const auto goods = [qdd] {
-            QStringList names;
-            for (int row = 0; row < qdd->rowCount(); ++row)
-                names.append(qdd->value(row, QStringLiteral("cpmc")).toString());
-            return names;
-        };
-        QCOMPARE(qkh->text(QStringLiteral("tbyhm")), QStringLiteral("amy"));
-        QCOMPARE(goods(), (QStringList{QStringLiteral("连衣裙"), QStringLiteral("围巾")}));
-        qkh->next();
-        QCOMPARE(qkh->text(QStringLiteral("tbyhm")), QStringLiteral("bo"));
-        QCOMPARE(goods(), QStringList{QStringLiteral("T恤")});
+        dbhouse.open(folders.home());
+        early->open(); // made before the open, it has the connection now
+        QVERIFY(early->isOpen());
+        auto *late = new DataSet(QStringLiteral("late"), &owner);
+        late->setSql(QStringLiteral("select qsxh from tb_qsxhb"));
+        dbhouse.attach(late); // attached while open: at once
+        late->open();
+        QVERIFY(late->isOpen());
+
+        dbhouse.reopen();
+        QVERIFY(!early->isOpen() && !late->isOpen());
+        early->open();
+        QVERIFY(early->isOpen());
+
+        delete late; // forgotten: the next close does not reach it
+        dbhouse.close();
+        QVERIFY(!early->isOpen());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, early->open());
     }
 
     void unitStateStartsAndResets()
@@ -153,16 +128,12 @@ private Q_SLOTS:
         DbWare &state = dbware();
         state.reset();
         QCOMPARE(state.ieVersion, 8.0);
-        QVERIFY(!state.listTabsEntered && !state.mainWindowShown);
 
         state.ieVersion = 6.0;
-        state.listTabsEntered = true;
-        state.mainWindowShown = true;
         QCOMPARE(dbware().ieVersion, 6.0); // one program-wide state
 
         state.reset();
         QCOMPARE(state.ieVersion, 8.0);
-        QVERIFY(!state.listTabsEntered && !state.mainWindowShown);
     }
 };
 

@@ -28,6 +28,7 @@
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippingdata.h"
 #include "shippinglistpanel.h"
 #include "shippingsite.h"
 #include "shippingwindow.h"
@@ -67,14 +68,15 @@ int main(int argc, char *argv[])
              {QStringLiteral("sfrdz"), QStringLiteral("浙江省 杭州市 西湖区 文三路%1号").arg(i)},
              {QStringLiteral("ddzt"), QStringLiteral("买家已付款，等待卖家发货")}});
     ScriptedPrompter prompter;
-    ShippingWindow window(dbhouse, settings);
+    ShippingData data(dbhouse);
+    ShippingWindow window(data, settings);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window) ||
         !QTest::qWaitFor([&] { return !window.busy(); }, 10000))
         return 1;
-    DataSet &qzzfh = *dbhouse.qzzfh();
+    DataSet &qzzfh = *data.qzzfh();
     qzzfh.setSql(QStringLiteral("select * from tb_ddb order by hbxh,iid"));
     qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
     qzzfh.open();

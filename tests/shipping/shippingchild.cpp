@@ -13,6 +13,7 @@
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippingdata.h"
 #include "shippinglistpanel.h"
 #include "shippingwindow.h"
 
@@ -28,11 +29,12 @@ int main(int argc, char *argv[])
     dbhouse.open(folder);
     ScriptedPrompter prompter;
     prompter.defaultAnswer = true;
-    ShippingWindow window(dbhouse, settings);
+    ShippingData data(dbhouse);
+    ShippingWindow window(data, settings);
     window.show();
     if (!QTest::qWaitFor([&] { return !window.busy(); }, 20000))
         return 3;
-    DataSet &qzzfh = *dbhouse.qzzfh();
+    DataSet &qzzfh = *data.qzzfh();
     qzzfh.setSql(QStringLiteral("select * from tb_ddb where length(ddh)=14 order by iid"));
     qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
     qzzfh.open();

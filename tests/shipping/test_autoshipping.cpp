@@ -32,6 +32,7 @@
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippingdata.h"
 #include "shippinglistpanel.h"
 #include "shippingsite.h"
 #include "shippingstore.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
 private:
     Connection db() const { return m_fixture->db(); }
     ScriptedPrompter *prompter() const { return m_fixture->prompter(); }
-    DataSet &qzzfh() const { return *m_fixture->dbhouse()->qzzfh(); }
+    DataSet &qzzfh() const { return *m_data->qzzfh(); }
     void addOrder(const QString &ddh, const QVariantMap &more = {});
     void loadList();
     void setMode(ShippingMode mode);
@@ -136,6 +137,7 @@ private:
     FixtureServer m_server;
     ShippingSite *m_site = nullptr;
     MainWindowFixture *m_fixture = nullptr;
+    ShippingData *m_data = nullptr;
     ShippingWindow *m_window = nullptr;
 };
 
@@ -159,11 +161,12 @@ void TestAutoShipping::init()
     m_site->setAccount(shop, QStringLiteral("pw"));
     m_fixture = new MainWindowFixture(today);
     m_fixture->openDatabase();
-    m_fixture->settings()->str_dcdp = shop;
+    m_data = new ShippingData(*m_fixture->dbhouse());
+    m_fixture->settings()->setShopName(shop);
     // Pages load within the program's own wait; the cases of a page that never completes
     // shorten it.
     Intervals::current().detailPause = 20;
-    m_window = new ShippingWindow(*m_fixture->dbhouse(), *m_fixture->settings());
+    m_window = new ShippingWindow(*m_data, *m_fixture->settings());
     m_window->resize(1200, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -175,6 +178,8 @@ void TestAutoShipping::cleanup()
 {
     delete m_window;
     m_window = nullptr;
+    delete m_data;
+    m_data = nullptr;
     delete m_fixture;
     m_fixture = nullptr;
     QTest::qWait(100);
@@ -239,7 +244,7 @@ void TestAutoShipping::showingEmptiesTheStagingTables()
     QCOMPARE(tableCount("tb_kdpmb"), 0);
     QCOMPARE(tableCount("tb_hdb"), 0);
     QCOMPARE(tableCount("tb_ddbq"), 0);
-    QCOMPARE(m_fixture->dbhouse()->qkdh()->rowCount(), 1);
+    QCOMPARE(m_data->qkdh()->rowCount(), 1);
     QCOMPARE(m_window->scanPanel().dateEdit(ScanListPanel::NumberedFrom)->text(),
              QStringLiteral("2012-06-02"));
     QCOMPARE(m_window->scanPanel().dateEdit(ScanListPanel::NumberedTo)->text(),
@@ -351,7 +356,6 @@ void TestAutoShipping::rankingFillsTheButtonTable()
                             s.timeLimited = timeLimited;
                             s.noCouriers = noCouriers;
                         }));
-    dbware().timeLimitedLogistics = !timeLimited;
     if (oldLayout)
         m_window->list().rankCouriers(RankingLayout::Old);
     else
@@ -377,7 +381,7 @@ void TestAutoShipping::rankingFillsTheButtonTable()
                             .arg(select + shift + 1);
     }
     QCOMPARE(rows, expected);
-    QCOMPARE(dbware().timeLimitedLogistics, timeLimited);
+    QCOMPARE(m_window->list().shipper().timeLimitedOffered(), timeLimited);
     QCOMPARE(m_site->consignRequests(ddh), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "orderrows.h"
 #include "query.h"
 #include "scanliststore.h"
+#include "shippingdata.h"
 
 using Numbers = QList<QPair<qint64, QString>>;
 
@@ -29,7 +30,7 @@ private Q_SLOTS:
 
 private:
     Connection db() const { return m_fixture->db(); }
-    DataSet &qzzfh() const { return *m_fixture->dbhouse()->qzzfh(); }
+    DataSet &qzzfh() const { return *m_data->qzzfh(); }
     // One order row per merge number, in this order.
     void loadGroups(const QList<int> &groups);
     QString kddh(int row) const
@@ -40,16 +41,20 @@ private:
     }
 
     MainWindowFixture *m_fixture = nullptr;
+    ShippingData *m_data = nullptr;
 };
 
 void TestScanListIncrement::init()
 {
     m_fixture = new MainWindowFixture(QDate(2013, 5, 28));
     m_fixture->openDatabase();
+    m_data = new ShippingData(*m_fixture->dbhouse());
 }
 
 void TestScanListIncrement::cleanup()
 {
+    delete m_data;
+    m_data = nullptr;
     delete m_fixture;
     m_fixture = nullptr;
 }

@@ -29,6 +29,7 @@
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
+#include "shippingdata.h"
 #include "shippinglistpanel.h"
 #include "shippingsite.h"
 #include "shippingwindow.h"
@@ -99,7 +100,7 @@ private Q_SLOTS:
 private:
     Connection db() const { return m_fixture->db(); }
     ScriptedPrompter *prompter() const { return m_fixture->prompter(); }
-    DataSet &qzzfh() const { return *m_fixture->dbhouse()->qzzfh(); }
+    DataSet &qzzfh() const { return *m_data->qzzfh(); }
     // An order row of a merge group; the number is 14 characters for a first row.
     void addRow(const QString &ddh, qint64 hbxh, const QVariantMap &more = {});
     void loadList();
@@ -127,6 +128,7 @@ private:
     FixtureServer m_server;
     ShippingSite *m_site = nullptr;
     MainWindowFixture *m_fixture = nullptr;
+    ShippingData *m_data = nullptr;
     ShippingWindow *m_window = nullptr;
 };
 
@@ -150,9 +152,10 @@ void TestScanLists::init()
     m_site->setAccount(shop, QStringLiteral("pw"));
     m_fixture = new MainWindowFixture(today);
     m_fixture->openDatabase();
-    m_fixture->settings()->str_dcdp = shop;
+    m_data = new ShippingData(*m_fixture->dbhouse());
+    m_fixture->settings()->setShopName(shop);
     Intervals::current().detailPause = 20;
-    m_window = new ShippingWindow(*m_fixture->dbhouse(), *m_fixture->settings());
+    m_window = new ShippingWindow(*m_data, *m_fixture->settings());
     m_window->resize(1200, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -167,6 +170,8 @@ void TestScanLists::cleanup()
     setKeyBeep({});
     delete m_window;
     m_window = nullptr;
+    delete m_data;
+    m_data = nullptr;
     delete m_fixture;
     m_fixture = nullptr;
 }
@@ -225,7 +230,7 @@ void TestScanLists::scansTypedBackToBack()
     QCOMPARE(listed(), (QStringList{odd, "B2", "C3"}));
     QVERIFY(prompter()->texts().isEmpty());
     QVERIFY(edit->text().isEmpty());
-    const DataSet &qkdh = *m_fixture->dbhouse()->qkdh();
+    const DataSet &qkdh = *m_data->qkdh();
     QCOMPARE(qkdh.rowCount(), 3);
     QCOMPARE(qkdh.currentRow(), 2);
     // A LIKE pattern would take "A_1%" for the odd number; it is compared as itself.
@@ -276,10 +281,10 @@ void TestScanLists::listMenu()
         QCOMPARE(field(QString::fromLatin1(ddh), "sfth"), QStringLiteral("1"));
     QCOMPARE(field(QStringLiteral("10000000000003"), "sfth"), QStringLiteral("0"));
     QCOMPARE(qzzfh().value(0, QStringLiteral("sfth")).toBool(), true);
-    QCOMPARE(m_fixture->dbhouse()->qkdh()->currentRow(), 0);
+    QCOMPARE(m_data->qkdh()->currentRow(), 0);
 
     // Delete the current one.
-    m_fixture->dbhouse()->qkdh()->setCurrentRow(1);
+    m_data->qkdh()->setCurrentRow(1);
     prompter()->forget();
     prompter()->answer(true);
     menuItem("N1")->trigger();
@@ -295,7 +300,7 @@ void TestScanLists::cellClickLoadsTheNumbersRows()
     scan(m_window->scanPanel().scanEdit(), QStringLiteral("K2"));
     scan(m_window->scanPanel().scanEdit(), QStringLiteral("K1"));
     QTableView *view = m_window->scanPanel().numberList()->view();
-    const int kddh = m_fixture->dbhouse()->qkdh()->fieldIndex(QStringLiteral("kddh"));
+    const int kddh = m_data->qkdh()->fieldIndex(QStringLiteral("kddh"));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(view->model()->index(1, kddh)).center());
     QCOMPARE(qzzfh().rowCount(), 2);
@@ -492,7 +497,7 @@ void TestScanLists::numberingLandsWholeOrNotAtAll()
                                          "tb_ddb when new.kddh='P9' begin select "
                                          "raise(abort,'stopped'); end"));
     scan(m_window->checkPanel().groupEdit(), QStringLiteral("2"));
-    m_fixture->dbhouse()->qhdcx()->first();
+    m_data->qhdcx()->first();
     m_window->barcodeCheck().checkRow();
     prompter()->forget();
     scan(m_window->checkPanel().waybillEdit(), QStringLiteral("P9"));
@@ -569,7 +574,7 @@ void TestScanLists::barcodeCheckShipsTheCheckedRows()
     m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
     m_window->checkPanel().groupEdit()->setFocus();
     scan(m_window->checkPanel().groupEdit(), QStringLiteral("12"));
-    QCOMPARE(m_fixture->dbhouse()->qhdcx()->rowCount(), 3);
+    QCOMPARE(m_data->qhdcx()->rowCount(), 3);
     // The copies keep the rows' own keys.
     QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select count(*) from tb_ddbq q join tb_ddb d "
                                                     "on d.iid=q.iid and d.ddh=q.ddh"))
@@ -577,7 +582,7 @@ void TestScanLists::barcodeCheckShipsTheCheckedRows()
              3);
     scan(m_window->checkPanel().barcodeEdit(), QStringLiteral("BC-1"));
     scan(m_window->checkPanel().barcodeEdit(), QStringLiteral("BC-2"));
-    QCOMPARE(m_fixture->dbhouse()->qhdh()->rowCount(), 2);
+    QCOMPARE(m_data->qhdh()->rowCount(), 2);
     QVERIFY(m_window->checkPanel().barcodeEdit()->text().isEmpty());
 
     prompter()->answer(true);
@@ -589,8 +594,8 @@ void TestScanLists::barcodeCheckShipsTheCheckedRows()
     QCOMPARE(field(ddh, "kddh"), QStringLiteral("PARCEL1"));
     QCOMPARE(field(ddh + QStringLiteral("_2"), "kddh"), QStringLiteral("PARCEL1"));
     QCOMPARE(field(ddh + QStringLiteral("_3"), "kddh"), QString());
-    QVERIFY(!m_fixture->dbhouse()->qhdcx()->isOpen() || m_fixture->dbhouse()->qhdcx()->isEmpty());
-    QVERIFY(!m_fixture->dbhouse()->qhdh()->isOpen() || m_fixture->dbhouse()->qhdh()->isEmpty());
+    QVERIFY(!m_data->qhdcx()->isOpen() || m_data->qhdcx()->isEmpty());
+    QVERIFY(!m_data->qhdh()->isOpen() || m_data->qhdh()->isEmpty());
     QVERIFY(m_window->checkPanel().groupEdit()->text().isEmpty());
     QVERIFY(m_window->checkPanel().waybillEdit()->text().isEmpty());
 }
@@ -605,7 +610,7 @@ void TestScanLists::barcodeRefusalsAndLeftovers()
     QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_ddbq")), 1);
     scan(m_window->checkPanel().groupEdit(), QStringLiteral("77"));
     QCOMPARE(refusal(m_window->checkPanel().groupEdit()), QStringLiteral("没有查到您需要的数据！"));
-    QVERIFY(!m_fixture->dbhouse()->qhdcx()->isOpen());
+    QVERIFY(!m_data->qhdcx()->isOpen());
 
     // Leftovers of another group, checked earlier.
     addRow(QStringLiteral("51000000000001"), 13, {{QStringLiteral("cpxhgg"), QStringLiteral("L")}});
@@ -665,7 +670,7 @@ void TestScanLists::barcodeRefusedShipmentKeepsTheCheck()
     scan(m_window->checkPanel().groupEdit(), QStringLiteral("15"));
     // Check both rows by hand; the grid's double-click.
     QTableView *view = m_window->checkPanel().groupRows()->view();
-    const int cpmc = m_fixture->dbhouse()->qhdcx()->fieldIndex(QStringLiteral("cpmc"));
+    const int cpmc = m_data->qhdcx()->fieldIndex(QStringLiteral("cpmc"));
     for (int row = 0; row < 2; ++row) {
         const QPoint at = view->visualRect(view->model()->index(row, cpmc)).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -676,13 +681,13 @@ void TestScanLists::barcodeRefusedShipmentKeepsTheCheck()
     scan(m_window->checkPanel().waybillEdit(), QStringLiteral("P3"));
     QCOMPARE(m_site->submittedTradeIds().value(0), ddh);
     QCOMPARE(field(ddh, "sffh"), QStringLiteral("否"));
-    QCOMPARE(m_fixture->dbhouse()->qhdh()->rowCount(), 2);
+    QCOMPARE(m_data->qhdh()->rowCount(), 2);
     QCOMPARE(field(ddh + QStringLiteral("_2"), "kddh"), QStringLiteral("P3"));
     // Unchecking by double-click.
     QTableView *checked = m_window->checkPanel().checkedRows()->view();
     const QPoint at = checked
                           ->visualRect(checked->model()->index(
-                              0, m_fixture->dbhouse()->qhdh()->fieldIndex(QStringLiteral("cpmc"))))
+                              0, m_data->qhdh()->fieldIndex(QStringLiteral("cpmc"))))
                           .center();
     QTest::mouseClick(checked->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(checked->viewport(), Qt::LeftButton, {}, at);
@@ -761,7 +766,7 @@ void TestScanLists::barcodeBurstKeepsTheKeyboard()
         QTest::keyClick(keyboard(), Qt::Key_Return);
     }
     QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_hdb")), 8);
-    QCOMPARE(m_fixture->dbhouse()->qhdh()->rowCount(), 8);
+    QCOMPARE(m_data->qhdh()->rowCount(), 8);
     QCOMPARE(m_beeps, 2);
     QCOMPARE(QApplication::focusWidget(), m_window->checkPanel().barcodeEdit());
     QVERIFY(m_window->checkPanel().barcodeEdit()->text().isEmpty());

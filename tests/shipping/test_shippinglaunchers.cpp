@@ -12,6 +12,7 @@
 #include "orderlistpage.h"
 #include "orderrows.h"
 #include "scriptedprompter.h"
+#include "shippingdata.h"
 #include "shippinglaunchers.h"
 #include "shippingwindow.h"
 #include "sqlvalue.h"
@@ -127,7 +128,7 @@ void TestShippingLaunchers::launchers()
     QStringList numbers;
     launchers->showWindow = [&] {
         shown = true;
-        DataSet &qzzfh = *fixture.dbhouse()->qzzfh();
+        DataSet &qzzfh = *launchers->window().data().qzzfh();
         for (qzzfh.first(); !qzzfh.eof(); qzzfh.next())
             numbers << qzzfh.text(QStringLiteral("ddh"));
     };
@@ -159,7 +160,7 @@ void TestShippingLaunchers::emptyOrderListShowsNothing()
                             Command::ShipTickedShippedOrders, Command::ShipAllOrders})
         fixture.window()->runCommand(command);
     QVERIFY(!shown);
-    QVERIFY(!fixture.dbhouse()->qzzfh()->isOpen());
+    QVERIFY(!launchers->window().data().qzzfh()->isOpen());
     // N70 stays out of the menu.
     QVERIFY(!fixture.window()->command(Command::ShipTickedShippedOrders)->isVisible());
     QVERIFY(fixture.window()->command(Command::ShipAllOrders)->isVisible());

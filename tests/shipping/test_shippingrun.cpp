@@ -14,6 +14,7 @@
 #include "marketplace.h"
 #include "orderrows.h"
 #include "scriptedprompter.h"
+#include "shippingdata.h"
 #include "shippingrunview.h"
 #include "shippingsite.h"
 #include "shippingstore.h"
@@ -89,7 +90,7 @@ private Q_SLOTS:
 
 private:
     Connection db() const { return m_fixture->db(); }
-    DataSet &qzzfh() const { return *m_fixture->dbhouse()->qzzfh(); }
+    DataSet &qzzfh() const { return *m_data->qzzfh(); }
     void addOrder(const QString &ddh, const QVariantMap &more = {});
     void loadList();
     bool shipped(const QString &ddh) const
@@ -101,6 +102,7 @@ private:
     FixtureServer m_server;
     ShippingSite *m_site = nullptr;
     MainWindowFixture *m_fixture = nullptr;
+    ShippingData *m_data = nullptr;
 };
 
 void TestShippingRun::initTestCase()
@@ -123,11 +125,14 @@ void TestShippingRun::init()
     m_site->setAccount(testShop, QStringLiteral("pw"));
     m_fixture = new MainWindowFixture(today);
     m_fixture->openDatabase();
+    m_data = new ShippingData(*m_fixture->dbhouse());
     Intervals::current().detailPause = 20;
 }
 
 void TestShippingRun::cleanup()
 {
+    delete m_data;
+    m_data = nullptr;
     delete m_fixture;
     m_fixture = nullptr;
 }
@@ -167,7 +172,7 @@ void TestShippingRun::batchRunShipsSkipsAndLogs()
     loadList();
     m_fixture->prompter()->answer(true);
     FakeRunView view;
-    AutoShipper shipper(*m_fixture->dbhouse(), view);
+    AutoShipper shipper(*m_data, view);
     view.guard.run([&] { shipper.generalRun(true); });
 
     QCOMPARE(m_site->submittedTradeIds(), QStringList{orders[0]});
@@ -200,7 +205,7 @@ void TestShippingRun::listedRunEmptiesTheBarcodeCheck()
     loadList();
     m_fixture->prompter()->answer(true);
     FakeRunView view;
-    AutoShipper shipper(*m_fixture->dbhouse(), view);
+    AutoShipper shipper(*m_data, view);
     view.guard.run([&] { shipper.generalRun(false); });
 
     QVERIFY2(shipped(ddh), qPrintable(view.log.join(QLatin1Char('\n'))));
@@ -223,7 +228,7 @@ void TestShippingRun::stopEndsTheRunBeforeTheNextOrder()
     m_fixture->prompter()->answer(true);
     FakeRunView view;
     view.stopAfterProgress = 1;
-    AutoShipper shipper(*m_fixture->dbhouse(), view);
+    AutoShipper shipper(*m_data, view);
     view.guard.run([&] { shipper.generalRun(true); });
 
     // The order under way when the user closed ships whole; the next is not opened.

@@ -157,7 +157,7 @@ void AllPagesCapture::start()
     const QString shop = ReadShopName(Gbk::encode(browserText));
     if (!shop.isEmpty()) {
         m_view.setShop(shop);
-        m_settings.str_dcdp = shop;
+        m_settings.setShopName(shop);
     }
     run.pageCounter = 1;
     run.nextPageSeen = false;

@@ -247,7 +247,7 @@ void CapturePage::applyStartPage()
         m_autoLogin->setVisible(true);
         return;
     }
-    m_settings.strhttpt = text;
+    m_settings.setBrowserStartPage(text);
     const StartPage start = startPageOf(text);
     // With PaiPai the current-page button starts the timer-driven capture of every page.
     const QString allPages = captionOf(Control::AllPages);

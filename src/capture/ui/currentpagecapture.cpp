@@ -112,7 +112,7 @@ void CurrentPageCapture::captureTaobao()
     const QString shop = ReadShopName(Gbk::encode(browserText));
     if (!shop.isEmpty()) {
         m_view.setShop(shop);
-        m_settings.str_dcdp = shop;
+        m_settings.setShopName(shop);
     }
 
     const std::optional<QByteArray> pageText = ReadPageText(browserText);

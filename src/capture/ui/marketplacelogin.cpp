@@ -95,7 +95,7 @@ void MarketplaceLogin::loginAutomatically()
 
     const BrowserHidden hidden(browser);
     QCoreApplication::processEvents();
-    const QString shop = m_settings.str_dcdp;
+    const QString shop = m_settings.shopName();
     QString password;
     try {
         password = storedPassword(m_db, shop);

@@ -102,7 +102,7 @@ PaipaiCapture::TickEnd PaipaiCapture::tick(QString &message)
     const QString shop = PaipaiGreetingShop(Gbk::encode(browser->pageText()));
     if (!shop.isEmpty()) {
         store.addSenderWhenMissing(shop);
-        m_settings.str_dcdp = shop;
+        m_settings.setShopName(shop);
         m_view.setShop(shop);
     }
 

@@ -321,7 +321,7 @@ void MainWindow::buildToolbar()
     connect(m_cbmcdp, &QComboBox::currentTextChanged, this, [this](const QString &text) {
         // An emptied box keeps the last shop chosen.
         if (!text.isEmpty())
-            m_settings.str_dcdp = text;
+            m_settings.setShopName(text);
     });
     connectGuarded(m_cbdpxz, &QCheckBox::clicked, this, &MainWindow::cbdpxzClick);
 }
@@ -413,11 +413,11 @@ void MainWindow::FormShow()
 {
     // 1. The capture program's copy of the settings file must name this folder.
     guarded([this] {
-        m_settings.str_exepath = Paths::programFolder() + QLatin1Char('/');
+        m_settings.setMainProgramFolder(Paths::programFolder() + QLatin1Char('/'));
         m_settings.SaveSettings();
     });
     // 2.
-    m_comboBox4->setCurrentText(m_settings.strhttpt);
+    m_comboBox4->setCurrentText(m_settings.browserStartPage());
     // 3. The capture installation is best effort.
     if (m_hooks.refreshCaptureInstall) {
         try {
@@ -443,7 +443,7 @@ void MainWindow::FormShow()
     }
     dbware().ieVersion = ok ? version : 8.0;
     // 5.
-    dbware().mainWindowShown = true;
+    m_offersBackupAtClose = true;
     // 6.
     m_pages->setCurrentIndex(0);
     // 7., 8., 10., 11.
@@ -453,8 +453,8 @@ void MainWindow::FormShow()
 
     // 9.
     SettingsPage *settings = m_settingsPage;
-    settings->defaultWaybillBox()->setCurrentText(m_settings.str_mykd);
-    settings->defaultNoteBox()->setCurrentText(m_settings.str_myfhd);
+    settings->defaultWaybillBox()->setCurrentText(m_settings.defaultWaybillStyle());
+    settings->defaultNoteBox()->setCurrentText(m_settings.defaultNoteStyle());
     settings->noteAfterWaybillBox()->setChecked(m_settings.noteAfterWaybill());
     // 12.
     guarded([this] { fillTrees(); });
@@ -494,12 +494,12 @@ void MainWindow::fillCombos()
         const QSignalBlocker blocker(m_cbmcdp);
         m_cbmcdp->clear();
         m_cbmcdp->addItems(shops);
-        m_cbmcdp->setCurrentText(m_settings.str_dcdp);
+        m_cbmcdp->setCurrentText(m_settings.shopName());
     }
     {
         const QStringList couriers = store.courierNames();
         if (m_orderList)
-            m_orderList->loadCouriers(couriers, m_settings.str_dcwl);
+            m_orderList->loadCouriers(couriers, m_settings.defaultCourier());
     }
 }
 
@@ -559,7 +559,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::FormCloseQuery()
 {
-    if (!dbware().mainWindowShown)
+    if (!m_offersBackupAtClose)
         return;
     // The close goes ahead whatever happens here.
     guarded([this] {

@@ -109,6 +109,8 @@ public:
     QTimer *Timer2() const { return m_timer2; }
     QTimer *Timer3() const { return m_timer3; }
     bool firstShowingDone() const { return m_shown; }
+    // The first showing's steps ran; only then does the close offer a backup.
+    bool offersBackupAtClose() const { return m_offersBackupAtClose; }
     // The order list's current order and view.
     OrderListState &orderListState() const { return *m_orderListState; }
     // Shows the current order number as decimal text; never read by the program.
@@ -143,6 +145,7 @@ private:
     Hooks m_hooks;
     OrderStatusWindow *m_form2 = nullptr;
     bool m_shown = false;
+    bool m_offersBackupAtClose = false;
 
     QToolBar *m_toolbar = nullptr;
     QComboBox *m_cbmcdp = nullptr;

@@ -72,7 +72,7 @@ SettingsPage::SettingsPage(TGlobal &settings, QWidget *parent)
 
 void SettingsPage::showSettings()
 {
-    m_markPrinted->setCurrentText(m_settings.str_updy);
+    m_markPrinted->setCurrentText(m_settings.markPrintedAfter());
     m_warnOtherAddress->setChecked(m_settings.warnsOfOtherAddress());
     m_stableCapture->setChecked(m_settings.stableCapture());
 }
@@ -84,7 +84,7 @@ void SettingsPage::saveSettings()
         Prompter::instance().notice(title, QStringLiteral("输入内容不对,参数没有保存！"));
         return;
     }
-    m_settings.str_updy = updy;
+    m_settings.setMarkPrintedAfter(updy);
     m_settings.setWarnsOfOtherAddress(m_warnOtherAddress->isChecked());
     m_settings.setStableCapture(m_stableCapture->isChecked());
 
@@ -95,8 +95,8 @@ void SettingsPage::saveSettings()
         m_defaultNote->setFocus();
         return;
     }
-    m_settings.str_mykd = m_defaultWaybill->currentText();
-    m_settings.str_myfhd = m_defaultNote->currentText();
+    m_settings.setDefaultWaybillStyle(m_defaultWaybill->currentText());
+    m_settings.setDefaultNoteStyle(m_defaultNote->currentText());
     m_settings.setNoteAfterWaybill(m_noteAfterWaybill->isChecked());
     m_settings.SaveSettings();
 }

@@ -4,9 +4,6 @@
 
 #include "connection.h"
 #include "orderdatabase.h"
-#include "schema.h"
-
-Tdbhouse *Tdbhouse::s_instance = nullptr;
 
 Tdbhouse::Tdbhouse(QObject *parent) : QObject(parent)
 {
@@ -15,68 +12,52 @@ Tdbhouse::Tdbhouse(QObject *parent) : QObject(parent)
     m_qalldd = makeDataSet(QStringLiteral("qalldd"));
     // The order list may hold millions of rows: it reads only what is shown.
     m_qalldd->setPagedRows(true);
-    m_qalldd2 = makeDataSet(QStringLiteral("qalldd2"));
     m_qmxdd = makeDataSet(QStringLiteral("qmxdd"));
     m_ADOQuery2 = makeDataSet(QStringLiteral("ADOQuery2"));
     m_qcpxx = makeDataSet(QStringLiteral("qcpxx"));
     m_qmjxx = makeDataSet(QStringLiteral("qmjxx"));
-    m_qkdst = makeDataSet(QStringLiteral("qkdst"), QStringLiteral("select * from tb_fhzb"));
-    m_qkh = makeDataSet(QStringLiteral("qkh"), QStringLiteral("select * from tb_khb"));
-    m_qdd = makeDataSet(QStringLiteral("qdd"), QStringLiteral("select * from tb_mxb"));
-    m_qfhls = makeDataSet(QStringLiteral("qfhls"), QStringLiteral("select * from tb_fhtjb"));
-    m_qxscx = makeDataSet(QStringLiteral("qxscx"));
-    m_qlsdy = makeDataSet(QStringLiteral("qlsdy"));
-    m_qzzfh = makeDataSet(QStringLiteral("qzzfh"));
-    m_qkdh = makeDataSet(QStringLiteral("qkdh"));
-    m_qhdcx = makeDataSet(QStringLiteral("qhdcx"));
-    m_qhdh = makeDataSet(QStringLiteral("qhdh"));
 
-    // A note's lines are the tb_mxb rows of its buyer and capture day.
-    m_qdd->setMaster(m_qkh,
-                     {QString::fromLatin1(Columns::tbyhm), QString::fromLatin1(Columns::rq)});
-
-    m_qalldd_s = makeModel(m_qalldd, QStringLiteral("qalldd_s"));
-    m_qmxdd_s = makeModel(m_qmxdd, QStringLiteral("qmxdd_s"));
-    m_qcpxx_s = makeModel(m_qcpxx, QStringLiteral("qcpxx_s"));
-    m_qmjxx_s = makeModel(m_qmjxx, QStringLiteral("qmjxx_s"));
-    m_qkh_s = makeModel(m_qkh, QStringLiteral("qkh_s"));
-    m_qdd_s = makeModel(m_qdd, QStringLiteral("qdd_s"));
-    m_qxscx_s = makeModel(m_qxscx, QStringLiteral("qxscx_s"));
-    m_qlsdy_s = makeModel(m_qlsdy, QStringLiteral("qlsdy_s"));
-    m_qzzfh_s = makeModel(m_qzzfh, QStringLiteral("qzzfh_s"));
-    m_qkdh_s = makeModel(m_qkdh, QStringLiteral("qkdh_s"));
-    m_qhdcx_s = makeModel(m_qhdcx, QStringLiteral("qhdcx_s"));
-    m_qhdh_s = makeModel(m_qhdh, QStringLiteral("qhdh_s"));
-
-    s_instance = this;
+    m_qalldd_s = makeSource(m_qalldd, this);
+    m_qmxdd_s = makeSource(m_qmxdd, this);
+    m_qcpxx_s = makeSource(m_qcpxx, this);
+    m_qmjxx_s = makeSource(m_qmjxx, this);
 }
 
 Tdbhouse::~Tdbhouse()
 {
     close();
-    if (s_instance == this)
-        s_instance = nullptr;
 }
 
-Tdbhouse *Tdbhouse::instance()
-{
-    return s_instance;
-}
-
-DataSet *Tdbhouse::makeDataSet(const QString &name, const QString &sql)
+DataSet *Tdbhouse::makeDataSet(const QString &name)
 {
     auto *dataSet = new DataSet(name, this);
     dataSet->setObjectName(name);
     m_dataSets << dataSet;
-    if (!sql.isEmpty())
-        dataSet->setSql(sql);
     return dataSet;
 }
 
-DataSetModel *Tdbhouse::makeModel(DataSet *dataSet, const QString &name)
+void Tdbhouse::attach(DataSet *dataSet)
 {
-    auto *model = new DataSetModel(dataSet, this);
-    model->setObjectName(name);
+    m_dataSets << dataSet;
+    connect(dataSet, &QObject::destroyed, this, [this, dataSet] { m_dataSets.removeOne(dataSet); });
+    if (m_connection.isOpen())
+        dataSet->setDatabase(m_connection);
+}
+
+DataSet *Tdbhouse::makeAttached(const QString &name, QObject *owner, const QString &sql)
+{
+    auto *dataSet = new DataSet(name, owner);
+    dataSet->setObjectName(name);
+    if (!sql.isEmpty())
+        dataSet->setSql(sql);
+    attach(dataSet);
+    return dataSet;
+}
+
+DataSetModel *Tdbhouse::makeSource(DataSet *dataSet, QObject *owner)
+{
+    auto *model = new DataSetModel(dataSet, owner);
+    model->setObjectName(dataSet->name() + QStringLiteral("_s"));
     return model;
 }
 

@@ -18,30 +18,6 @@ namespace {
 const QString readSection = QStringLiteral("judge");
 const QString writeSection = QStringLiteral("Judge");
 
-TGlobal *globalInstance = nullptr;
-
-struct Key {
-    const char *name;
-    QString TGlobal::*field;
-    bool readByCapture;
-    bool writtenByCapture;
-};
-
-// Table order: the order of reading and writing.
-const Key keys[] = {
-    {"str_dcwl", &TGlobal::str_dcwl, true, true},
-    {"str_dcdp", &TGlobal::str_dcdp, true, true},
-    {"str_updy", &TGlobal::str_updy, true, true},
-    {"str_jc", &TGlobal::str_jc, true, true},
-    {"str_cjys", &TGlobal::str_cjys, true, true},
-    {"cbdpxz", &TGlobal::cbdpxz, true, true},
-    {"str_mykd", &TGlobal::str_mykd, true, true},
-    {"str_myfhd", &TGlobal::str_myfhd, true, true},
-    {"str_dylx", &TGlobal::str_dylx, true, true},
-    {"str_exepath", &TGlobal::str_exepath, true, false},
-    {"strhttpt", &TGlobal::strhttpt, false, false},
-};
-
 QString defaultOf(const char *key)
 {
     const QString k = QString::fromLatin1(key);
@@ -64,6 +40,27 @@ QString defaultOf(const char *key)
 
 } // namespace
 
+struct TGlobal::Key {
+    const char *name;
+    QString TGlobal::*field;
+    bool readByCapture;
+    bool writtenByCapture;
+};
+
+const TGlobal::Key TGlobal::s_keys[] = {
+    {"str_dcwl", &TGlobal::m_defaultCourier, true, true},
+    {"str_dcdp", &TGlobal::m_shopName, true, true},
+    {"str_updy", &TGlobal::m_markPrintedAfter, true, true},
+    {"str_jc", &TGlobal::m_warnsOfOtherAddress, true, true},
+    {"str_cjys", &TGlobal::m_stableCapture, true, true},
+    {"cbdpxz", &TGlobal::m_senderByOrderShop, true, true},
+    {"str_mykd", &TGlobal::m_defaultWaybillStyle, true, true},
+    {"str_myfhd", &TGlobal::m_defaultNoteStyle, true, true},
+    {"str_dylx", &TGlobal::m_noteAfterWaybill, true, true},
+    {"str_exepath", &TGlobal::m_mainProgramFolder, true, false},
+    {"strhttpt", &TGlobal::m_browserStartPage, false, false},
+};
+
 QString TGlobal::defaultShopName()
 {
     return QStringLiteral("我的店铺");
@@ -77,7 +74,7 @@ TGlobal::TGlobal(Program program, const QString &filePath)
                                                                  : QStringLiteral("qmvcj.ini"));
     }
     // Keys the capture program does not read still hold their defaults.
-    for (const Key &key : keys)
+    for (const Key &key : s_keys)
         this->*key.field = defaultOf(key.name);
     LoadSettings();
 }
@@ -89,8 +86,6 @@ TGlobal::~TGlobal()
     } catch (...) {
         reportFailure(std::current_exception());
     }
-    if (globalInstance == this)
-        globalInstance = nullptr;
 }
 
 void TGlobal::LoadSettings()
@@ -106,7 +101,7 @@ void TGlobal::LoadSettings()
                 .arg(m_filePath, file.errorString())
                 .toStdString())));
     }
-    for (const Key &key : keys) {
+    for (const Key &key : s_keys) {
         if (m_program == Program::Capture && !key.readByCapture)
             continue;
         this->*key.field =
@@ -119,7 +114,7 @@ void TGlobal::SaveSettings()
     IniFile file(m_filePath);
     if (!file.textWasRead() && m_unreadFileReported)
         return;
-    for (const Key &key : keys) {
+    for (const Key &key : s_keys) {
         if (m_program == Program::Capture && !key.writtenByCapture)
             continue;
         file.setValue(writeSection, QString::fromLatin1(key.name), this->*key.field);
@@ -129,14 +124,4 @@ void TGlobal::SaveSettings()
         throw SettingsWriteError(
             QStringLiteral("设置文件无法保存：%1\n%2").arg(m_filePath, error).toStdString());
     }
-}
-
-TGlobal *TGlobal::instance()
-{
-    return globalInstance;
-}
-
-void TGlobal::setInstance(TGlobal *global)
-{
-    globalInstance = global;
 }

@@ -11,8 +11,8 @@ public:
 };
 
 // The program's persistent settings: eleven texts in one section of the settings file,
-// read at creation and written back when the object goes away. Flags hold "1" or "0"; read
-// and set them through the typed accessors, which know how each one treats other values.
+// read at creation and written back when the object goes away. Flags hold "1" or "0"; their
+// accessors know how each one treats other values.
 //
 // A settings file whose text cannot be read (neither UTF-8 nor GBK) is reported once when it
 // is read; the run goes on with the defaults and the file is never written.
@@ -43,36 +43,55 @@ public:
     QString filePath() const { return m_filePath; }
     Program program() const { return m_program; }
 
-    QString str_dcwl;    // default courier
-    QString str_dcdp;    // current shop
-    QString str_updy;    // which print marks orders printed
-    QString str_jc;      // warn of same buyer, other address
-    QString str_cjys;    // stable capture mode
-    QString cbdpxz;      // sender record chosen by the order's shop
-    QString str_mykd;    // default batch waybill style
-    QString str_myfhd;   // default delivery-note style
-    QString str_dylx;    // delivery note right after a waybill
-    QString str_exepath; // main program's folder, with trailing slash
-    QString strhttpt;    // browser start page
+    // The texts, read and set as they are.
+    QString defaultCourier() const { return m_defaultCourier; }
+    void setDefaultCourier(const QString &courier) { m_defaultCourier = courier; }
+    QString shopName() const { return m_shopName; } // the current shop
+    void setShopName(const QString &shop) { m_shopName = shop; }
+    // Which print marks orders printed: "打印发货单之后" or "打印快递单之后".
+    QString markPrintedAfter() const { return m_markPrintedAfter; }
+    void setMarkPrintedAfter(const QString &moment) { m_markPrintedAfter = moment; }
+    QString defaultWaybillStyle() const { return m_defaultWaybillStyle; } // batch waybills
+    void setDefaultWaybillStyle(const QString &style) { m_defaultWaybillStyle = style; }
+    QString defaultNoteStyle() const { return m_defaultNoteStyle; } // delivery notes
+    void setDefaultNoteStyle(const QString &style) { m_defaultNoteStyle = style; }
+    // The main program's folder, with a trailing slash; the capture program works on it.
+    QString mainProgramFolder() const { return m_mainProgramFolder; }
+    void setMainProgramFolder(const QString &folder) { m_mainProgramFolder = folder; }
+    QString browserStartPage() const { return m_browserStartPage; }
+    void setBrowserStartPage(const QString &page) { m_browserStartPage = page; }
 
-    // The flags. Each is on when it holds "1", except str_jc, which is on unless it holds "0";
-    // a setter stores "1" or "0".
-    bool warnsOfOtherAddress() const { return str_jc != QLatin1String("0"); }
-    void setWarnsOfOtherAddress(bool on) { str_jc = flagText(on); }
-    bool stableCapture() const { return isOn(str_cjys); }
-    void setStableCapture(bool on) { str_cjys = flagText(on); }
-    bool senderByOrderShop() const { return isOn(cbdpxz); }
-    void setSenderByOrderShop(bool on) { cbdpxz = flagText(on); }
-    bool noteAfterWaybill() const { return isOn(str_dylx); }
-    void setNoteAfterWaybill(bool on) { str_dylx = flagText(on); }
-
-    // The program-wide settings object, set by the program's start-up.
-    static TGlobal *instance();
-    static void setInstance(TGlobal *global);
+    // The flags. Each is on when it holds "1", except the other-address warning, which is on
+    // unless it holds "0"; a setter stores "1" or "0". A flag never set keeps its text.
+    bool warnsOfOtherAddress() const { return m_warnsOfOtherAddress != QLatin1String("0"); }
+    void setWarnsOfOtherAddress(bool on) { m_warnsOfOtherAddress = flagText(on); }
+    bool stableCapture() const { return isOn(m_stableCapture); }
+    void setStableCapture(bool on) { m_stableCapture = flagText(on); }
+    // The sender record is chosen by the order's shop, not by the shop box.
+    bool senderByOrderShop() const { return isOn(m_senderByOrderShop); }
+    void setSenderByOrderShop(bool on) { m_senderByOrderShop = flagText(on); }
+    // A delivery note is printed right after a waybill.
+    bool noteAfterWaybill() const { return isOn(m_noteAfterWaybill); }
+    void setNoteAfterWaybill(bool on) { m_noteAfterWaybill = flagText(on); }
 
 private:
     static bool isOn(const QString &flag) { return flag == QLatin1String("1"); }
     static QString flagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+
+    struct Key;
+    static const Key s_keys[]; // the settings keys, in the order of reading and writing
+
+    QString m_defaultCourier;      // str_dcwl
+    QString m_shopName;            // str_dcdp
+    QString m_markPrintedAfter;    // str_updy
+    QString m_warnsOfOtherAddress; // str_jc
+    QString m_stableCapture;       // str_cjys
+    QString m_senderByOrderShop;   // cbdpxz
+    QString m_defaultWaybillStyle; // str_mykd
+    QString m_defaultNoteStyle;    // str_myfhd
+    QString m_noteAfterWaybill;    // str_dylx
+    QString m_mainProgramFolder;   // str_exepath
+    QString m_browserStartPage;    // strhttpt
 
     Program m_program;
     QString m_filePath;

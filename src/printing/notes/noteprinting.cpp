@@ -20,6 +20,7 @@
 #include "reportdataregistry.h"
 #include "reportpreview.h"
 #include "rounding.h"
+#include "schema.h"
 #include "sqlvalue.h"
 #include "transaction.h"
 #include "waybillprinting.h"
@@ -79,12 +80,19 @@ void putDigits(QVariantMap &values, const AmountDigits &digits)
 
 NotePrinting::NotePrinting(MainWindow &frame, WaybillPrinting *waybills)
     : QObject(&frame), m_frame(frame), m_waybills(waybills),
+      m_qkh(frame.dbhouse().makeAttached(QStringLiteral("qkh"), this,
+                                         QStringLiteral("select * from tb_khb"))),
+      m_qdd(frame.dbhouse().makeAttached(QStringLiteral("qdd"), this,
+                                         QStringLiteral("select * from tb_mxb"))),
       m_registry(std::make_unique<ReportDataRegistry>())
 {
     setObjectName(QStringLiteral("NotePrinting"));
-    Tdbhouse &dbhouse = frame.dbhouse();
-    m_registry->add(QStringLiteral("qkhdb_s"), dbhouse.qkhdb_s());
-    m_registry->add(QStringLiteral("qdddb_s"), dbhouse.qdddb_s());
+    // A note's lines are the tb_mxb rows of its buyer and capture day.
+    m_qdd->setMaster(m_qkh,
+                     {QString::fromLatin1(Columns::tbyhm), QString::fromLatin1(Columns::rq)});
+    // The templates read the notes by these names (the lines as the detail of the headers).
+    m_registry->add(QStringLiteral("qkhdb_s"), m_qkh);
+    m_registry->add(QStringLiteral("qdddb_s"), m_qdd);
     // One report object per name; RMsdg serves three styles, each loading its own file.
     for (const NoteStyle &style : NoteStyle::all()) {
         if (m_reports.find(style.reportObject) == m_reports.end())
@@ -335,9 +343,8 @@ void NotePrinting::stageBatch(const NoteStyle &style)
 
 void NotePrinting::showPreview(Report *target)
 {
-    Tdbhouse &dbhouse = m_frame.dbhouse();
-    DataSet *headers = dbhouse.qkh();
-    DataSet *lines = dbhouse.qdd();
+    DataSet *headers = m_qkh;
+    DataSet *lines = m_qdd;
     // Closed, so that the report reads the new rows; in the order they were written.
     lines->close();
     headers->close();
@@ -352,8 +359,8 @@ void NotePrinting::showPreview(Report *target)
 void NotePrinting::noteAfterWaybill(bool batch)
 {
     TGlobal &settings = m_frame.settings();
-    if (settings.str_dylx == QLatin1String("1"))
-        m_frame.runCommand(::noteAfterWaybill(settings.str_myfhd, batch));
+    if (settings.noteAfterWaybill())
+        m_frame.runCommand(::noteAfterWaybill(settings.defaultNoteStyle(), batch));
     // Reached only when the note job ran to its end or was not asked for.
     DataSet *orders = m_frame.dbhouse().qalldd();
     if (orders->isOpen())

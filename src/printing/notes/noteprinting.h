@@ -39,6 +39,11 @@ public:
     void printNoteAfterSingleWaybill();
     void printNoteAfterBatchWaybill();
 
+    // The staged notes as the templates read them: headers of tb_khb ("qkhdb_s") and the
+    // tb_mxb lines of the current header ("qdddb_s").
+    DataSet *qkh() const { return m_qkh; }
+    DataSet *qdd() const { return m_qdd; }
+
     // The report object of a name ("rma4ys", "RMsdg", …) with the template it loaded last.
     Report *report(const QString &objectName) const;
     static QString templatePath(const NoteStyle &style);
@@ -66,6 +71,8 @@ private:
 
     MainWindow &m_frame;
     WaybillPrinting *m_waybills;
+    DataSet *m_qkh;
+    DataSet *m_qdd;
     std::unique_ptr<ReportDataRegistry> m_registry;
     std::map<QString, std::unique_ptr<Report>> m_reports;
 };

@@ -76,7 +76,7 @@ std::function<void()> PrintWriteBack::noteHook(DataSet *headers)
 
 void PrintWriteBack::markNotesPrinted(DataSet *headers)
 {
-    if (m_settings.str_updy != afterNotes || !headers)
+    if (m_settings.markPrintedAfter() != afterNotes || !headers)
         return;
     if (!headers->isOpen())
         headers->open();
@@ -94,7 +94,7 @@ void PrintWriteBack::markNotesPrinted(DataSet *headers)
 
 void PrintWriteBack::markWaybillsPrinted(const QList<qint64> &mergeNumbers)
 {
-    if (m_settings.str_updy != afterWaybills)
+    if (m_settings.markPrintedAfter() != afterWaybills)
         return;
     markPrinted(mergeNumbers);
 }

@@ -37,12 +37,15 @@ void tell(const QString &text)
 } // namespace
 
 WaybillPrinting::WaybillPrinting(MainWindow &frame)
-    : QObject(&frame), m_frame(frame), m_registry(std::make_unique<ReportDataRegistry>()),
+    : QObject(&frame), m_frame(frame),
+      m_qkdst(frame.dbhouse().makeAttached(QStringLiteral("qkdst"), this,
+                                           QStringLiteral("select * from tb_fhzb"))),
+      m_registry(std::make_unique<ReportDataRegistry>()),
       m_report(std::make_unique<Report>(m_registry.get()))
 {
     setObjectName(QStringLiteral("WaybillPrinting"));
     Tdbhouse &dbhouse = frame.dbhouse();
-    m_registry->add(QStringLiteral("qkdst_s"), dbhouse.qkdst_s());
+    m_registry->add(QStringLiteral("qkdst_s"), m_qkdst);
     // Made at start-up and kept for the whole run.
     m_singleNumberDialog = new SingleWaybillNumberDialog(&frame);
     m_numberRunDialog = new WaybillNumberRunDialog(&frame);
@@ -75,7 +78,7 @@ QString WaybillPrinting::templatePath(const WaybillTemplate &waybill)
 void WaybillPrinting::rememberDefaultCourier(TGlobal &settings, const QString &text)
 {
     if (!text.isEmpty())
-        settings.str_dcwl = text;
+        settings.setDefaultCourier(text);
 }
 
 bool WaybillPrinting::loadTemplate(const WaybillTemplate &waybill)
@@ -95,7 +98,7 @@ QString WaybillPrinting::senderShop(const QString &orderShop) const
 
 void WaybillPrinting::showPreview(const WaybillTemplate &waybill)
 {
-    DataSet *staging = m_frame.dbhouse().qkdst();
+    DataSet *staging = m_qkdst;
     WaybillStore::setStagingView(staging);
     if (!ReportPreview::showReport(m_report.get(),
                                    m_writeBack->waybillHook(staging, waybill.courier), &m_frame))

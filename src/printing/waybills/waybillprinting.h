@@ -7,6 +7,7 @@
 
 #include "printstate.h"
 
+class DataSet;
 class PrintWriteBack;
 class Report;
 class ReportDataRegistry;
@@ -45,6 +46,8 @@ public:
     // (the frame's shop box does the same).
     static void rememberDefaultCourier(TGlobal &settings, const QString &text);
 
+    // The staged waybills, tb_fhzb, which the templates read as "qkdst_s".
+    DataSet *qkdst() const { return m_qkdst; }
     // The report object the templates load into.
     Report *report() const { return m_report.get(); }
     PrintState &printState() { return m_state; }
@@ -62,6 +65,7 @@ private:
 
     MainWindow &m_frame;
     PrintState m_state;
+    DataSet *m_qkdst;
     std::unique_ptr<ReportDataRegistry> m_registry;
     std::unique_ptr<Report> m_report;
     SingleWaybillNumberDialog *m_singleNumberDialog;

@@ -34,7 +34,6 @@ MainWindowFixture::MainWindowFixture(const QDate &today, const QByteArray &setti
     if (!settingsText.isEmpty())
         m_folders->writeHomeFile(QStringLiteral("kestrow.ini"), settingsText);
     m_settings = new TGlobal(TGlobal::Program::Main, settingsPath());
-    TGlobal::setInstance(m_settings);
     m_dbhouse = new Tdbhouse;
 }
 
@@ -44,7 +43,6 @@ MainWindowFixture::~MainWindowFixture()
     delete m_orderList;
     delete m_window;
     closeDatabase();
-    TGlobal::setInstance(nullptr);
     delete m_settings;
     delete m_prompter;
     delete m_folders;
