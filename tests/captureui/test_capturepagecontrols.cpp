@@ -153,7 +153,7 @@ void TestCapturePageControls::startPageSetsTheButtons()
     QCOMPARE(control<QPushButton>("btncj")->text(), btncj);
     QCOMPARE(control<QPushButton>("btncj2")->text(), QStringLiteral("采集所有页订单"));
     QCOMPARE(!control<QPushButton>("ViodButtonstat")->isHidden(), automaticLogin);
-    QCOMPARE(m_fixture->settings()->strhttpt, stored);
+    QCOMPARE(m_fixture->settings()->browserStartPage(), stored);
 }
 
 void TestCapturePageControls::watchdogRunsOnTheMainWindowTimer()
