@@ -10,7 +10,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "clock.h"
 #include "dataset.h"
 #include "datebox.h"
 #include "dbhouse.h"
@@ -36,28 +35,21 @@ ShippingStatisticsWindow::ShippingStatisticsWindow(Tdbhouse &dbhouse, QWidget *p
     setObjectName(QStringLiteral("TFormfhtj"));
     setWindowTitle(QStringLiteral("发货统计"));
 
-    auto *from = new QLineEdit;
-    from->setObjectName(QStringLiteral("edit1"));
-    auto *to = new QLineEdit;
-    to->setObjectName(QStringLiteral("edit2"));
-    auto *fromButton = new QPushButton;
-    fromButton->setObjectName(QStringLiteral("BitBtn1"));
-    auto *toButton = new QPushButton;
-    toButton->setObjectName(QStringLiteral("BitBtn2"));
+    const DateRangeBoxes range = DateRangeBoxes::make();
+    m_from = range.from;
+    m_to = range.to;
     auto *run = new QPushButton(QStringLiteral("统计"));
     run->setObjectName(QStringLiteral("spSkinButton1"));
     auto *back = new QPushButton(QStringLiteral("返回"));
     back->setObjectName(QStringLiteral("spSkinButton2"));
-    m_from = new DateBox(from, fromButton, to);
-    m_to = new DateBox(to, toButton);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("统计日期从")), 0, 0);
-    grid->addWidget(from, 0, 1);
-    grid->addWidget(fromButton, 0, 2);
+    grid->addWidget(m_from->box(), 0, 1);
+    grid->addWidget(m_from->button(), 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("到")), 1, 0);
-    grid->addWidget(to, 1, 1);
-    grid->addWidget(toButton, 1, 2);
+    grid->addWidget(m_to->box(), 1, 1);
+    grid->addWidget(m_to->button(), 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(run);
@@ -68,10 +60,6 @@ ShippingStatisticsWindow::ShippingStatisticsWindow(Tdbhouse &dbhouse, QWidget *p
 
     // The report reads tb_fhtjb through the data module's qftjb_s.
     m_registry->add(QStringLiteral("qftjb_s"), dbhouse.qftjb_s());
-
-    const QDate today = Clock::today();
-    from->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
-    to->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
 
     connectGuarded(run, &QPushButton::clicked, this, &ShippingStatisticsWindow::runStatistics);
     connect(back, &QPushButton::clicked, this, &QDialog::close);
