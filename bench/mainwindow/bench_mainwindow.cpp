@@ -47,6 +47,7 @@
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderlistquery.h"
+#include "processfigures.h"
 #include "query.h"
 
 namespace {
@@ -73,20 +74,6 @@ Shown reported(QProcess &program)
 double reportedMs(QProcess &program)
 {
     return reported(program).ms;
-}
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
-double kilobytes(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray wanted = QByteArray(name) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(wanted))
-            return line.mid(wanted.size()).trimmed().split(' ').value(0).toDouble();
-    }
-    return -1;
 }
 
 std::string dateText(const QDate &day)
@@ -181,7 +168,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     Tdbhouse dbhouse;
     MainWindow window(dbhouse, global);
     OrderListController orderList(window, dbhouse);
-    const double emptyKb = kilobytes("VmRSS");
+    const double emptyKb = double(ProcessFigures::residentKilobytes());
     if (!window.FormCreate())
         return 1;
     window.show();
@@ -305,7 +292,8 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     }
     std::printf("memory of the query process: peak %.0f MB, %.0f MB above the window before the "
                 "list was read\n",
-                kilobytes("VmHWM") / 1024.0, (kilobytes("VmHWM") - emptyKb) / 1024.0);
+                double(ProcessFigures::peakKilobytes()) / 1024.0,
+                (double(ProcessFigures::peakKilobytes()) - emptyKb) / 1024.0);
 
     window.hooks().showBackupWindow = [] {
     };
