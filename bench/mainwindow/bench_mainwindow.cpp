@@ -179,7 +179,8 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     OrderListPage *page = orderList.page();
     Runs detail;
     for (const bool merge : {false, true}) {
-        page->bitbtnms()->setText(merge ? QStringLiteral("详细模式") : QStringLiteral("合并模式"));
+        page->modeButton()->setText(merge ? QStringLiteral("详细模式")
+                                          : QStringLiteral("合并模式"));
         const Runs runs = measure(5, [&] { window.refreshOrders(); });
         if (!merge)
             detail = runs;
@@ -189,7 +190,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
                       .toStdString(),
                   runs);
     }
-    page->bitbtnms()->setText(QStringLiteral("合并模式"));
+    page->modeButton()->setText(QStringLiteral("合并模式"));
     page->setActiveTab(StatusTab::NotPrinted);
     print("common query, detail view, tab 未打印", measure(5, [&] { window.refreshOrders(); }));
 

@@ -141,12 +141,12 @@ void SalesQueryWindow::open(Tdbhouse &dbhouse, const ProductPicker &pickProduct,
     window.exec();
 }
 
-QLineEdit *SalesQueryWindow::edit1() const
+QLineEdit *SalesQueryWindow::dateFromBox() const
 {
     return m_from->box();
 }
 
-QLineEdit *SalesQueryWindow::edit2() const
+QLineEdit *SalesQueryWindow::dateToBox() const
 {
     return m_to->box();
 }
@@ -155,7 +155,7 @@ void SalesQueryWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        edit1()->setFocus();
+        dateFromBox()->setFocus();
 }
 
 void SalesQueryWindow::closeEvent(QCloseEvent *event)
@@ -167,8 +167,8 @@ void SalesQueryWindow::closeEvent(QCloseEvent *event)
 void SalesQueryWindow::runQuery()
 {
     // An empty or unreadable date box ends the query with the conversion error.
-    const QDateTime from = OrderListQuery::parseDateText(edit1()->text());
-    const QDateTime to = OrderListQuery::parseDateText(edit2()->text());
+    const QDateTime from = OrderListQuery::parseDateText(dateFromBox()->text());
+    const QDateTime to = OrderListQuery::parseDateText(dateToBox()->text());
     DataSet *rows = m_dbhouse.qxscx();
     explainFailure(QStringLiteral("销售查询没有做完。"), [&] {
         OrderStatisticsStore::openSales(*rows, from, to, m_status->currentText(),

@@ -77,12 +77,12 @@ void ShippingStatisticsWindow::open(Tdbhouse &dbhouse, QWidget *parent)
     window.exec();
 }
 
-QLineEdit *ShippingStatisticsWindow::edit1() const
+QLineEdit *ShippingStatisticsWindow::dateFromBox() const
 {
     return m_from->box();
 }
 
-QLineEdit *ShippingStatisticsWindow::edit2() const
+QLineEdit *ShippingStatisticsWindow::dateToBox() const
 {
     return m_to->box();
 }
@@ -91,7 +91,7 @@ void ShippingStatisticsWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        edit1()->setFocus();
+        dateFromBox()->setFocus();
 }
 
 QString ShippingStatisticsWindow::heading(const QString &from, const QString &to)
@@ -103,18 +103,19 @@ QString ShippingStatisticsWindow::heading(const QString &from, const QString &to
 void ShippingStatisticsWindow::runStatistics()
 {
     Prompter &prompter = Prompter::instance();
-    for (QLineEdit *box : {edit1(), edit2()}) {
+    for (QLineEdit *box : {dateFromBox(), dateToBox()}) {
         if (box->text().isEmpty()) {
             prompter.notice(title, QStringLiteral("日期不能为空！"));
             box->setFocus();
             return;
         }
     }
-    const QDateTime from = OrderListQuery::parseDateText(edit1()->text());
-    const QDateTime to = OrderListQuery::parseDateText(edit2()->text());
+    const QDateTime from = OrderListQuery::parseDateText(dateFromBox()->text());
+    const QDateTime to = OrderListQuery::parseDateText(dateToBox()->text());
     const int rows = explainFailure(QStringLiteral("发货统计没有做完，统计表没有改动。"), [&] {
         return OrderStatisticsStore(m_dbhouse.database())
-            .refillShippingStatistics(from, to, heading(edit1()->text(), edit2()->text()));
+            .refillShippingStatistics(from, to,
+                                      heading(dateFromBox()->text(), dateToBox()->text()));
     });
     if (rows == 0) {
         prompter.notice(title, QStringLiteral("没有您需要的数据！"));

@@ -184,7 +184,7 @@ void AllPagesCapture::start()
     }
     const QString shop = ReadShopName(Gbk::encode(browserText));
     if (!shop.isEmpty()) {
-        m_page.frame().cbmcdp()->setCurrentText(shop);
+        m_page.frame().sellingShopBox()->setCurrentText(shop);
         m_settings.str_dcdp = shop;
     }
     run.pageCounter = 1;
@@ -385,7 +385,7 @@ bool AllPagesCapture::captureShownPage(QString &message)
     const ParseOptions options{LayoutForBrowserVersion(dbware().ieVersion)};
     CaptureStore store(m_db);
     try {
-        store.storePage(*pageText, options, m_page.frame().cbmcdp()->currentText());
+        store.storePage(*pageText, options, m_page.frame().sellingShopBox()->currentText());
     } catch (DatabaseError &error) {
         error.setUserText(QStringLiteral("订单没有全部保存，采集已停止。") + error.userText());
         throw;

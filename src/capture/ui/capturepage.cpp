@@ -245,7 +245,7 @@ void CapturePage::makeBrowsers()
 CapturePage *CapturePage::install(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse)
 {
     QWidget *tab = frame.page(MainWindow::Page::Capture);
-    auto *page = new CapturePage(frame, settings, dbhouse, frame.ComboBox4(), tab);
+    auto *page = new CapturePage(frame, settings, dbhouse, frame.startPageBox(), tab);
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

@@ -120,7 +120,7 @@ void CurrentPageCapture::captureTaobao()
     const QString browserText = browser->pageText();
     const QString shop = ReadShopName(Gbk::encode(browserText));
     if (!shop.isEmpty()) {
-        m_page.frame().cbmcdp()->setCurrentText(shop);
+        m_page.frame().sellingShopBox()->setCurrentText(shop);
         m_settings.str_dcdp = shop;
     }
 
@@ -130,7 +130,7 @@ void CurrentPageCapture::captureTaobao()
         return;
     }
 
-    const QString rowShop = m_page.frame().cbmcdp()->currentText();
+    const QString rowShop = m_page.frame().sellingShopBox()->currentText();
     const ParseOptions options{LayoutForBrowserVersion(dbware().ieVersion)};
     CaptureStore::PageResult result;
     try {

@@ -109,7 +109,7 @@ PaipaiCapture::TickEnd PaipaiCapture::tick(QString &message)
     if (!shop.isEmpty()) {
         store.addSenderWhenMissing(shop);
         m_settings.str_dcdp = shop;
-        m_page.frame().cbmcdp()->setCurrentText(shop);
+        m_page.frame().sellingShopBox()->setCurrentText(shop);
     }
 
     const QString list =
@@ -151,7 +151,7 @@ PaipaiCapture::TickEnd PaipaiCapture::tick(QString &message)
     QStringList toVisit;
     for (const QByteArray &record : records) {
         const PaipaiStore::DealResult result =
-            store.storeDeal(record, m_page.frame().cbmcdp()->currentText());
+            store.storeDeal(record, m_page.frame().sellingShopBox()->currentText());
         if (result.rowsStored > 0 && !toVisit.contains(result.dealNumber))
             toVisit << result.dealNumber;
     }

@@ -153,7 +153,8 @@ Report *NotePrinting::loadTemplate(const NoteStyle &style)
 
 QString NotePrinting::senderShop(const QString &orderShop) const
 {
-    return m_frame.settings().senderByOrderShop() ? orderShop : m_frame.cbmcdp()->currentText();
+    return m_frame.settings().senderByOrderShop() ? orderShop
+                                                  : m_frame.sellingShopBox()->currentText();
 }
 
 void NotePrinting::printSingle(const NoteStyle &style)

@@ -90,7 +90,8 @@ bool WaybillPrinting::loadTemplate(const WaybillTemplate &waybill)
 
 QString WaybillPrinting::senderShop(const QString &orderShop) const
 {
-    return m_frame.settings().senderByOrderShop() ? orderShop : m_frame.cbmcdp()->currentText();
+    return m_frame.settings().senderByOrderShop() ? orderShop
+                                                  : m_frame.sellingShopBox()->currentText();
 }
 
 void WaybillPrinting::showPreview(const WaybillTemplate &waybill)
