@@ -831,9 +831,9 @@ void TestOrderList::amountKeys()
     auto *postcode = new QLineEdit(&form);
     postcode->setObjectName(QStringLiteral("sEdit11"));
     AmountKeys::Controls controls;
-    controls.sedithjje = amount;
-    controls.ComboBox2 = colour;
-    controls.sEdit11 = postcode;
+    controls.total = amount;
+    controls.colour = colour;
+    controls.postcode = postcode;
     AmountKeys::install(controls);
     form.show();
     form.activateWindow();
