@@ -46,6 +46,7 @@
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderlistquery.h"
+#include "processfigures.h"
 #include "query.h"
 
 namespace {
@@ -72,20 +73,6 @@ Shown reported(QProcess &program)
 double reportedMs(QProcess &program)
 {
     return reported(program).ms;
-}
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
-double kilobytes(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray wanted = QByteArray(name) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(wanted))
-            return line.mid(wanted.size()).trimmed().split(' ').value(0).toDouble();
-    }
-    return -1;
 }
 
 std::string dateText(const QDate &day)
@@ -179,7 +166,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     Tdbhouse dbhouse;
     MainWindow window(dbhouse, global);
     OrderListController orderList(window, dbhouse);
-    const double emptyKb = kilobytes("VmRSS");
+    const double emptyKb = double(ProcessFigures::residentKilobytes());
     if (!window.FormCreate())
         return 1;
     window.show();
@@ -190,7 +177,8 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     OrderListPage *page = orderList.page();
     Runs detail;
     for (const bool merge : {false, true}) {
-        page->bitbtnms()->setText(merge ? QStringLiteral("详细模式") : QStringLiteral("合并模式"));
+        page->modeButton()->setText(merge ? QStringLiteral("详细模式")
+                                          : QStringLiteral("合并模式"));
         const Runs runs = measure(5, [&] { window.refreshOrders(); });
         if (!merge)
             detail = runs;
@@ -200,7 +188,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
                       .toStdString(),
                   runs);
     }
-    page->bitbtnms()->setText(QStringLiteral("合并模式"));
+    page->modeButton()->setText(QStringLiteral("合并模式"));
     page->setActiveTab(StatusTab::NotPrinted);
     print("common query, detail view, tab 未打印", measure(5, [&] { window.refreshOrders(); }));
 
@@ -303,7 +291,8 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     }
     std::printf("memory of the query process: peak %.0f MB, %.0f MB above the window before the "
                 "list was read\n",
-                kilobytes("VmHWM") / 1024.0, (kilobytes("VmHWM") - emptyKb) / 1024.0);
+                double(ProcessFigures::peakKilobytes()) / 1024.0,
+                (double(ProcessFigures::peakKilobytes()) - emptyKb) / 1024.0);
 
     window.hooks().showBackupWindow = [] {
     };

@@ -11,30 +11,16 @@
 #include <vector>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QTableView>
 
-namespace {
+#include "processfigures.h"
 
-// Milliseconds since this process started, from the kernel's process table.
-double msecsSinceProcessStart()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    QFile uptime(QStringLiteral("/proc/uptime"));
-    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray statText = stat.readAll();
-    const QList<QByteArray> fields = statText.mid(statText.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble();
-    const double upSeconds = uptime.readAll().split(' ').value(0).toDouble();
-    return (upSeconds - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
-}
+namespace {
 
 // One cell as SQLite holds it: numbers as numbers, texts in one shared buffer.
 struct Cell {
@@ -44,19 +30,6 @@ struct Cell {
     size_t start = 0;
     size_t end = 0;
 };
-
-long statusKilobytes(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray wanted = QByteArray(name) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(wanted))
-            return line.mid(wanted.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 class Rows : public QAbstractTableModel {
 public:
@@ -109,8 +82,9 @@ public:
                 this,
                 [] {
                     std::printf("list shown after %.0f ms, resident %ld kB, peak %ld kB\n",
-                                msecsSinceProcessStart(), statusKilobytes("VmRSS"),
-                                statusKilobytes("VmHWM"));
+                                ProcessFigures::msecsSinceStart(),
+                                ProcessFigures::residentKilobytes(),
+                                ProcessFigures::peakKilobytes());
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                 },

@@ -92,8 +92,8 @@ int main(int argc, char *argv[])
     OrderListPage *page = controller.page();
     DataSet *orders = dbhouse.qalldd();
     // About a fifth of 400 days of rows.
-    page->editrq1()->setText(lastDay.addDays(-79).toString(QStringLiteral("yyyy-MM-dd")));
-    page->editrq2()->setText(lastDay.toString(QStringLiteral("yyyy-MM-dd")));
+    page->dateFromBox()->setText(lastDay.addDays(-79).toString(QStringLiteral("yyyy-MM-dd")));
+    page->dateToBox()->setText(lastDay.toString(QStringLiteral("yyyy-MM-dd")));
     window.refreshOrders();
     QApplication::processEvents();
     const int listed = orders->rowCount();
@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
         half.setSql(QStringLiteral("update tb_ddb set sfdy= 1 where hbxh % 7= 0 and iid % 2= 0"));
         half.exec();
     }
-    page->editrq1()->setText(lastDay.addDays(-730).toString(QStringLiteral("yyyy-MM-dd")));
+    page->dateFromBox()->setText(lastDay.addDays(-730).toString(QStringLiteral("yyyy-MM-dd")));
     window.refreshOrders();
     const Runs halfPrinted = measure(
         runs, [&] { window.command(Command::ShowHalfPrintedGroups)->trigger(); },

@@ -83,8 +83,8 @@ int main(int argc, char *argv[])
 
     OrderListPage *page = controller.page();
     const QDate today = Clock::today();
-    page->editrq1()->setText(today.addDays(-730).toString(QStringLiteral("yyyy-MM-dd")));
-    page->editrq2()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    page->dateFromBox()->setText(today.addDays(-730).toString(QStringLiteral("yyyy-MM-dd")));
+    page->dateToBox()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
     DataSet *orders = dbhouse.qalldd();
 
     // A refresh ends when the active grid has painted its rows.

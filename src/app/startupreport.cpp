@@ -2,46 +2,15 @@
 
 #include <cstdio>
 
-#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
-#include <QList>
 #include <QWidget>
-#include <unistd.h>
+
+#include "processfigures.h"
 
 namespace {
 
 const char *const variable = "KESTROW_REPORT_LIST_SHOWN";
-
-// Milliseconds since this process started, from the kernel's process table; -1 when unknown.
-double msecsSinceProcessStart()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    QFile uptime(QStringLiteral("/proc/uptime"));
-    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray statText = stat.readAll();
-    // The fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> fields = statText.mid(statText.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble(); // field 22 of the whole line
-    const double upSeconds = uptime.readAll().split(' ').value(0).toDouble();
-    return (upSeconds - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
-}
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when unknown.
-long statusKilobytes(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray wanted = QByteArray(name) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(wanted))
-            return line.mid(wanted.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -70,7 +39,8 @@ bool StartupReport::eventFilter(QObject *watched, QEvent *event)
 void StartupReport::report()
 {
     std::printf("list shown after %.0f ms, resident %ld kB, peak %ld kB\n",
-                msecsSinceProcessStart(), statusKilobytes("VmRSS"), statusKilobytes("VmHWM"));
+                ProcessFigures::msecsSinceStart(), ProcessFigures::residentKilobytes(),
+                ProcessFigures::peakKilobytes());
     std::fflush(stdout);
     if (m_quit)
         QCoreApplication::exit(0);

@@ -53,15 +53,15 @@ class ConditionFilterDialog : public QDialog {
 public:
     explicit ConditionFilterDialog(DataGrid &grid, QWidget *parent = nullptr);
 
-    QComboBox *cbb1() const { return m_column; }
-    QComboBox *cbb2() const { return m_comparison; }
-    QComboBox *cbb3() const { return m_join; }
-    QComboBox *edt1() const { return m_value; }
-    QPlainTextEdit *lst1() const { return m_lines; }
-    QPushButton *btn1() const { return m_add; }
-    QPushButton *btn2() const { return m_clear; }
-    QPushButton *btn3() const { return m_ok; }
-    QPushButton *btn4() const { return m_cancel; }
+    QComboBox *columnBox() const { return m_column; }
+    QComboBox *comparisonBox() const { return m_comparison; }
+    QComboBox *joinBox() const { return m_join; }
+    QComboBox *valueBox() const { return m_value; }
+    QPlainTextEdit *conditionLines() const { return m_lines; }
+    QPushButton *addButton() const { return m_add; }
+    QPushButton *clearButton() const { return m_clear; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
 
     void fillSamples();  // ten values of the chosen column into the value list
     void addCondition(); // "添加条件(&A)"

@@ -47,12 +47,12 @@ public:
                       QWidget *parent = nullptr);
     ~GroupResultWindow() override;
 
-    DataGrid *DBGridEh1() const { return m_grid; }
-    QPushButton *btn3() const { return m_close; }
-    QPushButton *Button1() const { return m_print; }
-    QPushButton *Button2() const { return m_find; }
-    QPushButton *Button3() const { return m_filter; }
-    QPushButton *Button4() const { return m_chart; }
+    DataGrid *grid() const { return m_grid; }
+    QPushButton *closeButton() const { return m_close; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *findButton() const { return m_find; }
+    QPushButton *filterButton() const { return m_filter; }
+    QPushButton *chartButton() const { return m_chart; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,12 +74,12 @@ class GroupStatisticsDialog : public QDialog {
 public:
     explicit GroupStatisticsDialog(DataGrid &grid, QWidget *parent = nullptr);
 
-    QListWidget *chklst1() const { return m_groupList; } // "分类选择"
-    QListWidget *chklst2() const { return m_sumList; }   // "汇总选择"
-    QPushButton *btn1() const { return m_ok; }
-    QPushButton *btn2() const { return m_cancel; }
-    QPushButton *btn3() const { return m_all; }
-    QPushButton *btn4() const { return m_none; }
+    QListWidget *groupChoices() const { return m_groupList; } // "分类选择"
+    QListWidget *sumChoices() const { return m_sumList; }     // "汇总选择"
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *tickAllButton() const { return m_all; }
+    QPushButton *untickAllButton() const { return m_none; }
 
     void tickAll(bool on);
     // "确定(&O)": copies the rows, groups them and shows the result window; on a failure shows

@@ -14,9 +14,9 @@ void AmountKeys::install(const Controls &c)
         QLineEdit *edit;
         QWidget *next;
     } keys[] = {
-        {c.seditzzk, c.sedithjje},  {c.sedithjje, c.ComboBox2}, {c.seditxsdj, c.seditgmsl},
-        {c.seditgmsl, c.sedit9},    {c.seditcpcb, c.sEdit11},   {c.sEdit11, nullptr},
-        {c.seditkdcb, c.seditkdfy}, {c.seditkdfy, c.ComboBox5},
+        {c.discount, c.total},      {c.total, c.colour},         {c.unitPrice, c.quantity},
+        {c.quantity, c.model},      {c.productCost, c.postcode}, {c.postcode, nullptr},
+        {c.courierCost, c.postage}, {c.postage, c.salesperson},
     };
     for (const auto &key : keys) {
         if (!key.edit)

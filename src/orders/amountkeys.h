@@ -14,17 +14,17 @@ class AmountKeys : public QObject {
 public:
     // The page's controls that the keys know; a missing one is left out.
     struct Controls {
-        QLineEdit *seditzzk = nullptr;  // zzk
-        QLineEdit *sedithjje = nullptr; // hjje
-        QLineEdit *seditxsdj = nullptr; // xsdj
-        QLineEdit *seditgmsl = nullptr; // gmsl
-        QLineEdit *seditcpcb = nullptr; // cpcbj
-        QLineEdit *sEdit11 = nullptr;   // yzbm: the key rule only
-        QLineEdit *seditkdcb = nullptr; // kdcbfy
-        QLineEdit *seditkdfy = nullptr; // kdfy
-        QWidget *ComboBox2 = nullptr;   // the colour, after hjje
-        QWidget *sedit9 = nullptr;      // the model, after gmsl
-        QWidget *ComboBox5 = nullptr;   // the salesperson, after kdfy
+        QLineEdit *discount = nullptr;    // zzk
+        QLineEdit *total = nullptr;       // hjje
+        QLineEdit *unitPrice = nullptr;   // xsdj
+        QLineEdit *quantity = nullptr;    // gmsl
+        QLineEdit *productCost = nullptr; // cpcbj
+        QLineEdit *postcode = nullptr;    // yzbm: the key rule only
+        QLineEdit *courierCost = nullptr; // kdcbfy
+        QLineEdit *postage = nullptr;     // kdfy
+        QWidget *colour = nullptr;        // the colour, after hjje
+        QWidget *model = nullptr;         // the model, after gmsl
+        QWidget *salesperson = nullptr;   // the salesperson, after kdfy
     };
 
     // Installs the keys on each of the eight edits.

@@ -48,13 +48,5 @@ CombinedQuery::Statement CombinedQuery::build(const CombinedQueryConditions &c)
 
 void CombinedQuery::run(const CombinedQueryConditions &conditions, DataSet &orders)
 {
-    const Statement statement = build(conditions);
-    orders.close();
-    orders.clearSql();
-    orders.clearParams();
-    for (const QString &line : statement.lines)
-        orders.addLine(line);
-    for (const auto &param : statement.params)
-        orders.setParam(param.first, param.second);
-    orders.open();
+    OrderListQuery::open(build(conditions), orders);
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "orderlistquery.h"
+
 class DataSet;
 
 // The boxes of the combined query, as typed.
@@ -29,10 +31,7 @@ struct CombinedQueryConditions {
 // so no text changes the statement itself. The receiver-name condition is always there.
 class CombinedQuery {
 public:
-    struct Statement {
-        QStringList lines;
-        QList<QPair<QString, QVariant>> params; // stored values, in order of use
-    };
+    using Statement = OrderListQuery::Statement;
 
     // Throws InvalidDateError when a filled date box does not hold a date.
     static Statement build(const CombinedQueryConditions &conditions);

@@ -13,12 +13,12 @@
 
 #include "clock.h"
 #include "combinedquery.h"
+#include "controltable.h"
 #include "dataset.h"
 #include "datebox.h"
 #include "dbhouse.h"
 #include "explainederror.h"
 #include "handlerguard.h"
-#include "membercontroltable.h"
 #include "orderlistquery.h"
 #include "orderstatisticsstore.h"
 #include "programtitles.h"
@@ -35,7 +35,7 @@ CombinedQueryDialog::CombinedQueryDialog(Tdbhouse &dbhouse, QWidget *parent)
     setWindowTitle(QStringLiteral("综合查询"));
 
     using D = CombinedQueryDialog;
-    using Control = ControlTable::Row<D, QLineEdit, QComboBox, QPushButton>;
+    using Control = MemberControlInfo<D, QLineEdit, QComboBox, QPushButton>;
     const Control controls[] = {
         // The condition boxes in the order they are laid out and Tab goes through them.
         {&D::m_receiverName, "edit2", "收货姓名："},
@@ -59,9 +59,9 @@ CombinedQueryDialog::CombinedQueryDialog(Tdbhouse &dbhouse, QWidget *parent)
     };
     const auto conditionBoxes = std::span(controls).first(10);
     const auto caption = [&controls, this](QWidget *control) {
-        return new QLabel(ControlTable::captionOf(this, controls, control));
+        return new QLabel(memberCaption(this, controls, control));
     };
-    ControlTable::makeAll(this, controls);
+    makeMemberControls(this, controls);
     for (QComboBox *box : {m_province, m_status})
         box->setEditable(true);
     m_status->addItems({QStringLiteral("等待买家付款"), QStringLiteral("买家已付款，等待卖家发货"),
@@ -74,7 +74,7 @@ CombinedQueryDialog::CombinedQueryDialog(Tdbhouse &dbhouse, QWidget *parent)
     auto *grid = new QGridLayout;
     int line = 0;
     for (const Control &row : conditionBoxes) {
-        QWidget *box = ControlTable::control(this, row.member);
+        QWidget *box = memberControl(this, row.id);
         grid->addWidget(caption(box), line / 2, (line % 2) * 3);
         grid->addWidget(box, line / 2, (line % 2) * 3 + 1, 1, 2);
         ++line;
@@ -98,7 +98,7 @@ CombinedQueryDialog::CombinedQueryDialog(Tdbhouse &dbhouse, QWidget *parent)
 
     QWidget *previous = nullptr;
     for (const Control &row : conditionBoxes) {
-        QWidget *box = ControlTable::control(this, row.member);
+        QWidget *box = memberControl(this, row.id);
         if (previous)
             QWidget::setTabOrder(previous, box);
         previous = box;

@@ -1,11 +1,13 @@
 #include "datebox.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "brdateform.h"
+#include "clock.h"
 #include "handlerguard.h"
 
 DateBox::DateBox(QLineEdit *box, QPushButton *button, QWidget *next)
@@ -46,4 +48,21 @@ void DateBox::focusChanged(QWidget *old, QWidget *now)
         m_button->setVisible(true);
     else if (old == m_box && now != m_button)
         m_button->setVisible(false);
+}
+
+DateRangeBoxes DateRangeBoxes::make(QWidget *afterTo)
+{
+    auto *fromEdit = new QLineEdit;
+    fromEdit->setObjectName(QStringLiteral("edit1"));
+    auto *toEdit = new QLineEdit;
+    toEdit->setObjectName(QStringLiteral("edit2"));
+    auto *fromButton = new QPushButton;
+    fromButton->setObjectName(QStringLiteral("BitBtn1"));
+    auto *toButton = new QPushButton;
+    toButton->setObjectName(QStringLiteral("BitBtn2"));
+
+    const QDate today = Clock::today();
+    fromEdit->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
+    toEdit->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    return {new DateBox(fromEdit, fromButton, toEdit), new DateBox(toEdit, toButton, afterTo)};
 }

@@ -31,3 +31,14 @@ private:
     QPushButton *m_button;
     QPointer<QWidget> m_next;
 };
+
+// The date range of the statistics windows: the boxes "edit1" (from) and "edit2" (to) with
+// their buttons "BitBtn1" and "BitBtn2". A day picked into the from box moves the focus to the
+// to box, one picked into the to box to afterTo; the range starts on the thirty days up to
+// today.
+struct DateRangeBoxes {
+    DateBox *from;
+    DateBox *to;
+
+    static DateRangeBoxes make(QWidget *afterTo = nullptr);
+};

@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 #include "boxvalues.h"
+#include "controltable.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "handlerguard.h"
 #include "helpers.h"
-#include "membercontroltable.h"
 #include "orderliststore.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -35,7 +35,7 @@ GroupItemDialog::GroupItemDialog(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIi
     setFixedSize(360, 584);
 
     using D = GroupItemDialog;
-    using Control = ControlTable::Row<D, QLineEdit, QComboBox, QLabel, QPushButton>;
+    using Control = MemberControlInfo<D, QLineEdit, QComboBox, QLabel, QPushButton>;
     const Control controls[] = {
         // The boxes, in the order Enter moves through them.
         {&D::m_product, "edit1", "商品名称："},
@@ -58,7 +58,7 @@ GroupItemDialog::GroupItemDialog(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIi
         {&D::m_save, "spSkinButton1", "保存", &D::save},
         {&D::m_cancel, "spSkinButton2", "取消", &D::cancel},
     };
-    ControlTable::makeAll(this, controls);
+    makeMemberControls(this, controls);
     m_boxes = {m_product,    m_quantity,    m_unitPrice, m_discount, m_price,
                m_package,    m_model,       m_colour,    m_size,     m_note,
                m_sellerNote, m_orderNumber, m_held,      m_postage};
@@ -67,7 +67,7 @@ GroupItemDialog::GroupItemDialog(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIi
     grid->setVerticalSpacing(6);
     for (int row = 0; row < m_boxes.size(); ++row) {
         QLineEdit *box = m_boxes.at(row);
-        grid->addWidget(new QLabel(ControlTable::captionOf(this, controls, box), this), row, 0);
+        grid->addWidget(new QLabel(memberCaption(this, controls, box), this), row, 0);
         grid->addWidget(box, row, 1);
         box->installEventFilter(this);
         if (m_numberBoxes.contains(box))

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include "courierlist.h"
 #include "query.h"
 #include "sqlvalue.h"
 
@@ -37,13 +38,7 @@ void bindGoods(Query &q, const LineItem &item)
 
 QStringList LineItemStore::couriers() const
 {
-    Query query(m_db);
-    query.setSql(QStringLiteral("select kdmc from tb_kdmcb order by iid "));
-    query.exec();
-    QStringList names;
-    while (query.next())
-        names << query.value(0).toString();
-    return names;
+    return CourierList::names(m_db);
 }
 
 std::optional<QVariantMap> LineItemStore::readRow(qint64 iid) const

@@ -9,7 +9,7 @@
 #include "usertabwidget.h"
 
 ListPageSwitch::ListPageSwitch(MainWindow &window, Tdbhouse &dbhouse, QObject *parent)
-    : QObject(parent), m_window(window), m_dbhouse(dbhouse), m_pages(window.PageControl1())
+    : QObject(parent), m_window(window), m_dbhouse(dbhouse), m_pages(window.pages())
 {
     connect(qApp, &QApplication::focusChanged, this, &ListPageSwitch::focusChanged);
     connect(m_pages, &UserTabWidget::userInput, this, &ListPageSwitch::inputReached);

@@ -10,13 +10,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "dbhouse.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
-#include "membercontroltable.h"
 #include "orderlistpage.h"
 #include "orderliststate.h"
 #include "orderliststore.h"
@@ -55,7 +55,7 @@ MergeView::MergeView(MainWindow &window, OrderListPage &listPage, Tdbhouse &dbho
     buildItemPanel();
     OrderListPage *page = &m_page;
 
-    connectGuarded(page->bitbtnms(), &QPushButton::clicked, this, &MergeView::switchView);
+    connectGuarded(page->modeButton(), &QPushButton::clicked, this, &MergeView::switchView);
 
     // Presses on the grids of the first eight tabs load the group; the grids of "屯货" and
     // "其它状态" have no such handler.
@@ -95,13 +95,13 @@ void MergeView::buildItemPanel()
                              m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
 
     // "保存" and "删除" belong to the row operations of the list.
-    const ControlTable::Row<MergeView, QPushButton> table[] = {
+    const MemberControlInfo<MergeView, QPushButton> table[] = {
         {&MergeView::m_itemAdd, "spSkinButton19", "新增", &MergeView::addItem},
         {&MergeView::m_itemChange, "spSkinButton20", "修改", &MergeView::editItem},
         {&MergeView::m_itemSave, "spSkinButton21", "保存"},
         {&MergeView::m_itemDelete, "spSkinButton22", "删除"},
     };
-    ControlTable::makeAll(this, table, panel);
+    makeMemberControls(this, table, panel);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *button : {m_itemAdd, m_itemChange, m_itemSave, m_itemDelete})
         buttons->addWidget(button);

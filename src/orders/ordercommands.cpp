@@ -170,10 +170,10 @@ bool OrderCommands::listHasRows() const
 ListRange OrderCommands::listRange() const
 {
     ListRange range;
-    range.from = BoxValues::dateTime(m_page.editrq1()->text(), QStringLiteral("开始日期："));
-    range.to = BoxValues::dateTime(m_page.editrq2()->text(), QStringLiteral("结束日期："));
-    range.buyer = m_page.editdp()->text();
-    range.product = m_page.editspmc()->text();
+    range.from = BoxValues::dateTime(m_page.dateFromBox()->text(), QStringLiteral("开始日期："));
+    range.to = BoxValues::dateTime(m_page.dateToBox()->text(), QStringLiteral("结束日期："));
+    range.buyer = m_page.shopFilterBox()->text();
+    range.product = m_page.productFilterBox()->text();
     return range;
 }
 
@@ -350,10 +350,10 @@ void OrderCommands::editReceiver()
         return;
     const DataSet &orders = *m_dbhouse.qalldd();
     ListFilterTexts filter;
-    filter.dateFrom = m_page.editrq1()->text();
-    filter.dateTo = m_page.editrq2()->text();
-    filter.buyer = m_page.editdp()->text();
-    filter.product = m_page.editspmc()->text();
+    filter.dateFrom = m_page.dateFromBox()->text();
+    filter.dateTo = m_page.dateToBox()->text();
+    filter.buyer = m_page.shopFilterBox()->text();
+    filter.product = m_page.productFilterBox()->text();
     ReceiverAddressDialog editor(m_dbhouse.database(), filter, &m_window);
     editor.setCouriers(store().distinctCouriers());
     GroupReceiver r;

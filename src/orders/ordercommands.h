@@ -23,7 +23,7 @@ public:
     OrderCommands(MainWindow &window, OrderListPage &page, Tdbhouse &dbhouse,
                   QObject *parent = nullptr);
 
-    QMenu *PopupMenu1() const { return m_popup; }
+    QMenu *gridMenu() const { return m_popup; }
 
     // Handlers of the commands of the same names.
     void mergeBuyerOrders(); // one buyer, one address and merge number

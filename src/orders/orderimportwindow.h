@@ -52,11 +52,11 @@ public:
     // The bounds files are read within (tests make them small).
     void setSpreadsheetLimits(const SpreadsheetLimits &limits) { m_limits = limits; }
 
-    QComboBox *ComboBox1() const { return m_shop; }
-    QLineEdit *edit1() const { return m_file; }
-    QPlainTextEdit *Memo1() const { return m_memo; }
+    QComboBox *shopBox() const { return m_shop; }
+    QLineEdit *fileBox() const { return m_file; }
+    QPlainTextEdit *messageBox() const { return m_memo; }
     QTabWidget *pages() const { return m_pages; }
-    DataGrid *DBGridEh6() const { return m_grid; }
+    DataGrid *grid() const { return m_grid; }
     DataSet *qlsdy() const { return m_qlsdy; } // the staged rows, tb_ddexcelb
     QString countText() const;                 // the second panel of sb1
     // Whether a file is being read or the staged rows copied, off the window's thread.

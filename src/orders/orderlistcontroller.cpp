@@ -57,7 +57,7 @@ OrderListController::OrderListController(MainWindow &window, Tdbhouse &dbhouse, 
 
     // A click on a tab takes the focus, as it enters the page control before the change.
     UserTabWidget *statusTabs = m_page->statusTabs();
-    UserTabWidget *pages = window.PageControl1();
+    UserTabWidget *pages = window.pages();
     statusTabs->tabBar()->setFocusPolicy(Qt::StrongFocus);
     pages->tabBar()->setFocusPolicy(Qt::StrongFocus);
 
@@ -70,7 +70,7 @@ OrderListController::OrderListController(MainWindow &window, Tdbhouse &dbhouse, 
                    &OrderQueryTab::statusTabChanged);
     connectGuarded(pages, &UserTabWidget::userChanged, m_pageSwitch, &ListPageSwitch::pageChanged);
 
-    connectGuarded(m_page->ComboBox8(), &QComboBox::currentTextChanged, this,
+    connectGuarded(m_page->defaultCourierBox(), &QComboBox::currentTextChanged, this,
                    &OrderListController::ComboBox8Change);
     window.setOrderListPanel(this);
 }
@@ -83,7 +83,7 @@ OrderListController::~OrderListController()
 
 QWidget *OrderListController::modeButton() const
 {
-    return m_page->bitbtnms();
+    return m_page->modeButton();
 }
 
 void OrderListController::prepareFirstShowing(const QDate &today)
@@ -101,8 +101,8 @@ void OrderListController::prepareFirstShowing(const QDate &today)
     }
     // The status pick list.
     first->setEditButton(QStringLiteral("ddzt"), true);
-    m_page->editrq1()->setText(dateText(today.addDays(-730)));
-    m_page->editrq2()->setText(dateText(today));
+    m_page->dateFromBox()->setText(dateText(today.addDays(-730)));
+    m_page->dateToBox()->setText(dateText(today));
 }
 
 void OrderListController::requery()
@@ -113,7 +113,7 @@ void OrderListController::requery()
 
 void OrderListController::loadCouriers(const QStringList &couriers, const QString &current)
 {
-    QComboBox *box = m_page->ComboBox8();
+    QComboBox *box = m_page->defaultCourierBox();
     const QSignalBlocker blocker(box);
     box->clear();
     box->addItems(couriers);

@@ -42,26 +42,26 @@ public:
 
     UserTabWidget *statusTabs() const { return m_statusTabs; } // Control1
     QTabWidget *panelTabs() const { return m_panelTabs; }      // "订单操作" / "订单查询"
-    QLineEdit *editrq1() const { return m_editrq1; }
-    QLineEdit *editrq2() const { return m_editrq2; }
-    QLineEdit *editdp() const { return m_editdp; }
-    QLineEdit *editspmc() const { return m_editspmc; }
+    QLineEdit *dateFromBox() const { return m_editrq1; }
+    QLineEdit *dateToBox() const { return m_editrq2; }
+    QLineEdit *shopFilterBox() const { return m_editdp; }
+    QLineEdit *productFilterBox() const { return m_editspmc; }
     // The query tab's controls.
-    QCheckBox *cbxz2() const { return m_cbxz2; }                     // "全选/取消"
-    QRadioButton *rrrq1() const { return m_rrrq1; }                  // "当天"
-    QRadioButton *rrq2() const { return m_rrq2; }                    // "当周"
-    QRadioButton *rrq3() const { return m_rrq3; }                    // "当月"
-    QRadioButton *RadioButton1() const { return m_radioButton1; }    // "全部"
+    QCheckBox *tickAllBox() const { return m_cbxz2; }                // "全选/取消"
+    QRadioButton *todayButton() const { return m_rrrq1; }            // "当天"
+    QRadioButton *thisWeekButton() const { return m_rrq2; }          // "当周"
+    QRadioButton *thisMonthButton() const { return m_rrq3; }         // "当月"
+    QRadioButton *anyDayButton() const { return m_radioButton1; }    // "全部"
     QPushButton *dateFromPicker() const { return m_dateFromPicker; } // picker of editrq1
     QPushButton *dateToPicker() const { return m_dateToPicker; }     // picker of editrq2
     QPushButton *productPicker() const { return m_productPicker; }   // picker of editspmc
     QPushButton *queryButton() const { return m_queryButton; }       // "查询"
     QPushButton *filterButton() const { return m_filterButton; }     // "高级筛选"
     // The list mode button; the frame puts it on its toolbar.
-    QPushButton *bitbtnms() const { return m_bitbtnms; }
-    QComboBox *ComboBox8() const { return m_comboBox8; } // default courier
+    QPushButton *modeButton() const { return m_bitbtnms; }
+    QComboBox *defaultCourierBox() const { return m_comboBox8; } // default courier
     // The panel of the operations and query tabs, shown in both views.
-    QWidget *Panel14() const { return m_panel14; }
+    QWidget *commandPanel() const { return m_panel14; }
     // The item panel under the list, behind a splitter; hidden until the merge view is on.
     // The order-list subsystem fills it with the item grid of the clicked merge group.
     QWidget *panel5() const { return m_panel5; }

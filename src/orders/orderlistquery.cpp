@@ -113,9 +113,14 @@ OrderListQuery::Statement OrderListQuery::build(const OrderListFilter &filter)
 void OrderListQuery::run(const OrderListFilter &filter, DataSet &orders)
 {
     orders.close();
+    open(build(filter), orders);
+}
+
+void OrderListQuery::open(const Statement &statement, DataSet &orders)
+{
+    orders.close();
     orders.clearSql();
     orders.clearParams();
-    const Statement statement = build(filter);
     for (const QString &line : statement.lines)
         orders.addLine(line);
     for (const auto &param : statement.params)

@@ -61,6 +61,8 @@ public:
     // Closes the data set, puts the statement into it and opens it. When building fails the
     // data set stays closed, so no view shows rows of an earlier filter.
     static void run(const OrderListFilter &filter, DataSet &orders);
+    // Puts a built statement into a data set and opens it.
+    static void open(const Statement &statement, DataSet &orders);
 
     // Reads the text of a date box: "yyyy-MM-dd" or "yyyy-M-d", optionally with a time.
     // Throws InvalidDateError.

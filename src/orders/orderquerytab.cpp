@@ -31,19 +31,19 @@ OrderQueryTab::OrderQueryTab(MainWindow &window, OrderListPage &listPage, Tdbhou
         QAbstractButton *control;
         void (OrderQueryTab::*handler)();
     } handlers[] = {
-        {page->cbxz2(), &OrderQueryTab::tickAllListed},
-        {page->rrrq1(), &OrderQueryTab::setRangeToday},
-        {page->rrq2(), &OrderQueryTab::setRangeWeek},
-        {page->rrq3(), &OrderQueryTab::setRangeMonth},
-        {page->RadioButton1(), &OrderQueryTab::setRangeAll},
+        {page->tickAllBox(), &OrderQueryTab::tickAllListed},
+        {page->todayButton(), &OrderQueryTab::setRangeToday},
+        {page->thisWeekButton(), &OrderQueryTab::setRangeWeek},
+        {page->thisMonthButton(), &OrderQueryTab::setRangeMonth},
+        {page->anyDayButton(), &OrderQueryTab::setRangeAll},
         {page->productPicker(), &OrderQueryTab::pickProduct},
         {page->queryButton(), &OrderQueryTab::runQuery},
     };
     for (const auto &row : handlers)
         connectGuarded(row.control, &QAbstractButton::clicked, this, row.handler);
     // The date boxes and their pickers; the focus moves on along the tab chain.
-    m_fromBox = new DateBox(page->editrq1(), page->dateFromPicker());
-    m_toBox = new DateBox(page->editrq2(), page->dateToPicker());
+    m_fromBox = new DateBox(page->dateFromBox(), page->dateFromPicker());
+    m_toBox = new DateBox(page->dateToBox(), page->dateToPicker());
 
     connect(qApp, &QApplication::focusChanged, this, &OrderQueryTab::focusChanged);
 }
@@ -58,7 +58,7 @@ void OrderQueryTab::statusTabChanged()
 void OrderQueryTab::tickAllListed()
 {
     OrderListStore::tickListed(*m_dbhouse.qalldd(), m_dbhouse.database(),
-                               m_page.cbxz2()->isChecked());
+                               m_page.tickAllBox()->isChecked());
 }
 
 void OrderQueryTab::setRange(int days)
@@ -66,8 +66,8 @@ void OrderQueryTab::setRange(int days)
     // The shortcuts fill the range only; the list changes at the next query.
     const QDate today = Clock::today();
     OrderListPage *page = &m_page;
-    page->editrq1()->setText(today.addDays(-days).toString(QStringLiteral("yyyy-MM-dd")));
-    page->editrq2()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    page->dateFromBox()->setText(today.addDays(-days).toString(QStringLiteral("yyyy-MM-dd")));
+    page->dateToBox()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void OrderQueryTab::setRangeToday()
@@ -105,13 +105,13 @@ void OrderQueryTab::pickProduct()
     if (!m_pickProduct)
         return;
     if (const std::optional<PickedProduct> product = m_pickProduct())
-        m_page.editspmc()->setText(product->name);
+        m_page.productFilterBox()->setText(product->name);
 }
 
 void OrderQueryTab::runQuery()
 {
     OrderListPage *page = &m_page;
-    if (page->editrq1()->text().isEmpty() || page->editrq2()->text().isEmpty()) {
+    if (page->dateFromBox()->text().isEmpty() || page->dateToBox()->text().isEmpty()) {
         Prompter::instance().notice(ProgramTitle::mainProgram(), QStringLiteral("日期不能为空！"));
         return;
     }
@@ -122,7 +122,7 @@ void OrderQueryTab::focusChanged(QWidget *old, QWidget *now)
 {
     // The product picker button shows while its box has the focus, and stays when the focus
     // goes to it (the date boxes do the same through DateBox).
-    QLineEdit *box = m_page.editspmc();
+    QLineEdit *box = m_page.productFilterBox();
     QPushButton *button = m_page.productPicker();
     if (now == box)
         button->setVisible(true);

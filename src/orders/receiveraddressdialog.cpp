@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "boxvalues.h"
+#include "controltable.h"
 #include "handlerguard.h"
-#include "membercontroltable.h"
 #include "programtitles.h"
 #include "prompter.h"
 
@@ -28,7 +28,7 @@ ReceiverAddressDialog::ReceiverAddressDialog(const Connection &db, const ListFil
     setWindowTitle(QStringLiteral("修改收货人地址信息"));
 
     using D = ReceiverAddressDialog;
-    using Control = ControlTable::Row<D, QLineEdit, QComboBox, QPushButton>;
+    using Control = MemberControlInfo<D, QLineEdit, QComboBox, QPushButton>;
     // In the order Tab goes through them.
     const Control controls[] = {
         {&D::m_receiverName, "edit1", "收货人姓名："},
@@ -47,7 +47,7 @@ ReceiverAddressDialog::ReceiverAddressDialog(const Connection &db, const ListFil
         {&D::m_save, "spSkinButton3", "保存", &D::save},
         {&D::m_back, "spSkinButton4", "返回"},
     };
-    ControlTable::makeAll(this, controls);
+    makeMemberControls(this, controls);
     for (QPushButton *button : {m_previous, m_next, m_save, m_back})
         button->setAutoDefault(false);
     m_courier->setEditable(true);
@@ -62,7 +62,7 @@ ReceiverAddressDialog::ReceiverAddressDialog(const Connection &db, const ListFil
     for (QWidget *box : std::initializer_list<QWidget *>{
              m_receiverName, m_phone, m_mobile, m_province, m_city, m_district, m_address,
              m_courier, m_buyerNote, m_sellerNote, m_mergeNumber}) {
-        grid->addWidget(new QLabel(ControlTable::captionOf(this, controls, box), this), row, 0,
+        grid->addWidget(new QLabel(memberCaption(this, controls, box), this), row, 0,
                         Qt::AlignRight);
         grid->addWidget(box, row, 1);
         ++row;

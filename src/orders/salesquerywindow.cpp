@@ -11,7 +11,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "clock.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
@@ -35,14 +34,6 @@ SalesQueryWindow::SalesQueryWindow(Tdbhouse &dbhouse, ProductPicker pickProduct,
     setWindowTitle(QStringLiteral("销售查询统计"));
     resize(1100, 640);
 
-    auto *from = new QLineEdit;
-    from->setObjectName(QStringLiteral("edit1"));
-    auto *to = new QLineEdit;
-    to->setObjectName(QStringLiteral("edit2"));
-    auto *fromButton = new QPushButton;
-    fromButton->setObjectName(QStringLiteral("BitBtn1"));
-    auto *toButton = new QPushButton;
-    toButton->setObjectName(QStringLiteral("BitBtn2"));
     m_status = new QComboBox;
     m_status->setObjectName(QStringLiteral("ComboBox1"));
     m_status->setEditable(true);
@@ -55,8 +46,9 @@ SalesQueryWindow::SalesQueryWindow(Tdbhouse &dbhouse, ProductPicker pickProduct,
     m_status->setCurrentIndex(-1);
     m_status->setCurrentText(QString());
     m_status->setMinimumWidth(180);
-    m_from = new DateBox(from, fromButton, to);
-    m_to = new DateBox(to, toButton, m_status);
+    const DateRangeBoxes range = DateRangeBoxes::make(m_status);
+    m_from = range.from;
+    m_to = range.to;
     m_product = new QLineEdit;
     m_product->setObjectName(QStringLiteral("edit3"));
     auto *productButton = new QPushButton(QStringLiteral(">>>"));
@@ -71,11 +63,11 @@ SalesQueryWindow::SalesQueryWindow(Tdbhouse &dbhouse, ProductPicker pickProduct,
     auto *conditions = new QGroupBox(QStringLiteral("查询条件"));
     auto *row = new QHBoxLayout(conditions);
     row->addWidget(new QLabel(QStringLiteral("日期从")));
-    row->addWidget(from);
-    row->addWidget(fromButton);
+    row->addWidget(m_from->box());
+    row->addWidget(m_from->button());
     row->addWidget(new QLabel(QStringLiteral("到")));
-    row->addWidget(to);
-    row->addWidget(toButton);
+    row->addWidget(m_to->box());
+    row->addWidget(m_to->button());
     row->addWidget(new QLabel(QStringLiteral("订单状态")));
     row->addWidget(m_status);
     row->addWidget(new QLabel(QStringLiteral("产品名称")));
@@ -132,10 +124,6 @@ SalesQueryWindow::SalesQueryWindow(Tdbhouse &dbhouse, ProductPicker pickProduct,
     layout->addWidget(conditions);
     layout->addWidget(m_grid, 1);
 
-    const QDate today = Clock::today();
-    from->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
-    to->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
-
     connectGuarded(run, &QPushButton::clicked, this, &SalesQueryWindow::runQuery);
     connectGuarded(group, &QPushButton::clicked, this, &SalesQueryWindow::runGroupStatistics);
     connectGuarded(productButton, &QPushButton::clicked, this, &SalesQueryWindow::pickProduct);
@@ -155,12 +143,12 @@ void SalesQueryWindow::open(Tdbhouse &dbhouse, const ProductPicker &pickProduct,
     window.exec();
 }
 
-QLineEdit *SalesQueryWindow::edit1() const
+QLineEdit *SalesQueryWindow::dateFromBox() const
 {
     return m_from->box();
 }
 
-QLineEdit *SalesQueryWindow::edit2() const
+QLineEdit *SalesQueryWindow::dateToBox() const
 {
     return m_to->box();
 }
@@ -169,7 +157,7 @@ void SalesQueryWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        edit1()->setFocus();
+        dateFromBox()->setFocus();
 }
 
 void SalesQueryWindow::closeEvent(QCloseEvent *event)
@@ -181,8 +169,8 @@ void SalesQueryWindow::closeEvent(QCloseEvent *event)
 void SalesQueryWindow::runQuery()
 {
     // An empty or unreadable date box ends the query with the conversion error.
-    const QDateTime from = OrderListQuery::parseDateText(edit1()->text());
-    const QDateTime to = OrderListQuery::parseDateText(edit2()->text());
+    const QDateTime from = OrderListQuery::parseDateText(dateFromBox()->text());
+    const QDateTime to = OrderListQuery::parseDateText(dateToBox()->text());
     DataSet *rows = m_qxscx;
     explainFailure(QStringLiteral("销售查询没有做完。"), [&] {
         OrderStatisticsStore::openSales(*rows, from, to, m_status->currentText(),

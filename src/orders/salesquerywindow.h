@@ -34,11 +34,11 @@ public:
     void runGroupStatistics(); // "统计分析"
     void pickProduct();        // product picker
 
-    QLineEdit *edit1() const;
-    QLineEdit *edit2() const;
-    QComboBox *ComboBox1() const { return m_status; }
-    QLineEdit *edit3() const { return m_product; }
-    DataGrid *DBGridEh1() const { return m_grid; }
+    QLineEdit *dateFromBox() const;
+    QLineEdit *dateToBox() const;
+    QComboBox *statusBox() const { return m_status; }
+    QLineEdit *productBox() const { return m_product; }
+    DataGrid *grid() const { return m_grid; }
     DateBox *fromBox() const { return m_from; }
     DateBox *toBox() const { return m_to; }
     DataSet *qxscx() const { return m_qxscx; } // the query's rows

@@ -10,7 +10,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "clock.h"
 #include "dataset.h"
 #include "datebox.h"
 #include "dbhouse.h"
@@ -38,28 +37,21 @@ ShippingStatisticsWindow::ShippingStatisticsWindow(Tdbhouse &dbhouse, QWidget *p
     setObjectName(QStringLiteral("TFormfhtj"));
     setWindowTitle(QStringLiteral("发货统计"));
 
-    auto *from = new QLineEdit;
-    from->setObjectName(QStringLiteral("edit1"));
-    auto *to = new QLineEdit;
-    to->setObjectName(QStringLiteral("edit2"));
-    auto *fromButton = new QPushButton;
-    fromButton->setObjectName(QStringLiteral("BitBtn1"));
-    auto *toButton = new QPushButton;
-    toButton->setObjectName(QStringLiteral("BitBtn2"));
+    const DateRangeBoxes range = DateRangeBoxes::make();
+    m_from = range.from;
+    m_to = range.to;
     auto *run = new QPushButton(QStringLiteral("统计"));
     run->setObjectName(QStringLiteral("spSkinButton1"));
     auto *back = new QPushButton(QStringLiteral("返回"));
     back->setObjectName(QStringLiteral("spSkinButton2"));
-    m_from = new DateBox(from, fromButton, to);
-    m_to = new DateBox(to, toButton);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("统计日期从")), 0, 0);
-    grid->addWidget(from, 0, 1);
-    grid->addWidget(fromButton, 0, 2);
+    grid->addWidget(m_from->box(), 0, 1);
+    grid->addWidget(m_from->button(), 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("到")), 1, 0);
-    grid->addWidget(to, 1, 1);
-    grid->addWidget(toButton, 1, 2);
+    grid->addWidget(m_to->box(), 1, 1);
+    grid->addWidget(m_to->button(), 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(run);
@@ -70,10 +62,6 @@ ShippingStatisticsWindow::ShippingStatisticsWindow(Tdbhouse &dbhouse, QWidget *p
 
     // The report reads tb_fhtjb by this name.
     m_registry->add(QStringLiteral("qftjb_s"), m_qfhls);
-
-    const QDate today = Clock::today();
-    from->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
-    to->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
 
     connectGuarded(run, &QPushButton::clicked, this, &ShippingStatisticsWindow::runStatistics);
     connect(back, &QPushButton::clicked, this, &QDialog::close);
@@ -91,12 +79,12 @@ void ShippingStatisticsWindow::open(Tdbhouse &dbhouse, QWidget *parent)
     window.exec();
 }
 
-QLineEdit *ShippingStatisticsWindow::edit1() const
+QLineEdit *ShippingStatisticsWindow::dateFromBox() const
 {
     return m_from->box();
 }
 
-QLineEdit *ShippingStatisticsWindow::edit2() const
+QLineEdit *ShippingStatisticsWindow::dateToBox() const
 {
     return m_to->box();
 }
@@ -105,7 +93,7 @@ void ShippingStatisticsWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        edit1()->setFocus();
+        dateFromBox()->setFocus();
 }
 
 QString ShippingStatisticsWindow::heading(const QString &from, const QString &to)
@@ -117,18 +105,19 @@ QString ShippingStatisticsWindow::heading(const QString &from, const QString &to
 void ShippingStatisticsWindow::runStatistics()
 {
     Prompter &prompter = Prompter::instance();
-    for (QLineEdit *box : {edit1(), edit2()}) {
+    for (QLineEdit *box : {dateFromBox(), dateToBox()}) {
         if (box->text().isEmpty()) {
             prompter.notice(title, QStringLiteral("日期不能为空！"));
             box->setFocus();
             return;
         }
     }
-    const QDateTime from = OrderListQuery::parseDateText(edit1()->text());
-    const QDateTime to = OrderListQuery::parseDateText(edit2()->text());
+    const QDateTime from = OrderListQuery::parseDateText(dateFromBox()->text());
+    const QDateTime to = OrderListQuery::parseDateText(dateToBox()->text());
     const int rows = explainFailure(QStringLiteral("发货统计没有做完，统计表没有改动。"), [&] {
         return OrderStatisticsStore(m_dbhouse.database())
-            .refillShippingStatistics(from, to, heading(edit1()->text(), edit2()->text()));
+            .refillShippingStatistics(from, to,
+                                      heading(dateFromBox()->text(), dateToBox()->text()));
     });
     if (rows == 0) {
         prompter.notice(title, QStringLiteral("没有您需要的数据！"));

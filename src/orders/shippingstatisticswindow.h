@@ -22,8 +22,8 @@ public:
 
     void runStatistics(); // "统计"
 
-    QLineEdit *edit1() const;
-    QLineEdit *edit2() const;
+    QLineEdit *dateFromBox() const;
+    QLineEdit *dateToBox() const;
     DateBox *fromBox() const { return m_from; }
     DateBox *toBox() const { return m_to; }
     // The statistics rows, tb_fhtjb, which the template reads as "qftjb_s".

@@ -20,12 +20,12 @@
 #include "boxvalues.h"
 #include "brdateform.h"
 #include "clock.h"
+#include "controltable.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "global.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
-#include "membercontroltable.h"
 #include "orderliststate.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -129,7 +129,7 @@ enum class BoxKind {
 struct SingleOrderPage::Field {
     using Member = std::variant<QLineEdit * SingleOrderPage::*, QComboBox * SingleOrderPage::*,
                                 QPlainTextEdit * SingleOrderPage::*>;
-    Member member;
+    Member id;
     const char *objectName;
     const char *caption;
     const char *column;
@@ -231,15 +231,15 @@ SingleOrderStore SingleOrderPage::store() const
 
 QWidget *SingleOrderPage::box(const Field &field) const
 {
-    return ControlTable::control(this, field.member);
+    return memberControl(this, field.id);
 }
 
 void SingleOrderPage::makeControls()
 {
     // The layouts place them.
     for (const Field &field : fields())
-        ControlTable::make(this, this, field.member, field.objectName);
-    ControlTable::makeAll(this, buttons());
+        makeMemberControl(this, this, field.id, field.objectName);
+    makeMemberControls(this, buttons());
     for (QPushButton *picker :
          {m_paidDatePicker, m_productPicker, m_capturedDatePicker, m_printDatePicker}) {
         // As wide as its caption with the skin's padding: a fixed narrow width showed only ">".
@@ -261,7 +261,7 @@ void SingleOrderPage::makeControls()
 
 QString SingleOrderPage::captionOf(const QWidget *widget) const
 {
-    return ControlTable::captionOf(this, fields(), widget);
+    return memberCaption(this, fields(), widget);
 }
 
 void SingleOrderPage::build()
@@ -419,7 +419,7 @@ QPushButton *SingleOrderPage::button(const char *name) const
 {
     for (const Button &b : buttons()) {
         if (qstrcmp(b.objectName, name) == 0)
-            return static_cast<QPushButton *>(ControlTable::control(this, b.member));
+            return static_cast<QPushButton *>(memberControl(this, b.id));
     }
     return nullptr;
 }
@@ -462,17 +462,17 @@ void SingleOrderPage::wireKeys()
         }
     }
     AmountKeys::Controls amounts;
-    amounts.seditzzk = m_discount;
-    amounts.sedithjje = m_total;
-    amounts.seditxsdj = m_unitPrice;
-    amounts.seditgmsl = m_quantity;
-    amounts.seditcpcb = m_productCost;
-    amounts.sEdit11 = m_postcode;
-    amounts.seditkdcb = m_courierCost;
-    amounts.seditkdfy = m_postage;
-    amounts.ComboBox2 = m_colour;
-    amounts.sedit9 = m_model;
-    amounts.ComboBox5 = m_salesperson;
+    amounts.discount = m_discount;
+    amounts.total = m_total;
+    amounts.unitPrice = m_unitPrice;
+    amounts.quantity = m_quantity;
+    amounts.productCost = m_productCost;
+    amounts.postcode = m_postcode;
+    amounts.courierCost = m_courierCost;
+    amounts.postage = m_postage;
+    amounts.colour = m_colour;
+    amounts.model = m_model;
+    amounts.salesperson = m_salesperson;
     AmountKeys::install(amounts);
 
     wirePickerButton(m_paidDate, m_paidDatePicker);
@@ -733,7 +733,7 @@ void SingleOrderPage::startNewOrder()
     m_window.showPage(MainWindow::Page::SingleOrder);
     clearPage();
     m_loading = true;
-    m_soldByShop->setText(m_window.cbmcdp()->currentText());
+    m_soldByShop->setText(m_window.sellingShopBox()->currentText());
     m_loading = false;
     const QStringList couriers = store().couriers();
     m_loading = true;

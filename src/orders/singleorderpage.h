@@ -10,7 +10,7 @@
 #include <QPair>
 #include <QWidget>
 
-#include "membercontroltable.h"
+#include "controltable.h"
 #include "productpicker.h"
 #include "singleorderstore.h"
 
@@ -115,7 +115,7 @@ protected:
 
 private:
     struct Field;
-    using Button = ControlTable::Row<SingleOrderPage, QPushButton>;
+    using Button = MemberControlInfo<SingleOrderPage, QPushButton>;
     static std::span<const Field> fields();
     static std::span<const Button> buttons();
 

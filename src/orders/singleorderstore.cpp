@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include "courierlist.h"
 #include "dataset.h"
 #include "pinyin.h"
 #include "query.h"
@@ -10,13 +11,7 @@
 
 QStringList SingleOrderStore::couriers() const
 {
-    Query query(m_db);
-    query.setSql(QStringLiteral("select * from tb_kdmcb order by iid "));
-    query.exec();
-    QStringList names;
-    while (query.next())
-        names << query.value(QStringLiteral("kdmc")).toString();
-    return names;
+    return CourierList::names(m_db);
 }
 
 void SingleOrderStore::readOrder(DataSet &target, qint64 iid)

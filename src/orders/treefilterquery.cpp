@@ -124,18 +124,6 @@ bool TreeFilterQuery::run(NavigatorTree tree, const QString &node, const OrderLi
     orders.close();
     orders.clearSql();
     orders.clearParams();
-    open(*build(tree, node, filter), orders);
+    OrderListQuery::open(*build(tree, node, filter), orders);
     return true;
-}
-
-void TreeFilterQuery::open(const OrderListQuery::Statement &statement, DataSet &orders)
-{
-    orders.close();
-    orders.clearSql();
-    orders.clearParams();
-    for (const QString &line : statement.lines)
-        orders.addLine(line);
-    for (const auto &param : statement.params)
-        orders.setParam(param.first, param.second);
-    orders.open();
 }

@@ -35,7 +35,4 @@ public:
     // the node means nothing. A failed build leaves the list closed.
     static bool run(NavigatorTree tree, const QString &node, const OrderListFilter &filter,
                     DataSet &orders);
-
-    // Puts a built statement into a data set and opens it.
-    static void open(const OrderListQuery::Statement &statement, DataSet &orders);
 };

@@ -11,6 +11,7 @@
 #include "barcodecheckcontroller.h"
 #include "datagrid.h"
 #include "handlerguard.h"
+#include "helpers.h"
 #include "scanboxes.h"
 #include "shippingcontrols.h"
 #include "shippingdata.h"
@@ -89,7 +90,7 @@ bool BarcodeCheckPanel::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_group) {
         if (ShippingKeys::isEnter(key))
             guarded([this] { m_controller->loadGroup(); });
-        return ShippingKeys::dropsNonDigit(key);
+        return DropsNonDigitKey(key, EnterKey::Dropped);
     }
     if (!ShippingKeys::isEnter(key))
         return false;

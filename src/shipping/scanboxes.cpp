@@ -85,14 +85,4 @@ bool isEnter(const QKeyEvent *key)
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
-bool dropsNonDigit(const QKeyEvent *key)
-{
-    // Enter too, after any command it starts: no button of the window takes it.
-    if (isEnter(key)) {
-        KeyBeep();
-        return true;
-    }
-    return DropsNonDigitKey(key);
-}
-
 } // namespace ShippingKeys

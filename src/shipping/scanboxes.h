@@ -43,7 +43,4 @@ private:
 // Key rules of the window's boxes.
 namespace ShippingKeys {
 bool isEnter(const QKeyEvent *key);
-// The merge-number boxes take the digits and backspace; every other typed key, Enter
-// included, is dropped with a beep (DropsNonDigitKey). Keys that only move or edit pass.
-bool dropsNonDigit(const QKeyEvent *key);
 } // namespace ShippingKeys

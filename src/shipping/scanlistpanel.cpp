@@ -20,6 +20,7 @@
 #include "dataset.h"
 #include "datebox.h"
 #include "handlerguard.h"
+#include "helpers.h"
 #include "scanboxes.h"
 #include "scanlistcontroller.h"
 #include "shippingcontrols.h"
@@ -205,7 +206,7 @@ bool ScanListPanel::eventFilter(QObject *watched, QEvent *event)
     if (m_scanBoxes.dropsKey(watched, key))
         return true;
     if (watched == m_numberedGroup || watched == m_unnumberedGroup)
-        return ShippingKeys::dropsNonDigit(key);
+        return DropsNonDigitKey(key, EnterKey::Dropped);
     if (!ShippingKeys::isEnter(key))
         return false;
     if (watched == m_scanEdit)

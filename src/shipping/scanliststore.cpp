@@ -1,9 +1,9 @@
 #include "scanliststore.h"
 
 #include <QDateTime>
-#include <QSet>
 
 #include "dataset.h"
+#include "mergenumbers.h"
 #include "query.h"
 #include "schema.h"
 #include "sqlvalue.h"
@@ -91,17 +91,8 @@ void ScanListStore::openList(DataSet &qkdh)
 ScanListStore::Increment ScanListStore::incrementFromCurrentRow(const DataSet &qzzfh,
                                                                 const QString &start)
 {
-    QList<qint64> groups;
-    QSet<qint64> met;
-    if (qzzfh.isOpen()) {
-        for (int row = qMax(0, qzzfh.currentRow()); row < qzzfh.rowCount(); ++row) {
-            const qint64 hbxh = qzzfh.value(row, QStringLiteral("hbxh")).toLongLong();
-            if (hbxh != 0 && !met.contains(hbxh)) {
-                met.insert(hbxh);
-                groups.append(hbxh);
-            }
-        }
-    }
+    const QList<qint64> groups =
+        MergeNumbers::groupsInList(qzzfh, qzzfh.currentRow(), MergeNumbers::Rows::All);
     Increment increment;
     if (groups.size() > 1 && !WaybillNumbers::hasNumericTail(start)) {
         increment.badTail = WaybillNumbers::tail(start);

@@ -2,13 +2,16 @@
 
 #include <QString>
 
+#include "controltable.h"
+
 class QObject;
 class QWidget;
 class ShippingWindow;
 
 // Every named control of the auto-shipping window. Each keeps its object name (tests and
-// screen readers find the controls by it); the one table of names, captions and handlers is
-// in shippingwindow.cpp.
+// screen readers find the controls by it); the one table of names, captions and handlers
+// (controlTable) is in shippingwindow.cpp, where the panels reach it through the functions
+// below.
 enum class ShippingControl {
     // The window and its two pages.
     Window,
@@ -84,15 +87,11 @@ enum class ShippingControl {
     CheckedRows,
 };
 
-struct ShippingControlInfo {
-    ShippingControl control;
-    const char *objectName;
-    const char *caption; // empty for a control without one
-    // The command a button or menu item runs; null for other controls.
-    void (*handler)(ShippingWindow &window);
-};
+// The window's control table: its commands are served by the panels and controllers the window
+// holds, so a row's handler is a function of the window. Null for controls that run nothing.
+using ShippingControlInfo =
+    ControlInfo<ShippingWindow, ShippingControl, void (*)(ShippingWindow &)>;
 
-const ShippingControlInfo &shippingControl(ShippingControl control);
 // The control's object name, and its caption as the user sees it.
 QString objectNameOf(ShippingControl control);
 QString captionOf(ShippingControl control);

@@ -188,21 +188,14 @@ static_assert(std::size(controlTable) == std::size_t(C::CheckedRows) + 1,
 
 } // namespace
 
-const ShippingControlInfo &shippingControl(ShippingControl control)
-{
-    const ShippingControlInfo &info = controlTable[int(control)];
-    Q_ASSERT(info.control == control);
-    return info;
-}
-
 QString objectNameOf(ShippingControl control)
 {
-    return QString::fromLatin1(shippingControl(control).objectName);
+    return controlName(controlTable, control);
 }
 
 QString captionOf(ShippingControl control)
 {
-    return QString::fromUtf8(shippingControl(control).caption);
+    return controlCaption(controlTable, control);
 }
 
 ShippingWindow::ShippingWindow(ShippingData &data, TGlobal &settings, QWidget *parent)
@@ -268,9 +261,9 @@ void ShippingWindow::wireControls()
         const auto run = [this, handler = info.handler] {
             guarded([&] { handler(*this); });
         };
-        if (QPushButton *b = m_buttons.button(info.control))
+        if (QPushButton *b = m_buttons.button(info.id))
             connect(b, &QPushButton::clicked, this, run);
-        else if (QAction *action = m_buttons.action(info.control))
+        else if (QAction *action = m_buttons.action(info.id))
             connect(action, &QAction::triggered, this, run);
         else
             qFatal("the command %s has no control", info.objectName);

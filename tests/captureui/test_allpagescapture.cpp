@@ -143,7 +143,7 @@ private:
     void runToTheEnd();
     // A run whose second page fails (an HTTP error or a page that never answers), to its end.
     void runFailingAtPageTwo(const QString &failure);
-    QWidget *currentPage() const { return m_fixture->window()->PageControl1()->currentWidget(); }
+    QWidget *currentPage() const { return m_fixture->window()->pages()->currentWidget(); }
     QWidget *page(MainWindow::Page which) const { return m_fixture->window()->page(which); }
 
     FixtureServer m_server;

@@ -238,7 +238,7 @@ void TestCapturePage::chooseStartPage(const QString &address)
 
 void TestCapturePage::clickPage(MainWindow::Page page)
 {
-    QTabWidget *pages = m_fixture->window()->PageControl1();
+    QTabWidget *pages = m_fixture->window()->pages();
     QTabBar *bar = pages->tabBar();
     const int index = pages->indexOf(m_fixture->window()->page(page));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
@@ -747,7 +747,7 @@ void TestCapturePage::enteringThePageOpensPaipai()
     clickPage(MainWindow::Page::OrderList);
     m_server.clearRequests();
     m_fixture->window()->runCommand(Command::TaobaoLogin);
-    QCOMPARE(m_fixture->window()->PageControl1()->currentWidget(),
+    QCOMPARE(m_fixture->window()->pages()->currentWidget(),
              m_fixture->window()->page(MainWindow::Page::Capture));
     QVERIFY(m_server.requestsTo(QStringLiteral("/")).isEmpty());
 }

@@ -273,7 +273,7 @@ void TestPaipaiCapture::dealsThroughTheBrowser()
         QCOMPARE(request.headers.value("host"), paipaiHost);
     // The short page ended the run on the numbered order list.
     QCOMPARE(m_page->run().paipaiPage, 2);
-    QCOMPARE(m_fixture->window()->PageControl1()->currentWidget(),
+    QCOMPARE(m_fixture->window()->pages()->currentWidget(),
              m_fixture->window()->page(MainWindow::Page::OrderList));
     QCOMPARE(column(QStringLiteral("select count(*) from tb_ddb where hbxh = 0")),
              QStringList{"0"});

@@ -82,6 +82,8 @@ private Q_SLOTS:
         QTest::newRow("space") << int(Qt::Key_Space) << " " << 0 << true;
         QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << 0 << false;
         QTest::newRow("enter") << int(Qt::Key_Return) << "\r" << 0 << false;
+        QTest::newRow("keypad enter")
+            << int(Qt::Key_Enter) << "\r" << int(Qt::KeypadModifier) << false;
         QTest::newRow("paste") << int(Qt::Key_V) << "\x16" << int(Qt::ControlModifier) << false;
         QTest::newRow("left") << int(Qt::Key_Left) << "" << 0 << false;
     }
@@ -97,6 +99,25 @@ private Q_SLOTS:
         const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
         QCOMPARE(DropsNonDigitKey(&event), dropped);
         QCOMPARE(beeps, dropped ? 1 : 0);
+        setKeyBeep(nullptr);
+    }
+
+    // Boxes that refuse Enter too: Enter and keypad Enter are dropped with the beep, every
+    // other key as in the plain rule.
+    void digitRuleDroppingEnter_data() { digitRule_data(); }
+
+    void digitRuleDroppingEnter()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        QFETCH(bool, dropped);
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        int beeps = 0;
+        setKeyBeep([&beeps] { ++beeps; });
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+        QCOMPARE(DropsNonDigitKey(&event, EnterKey::Dropped), dropped || enter);
+        QCOMPARE(beeps, dropped || enter ? 1 : 0);
         setKeyBeep(nullptr);
     }
 

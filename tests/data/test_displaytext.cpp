@@ -66,6 +66,32 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(DisplayText::currencyUnits(units), text);
     }
+
+    // Cells and report fields read numbers by the same rule: a number or its text, spaces
+    // around it ignored; anything else leaves the number untouched.
+    void toNumber_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<double>("number");
+        QTest::newRow("double") << QVariant(2.5) << true << 2.5;
+        QTest::newRow("integer") << QVariant(qint64(-7)) << true << -7.0;
+        QTest::newRow("text with spaces") << QVariant(" 3.25 ") << true << 3.25;
+        QTest::newRow("word") << QVariant("abc") << false << 99.0;
+        QTest::newRow("empty text") << QVariant("") << false << 99.0;
+        QTest::newRow("infinity") << QVariant(qInf()) << false << 99.0;
+        QTest::newRow("not a number text") << QVariant("nan") << false << 99.0;
+        QTest::newRow("a date") << QVariant(QDate(2011, 5, 28)) << false << 99.0;
+    }
+    void toNumber()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, read);
+        QFETCH(double, number);
+        double got = 99.0;
+        QCOMPARE(DisplayText::toNumber(value, &got), read);
+        QCOMPARE(got, number);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestDisplayText)

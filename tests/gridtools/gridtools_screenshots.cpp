@@ -52,10 +52,10 @@ int main(int argc, char *argv[])
     save(&find, folder, "find.png");
 
     ConditionFilterDialog filter(*fixture.grid());
-    filter.edt1()->setCurrentText(QStringLiteral("12"));
+    filter.valueBox()->setCurrentText(QStringLiteral("12"));
     filter.addCondition();
-    filter.cbb1()->setCurrentText(QStringLiteral("买家"));
-    filter.cbb2()->setCurrentText(QStringLiteral("等于"));
+    filter.columnBox()->setCurrentText(QStringLiteral("买家"));
+    filter.comparisonBox()->setCurrentText(QStringLiteral("等于"));
     filter.addCondition();
     save(&filter, folder, "filter.png");
 

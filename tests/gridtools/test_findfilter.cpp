@@ -569,17 +569,18 @@ void TestFindFilter::dialogBuildsLinesAndFilters()
     DataSet *set = fixture.set();
     ConditionFilterDialog dialog(*fixture.grid());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("记录筛选"));
-    QCOMPARE(dialog.cbb3()->currentText(), QStringLiteral("并且"));
-    QCOMPARE(dialog.cbb2()->currentText(), QStringLiteral("包含"));
-    QCOMPARE(dialog.cbb1()->currentText(), QStringLiteral("订单号"));
-    QCOMPARE(dialog.cbb2()->count(), 8);
-    dialog.edt1()->setCurrentText(QStringLiteral("12"));
+    QCOMPARE(dialog.joinBox()->currentText(), QStringLiteral("并且"));
+    QCOMPARE(dialog.comparisonBox()->currentText(), QStringLiteral("包含"));
+    QCOMPARE(dialog.columnBox()->currentText(), QStringLiteral("订单号"));
+    QCOMPARE(dialog.comparisonBox()->count(), 8);
+    dialog.valueBox()->setCurrentText(QStringLiteral("12"));
     dialog.addCondition();
-    dialog.cbb1()->setCurrentText(QStringLiteral("买家"));
-    dialog.cbb2()->setCurrentText(QStringLiteral("等于"));
-    dialog.edt1()->setCurrentText(QStringLiteral("abc"));
+    dialog.columnBox()->setCurrentText(QStringLiteral("买家"));
+    dialog.comparisonBox()->setCurrentText(QStringLiteral("等于"));
+    dialog.valueBox()->setCurrentText(QStringLiteral("abc"));
     dialog.addCondition();
-    QCOMPARE(dialog.lst1()->toPlainText(), QStringLiteral("ddh like '%12%'\nand tbyhm = 'abc'"));
+    QCOMPARE(dialog.conditionLines()->toPlainText(),
+             QStringLiteral("ddh like '%12%'\nand tbyhm = 'abc'"));
     dialog.apply();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(visibleValues(*set, QStringLiteral("tbyhm")), QStringList{QStringLiteral("abc")});
@@ -590,17 +591,17 @@ void TestFindFilter::samplesRepeatTheLastValue()
 {
     GridFixture fixture;
     ConditionFilterDialog dialog(*fixture.grid());
-    dialog.cbb1()->setCurrentText(QStringLiteral("快递"));
+    dialog.columnBox()->setCurrentText(QStringLiteral("快递"));
     QStringList samples;
-    for (int i = 0; i < dialog.edt1()->count(); ++i)
-        samples.append(dialog.edt1()->itemText(i));
+    for (int i = 0; i < dialog.valueBox()->count(); ++i)
+        samples.append(dialog.valueBox()->itemText(i));
     QCOMPARE(samples, (QStringList{"申通", "圆通", "韵达", "申通", "申通", "申通", "申通", "申通",
                                    "申通", "申通"}));
-    QCOMPARE(dialog.edt1()->currentText(), QStringLiteral("申通"));
+    QCOMPARE(dialog.valueBox()->currentText(), QStringLiteral("申通"));
     QCOMPARE(fixture.set()->currentRow(), 3);
     // Amounts as the cells show them.
-    dialog.cbb1()->setCurrentText(QStringLiteral("快递费"));
-    QCOMPARE(dialog.edt1()->itemText(0), QStringLiteral("12.50"));
+    dialog.columnBox()->setCurrentText(QStringLiteral("快递费"));
+    QCOMPARE(dialog.valueBox()->itemText(0), QStringLiteral("12.50"));
 }
 
 void TestFindFilter::dialogKeepsOpenOnBadLine()
@@ -609,7 +610,7 @@ void TestFindFilter::dialogKeepsOpenOnBadLine()
     ScriptedPrompter prompter;
     DataSet *set = fixture.set();
     ConditionFilterDialog dialog(*fixture.grid());
-    dialog.lst1()->setPlainText(QStringLiteral("tbyhm = 'x' or '1'='1'"));
+    dialog.conditionLines()->setPlainText(QStringLiteral("tbyhm = 'x' or '1'='1'"));
     dialog.apply();
     QCOMPARE(dialog.result(), 0);
     QVERIFY(!set->isFiltered());
@@ -619,9 +620,9 @@ void TestFindFilter::dialogKeepsOpenOnBadLine()
     QCOMPARE(prompter.shown.last().title, QStringLiteral("提示"));
 
     // With no lines the shown value becomes the condition.
-    dialog.lst1()->clear();
-    dialog.cbb1()->setCurrentText(QStringLiteral("快递"));
-    dialog.edt1()->setCurrentText(QStringLiteral("韵达"));
+    dialog.conditionLines()->clear();
+    dialog.columnBox()->setCurrentText(QStringLiteral("快递"));
+    dialog.valueBox()->setCurrentText(QStringLiteral("韵达"));
     dialog.apply();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(set->rowCount(), 1);
@@ -634,13 +635,13 @@ void TestFindFilter::clearingAsks()
     ConditionFilterDialog dialog(*fixture.grid());
     dialog.clearLines(); // nothing to clear: no question
     QVERIFY(prompter.shown.isEmpty());
-    dialog.lst1()->setPlainText(QStringLiteral("kdmc = 'a'"));
+    dialog.conditionLines()->setPlainText(QStringLiteral("kdmc = 'a'"));
     prompter.answer(false);
     dialog.clearLines();
-    QCOMPARE(dialog.lst1()->toPlainText(), QStringLiteral("kdmc = 'a'"));
+    QCOMPARE(dialog.conditionLines()->toPlainText(), QStringLiteral("kdmc = 'a'"));
     prompter.answer(true);
     dialog.clearLines();
-    QVERIFY(dialog.lst1()->toPlainText().isEmpty());
+    QVERIFY(dialog.conditionLines()->toPlainText().isEmpty());
     QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Question),
              (QStringList{QStringLiteral("确认清除"), QStringLiteral("确认清除")}));
     QCOMPARE(prompter.shown.first().title, QStringLiteral("提示"));
@@ -663,7 +664,7 @@ void TestFindFilter::clearingBoxHasCancel()
     MessageBoxPrompter prompter;
     Prompter::install(&prompter);
     ConditionFilterDialog dialog(*fixture.grid());
-    dialog.lst1()->setPlainText(QStringLiteral("kdmc = 'a'"));
+    dialog.conditionLines()->setPlainText(QStringLiteral("kdmc = 'a'"));
     QString title;
     QMessageBox::StandardButtons buttons;
     QTimer::singleShot(0, [&] {
@@ -678,7 +679,7 @@ void TestFindFilter::clearingBoxHasCancel()
     Prompter::install(nullptr);
     QCOMPARE(title, QStringLiteral("提示/确认清除"));
     QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    QCOMPARE(dialog.lst1()->toPlainText().isEmpty(), cleared);
+    QCOMPARE(dialog.conditionLines()->toPlainText().isEmpty(), cleared);
 }
 
 void TestFindFilter::openingClearsTheFilter()

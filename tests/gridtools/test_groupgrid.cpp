@@ -170,9 +170,9 @@ void TestGroupGrid::listsByKind()
     GridFixture fixture;
     GroupStatisticsDialog dialog(*fixture.grid());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("分组统计"));
-    QCOMPARE(items(dialog.chklst1()),
+    QCOMPARE(items(dialog.groupChoices()),
              (QStringList{"订单号", "买家", "快递", "地址", "数量", "下单时间", "备注"}));
-    QCOMPARE(items(dialog.chklst2()), QStringList{QStringLiteral("快递费")});
+    QCOMPARE(items(dialog.sumChoices()), QStringList{QStringLiteral("快递费")});
 }
 
 void TestGroupGrid::sumsEqualADirectQuery()
@@ -181,15 +181,15 @@ void TestGroupGrid::sumsEqualADirectQuery()
     ScriptedPrompter prompter;
     fixture.set()->first();
     GroupStatisticsDialog dialog(*fixture.grid());
-    tick(dialog.chklst1(), QStringLiteral("快递"));
-    tick(dialog.chklst2(), QStringLiteral("快递费"));
+    tick(dialog.groupChoices(), QStringLiteral("快递"));
+    tick(dialog.sumChoices(), QStringLiteral("快递费"));
     QMap<QString, double> shown;
     QString countTitle;
     QString count;
     bool grpWhileShown = false;
     dialog.showResult = [&](GroupResultWindow &window) {
         window.show();
-        DataGrid *grid = window.DBGridEh1();
+        DataGrid *grid = window.grid();
         DataSet *set = grid->dataSet();
         for (int row = 0; row < set->rowCount(); ++row)
             shown.insert(set->value(row, 0).toString(), set->value(row, 1).toDouble());
@@ -198,7 +198,7 @@ void TestGroupGrid::sumsEqualADirectQuery()
         QCOMPARE(grid->column(0).title, QStringLiteral("快递"));
         QCOMPARE(grid->column(1).title, QStringLiteral("快递费"));
         QVERIFY(grid->column(0).width <= 100);
-        QVERIFY(window.Button4()->isHidden());
+        QVERIFY(window.chartButton()->isHidden());
         grpWhileShown =
             RawSql::run(GroupStatistics::openScratch(), QStringLiteral("select count(*) from grp"))
                 .first()
@@ -251,14 +251,14 @@ void TestGroupGrid::amountSumsKeepTheirCents()
                      row.section(QLatin1Char(':'), 1).toDouble()});
     fixture.set()->open();
     GroupStatisticsDialog dialog(*fixture.grid());
-    tick(dialog.chklst1(), QStringLiteral("快递"));
-    tick(dialog.chklst2(), QStringLiteral("快递费"));
+    tick(dialog.groupChoices(), QStringLiteral("快递"));
+    tick(dialog.sumChoices(), QStringLiteral("快递费"));
     QList<QStringList> shown;
     FieldKind kind = FieldKind::Text;
     QStringList marks;
     dialog.showResult = [&](GroupResultWindow &window) {
         window.show();
-        DataGrid *grid = window.DBGridEh1();
+        DataGrid *grid = window.grid();
         const DataSetModel *model = grid->model();
         for (int row = 0; row < model->rowCount(); ++row)
             shown.append({model->data(model->index(row, 0)).toString(),
@@ -299,7 +299,7 @@ void TestGroupGrid::nothingTickedDoesNothing()
     dialog.showResult = [&shown](GroupResultWindow &) {
         shown = true;
     };
-    tick(dialog.chklst1(), QStringLiteral("快递"));
+    tick(dialog.groupChoices(), QStringLiteral("快递"));
     dialog.run();
     QVERIFY(!shown);
     QVERIFY(!QFile::exists(GroupStatistics::scratchPath()));
@@ -366,8 +366,8 @@ void TestGroupGrid::copyLeavesTheWindowAnswering()
     ScriptedPrompter prompter;
     Intervals::current().databaseBusy = TestWaits::eventMs;
     GroupStatisticsDialog dialog(*fixture.grid());
-    tick(dialog.chklst1(), QStringLiteral("快递"));
-    tick(dialog.chklst2(), QStringLiteral("快递费"));
+    tick(dialog.groupChoices(), QStringLiteral("快递"));
+    tick(dialog.sumChoices(), QStringLiteral("快递费"));
     dialog.show();
 
     // Another program holds the scratch file's write lock until the checks below let it go.
@@ -382,7 +382,7 @@ void TestGroupGrid::copyLeavesTheWindowAnswering()
         dialog.run();
         Connection elsewhere = Connection::openOrCreate(m_home.filePath(QStringLiteral("b.db")));
         RunBatchCopy(*fixture.set(), elsewhere, QStringLiteral("grp"));
-        dialog.btn2()->click();
+        dialog.cancelButton()->click();
         QVERIFY(dialog.isVisible());
         checked = true;
         RawSql::run(other, QStringLiteral("rollback"));
@@ -392,7 +392,7 @@ void TestGroupGrid::copyLeavesTheWindowAnswering()
     });
     int groups = -1;
     dialog.showResult = [&groups](GroupResultWindow &window) {
-        groups = window.DBGridEh1()->dataSet()->rowCount();
+        groups = window.grid()->dataSet()->rowCount();
     };
     dialog.run();
     Intervals::restoreDefaults();

@@ -145,8 +145,8 @@ void TestFormmain::firstShowing()
              m_fixture->folders()->home() + QLatin1Char('/'));
 
     OrderListPage *page = m_fixture->orderList()->page();
-    QCOMPARE(page->editrq1()->text(), QStringLiteral("2011-05-29"));
-    QCOMPARE(page->editrq2()->text(), QStringLiteral("2013-05-28"));
+    QCOMPARE(page->dateFromBox()->text(), QStringLiteral("2011-05-29"));
+    QCOMPARE(page->dateToBox()->text(), QStringLiteral("2013-05-28"));
     QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
              QStringLiteral("tabs1"));
     QCOMPARE(page->activeTab(), StatusTab::All);
@@ -415,7 +415,7 @@ void TestFormmain::refreshWithBadDateClosesList()
 {
     makeWindow();
     m_fixture->window()->show();
-    m_fixture->orderList()->page()->editrq1()->setText(QStringLiteral("2013-13-01"));
+    m_fixture->orderList()->page()->dateFromBox()->setText(QStringLiteral("2013-13-01"));
     QVERIFY(!guarded([this] { m_fixture->window()->refreshOrders(); }));
     QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Notice),
              QStringList{QStringLiteral("'2013-13-01' 不是有效的日期")});

@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include "connection.h"
+#include "courierlist.h"
+#include "dataset.h"
 #include "mergenumbers.h"
 #include "orderdatabase.h"
 #include "orderrows.h"
@@ -40,6 +42,9 @@ private Q_SLOTS:
     void manyGroupsNumberedAsFew();
     void lostCounterRowStartsAboveNumbersInUse();
     void trees();
+    void groupsInList_data();
+    void groupsInList();
+    void courierListInEntryOrder();
     void twoConnectionsNeverShareANumber();
 
 private:
@@ -195,6 +200,64 @@ void TestMergeNumbers::lostCounterRowStartsAboveNumbersInUse()
 
     QCOMPARE(mergeNumbers(), (QList<qint64>{41, 42}));
     QCOMPARE(scalar(m_db, QStringLiteral("select qsxh from tb_qsxhb")).toLongLong(), 42);
+}
+
+void TestMergeNumbers::groupsInList_data()
+{
+    QTest::addColumn<QList<Row>>("rows");
+    QTest::addColumn<QList<bool>>("ticks");
+    QTest::addColumn<int>("fromRow");
+    QTest::addColumn<bool>("tickedOnly");
+    QTest::addColumn<QList<qint64>>("expected");
+
+    using L = QList<qint64>;
+    using T = QList<bool>;
+    const QList<Row> rows{{"ann", day1, 7}, {"bob", day1, 3}, {"ann", day1, 7},
+                          {"cat", day1, 0}, {"dan", day1, 9}, {"bob", day1, 3}};
+    QTest::newRow("all rows: each group once, in list order, unnumbered left out")
+        << rows << T{false, false, false, false, false, false} << 0 << false << L{7, 3, 9};
+    QTest::newRow("ticked only: a group counts when one of its rows is ticked")
+        << rows << T{false, false, true, true, false, true} << 0 << true << L{7, 3};
+    QTest::newRow("nothing ticked gives no group")
+        << rows << T{false, false, false, false, false, false} << 0 << true << L{};
+    QTest::newRow("from a later row on")
+        << rows << T{true, true, true, true, true, true} << 2 << false << L{7, 9, 3};
+    QTest::newRow("a start before the first row reads from the first")
+        << rows << T{false, false, false, false, false, false} << -1 << false << L{7, 3, 9};
+    QTest::newRow("no rows") << QList<Row>{} << T{} << 0 << false << L{};
+}
+
+void TestMergeNumbers::groupsInList()
+{
+    QFETCH(QList<Row>, rows);
+    QFETCH(QList<bool>, ticks);
+    QFETCH(int, fromRow);
+    QFETCH(bool, tickedOnly);
+    QFETCH(QList<qint64>, expected);
+
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        insertOrder(m_db, rows[i].buyer, rows[i].day, rows[i].merge,
+                    {{QStringLiteral("sfxz"), ticks[i] ? 1 : 0}});
+    DataSet orders;
+    orders.setDatabase(m_db);
+    orders.setSql(QStringLiteral("select * from tb_ddb order by iid"));
+    orders.open();
+    const auto which = tickedOnly ? MergeNumbers::Rows::TickedOnly : MergeNumbers::Rows::All;
+    QCOMPARE(MergeNumbers::groupsInList(orders, fromRow, which), expected);
+
+    DataSet closed;
+    QCOMPARE(MergeNumbers::groupsInList(closed, 0, which), QList<qint64>());
+}
+
+void TestMergeNumbers::courierListInEntryOrder()
+{
+    OrderRows::exec(m_db, QStringLiteral("delete from tb_kdmcb"));
+    for (const char *name : {"顺丰速运", "EMS", "圆通速递"})
+        OrderRows::exec(m_db, QStringLiteral("insert into tb_kdmcb (kdmc) values ('%1')")
+                                  .arg(QString::fromUtf8(name)));
+    QCOMPARE(CourierList::names(m_db),
+             (QStringList{QStringLiteral("顺丰速运"), QStringLiteral("EMS"),
+                          QStringLiteral("圆通速递")}));
 }
 
 void TestMergeNumbers::trees()

@@ -420,9 +420,9 @@ void TestMainMenus::itemsRunTheirCommands()
     QString pageAtRun;
     m_fixture->fakeCommand(command, [&] {
         ran << command;
-        pageAtRun = m_fixture->window()->PageControl1()->currentWidget()->objectName();
+        pageAtRun = m_fixture->window()->pages()->currentWidget()->objectName();
     });
-    m_fixture->window()->PageControl1()->setCurrentIndex(4);
+    m_fixture->window()->pages()->setCurrentIndex(4);
 
     press(pressed);
     QCOMPARE(ran, QList<Command>{command});
@@ -574,11 +574,10 @@ void TestMainMenus::settingsItemShowsStoredValues()
     m_fixture->settings()->setMarkPrintedAfter(QStringLiteral("打印快递单之后"));
     m_fixture->settings()->setWarnsOfOtherAddress(false);
     m_fixture->settings()->setStableCapture(true);
-    QCOMPARE(m_fixture->window()->PageControl1()->currentWidget()->objectName(),
+    QCOMPARE(m_fixture->window()->pages()->currentWidget()->objectName(),
              QStringLiteral("tabs1"));
     press(QStringLiteral("s_ctsz"));
-    QCOMPARE(m_fixture->window()->PageControl1()->currentWidget()->objectName(),
-             QStringLiteral("tabs5"));
+    QCOMPARE(m_fixture->window()->pages()->currentWidget()->objectName(), QStringLiteral("tabs5"));
     QCOMPARE(
         m_fixture->window()->findChild<QComboBox *>(QStringLiteral("ComboBox9"))->currentText(),
         QStringLiteral("打印快递单之后"));
@@ -589,10 +588,9 @@ void TestMainMenus::settingsItemShowsStoredValues()
     m_fixture->settings()->setMarkPrintedAfter(QStringLiteral("打印发货单之后"));
     m_fixture->settings()->setWarnsOfOtherAddress(true);
     m_fixture->window()->showPage(MainWindow::Page::OrderList);
-    QTabBar *tabs = m_fixture->window()->PageControl1()->tabBar();
+    QTabBar *tabs = m_fixture->window()->pages()->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(4).center());
-    QCOMPARE(m_fixture->window()->PageControl1()->currentWidget()->objectName(),
-             QStringLiteral("tabs5"));
+    QCOMPARE(m_fixture->window()->pages()->currentWidget()->objectName(), QStringLiteral("tabs5"));
     QCOMPARE(
         m_fixture->window()->findChild<QComboBox *>(QStringLiteral("ComboBox9"))->currentText(),
         QStringLiteral("打印发货单之后"));
@@ -787,7 +785,7 @@ void TestMainMenus::senderListRefillsShops()
     QFETCH(QString, item);
     QFETCH(bool, refilled);
     makeWindow();
-    auto *shops = m_fixture->window()->cbmcdp();
+    auto *shops = m_fixture->window()->sellingShopBox();
     QCOMPARE(shops->currentText(), QStringLiteral("我的店铺"));
     OrderRows::exec(m_fixture->dbhouse()->database(),
                     QStringLiteral("insert into tb_fhrxxb (tbyhm, dwmc) values ('新店', '新店')"));

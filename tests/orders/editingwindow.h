@@ -47,14 +47,14 @@ public:
 
     void setRange(const QDate &from, const QDate &to)
     {
-        page()->editrq1()->setText(EditingRows::day(from));
-        page()->editrq2()->setText(EditingRows::day(to));
+        page()->dateFromBox()->setText(EditingRows::day(from));
+        page()->dateToBox()->setText(EditingRows::day(to));
     }
     void requery() { window()->refreshOrders(); }
     void setView(bool merge)
     {
         if (page()->mergeView() != merge)
-            page()->bitbtnms()->click();
+            page()->modeButton()->click();
     }
     void current(qint64 iid)
     {

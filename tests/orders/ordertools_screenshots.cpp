@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     import.resize(1200, 640);
     import.show();
     QApplication::processEvents();
-    import.edit1()->setText(QStringLiteral("/home/seller/下载/ExportOrderList201105.csv"));
+    import.fileBox()->setText(QStringLiteral("/home/seller/下载/ExportOrderList201105.csv"));
     QApplication::processEvents();
     import.grab().save(folder + QStringLiteral("/kestrow-import-window.png"));
 

@@ -106,7 +106,7 @@ void TestOrderCommands::cleanup()
 
 void TestOrderCommands::popupMenuOffersTheCommands()
 {
-    QMenu *menu = m_w->editing()->commands()->PopupMenu1();
+    QMenu *menu = m_w->editing()->commands()->gridMenu();
     QStringList captions;
     for (QAction *action : menu->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -199,7 +199,7 @@ void TestOrderCommands::marksInTheMergeViewAndEmptyList()
     QCOMPARE(m_w->column(2, "sffh").toString(), u("否"));
 
     // An empty list changes nothing and still reports success.
-    m_w->page()->editdp()->setText(QStringLiteral("nobody"));
+    m_w->page()->shopFilterBox()->setText(QStringLiteral("nobody"));
     m_w->requery();
     QVERIFY(m_w->listed().isEmpty());
     run(Command::MarkTickedUnshipped);
@@ -399,7 +399,7 @@ void TestOrderCommands::halfPrintedList()
     m_w->orders()->reopen();
     QCOMPARE(m_w->listed(), Iids({1, 2, 7}));
     // The buyer filter applies.
-    m_w->page()->editdp()->setText(QStringLiteral("dan"));
+    m_w->page()->shopFilterBox()->setText(QStringLiteral("dan"));
     run(Command::ShowHalfPrintedGroups);
     QCOMPARE(m_w->listed(), Iids({7}));
 }
@@ -440,7 +440,7 @@ void TestOrderCommands::addressRepairNoThenYes()
 void TestOrderCommands::unreadableDateStopsBeforeAnything()
 {
     OrderRows::exec(m_w->db(), QStringLiteral("insert into tb_hbxhb(hbxh) values (3)"));
-    m_w->page()->editrq1()->setText(QStringLiteral("2011-13-45"));
+    m_w->page()->dateFromBox()->setText(QStringLiteral("2011-13-45"));
     for (Command command : {Command::ShowHalfPrintedGroups, Command::RepairAddresses}) {
         run(command);
         QCOMPARE(m_w->prompter()->texts(ScriptedPrompter::Shown::Notice).size(), 1);

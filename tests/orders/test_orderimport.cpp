@@ -930,22 +930,22 @@ private Q_SLOTS:
         Tdbhouse &dbhouse = *m_fixture->dbhouse();
         OrderImportWindow window(Marketplace::Taobao, dbhouse, shop);
         window.FormShow();
-        QCOMPARE(window.ComboBox1()->currentText(), shop);
+        QCOMPARE(window.shopBox()->currentText(), shop);
         QCOMPARE(window.countText(), QStringLiteral("0"));
 
-        window.ComboBox1()->setCurrentText(QString());
+        window.shopBox()->setCurrentText(QString());
         window.chooseAndReadFile();
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("请您先选择卖店铺名称！")});
-        window.ComboBox1()->setCurrentText(shop);
+        window.shopBox()->setCurrentText(shop);
 
         const QString file =
             write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n"))));
         prompter->forget();
         prompter->answerPath(file);
         window.chooseAndReadFile();
-        QCOMPARE(window.edit1()->text(), file);
+        QCOMPARE(window.fileBox()->text(), file);
         QCOMPARE(window.countText(), QStringLiteral("3"));
-        QVERIFY(window.Memo1()->toPlainText().isEmpty());
+        QVERIFY(window.messageBox()->toPlainText().isEmpty());
         QCOMPARE(window.pages()->currentIndex(), 0);
         QCOMPARE(window.qlsdy()->rowCount(), 3);
 
@@ -988,7 +988,7 @@ private Q_SLOTS:
         window.chooseAndReadFile();
         QCOMPARE(window.countText(), QStringLiteral("4"));
         QCOMPARE(
-            window.Memo1()->toPlainText(),
+            window.messageBox()->toPlainText(),
             QStringLiteral("出错信息：产品名称；商品;订单号：D1快递费用数据格式不对：默认修成0了"));
         QCOMPARE(window.pages()->currentIndex(), 1);
 
@@ -1072,7 +1072,7 @@ private Q_SLOTS:
         OrderImportWindow importWindow(Marketplace(window), *m_fixture->dbhouse(), shop);
         importWindow.setSpreadsheetLimits({4096, 1024, 4096});
         importWindow.FormShow();
-        importWindow.Memo1()->setPlainText(QStringLiteral("上次的日志"));
+        importWindow.messageBox()->setPlainText(QStringLiteral("上次的日志"));
         const QString path = write(name, bytes);
         prompter->forget();
         prompter->answerPath(path);
@@ -1086,7 +1086,7 @@ private Q_SLOTS:
         QVERIFY2(notice.text.contains(reason), qPrintable(notice.text));
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 1);
         QCOMPARE(importWindow.countText(), QStringLiteral("1"));
-        QCOMPARE(importWindow.Memo1()->toPlainText(), QStringLiteral("上次的日志"));
+        QCOMPARE(importWindow.messageBox()->toPlainText(), QStringLiteral("上次的日志"));
         QCOMPARE(importWindow.pages()->currentIndex(), 0);
     }
 
@@ -1131,7 +1131,7 @@ private Q_SLOTS:
         window.exportLogText();
         prompter->answerPath(m_dir.filePath(QStringLiteral("log")));
         window.exportLogText();
-        window.Memo1()->setPlainText(QStringLiteral("第一行\n第二行"));
+        window.messageBox()->setPlainText(QStringLiteral("第一行\n第二行"));
         prompter->answerPath(m_dir.filePath(QStringLiteral("log")));
         window.exportLogText();
         QCOMPARE(
@@ -1142,7 +1142,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("第一行\n第二行\n"));
         window.clearLog();
-        QVERIFY(window.Memo1()->toPlainText().isEmpty());
+        QVERIFY(window.messageBox()->toPlainText().isEmpty());
     }
     void paipaiWindowLogsARefusedItem()
     {
@@ -1170,7 +1170,7 @@ private Q_SLOTS:
             write(QStringLiteral("paipai.csv"), gbkBytes(lines.join(QStringLiteral("\r\n")))));
         window.chooseAndReadFile();
         QCOMPARE(window.countText(), QStringLiteral("2"));
-        QCOMPARE(window.Memo1()->toPlainText(),
+        QCOMPARE(window.messageBox()->toPlainText(),
                  QStringLiteral("出错信息：产品名称；裤子;订单号：88001_3保存失败：没有导入"));
         QCOMPARE(window.pages()->currentIndex(), 1);
         const RawSql::Result staged = RawSql::run(

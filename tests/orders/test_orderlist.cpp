@@ -141,14 +141,14 @@ void TestOrderList::pressRow(DataGrid *grid, int row)
 
 void TestOrderList::setRange(const QDate &from, const QDate &to)
 {
-    page()->editrq1()->setText(day(from));
-    page()->editrq2()->setText(day(to));
+    page()->dateFromBox()->setText(day(from));
+    page()->dateToBox()->setText(day(to));
 }
 
 void TestOrderList::setView(bool merge)
 {
     if (page()->mergeView() != merge)
-        page()->bitbtnms()->click();
+        page()->modeButton()->click();
     QCOMPARE(page()->mergeView(), merge);
 }
 
@@ -268,11 +268,11 @@ void TestOrderList::focusInPagesSetsFlag()
         QSKIP("the window cannot be made active on this platform");
     control<QComboBox>("cbmcdp")->setFocus(); // outside the pages
     m_controller->pageSwitch()->setListTabsEntered(false);
-    page()->editrq1()->setFocus(); // moving inside the pages
+    page()->dateFromBox()->setFocus(); // moving inside the pages
     QVERIFY(m_controller->pageSwitch()->listTabsEntered());
     control<QComboBox>("cbmcdp")->setFocus();
     m_controller->pageSwitch()->setListTabsEntered(false);
-    page()->editdp()->setFocus();
+    page()->shopFilterBox()->setFocus();
     QVERIFY(m_controller->pageSwitch()->listTabsEntered());
 }
 
@@ -295,8 +295,8 @@ void TestOrderList::dateRange()
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(Iids, expected);
-    page()->editrq1()->setText(from);
-    page()->editrq2()->setText(to);
+    page()->dateFromBox()->setText(from);
+    page()->dateToBox()->setText(to);
     control<QPushButton>("spSkinButton16")->click();
     QVERIFY(orders()->isOpen());
     QCOMPARE(iidsOf(*orders()), expected);
@@ -305,7 +305,7 @@ void TestOrderList::dateRange()
 
 void TestOrderList::emptyDateIsRefused()
 {
-    for (QLineEdit *edit : {page()->editrq1(), page()->editrq2()}) {
+    for (QLineEdit *edit : {page()->dateFromBox(), page()->dateToBox()}) {
         setRange(D1, D2);
         edit->clear();
         mark();
@@ -347,8 +347,8 @@ void TestOrderList::filtersMatchLiterally()
     QFETCH(bool, merge);
     QFETCH(Iids, expected);
     setView(merge);
-    page()->editdp()->setText(buyer);
-    page()->editspmc()->setText(product);
+    page()->shopFilterBox()->setText(buyer);
+    page()->productFilterBox()->setText(product);
     control<QPushButton>("spSkinButton16")->click();
     QVERIFY(orders()->isOpen());
     QCOMPARE(iidsOf(*orders()), expected);
@@ -374,15 +374,15 @@ void TestOrderList::shortcutsFillRangeOnly()
 {
     QFETCH(QString, shortcut);
     QFETCH(QString, from);
-    page()->editrq1()->setText(QStringLiteral("x"));
-    page()->editrq2()->setText(QStringLiteral("y"));
+    page()->dateFromBox()->setText(QStringLiteral("x"));
+    page()->dateToBox()->setText(QStringLiteral("y"));
     // Start from another shortcut, so that the click changes the selection.
     const QString other = shortcut == QLatin1String("rrq3") ? "rrq2" : "rrq3";
     page()->findChild<QRadioButton *>(other)->setChecked(true);
     mark();
     page()->findChild<QRadioButton *>(shortcut)->click();
-    QCOMPARE(page()->editrq1()->text(), from);
-    QCOMPARE(page()->editrq2()->text(), QStringLiteral("2013-05-28"));
+    QCOMPARE(page()->dateFromBox()->text(), from);
+    QCOMPARE(page()->dateToBox()->text(), QStringLiteral("2013-05-28"));
     QVERIFY(marked());
 }
 
@@ -400,13 +400,13 @@ void TestOrderList::tickAllTicksListedRowsOnly()
     auto *box = control<QCheckBox>("cbxz2");
 
     // Empty list: nothing happens.
-    page()->editdp()->setText(QStringLiteral("zed"));
+    page()->shopFilterBox()->setText(QStringLiteral("zed"));
     control<QPushButton>("spSkinButton16")->click();
     box->click();
     QCOMPARE(ticked(), Iids{});
     box->setChecked(false);
 
-    page()->editdp()->clear();
+    page()->shopFilterBox()->clear();
     setView(true);
     QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 3, 4, 6, 8, 9, 10}));
     orders()->setCurrentRow(5);
@@ -446,31 +446,31 @@ void TestOrderList::datePickers()
     if (active) {
         // The button shows while its box has the focus, and stays when it takes the focus.
         QVERIFY(!button7->isVisible());
-        page()->editrq1()->setFocus();
+        page()->dateFromBox()->setFocus();
         QVERIFY(button7->isVisible());
         button7->setFocus();
         QVERIFY(button7->isVisible());
     }
     answer(QDate(2013, 1, 2));
     button7->click();
-    QCOMPARE(page()->editrq1()->text(), QStringLiteral("2013-01-02"));
+    QCOMPARE(page()->dateFromBox()->text(), QStringLiteral("2013-01-02"));
     QVERIFY(!button7->isVisible());
     if (active)
-        QCOMPARE(m_fixture->window()->focusWidget(), page()->editrq2());
+        QCOMPARE(m_fixture->window()->focusWidget(), page()->dateToBox());
 
     answer(QDate(2013, 3, 4));
     button8->click();
-    QCOMPARE(page()->editrq2()->text(), QStringLiteral("2013-03-04"));
+    QCOMPARE(page()->dateToBox()->text(), QStringLiteral("2013-03-04"));
     if (active)
-        QCOMPARE(m_fixture->window()->focusWidget(), page()->editdp());
+        QCOMPARE(m_fixture->window()->focusWidget(), page()->shopFilterBox());
 
     if (active && activate()) {
-        page()->editrq2()->setFocus();
+        page()->dateToBox()->setFocus();
         QVERIFY(button8->isVisible());
     }
     answer({});
     button8->click();
-    QCOMPARE(page()->editrq2()->text(), QStringLiteral("2013-03-04"));
+    QCOMPARE(page()->dateToBox()->text(), QStringLiteral("2013-03-04"));
     QVERIFY(!button8->isVisible());
 }
 
@@ -483,24 +483,24 @@ void TestOrderList::productPicker()
         return next;
     });
     auto *button = control<QPushButton>("BitBtn10");
-    page()->editspmc()->setText(QStringLiteral("旧"));
+    page()->productFilterBox()->setText(QStringLiteral("旧"));
     button->click();
     QCOMPARE(shown, 1);
-    QCOMPARE(page()->editspmc()->text(), QStringLiteral("旧"));
+    QCOMPARE(page()->productFilterBox()->text(), QStringLiteral("旧"));
 
     next = PickedProduct{QStringLiteral("围巾"), QStringLiteral("XL")};
     button->click();
-    QCOMPARE(page()->editspmc()->text(), QStringLiteral("围巾"));
+    QCOMPARE(page()->productFilterBox()->text(), QStringLiteral("围巾"));
 
     if (activate()) {
         // The product button stays shown after its own use, until its box is left again.
-        page()->editspmc()->setFocus();
+        page()->productFilterBox()->setFocus();
         QVERIFY(button->isVisible());
         button->setFocus();
         button->click();
         QVERIFY(button->isVisible());
-        page()->editspmc()->setFocus();
-        page()->editdp()->setFocus();
+        page()->productFilterBox()->setFocus();
+        page()->shopFilterBox()->setFocus();
         QVERIFY(!button->isVisible());
     }
 }
@@ -508,24 +508,24 @@ void TestOrderList::productPicker()
 void TestOrderList::viewSwitch()
 {
     QWidget *panel5 = page()->panel5();
-    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("合并模式"));
+    QCOMPARE(page()->modeButton()->text(), QStringLiteral("合并模式"));
     QVERIFY(!panel5->isVisibleTo(page()));
     QVERIFY(!items()->isOpen());
 
-    page()->bitbtnms()->click();
-    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("详细模式"));
+    page()->modeButton()->click();
+    QCOMPARE(page()->modeButton()->text(), QStringLiteral("详细模式"));
     QVERIFY(panel5->isVisibleTo(page()));
-    QVERIFY(page()->Panel14()->isVisibleTo(page()));
+    QVERIFY(page()->commandPanel()->isVisibleTo(page()));
     QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 3, 4, 6, 8, 9, 10}));
     QVERIFY(!items()->isOpen()); // no press on a list row yet
 
     pressRow(page()->grid(StatusTab::All), 2);
     QCOMPARE(iidsOf(*items()), Iids({1, 2}));
 
-    page()->bitbtnms()->click();
-    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("合并模式"));
+    page()->modeButton()->click();
+    QCOMPARE(page()->modeButton()->text(), QStringLiteral("合并模式"));
     QVERIFY(!panel5->isVisibleTo(page()));
-    QVERIFY(page()->Panel14()->isVisibleTo(page()));
+    QVERIFY(page()->commandPanel()->isVisibleTo(page()));
     QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     QCOMPARE(iidsOf(*items()), Iids({1, 2})); // the items keep their rows
 
@@ -533,17 +533,17 @@ void TestOrderList::viewSwitch()
     OrderListState &state = m_fixture->window()->orderListState();
     QVERIFY(!state.mergeView());
     state.setMergeView(true);
-    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("详细模式"));
+    QCOMPARE(page()->modeButton()->text(), QStringLiteral("详细模式"));
     QVERIFY(panel5->isVisibleTo(page()));
     QVERIFY(page()->mergeView());
     state.setMergeView(false);
-    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("合并模式"));
+    QCOMPARE(page()->modeButton()->text(), QStringLiteral("合并模式"));
     QVERIFY(!panel5->isVisibleTo(page()));
 
     // A date that is no date: the view still switches, the list stays closed.
-    page()->editrq2()->setText(QStringLiteral("2013-02-30"));
-    page()->bitbtnms()->click();
-    QCOMPARE(page()->bitbtnms()->text(), QStringLiteral("详细模式"));
+    page()->dateToBox()->setText(QStringLiteral("2013-02-30"));
+    page()->modeButton()->click();
+    QCOMPARE(page()->modeButton()->text(), QStringLiteral("详细模式"));
     QVERIFY(!orders()->isOpen());
     QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Notice).size(), 1);
 }
@@ -555,7 +555,7 @@ void TestOrderList::itemGridFollowsPresses()
     pressRow(grid, 2); // amy's first day, iid 1
     QCOMPARE(iidsOf(*items()), Iids({1, 2}));
     QCOMPARE(m_fixture->window()->orderListState().currentOrderId(), 1);
-    QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("1"));
+    QCOMPARE(m_fixture->window()->orderIdBox()->text(), QStringLiteral("1"));
     QCOMPARE(m_controller->mergeView()->groupRowIid(), 1);
 
     // Keyboard moves in the list leave the items as they are.
@@ -563,12 +563,12 @@ void TestOrderList::itemGridFollowsPresses()
     QTest::keyClick(grid->view(), Qt::Key_Down);
     QCOMPARE(orders()->integer(QStringLiteral("iid")), 3);
     QCOMPARE(iidsOf(*items()), Iids({1, 2}));
-    QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("1"));
+    QCOMPARE(m_fixture->window()->orderIdBox()->text(), QStringLiteral("1"));
 
     // A row not yet numbered brings only itself, not every other unnumbered row.
     pressRow(grid, 0);
     QCOMPARE(iidsOf(*items()), Iids{13});
-    QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("13"));
+    QCOMPARE(m_fixture->window()->orderIdBox()->text(), QStringLiteral("13"));
 
     // The grids of "屯货" and "其它状态" load nothing.
     for (StatusTab tab : {StatusTab::Held, StatusTab::Closed}) {
@@ -576,14 +576,14 @@ void TestOrderList::itemGridFollowsPresses()
         m_fixture->window()->refreshOrders();
         pressRow(page()->grid(tab), 0);
         QCOMPARE(iidsOf(*items()), Iids{13});
-        QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("13"));
+        QCOMPARE(m_fixture->window()->orderIdBox()->text(), QStringLiteral("13"));
     }
 
     // In the detail view a press notes the row only.
     page()->setActiveTab(StatusTab::All);
     setView(false);
     pressRow(grid, 3); // iid 2
-    QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("2"));
+    QCOMPARE(m_fixture->window()->orderIdBox()->text(), QStringLiteral("2"));
     QCOMPARE(iidsOf(*items()), Iids{13});
 }
 
@@ -604,7 +604,7 @@ void TestOrderList::itemGridOfRefundTabAndTabStrip()
     const QRect current = tabs->tabBar()->tabRect(tabs->currentIndex());
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, current.center());
     QCOMPARE(iidsOf(*items()), Iids{3});
-    QCOMPARE(m_fixture->window()->editiid()->text(), QStringLiteral("3"));
+    QCOMPARE(m_fixture->window()->orderIdBox()->text(), QStringLiteral("3"));
 
     // A press while the list is closed does nothing.
     orders()->close();
@@ -761,7 +761,7 @@ void TestOrderList::pageSwitch()
 
     // Back on the list: new groups numbered, the list refreshed and on the row last clicked.
     window->orderListState().setCurrentOrderId(5);
-    QCOMPARE(window->editiid()->text(), QStringLiteral("5"));
+    QCOMPARE(window->orderIdBox()->text(), QStringLiteral("5"));
     mark();
     clickTab(pages, 0);
     QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select count(*) from tb_ddb where hbxh= 0"))
@@ -780,7 +780,7 @@ void TestOrderList::pageSwitch()
     // The hidden edit only shows the number: a text put there by other means is not read.
     pages->setCurrentIndex(1);
     window->orderListState().setCurrentOrderId(0);
-    window->editiid()->setText(QStringLiteral("5"));
+    window->orderIdBox()->setText(QStringLiteral("5"));
     clickTab(pages, 0);
     QCOMPARE(orders()->currentRow(), 0);
 }
@@ -792,7 +792,7 @@ void TestOrderList::treeClick()
     QCOMPARE(found.size(), 1);
     QCOMPARE(NavigatorFilter::nodeImage(found.first()), NavigatorFilter::NodeImage::Leaf);
     QVERIFY(!found.first()->icon(0).isNull());
-    page()->editdp()->setText(QStringLiteral("amy")); // takes no part
+    page()->shopFilterBox()->setText(QStringLiteral("amy")); // takes no part
     const QRect rect = couriers->visualItemRect(found.first());
     QTest::mouseClick(couriers->viewport(), Qt::LeftButton, {}, rect.center());
     QCOMPARE(iidsOf(*orders()), Iids({13, 1, 3, 5, 6, 7}));
@@ -831,9 +831,9 @@ void TestOrderList::amountKeys()
     auto *postcode = new QLineEdit(&form);
     postcode->setObjectName(QStringLiteral("sEdit11"));
     AmountKeys::Controls controls;
-    controls.sedithjje = amount;
-    controls.ComboBox2 = colour;
-    controls.sEdit11 = postcode;
+    controls.total = amount;
+    controls.colour = colour;
+    controls.postcode = postcode;
     AmountKeys::install(controls);
     form.show();
     form.activateWindow();

@@ -173,13 +173,13 @@ private Q_SLOTS:
         ScriptedPrompter *prompter = m_fixture->prompter();
         Tdbhouse &dbhouse = *m_fixture->dbhouse();
         ShippingStatisticsWindow window(dbhouse);
-        QCOMPARE(window.edit1()->text(), QStringLiteral("2011-04-28"));
-        QCOMPARE(window.edit2()->text(), QStringLiteral("2011-05-28"));
+        QCOMPARE(window.dateFromBox()->text(), QStringLiteral("2011-04-28"));
+        QCOMPARE(window.dateToBox()->text(), QStringLiteral("2011-05-28"));
 
-        window.edit2()->clear();
+        window.dateToBox()->clear();
         window.runStatistics();
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("日期不能为空！")});
-        window.edit2()->setText(QStringLiteral("2011-05-28"));
+        window.dateToBox()->setText(QStringLiteral("2011-05-28"));
 
         prompter->forget();
         window.runStatistics();
@@ -243,20 +243,20 @@ private Q_SLOTS:
 
         window.runQuery();
         QCOMPARE(window.qxscx()->rowCount(), 3); // both ends of the range
-        window.ComboBox1()->setCurrentText(QStringLiteral("交易成功"));
+        window.statusBox()->setCurrentText(QStringLiteral("交易成功"));
         window.runQuery();
         QCOMPARE(window.qxscx()->rowCount(), 2);
-        window.edit3()->setText(QStringLiteral("连衣裙"));
+        window.productBox()->setText(QStringLiteral("连衣裙"));
         window.runQuery();
         QCOMPARE(window.qxscx()->rowCount(), 1); // not "连衣裙 长款"
         window.runGroupStatistics();
         QCOMPARE(grouped, 1);
         QVERIFY(prompter->texts().isEmpty());
 
-        window.edit3()->setText(QStringLiteral("连衣"));
+        window.productBox()->setText(QStringLiteral("连衣"));
         window.runQuery();
-        window.ComboBox1()->setCurrentText(QStringLiteral("屯货"));
-        window.edit3()->clear();
+        window.statusBox()->setCurrentText(QStringLiteral("屯货"));
+        window.productBox()->clear();
         window.runQuery();
         QCOMPARE(prompter->texts(), (QStringList{QStringLiteral("没有找到您需要的数据！"),
                                                  QStringLiteral("没有找到您需要的数据！")}));
@@ -264,14 +264,14 @@ private Q_SLOTS:
         QCOMPARE(grouped, 1);
 
         // An unreadable or empty date ends the query with the conversion error.
-        window.edit1()->clear();
+        window.dateFromBox()->clear();
         QVERIFY(!guarded([&] { window.runQuery(); }));
     }
 
     void salesGridDesign()
     {
         SalesQueryWindow window(*m_fixture->dbhouse(), {}, {});
-        const DataGrid *grid = window.DBGridEh1();
+        const DataGrid *grid = window.grid();
         QCOMPARE(grid->columnCount(), 34);
         QStringList hidden;
         for (const DataGrid::Column &column : grid->columns())
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(grid->column(11).title, QStringLiteral("尽码"));
         QVERIFY(grid->isReadOnly());
         QVERIFY(grid->rowNumbers());
-        QCOMPARE(window.ComboBox1()->count(), 10);
+        QCOMPARE(window.statusBox()->count(), 10);
     }
 
     void combinedQueryStatement()

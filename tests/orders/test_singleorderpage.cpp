@@ -84,9 +84,9 @@ void TestSingleOrderPage::fillRequired()
 
 void TestSingleOrderPage::newOrderFromTheList()
 {
-    m_w->window()->cbmcdp()->setEditText(u("店B"));
+    m_w->window()->sellingShopBox()->setEditText(u("店B"));
     m_w->window()->command(Command::AddOrder)->trigger();
-    QCOMPARE(m_w->window()->PageControl1()->currentWidget(),
+    QCOMPARE(m_w->window()->pages()->currentWidget(),
              m_w->window()->page(MainWindow::Page::SingleOrder));
     QCOMPARE(p()->orderNumberBox()->text(), QStringLiteral("20110528143005"));
     QCOMPARE(p()->soldByShopBox()->text(), u("店B"));
@@ -350,7 +350,7 @@ void TestSingleOrderPage::copyIntoThePage()
              u("王小明"));
 
     // An empty list: nothing to copy.
-    m_w->page()->editdp()->setText(QStringLiteral("nobody"));
+    m_w->page()->shopFilterBox()->setText(QStringLiteral("nobody"));
     m_w->requery();
     m_w->prompter()->forget();
     p()->copyAsNew();
@@ -447,7 +447,7 @@ void TestSingleOrderPage::tabClickLoadsThePage()
                                               "hjje= 99.5 where iid= 4"));
     m_w->requery();
     m_w->current(4);
-    UserTabWidget *pages = m_w->window()->PageControl1();
+    UserTabWidget *pages = m_w->window()->pages();
     QTabBar *bar = pages->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     QCOMPARE(pages->currentWidget(), m_w->window()->page(MainWindow::Page::SingleOrder));

@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include <QTest>
 
 #include "gbkcodec.h"
@@ -11,6 +13,9 @@ private Q_SLOTS:
     void unmappableBecomesQuestionMark();
     void bytesThatAreNotGbk_data();
     void bytesThatAreNotGbk();
+    void streamDecoderJoinsCutCharacters_data();
+    void streamDecoderJoinsCutCharacters();
+    void streamDecoderWithoutConverter();
 };
 
 void TestGbkCodec::roundTrip_data()
@@ -71,6 +76,46 @@ void TestGbkCodec::bytesThatAreNotGbk()
     QCOMPARE(Gbk::decode(bytes), text);
     QCOMPARE(Gbk::decode(QByteArray("\xB5\xEA"), &ok), QStringLiteral("店"));
     QVERIFY(ok);
+}
+
+void TestGbkCodec::streamDecoderJoinsCutCharacters_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    // "市" is two bytes in GBK; U+20000 four bytes in GB18030 and in UTF-8.
+    QTest::newRow("GBK") << QByteArray("windows-936")
+                         << QByteArray("a\xCA\xD0\xCA\xD0"
+                                       "b")
+                         << QStringLiteral("a市市b");
+    QTest::newRow("GB18030 four bytes")
+        << QByteArray("GB18030")
+        << QByteArray("x\x95\x32\x82\x36"
+                      "y")
+        << (QStringLiteral("x") + QString::fromUcs4(U"\U00020000") + QStringLiteral("y"));
+    QTest::newRow("UTF-8") << QByteArray("UTF-8") << QByteArray("\xF0\xA0\x80\x80\xE5\xB8\x82")
+                           << (QString::fromUcs4(U"\U00020000") + QStringLiteral("市"));
+}
+
+// Every cut of the bytes into two pieces gives the same text as decoding them whole.
+void TestGbkCodec::streamDecoderJoinsCutCharacters()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+        TextStreamDecoder decoder(encoding.constData());
+        QString out = QStringLiteral("kept");
+        QVERIFY(decoder.decode(bytes.constData(), cut, false, out));
+        QVERIFY(decoder.decode(bytes.constData() + cut, bytes.size() - cut, false, out));
+        QVERIFY(decoder.decode(nullptr, 0, true, out));
+        QCOMPARE(out, QStringLiteral("kept") + text);
+    }
+}
+
+void TestGbkCodec::streamDecoderWithoutConverter()
+{
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, TextStreamDecoder("no-such-encoding"));
 }
 
 QTEST_GUILESS_MAIN(TestGbkCodec)

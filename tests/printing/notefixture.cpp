@@ -125,10 +125,10 @@ qint64 NoteFixture::addOrder(qint64 group, const QString &ddh, const QVariantMap
 void NoteFixture::showList()
 {
     OrderListPage *page = m_main->orderList()->page();
-    page->editrq1()->setText(QDate(2026, 12, 1).toString(QStringLiteral("yyyy-MM-dd")));
-    page->editrq2()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    page->dateFromBox()->setText(QDate(2026, 12, 1).toString(QStringLiteral("yyyy-MM-dd")));
+    page->dateToBox()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
     if (page->mergeView())
-        page->bitbtnms()->click();
+        page->modeButton()->click();
     m_main->window()->refreshOrders();
 }
 

@@ -736,7 +736,7 @@ void TestNotePrint::senderByTheShopBox()
         NoteFixture f(QByteArray("[judge]\ncbdpxz=0\nstr_dylx=1\n"));
         f.addOrder(57, QStringLiteral("A1"));
         f.showList();
-        f.main().window()->cbmcdp()->setEditText(c.shop);
+        f.main().window()->sellingShopBox()->setEditText(c.shop);
         f.onPreview();
         f.press(Command::PrintThirdHeightNote);
         QCOMPARE(f.previewsShown, 1);

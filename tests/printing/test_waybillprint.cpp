@@ -411,14 +411,14 @@ void TestWaybillPrint::senderComesFromTheShopBoxWhenNotByOrderShop()
     f->addOrder(7, QStringLiteral("B1"));
     f->showList();
     f->main().settings()->setSenderByOrderShop(false);
-    f->main().window()->cbmcdp()->setCurrentText(QStringLiteral("店B"));
+    f->main().window()->sellingShopBox()->setCurrentText(QStringLiteral("店B"));
     f->onPreview();
     f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->stagingRows().value(0).value(QStringLiteral("fhrxm")).toString(),
              QStringLiteral("赵店B"));
 
     // A shop without a record: every sender column empty.
-    f->main().window()->cbmcdp()->setCurrentText(QStringLiteral("无此店"));
+    f->main().window()->sellingShopBox()->setCurrentText(QStringLiteral("无此店"));
     f->onPreview();
     f->press(Command::PrintShunfengWaybill);
     const QVariantMap row = f->stagingRows().value(0);
@@ -820,7 +820,7 @@ void TestWaybillPrint::handOverReopensTheOrderList()
 
 void TestWaybillPrint::emptiedBoxesKeepTheirSettings()
 {
-    QComboBox *shop = f->main().window()->cbmcdp();
+    QComboBox *shop = f->main().window()->sellingShopBox();
     shop->setCurrentText(QStringLiteral("店X"));
     shop->setCurrentText(QString());
     QCOMPARE(f->main().settings()->shopName(), QStringLiteral("店X"));

@@ -102,10 +102,10 @@ qint64 WaybillFixture::addOrder(qint64 group, const QString &ddh, const QVariant
 void WaybillFixture::showList(bool mergeView)
 {
     OrderListPage *page = m_main->orderList()->page();
-    page->editrq1()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
-    page->editrq2()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    page->dateFromBox()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    page->dateToBox()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
     if (page->mergeView() != mergeView)
-        page->bitbtnms()->click();
+        page->modeButton()->click();
     m_main->window()->refreshOrders();
 }
 

@@ -33,6 +33,7 @@
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
 #include "shippingdata.h"
+#include "shippingfixture.h"
 #include "shippinglistpanel.h"
 #include "shippingsite.h"
 #include "shippingstore.h"
@@ -48,9 +49,9 @@ Q_DECLARE_METATYPE(ShippingSite::Scenario)
 
 namespace {
 
-const QDate today(2013, 5, 28);
+const QDate today = ShippingFixture::today;
 const QString when = QStringLiteral("2013-05-28 10:00:00");
-const QString shop = QStringLiteral("小店");
+const QString shop = ShippingFixture::shop;
 const QString submitPath = QStringLiteral("/user/consign_submit.htm");
 const QString shippedStatus = QStringLiteral("卖家已发货，等待买家确认");
 
@@ -120,13 +121,17 @@ private Q_SLOTS:
     void programEndedMidRunLeavesWholeOrders();
 
 private:
-    Connection db() const { return m_fixture->db(); }
-    ScriptedPrompter *prompter() const { return m_fixture->prompter(); }
-    DataSet &qzzfh() const { return *m_data->qzzfh(); }
+    Connection db() const { return m_shipping.db(); }
+    ScriptedPrompter *prompter() const { return m_shipping.prompter(); }
+    DataSet &qzzfh() const { return m_shipping.qzzfh(); }
+    // A first row of merge group 1 with a waybill number.
     void addOrder(const QString &ddh, const QVariantMap &more = {});
-    void loadList();
+    void loadList() { m_shipping.loadList(QStringLiteral("length(ddh)=14")); }
     void setMode(ShippingMode mode);
-    QString field(const QString &ddh, const char *name) const;
+    QString field(const QString &ddh, const char *name) const
+    {
+        return m_shipping.field(ddh, name);
+    }
     bool shipped(const QString &ddh) const;
     QString log() const { return m_window->log()->toPlainText(); }
     int tableCount(const char *table) const
@@ -134,7 +139,8 @@ private:
         return OrderRows::count(db(), QString::fromLatin1(table));
     }
 
-    FixtureServer m_server;
+    ShippingFixture m_shipping;
+    FixtureServer &m_server = m_shipping.server();
     ShippingSite *m_site = nullptr;
     MainWindowFixture *m_fixture = nullptr;
     ShippingData *m_data = nullptr;
@@ -143,79 +149,48 @@ private:
 
 void TestAutoShipping::initTestCase()
 {
-    QApplication::setApplicationName(QStringLiteral("nvprint"));
-    QVERIFY(m_server.start());
-    Marketplace::setBase(m_server.base());
-    m_site = new ShippingSite(m_server);
+    QVERIFY(m_shipping.startServer());
+    m_site = &m_shipping.site();
 }
 
 void TestAutoShipping::cleanupTestCase()
 {
-    delete m_site;
-    Marketplace::setBase(QString());
+    m_site = nullptr;
+    m_shipping.stopServer();
 }
 
 void TestAutoShipping::init()
 {
-    m_site->reset();
-    m_site->setAccount(shop, QStringLiteral("pw"));
-    m_fixture = new MainWindowFixture(today);
-    m_fixture->openDatabase();
-    m_data = new ShippingData(*m_fixture->dbhouse());
-    m_fixture->settings()->setShopName(shop);
-    // Pages load within the program's own wait; the cases of a page that never completes
-    // shorten it.
-    Intervals::current().detailPause = 20;
-    m_window = new ShippingWindow(*m_data, *m_fixture->settings());
-    m_window->resize(1200, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->busy(), TestWaits::eventMs);
+    m_shipping.setUp();
+    m_fixture = &m_shipping.main();
+    m_data = &m_shipping.data();
+    m_window = m_shipping.showWindow();
     m_server.clearRequests();
 }
 
 void TestAutoShipping::cleanup()
 {
-    delete m_window;
     m_window = nullptr;
-    delete m_data;
-    m_data = nullptr;
-    delete m_fixture;
     m_fixture = nullptr;
+    m_data = nullptr;
+    m_shipping.tearDown();
     QTest::qWait(100);
 }
 
 void TestAutoShipping::addOrder(const QString &ddh, const QVariantMap &more)
 {
     QVariantMap values = {
-        {QStringLiteral("ddh"), ddh},
         {QStringLiteral("cpmc"), QString(QStringLiteral("商品") + ddh.left(14))},
-        {QStringLiteral("kdmc"), QStringLiteral("韵达快运")},
         {QStringLiteral("kddh"), QString(QStringLiteral("YD") + ddh.left(14))},
-        {QStringLiteral("mcdp"), shop},
-        {QStringLiteral("sfrxm"), QStringLiteral("收货人")},
     };
     for (auto it = more.cbegin(); it != more.cend(); ++it)
         values.insert(it.key(), it.value());
-    OrderRows::insertOrder(db(), QStringLiteral("买家") + ddh.left(14), today, 1, values);
-}
-
-void TestAutoShipping::loadList()
-{
-    qzzfh().close();
-    qzzfh().setSql(QStringLiteral("select * from tb_ddb where length(ddh)=14 order by iid"));
-    qzzfh().setUpdateTable(QStringLiteral("tb_ddb"));
-    qzzfh().open();
+    m_shipping.addOrder(ddh, 1, values);
 }
 
 void TestAutoShipping::setMode(ShippingMode mode)
 {
     m_window->listPanel().modeButton(mode)->setChecked(true);
-}
-
-QString TestAutoShipping::field(const QString &ddh, const char *name) const
-{
-    return OrderRows::orderRow(db(), ddh).value(QString::fromLatin1(name)).toString();
 }
 
 bool TestAutoShipping::shipped(const QString &ddh) const
@@ -975,7 +950,7 @@ void TestAutoShipping::programEndedMidRunLeavesWholeOrders()
     }
     // The second submission is never answered: the program is ended while it waits.
     m_site->setScenario(orders[1], scenario([](auto &s) { s.hang = true; }));
-    delete m_window;
+    m_shipping.closeWindow();
     m_window = nullptr;
 
     QProcess child;

@@ -30,6 +30,7 @@
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
 #include "shippingdata.h"
+#include "shippingfixture.h"
 #include "shippinglistpanel.h"
 #include "shippingsite.h"
 #include "shippingwindow.h"
@@ -40,8 +41,8 @@ using Rows = QList<QStringList>;
 
 namespace {
 
-const QDate today(2013, 5, 28);
-const QString shop = QStringLiteral("小店");
+const QDate today = ShippingFixture::today;
+const QString shop = ShippingFixture::shop;
 const QString dealt = QStringLiteral("2013-05-20 00:00:00");
 
 // The real message boxes for one test: any box shown is recorded and closed, so a box that took
@@ -98,15 +99,16 @@ private Q_SLOTS:
     void scanRefusalsStayInTheBox();
 
 private:
-    Connection db() const { return m_fixture->db(); }
-    ScriptedPrompter *prompter() const { return m_fixture->prompter(); }
-    DataSet &qzzfh() const { return *m_data->qzzfh(); }
-    // An order row of a merge group; the number is 14 characters for a first row.
+    Connection db() const { return m_shipping.db(); }
+    ScriptedPrompter *prompter() const { return m_shipping.prompter(); }
+    DataSet &qzzfh() const { return m_shipping.qzzfh(); }
+    // An order row of a merge group, dealt on the same day; the number is 14 characters for
+    // a first row.
     void addRow(const QString &ddh, qint64 hbxh, const QVariantMap &more = {});
-    void loadList();
+    void loadList() { m_shipping.loadList(); }
     QString field(const QString &ddh, const char *name) const
     {
-        return OrderRows::orderRow(db(), ddh).value(QString::fromLatin1(name)).toString();
+        return m_shipping.field(ddh, name);
     }
     QStringList listed() const;
     static void scan(QLineEdit *edit, const QString &code)
@@ -125,7 +127,7 @@ private:
     }
 
     int m_beeps = 0;
-    FixtureServer m_server;
+    ShippingFixture m_shipping;
     ShippingSite *m_site = nullptr;
     MainWindowFixture *m_fixture = nullptr;
     ShippingData *m_data = nullptr;
@@ -134,32 +136,22 @@ private:
 
 void TestScanLists::initTestCase()
 {
-    QApplication::setApplicationName(QStringLiteral("nvprint"));
-    QVERIFY(m_server.start());
-    Marketplace::setBase(m_server.base());
-    m_site = new ShippingSite(m_server);
+    QVERIFY(m_shipping.startServer());
+    m_site = &m_shipping.site();
 }
 
 void TestScanLists::cleanupTestCase()
 {
-    delete m_site;
-    Marketplace::setBase(QString());
+    m_site = nullptr;
+    m_shipping.stopServer();
 }
 
 void TestScanLists::init()
 {
-    m_site->reset();
-    m_site->setAccount(shop, QStringLiteral("pw"));
-    m_fixture = new MainWindowFixture(today);
-    m_fixture->openDatabase();
-    m_data = new ShippingData(*m_fixture->dbhouse());
-    m_fixture->settings()->setShopName(shop);
-    Intervals::current().detailPause = 20;
-    m_window = new ShippingWindow(*m_data, *m_fixture->settings());
-    m_window->resize(1200, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->busy(), TestWaits::eventMs);
+    m_shipping.setUp();
+    m_fixture = &m_shipping.main();
+    m_data = &m_shipping.data();
+    m_window = m_shipping.showWindow();
     QApplication::setActiveWindow(m_window);
     m_beeps = 0;
     setKeyBeep([this] { ++m_beeps; });
@@ -168,35 +160,18 @@ void TestScanLists::init()
 void TestScanLists::cleanup()
 {
     setKeyBeep({});
-    delete m_window;
     m_window = nullptr;
-    delete m_data;
-    m_data = nullptr;
-    delete m_fixture;
     m_fixture = nullptr;
+    m_data = nullptr;
+    m_shipping.tearDown();
 }
 
 void TestScanLists::addRow(const QString &ddh, qint64 hbxh, const QVariantMap &more)
 {
-    QVariantMap values = {
-        {QStringLiteral("ddh"), ddh},
-        {QStringLiteral("cpmc"), QString(QStringLiteral("商品") + ddh)},
-        {QStringLiteral("kdmc"), QStringLiteral("韵达快运")},
-        {QStringLiteral("mcdp"), shop},
-        {QStringLiteral("sfrxm"), QStringLiteral("收货人")},
-        {QStringLiteral("dcjrq"), dealt},
-    };
+    QVariantMap values = {{QStringLiteral("dcjrq"), dealt}};
     for (auto it = more.cbegin(); it != more.cend(); ++it)
         values.insert(it.key(), it.value());
-    OrderRows::insertOrder(db(), QStringLiteral("买家") + ddh.left(14), today, hbxh, values);
-}
-
-void TestScanLists::loadList()
-{
-    qzzfh().close();
-    qzzfh().setSql(QStringLiteral("select * from tb_ddb order by iid"));
-    qzzfh().setUpdateTable(QStringLiteral("tb_ddb"));
-    qzzfh().open();
+    m_shipping.addOrder(ddh, hbxh, values);
 }
 
 QStringList TestScanLists::listed() const

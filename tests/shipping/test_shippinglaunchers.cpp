@@ -116,8 +116,8 @@ void TestShippingLaunchers::launchers()
              {QStringLiteral("sfth"), SqlValue::boolean(o.held)},
              {QStringLiteral("sffh"), o.shipped ? QStringLiteral("是") : QStringLiteral("否")}});
     OrderListPage *page = fixture.orderList()->page();
-    page->editrq1()->setText(QStringLiteral("2013-04-01"));
-    page->editrq2()->setText(QStringLiteral("2013-05-10"));
+    page->dateFromBox()->setText(QStringLiteral("2013-04-01"));
+    page->dateToBox()->setText(QStringLiteral("2013-05-10"));
     fixture.window()->refreshOrders();
     DataSet &qalldd = *fixture.dbhouse()->qalldd();
     QVERIFY(qalldd.locate(QStringLiteral("ddh"), current));
@@ -132,9 +132,9 @@ void TestShippingLaunchers::launchers()
         for (qzzfh.first(); !qzzfh.eof(); qzzfh.next())
             numbers << qzzfh.text(QStringLiteral("ddh"));
     };
-    page->editrq1()->setText(from);
-    page->editdp()->setText(buyer);
-    page->editspmc()->setText(product);
+    page->dateFromBox()->setText(from);
+    page->shopFilterBox()->setText(buyer);
+    page->productFilterBox()->setText(product);
     guarded([&] { fixture.window()->runCommand(command); });
 
     QCOMPARE(shown, failure.isEmpty());
@@ -147,8 +147,8 @@ void TestShippingLaunchers::emptyOrderListShowsNothing()
     MainWindowFixture fixture(today);
     QVERIFY(fixture.makeWindow());
     OrderListPage *page = fixture.orderList()->page();
-    page->editrq1()->setText(QStringLiteral("2013-04-01"));
-    page->editrq2()->setText(QStringLiteral("2013-05-10"));
+    page->dateFromBox()->setText(QStringLiteral("2013-04-01"));
+    page->dateToBox()->setText(QStringLiteral("2013-05-10"));
     fixture.window()->refreshOrders();
     ShippingLaunchers *launchers = ShippingLaunchers::install(
         *fixture.window(), *fixture.settings(), *fixture.dbhouse(), *page);

@@ -15,6 +15,7 @@
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
 #include "shippingcontrols.h"
+#include "shippingdata.h"
 #include "shippinglistcontroller.h"
 #include "shippinglistpanel.h"
 #include "shippingwindow.h"
@@ -47,7 +48,7 @@ private Q_SLOTS:
 private:
     Connection db() const { return m_fixture->db(); }
     ScriptedPrompter *prompter() const { return m_fixture->prompter(); }
-    DataSet &qzzfh() const { return *m_fixture->dbhouse()->qzzfh(); }
+    DataSet &qzzfh() const { return *m_data->qzzfh(); }
     // An order with a waybill number, as the shipping list shows it.
     void addOrder(const QString &ddh, const QVariantMap &more = {});
     // An order of a merge group without a waybill number, to be numbered.
@@ -56,6 +57,7 @@ private:
     QString field(const QString &ddh, const char *name) const;
 
     MainWindowFixture *m_fixture = nullptr;
+    ShippingData *m_data = nullptr;
     ShippingWindow *m_window = nullptr;
 };
 
@@ -68,13 +70,16 @@ void TestShippingList::init()
 {
     m_fixture = new MainWindowFixture(today);
     m_fixture->openDatabase();
-    m_window = new ShippingWindow(*m_fixture->dbhouse(), *m_fixture->settings());
+    m_data = new ShippingData(*m_fixture->dbhouse());
+    m_window = new ShippingWindow(*m_data, *m_fixture->settings());
 }
 
 void TestShippingList::cleanup()
 {
     delete m_window;
     m_window = nullptr;
+    delete m_data;
+    m_data = nullptr;
     delete m_fixture;
     m_fixture = nullptr;
 }

@@ -15,6 +15,7 @@
 #include "orderrows.h"
 #include "scriptedprompter.h"
 #include "shippingdata.h"
+#include "shippingfixture.h"
 #include "shippingrunview.h"
 #include "shippingsite.h"
 #include "shippingstore.h"
@@ -22,8 +23,7 @@
 
 namespace {
 
-const QDate today(2013, 5, 28);
-const QString testShop = QStringLiteral("小店");
+const QString testShop = ShippingFixture::shop;
 
 // Records what a run shows; the browser is a bare one, never shown.
 class FakeRunView : public ShippingRunView {
@@ -89,17 +89,17 @@ private Q_SLOTS:
     void stopEndsTheRunBeforeTheNextOrder();
 
 private:
-    Connection db() const { return m_fixture->db(); }
-    DataSet &qzzfh() const { return *m_data->qzzfh(); }
+    Connection db() const { return m_shipping.db(); }
+    DataSet &qzzfh() const { return m_shipping.qzzfh(); }
+    // A row of merge group 1 with a waybill number.
     void addOrder(const QString &ddh, const QVariantMap &more = {});
-    void loadList();
+    void loadList() { m_shipping.loadList(); }
     bool shipped(const QString &ddh) const
     {
-        return OrderRows::orderRow(db(), ddh).value(QStringLiteral("sffh")).toString() ==
-               QStringLiteral("是");
+        return m_shipping.field(ddh, "sffh") == QStringLiteral("是");
     }
 
-    FixtureServer m_server;
+    ShippingFixture m_shipping;
     ShippingSite *m_site = nullptr;
     MainWindowFixture *m_fixture = nullptr;
     ShippingData *m_data = nullptr;
@@ -107,56 +107,36 @@ private:
 
 void TestShippingRun::initTestCase()
 {
-    QApplication::setApplicationName(QStringLiteral("nvprint"));
-    QVERIFY(m_server.start());
-    Marketplace::setBase(m_server.base());
-    m_site = new ShippingSite(m_server);
+    QVERIFY(m_shipping.startServer());
+    m_site = &m_shipping.site();
 }
 
 void TestShippingRun::cleanupTestCase()
 {
-    delete m_site;
-    Marketplace::setBase(QString());
+    m_site = nullptr;
+    m_shipping.stopServer();
 }
 
 void TestShippingRun::init()
 {
-    m_site->reset();
-    m_site->setAccount(testShop, QStringLiteral("pw"));
-    m_fixture = new MainWindowFixture(today);
-    m_fixture->openDatabase();
-    m_data = new ShippingData(*m_fixture->dbhouse());
-    Intervals::current().detailPause = 20;
+    m_shipping.setUp();
+    m_fixture = &m_shipping.main();
+    m_data = &m_shipping.data();
 }
 
 void TestShippingRun::cleanup()
 {
-    delete m_data;
-    m_data = nullptr;
-    delete m_fixture;
     m_fixture = nullptr;
+    m_data = nullptr;
+    m_shipping.tearDown();
 }
 
 void TestShippingRun::addOrder(const QString &ddh, const QVariantMap &more)
 {
-    QVariantMap values = {
-        {QStringLiteral("ddh"), ddh},
-        {QStringLiteral("cpmc"), QString(QStringLiteral("商品") + ddh)},
-        {QStringLiteral("kdmc"), QStringLiteral("韵达快运")},
-        {QStringLiteral("kddh"), QString(QStringLiteral("YD") + ddh)},
-        {QStringLiteral("mcdp"), testShop},
-    };
+    QVariantMap values = {{QStringLiteral("kddh"), QString(QStringLiteral("YD") + ddh)}};
     for (auto it = more.cbegin(); it != more.cend(); ++it)
         values.insert(it.key(), it.value());
-    OrderRows::insertOrder(db(), QStringLiteral("买家") + ddh, today, 1, values);
-}
-
-void TestShippingRun::loadList()
-{
-    qzzfh().close();
-    qzzfh().setSql(QStringLiteral("select * from tb_ddb order by iid"));
-    qzzfh().setUpdateTable(QStringLiteral("tb_ddb"));
-    qzzfh().open();
+    m_shipping.addOrder(ddh, 1, values);
 }
 
 void TestShippingRun::batchRunShipsSkipsAndLogs()

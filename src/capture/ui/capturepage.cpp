@@ -221,7 +221,7 @@ void CapturePage::makeBrowsers()
 CapturePage *CapturePage::install(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse)
 {
     QWidget *tab = frame.page(MainWindow::Page::Capture);
-    auto *page = new CapturePage(frame, settings, dbhouse, frame.ComboBox4(), tab);
+    auto *page = new CapturePage(frame, settings, dbhouse, frame.startPageBox(), tab);
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -319,12 +319,12 @@ QString CapturePage::currentAddress() const
 
 QString CapturePage::shop() const
 {
-    return m_frame.cbmcdp()->currentText();
+    return m_frame.sellingShopBox()->currentText();
 }
 
 void CapturePage::setShop(const QString &shop)
 {
-    m_frame.cbmcdp()->setCurrentText(shop);
+    m_frame.sellingShopBox()->setCurrentText(shop);
 }
 
 bool CapturePage::captureTimerActive() const

@@ -1,6 +1,5 @@
 #include "listpaging.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include "capturerun.h"
 #include "controltable.h"
 #include "handlerguard.h"
+#include "helpers.h"
 #include "intervals.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -159,13 +159,5 @@ bool ListPaging::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_pageBox || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
-    // Typed characters: digits and backspace only. Keys without text (arrows, Delete) pass.
-    const QString text = static_cast<QKeyEvent *>(event)->text();
-    if (text.isEmpty())
-        return false;
-    const QChar c = text.at(0);
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QChar(8))
-        return false;
-    QApplication::beep();
-    return true;
+    return DropsNonDigitKey(static_cast<QKeyEvent *>(event), EnterKey::Dropped);
 }

@@ -1,6 +1,5 @@
 #include "pagelimitdialog.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,6 +10,7 @@
 
 #include "controltable.h"
 #include "handlerguard.h"
+#include "helpers.h"
 #include "programtitles.h"
 #include "prompter.h"
 
@@ -106,13 +106,5 @@ bool PageLimitDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_page || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
-    // Typed characters: digits and backspace only. Keys without text (arrows, Delete) pass.
-    const QString text = static_cast<QKeyEvent *>(event)->text();
-    if (text.isEmpty())
-        return false;
-    const QChar c = text.at(0);
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QChar(8))
-        return false;
-    QApplication::beep();
-    return true;
+    return DropsNonDigitKey(static_cast<QKeyEvent *>(event), EnterKey::Dropped);
 }

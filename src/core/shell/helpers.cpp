@@ -44,8 +44,13 @@ bool typesCharacter(const QKeyEvent *key)
 
 } // namespace
 
-bool DropsNonDigitKey(const QKeyEvent *key)
+bool DropsNonDigitKey(const QKeyEvent *key, EnterKey enter)
 {
+    if (enter == EnterKey::Dropped &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        keyBeep()();
+        return true;
+    }
     if (!typesCharacter(key))
         return false;
     const QChar typed = key->text().at(0);

@@ -21,8 +21,10 @@ QChar FilterNumericKey(QChar key);
 // The key-press rule of digit-only boxes: a typed character other than the digits 0 to 9 is
 // dropped with the beep. Backspace and keys that type nothing (moves, Delete, Tab, Enter,
 // shortcuts such as Ctrl+V) pass; a box that refuses Enter too says so itself. True when the
-// key is dropped.
-bool DropsNonDigitKey(const QKeyEvent *key);
+// key is dropped. A box that refuses Enter too passes EnterKey::Dropped: Enter is then dropped
+// with the beep as well, after any command it starts, so no button of the window takes it.
+enum class EnterKey { Passes, Dropped };
+bool DropsNonDigitKey(const QKeyEvent *key, EnterKey enter = EnterKey::Passes);
 
 // The beep of refused keys; tests replace it.
 void setKeyBeep(std::function<void()> beep);

@@ -11,8 +11,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "handlerguard.h"
-#include "membercontroltable.h"
 #include "programtitles.h"
 #include "prompter.h"
 
@@ -26,12 +26,12 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LogPage"));
 
-    const ControlTable::Row<LogPage, QPlainTextEdit, QPushButton> controls[] = {
+    const MemberControlInfo<LogPage, QPlainTextEdit, QPushButton> controls[] = {
         {&LogPage::m_memo, "Memo1"},
         {&LogPage::m_export, "spSkinButton28", "日志导出Txt", &LogPage::exportToText},
         {&LogPage::m_clear, "spSkinButton29", "清空日志", &LogPage::clearLog},
     };
-    ControlTable::makeAll(this, controls);
+    makeMemberControls(this, controls);
     m_memo->setReadOnly(true);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto *buttonRow = new QHBoxLayout;

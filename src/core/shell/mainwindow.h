@@ -92,7 +92,7 @@ public:
     SettingsPage *settingsPage() const { return m_settingsPage; }
     LogPage *logPage() const { return m_logPage; }
     MainMenus *mainMenus() const { return m_mainMenus; }
-    UserTabWidget *PageControl1() const { return m_pages; }
+    UserTabWidget *pages() const { return m_pages; }
     QWidget *page(Page page) const;
     // Makes a page active from code: no page's entry work runs.
     void showPage(Page page);
@@ -101,9 +101,9 @@ public:
     void announcePageEntered(Page page);
     // The navigator trees TreeView1..4: couriers, provinces, print state, selling shops.
     QTreeWidget *navigatorTree(int index) const { return m_trees[index]; }
-    QComboBox *cbmcdp() const { return m_cbmcdp; }
+    QComboBox *sellingShopBox() const { return m_cbmcdp; }
     // The start page of the capture page, which the capture lays out.
-    QComboBox *ComboBox4() const { return m_comboBox4; }
+    QComboBox *startPageBox() const { return m_comboBox4; }
     Tdbhouse &dbhouse() const { return m_dbhouse; }
     TGlobal &settings() const { return m_settings; }
     QTimer *Timer2() const { return m_timer2; }
@@ -114,7 +114,7 @@ public:
     // The order list's current order and view.
     OrderListState &orderListState() const { return *m_orderListState; }
     // Shows the current order number as decimal text; never read by the program.
-    QLineEdit *editiid() const { return m_editiid; }
+    QLineEdit *orderIdBox() const { return m_editiid; }
 
 Q_SIGNALS:
     // The user made a page of PageControl1 active (once the list tabs were entered).

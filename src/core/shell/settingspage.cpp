@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controltable.h"
 #include "global.h"
 #include "handlerguard.h"
-#include "membercontroltable.h"
 #include "printmenuitems.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -30,7 +30,7 @@ SettingsPage::SettingsPage(TGlobal &settings, QWidget *parent)
 
     auto *group = new QGroupBox(QStringLiteral("软件常用参数"), this);
     using P = SettingsPage;
-    const ControlTable::Row<P, QComboBox, QCheckBox, QPushButton> controls[] = {
+    const MemberControlInfo<P, QComboBox, QCheckBox, QPushButton> controls[] = {
         {&P::m_markPrinted, "ComboBox9", "打印后标注为已打印和更新打印时间"},
         {&P::m_warnOtherAddress, "cbcs1", "打印快递时提示同名不同地址的单据"},
         {&P::m_stableCapture, "cbcs2",
@@ -40,10 +40,10 @@ SettingsPage::SettingsPage(TGlobal &settings, QWidget *parent)
         {&P::m_noteAfterWaybill, "cbdylx", "打印快递后马上打印发货单", &P::storeNoteAfterWaybill},
         {&P::m_save, "spSkinButton26", "保存设置", &P::saveSettings},
     };
-    ControlTable::makeAll(this, controls);
+    makeMemberControls(this, controls);
     auto *form = new QFormLayout(group);
     for (const auto &row : controls) {
-        QWidget *control = ControlTable::control(this, row.member);
+        QWidget *control = memberControl(this, row.id);
         if (auto *box = qobject_cast<QComboBox *>(control)) {
             box->setEditable(true);
             form->addRow(QString::fromUtf8(row.caption), box);

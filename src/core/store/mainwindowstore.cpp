@@ -1,5 +1,6 @@
 #include "mainwindowstore.h"
 
+#include "courierlist.h"
 #include "query.h"
 #include "sqlvalue.h"
 
@@ -18,13 +19,7 @@ QStringList MainWindowStore::sellerShops() const
 
 QStringList MainWindowStore::courierNames() const
 {
-    Query query(m_db);
-    query.setSql(QStringLiteral("select * from tb_kdmcb order by iid "));
-    query.exec();
-    QStringList names;
-    while (query.next())
-        names << query.value(QStringLiteral("kdmc")).toString();
-    return names;
+    return CourierList::names(m_db);
 }
 
 QDate MainWindowStore::lastBackupDay() const

@@ -1,5 +1,8 @@
 #include "mergenumbers.h"
 
+#include <QSet>
+
+#include "dataset.h"
 #include "query.h"
 #include "sqlstatement.h"
 #include "transaction.h"
@@ -178,4 +181,26 @@ NavigatorTrees MergeNumbers::loadTrees() const
                                                  "tbyhm<> :tbyhm order by tbyhm "),
                                   QStringLiteral("tbyhm"));
     return trees;
+}
+
+QList<qint64> MergeNumbers::groupsInList(const DataSet &orders, int fromRow, Rows rows)
+{
+    QList<qint64> groups;
+    if (!orders.isOpen())
+        return groups;
+    const int tick = orders.fieldIndex(QStringLiteral("sfxz"));
+    const int group = orders.fieldIndex(QStringLiteral("hbxh"));
+    if (group < 0 || (rows == Rows::TickedOnly && tick < 0))
+        return groups;
+    QSet<qint64> seen;
+    for (int row = qMax(0, fromRow); row < orders.rowCount(); ++row) {
+        if (rows == Rows::TickedOnly && !orders.value(row, tick).toBool())
+            continue;
+        const qint64 number = orders.value(row, group).toLongLong();
+        if (number != 0 && !seen.contains(number)) {
+            seen.insert(number);
+            groups << number;
+        }
+    }
+    return groups;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
+#include <QtGlobal>
 
 #include "connection.h"
+
+class DataSet;
 
 // Entries of the four navigator trees, fixed first entries included.
 struct NavigatorTrees {
@@ -29,6 +33,12 @@ public:
 
     // What the navigator trees list.
     NavigatorTrees loadTrees() const;
+
+    // The groups of a listed order set (hbxh) from the given row on, each once in list
+    // order; rows not yet numbered belong to none. With TickedOnly only the ticked rows (sfxz)
+    // count.
+    enum class Rows { All, TickedOnly };
+    static QList<qint64> groupsInList(const DataSet &orders, int fromRow, Rows rows);
 
 private:
     Connection m_db;

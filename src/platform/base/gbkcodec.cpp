@@ -3,23 +3,28 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter *converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+using Converter = std::unique_ptr<UConverter, TextStreamDecoder::Closer>;
+
+Converter openConverter(const char *encoding)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(encoding, &status));
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU has no converter ") + encoding);
+    return converter;
+}
 
 Converter openGbk()
 {
+    Converter gbk = openConverter("windows-936");
     UErrorCode status = U_ZERO_ERROR;
-    Converter gbk(ucnv_open("windows-936", &status));
-    if (U_FAILURE(status))
-        throw std::runtime_error("the GBK converter of ICU is not available");
     // The Windows conversion writes "?" for a character that the code page lacks.
     ucnv_setSubstChars(gbk.get(), "?", 1, &status);
     return gbk;
@@ -110,3 +115,30 @@ QString decode(const QByteArray &bytes, bool *ok)
 }
 
 } // namespace Gbk
+
+void TextStreamDecoder::Closer::operator()(UConverter *converter) const
+{
+    ucnv_close(converter);
+}
+
+TextStreamDecoder::TextStreamDecoder(const char *encoding) : m_converter(openConverter(encoding)) {}
+
+TextStreamDecoder::~TextStreamDecoder() = default;
+
+bool TextStreamDecoder::decode(const char *data, qint64 size, bool last, QString &text)
+{
+    const qsizetype start = text.size();
+    // No byte gives more than one UTF-16 unit; a character completed from the last piece's
+    // pending bytes may give a few more.
+    text.resize(start + size + 16);
+    auto *target = reinterpret_cast<UChar *>(text.data() + start);
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(m_converter.get(), &target, reinterpret_cast<UChar *>(text.data()) + text.size(),
+                   &data, data + size, nullptr, last, &status);
+    if (U_FAILURE(status)) {
+        text.truncate(start);
+        return false;
+    }
+    text.truncate(target - reinterpret_cast<const UChar *>(text.constData()));
+    return true;
+}

@@ -8,8 +8,6 @@
 
 namespace DisplayText {
 
-namespace {
-
 bool toNumber(const QVariant &value, double *number)
 {
     bool ok = false;
@@ -20,17 +18,6 @@ bool toNumber(const QVariant &value, double *number)
     *number = v;
     return true;
 }
-
-QDateTime toDateTime(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (value.typeId() == QMetaType::QDate)
-        return QDateTime(value.toDate(), QTime(0, 0));
-    return SqlValue::toDateTime(value);
-}
-
-} // namespace
 
 QString dateTime(const QDateTime &moment)
 {
@@ -76,7 +63,7 @@ QString of(const QVariant &value, FieldKind kind)
     double n = 0;
     switch (kind) {
     case FieldKind::Date: {
-        const QDateTime moment = toDateTime(value);
+        const QDateTime moment = SqlValue::toDateTime(value);
         return moment.isValid() ? dateTime(moment) : value.toString();
     }
     case FieldKind::Currency:
@@ -98,7 +85,7 @@ QString of(const QVariant &value, FieldKind kind)
         return toNumber(value, &n) ? number(n) : value.toString();
     case QMetaType::QDateTime:
     case QMetaType::QDate:
-        return dateTime(toDateTime(value));
+        return dateTime(SqlValue::toDateTime(value));
     default:
         return value.toString();
     }

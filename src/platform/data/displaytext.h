@@ -23,6 +23,10 @@ QString currency(double value);
 // The same from ten-thousandths of the unit, exact for sums.
 QString currencyUnits(qint64 tenThousandths);
 
+// Reads a number or the text of one (spaces around it ignored); false, leaving number as it
+// was, when the value is no finite number.
+bool toNumber(const QVariant &value, double *number);
+
 // A value of a field of the kind as it reads: dates by dateTime() (a stored date text too),
 // Currency by currency(), Double by number(), Integer and Counter whole, Bool "是"/"否", text
 // as it is (a double or a date held in a text field as above). Null reads as empty; a value

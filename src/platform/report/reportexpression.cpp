@@ -94,25 +94,6 @@ bool isNumberFormat(const QString &format)
     return format.startsWith(QLatin1Char('0')) || format.startsWith(QLatin1Char('#'));
 }
 
-bool toNumber(const QVariant &value, double *number)
-{
-    bool ok = false;
-    if (value.typeId() == QMetaType::QString)
-        *number = value.toString().trimmed().toDouble(&ok);
-    else
-        *number = value.toDouble(&ok);
-    return ok && std::isfinite(*number);
-}
-
-QDateTime toDateTime(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (value.typeId() == QMetaType::QDate)
-        return QDateTime(value.toDate(), QTime(0, 0));
-    return SqlValue::toDateTime(value);
-}
-
 } // namespace
 
 QList<ReportExpression> ReportExpression::parse(const QString &text)
@@ -158,11 +139,11 @@ QString ReportExpression::formatValue(const QVariant &value, FieldKind kind, con
     const QString f = format.trimmed();
     double number = 0;
     if (f.compare(QLatin1String("qty"), Qt::CaseInsensitive) == 0)
-        return toNumber(value, &number) ? shortestNumber(number) : value.toString();
+        return DisplayText::toNumber(value, &number) ? shortestNumber(number) : value.toString();
     if (isNumberFormat(f))
-        return toNumber(value, &number) ? fixed(number, f) : value.toString();
+        return DisplayText::toNumber(value, &number) ? fixed(number, f) : value.toString();
     if (!f.isEmpty()) {
-        const QDateTime moment = toDateTime(value);
+        const QDateTime moment = SqlValue::toDateTime(value);
         return moment.isValid() ? moment.toString(f) : value.toString();
     }
     // Without a format a value reads as everywhere else in the program.

@@ -1,13 +1,13 @@
 #include "spreadsheet.h"
 
 #include <cmath>
+#include <memory>
 
 #include <QDate>
 #include <QLocale>
 
-#include <unicode/ucnv.h>
-
 #include "boundedfile.h"
+#include "gbkcodec.h"
 
 namespace {
 
@@ -131,12 +131,6 @@ public:
         chooseEncoding();
     }
 
-    ~CsvReader() override
-    {
-        if (m_converter)
-            ucnv_close(m_converter);
-    }
-
     bool next(SheetRow &out) override
     {
         if (!available())
@@ -208,13 +202,7 @@ private:
                                                         : "windows-936");
     }
 
-    void openConverter(const char *name)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        m_converter = ucnv_open(name, &status);
-        if (U_FAILURE(status))
-            throw std::runtime_error(std::string("ICU has no converter ") + name);
-    }
+    void openConverter(const char *name) { m_decoder = std::make_unique<TextStreamDecoder>(name); }
 
     qint64 readAt(qint64 offset, char *data, qint64 size)
     {
@@ -237,17 +225,8 @@ private:
         const qint64 got = readAt(m_offset, chunk.data(), chunk.size());
         m_offset += got;
         const bool flush = got == 0;
-        const qsizetype start = m_text.size();
-        m_text.resize(start + got + 16);
-        auto *target = reinterpret_cast<UChar *>(m_text.data() + start);
-        const char *source = chunk.constData();
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUnicode(m_converter, &target,
-                       reinterpret_cast<UChar *>(m_text.data()) + m_text.size(), &source,
-                       source + got, nullptr, flush, &status);
-        if (U_FAILURE(status))
+        if (!m_decoder->decode(chunk.constData(), got, flush, m_text))
             throw SpreadsheetError(m_path, QStringLiteral("文字无法解码"), m_row);
-        m_text.resize(target - reinterpret_cast<UChar *>(m_text.data()));
         if (flush)
             m_atEnd = true;
         return true;
@@ -370,7 +349,7 @@ private:
     SpreadsheetLimits m_limits;
     BoundedFile::Reader m_file;
     Encoding m_encoding = Encoding::Utf8;
-    UConverter *m_converter = nullptr;
+    std::unique_ptr<TextStreamDecoder> m_decoder;
     qint64 m_offset = 0;
     bool m_atEnd = false;
     QByteArray m_chunk;

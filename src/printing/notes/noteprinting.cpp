@@ -1,7 +1,6 @@
 #include "noteprinting.h"
 
 #include <QComboBox>
-#include <QSet>
 
 #include "clock.h"
 #include "dataset.h"
@@ -10,6 +9,7 @@
 #include "global.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
+#include "mergenumbers.h"
 #include "notedigits.h"
 #include "notestyles.h"
 #include "paths.h"
@@ -161,7 +161,8 @@ Report *NotePrinting::loadTemplate(const NoteStyle &style)
 
 QString NotePrinting::senderShop(const QString &orderShop) const
 {
-    return m_frame.settings().senderByOrderShop() ? orderShop : m_frame.cbmcdp()->currentText();
+    return m_frame.settings().senderByOrderShop() ? orderShop
+                                                  : m_frame.sellingShopBox()->currentText();
 }
 
 void NotePrinting::printSingle(const NoteStyle &style)
@@ -291,20 +292,10 @@ void NotePrinting::stageBatch(const NoteStyle &style)
     if (!orders->isOpen() || orders->isEmpty())
         throw SilentAbort();
 
-    // The groups in the order the list shows them, each once; rows not yet numbered have none.
-    const int tick = orders->fieldIndex(QStringLiteral("sfxz"));
-    const int group = orders->fieldIndex(QStringLiteral("hbxh"));
-    QList<qint64> numbers;
-    QSet<qint64> seen;
-    for (int row = 0; row < orders->rowCount(); ++row) {
-        if (!style.batchTakesEveryListedGroup && (tick < 0 || !orders->value(row, tick).toBool()))
-            continue;
-        const qint64 hbxh = orders->value(row, group).toLongLong();
-        if (hbxh != 0 && !seen.contains(hbxh)) {
-            seen.insert(hbxh);
-            numbers << hbxh;
-        }
-    }
+    const QList<qint64> numbers = MergeNumbers::groupsInList(*orders, 0,
+                                                             style.batchTakesEveryListedGroup
+                                                                 ? MergeNumbers::Rows::All
+                                                                 : MergeNumbers::Rows::TickedOnly);
     if (numbers.isEmpty()) {
         if (!style.batchTakesEveryListedGroup)
             tell(QStringLiteral("请您先选择记录！"));

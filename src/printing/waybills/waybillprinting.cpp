@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 
 #include "clock.h"
 #include "dataset.h"
@@ -11,6 +10,7 @@
 #include "global.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
+#include "mergenumbers.h"
 #include "paths.h"
 #include "printwriteback.h"
 #include "programtitles.h"
@@ -93,7 +93,8 @@ bool WaybillPrinting::loadTemplate(const WaybillTemplate &waybill)
 
 QString WaybillPrinting::senderShop(const QString &orderShop) const
 {
-    return m_frame.settings().senderByOrderShop() ? orderShop : m_frame.cbmcdp()->currentText();
+    return m_frame.settings().senderByOrderShop() ? orderShop
+                                                  : m_frame.sellingShopBox()->currentText();
 }
 
 void WaybillPrinting::showPreview(const WaybillTemplate &waybill)
@@ -174,22 +175,9 @@ void WaybillPrinting::stageBatch(const WaybillTemplate &waybill)
     if (!orders->isOpen() || orders->isEmpty())
         endEmpty();
 
-    // The groups of the ticked rows in the order the list shows them, each once; rows not yet
-    // numbered have no group.
     orders->first();
-    const int tick = orders->fieldIndex(QStringLiteral("sfxz"));
-    const int group = orders->fieldIndex(QStringLiteral("hbxh"));
-    QList<qint64> numbers;
-    QSet<qint64> seen;
-    for (int row = 0; row < orders->rowCount(); ++row) {
-        if (!orders->value(row, tick).toBool())
-            continue;
-        const qint64 hbxh = orders->value(row, group).toLongLong();
-        if (hbxh != 0 && !seen.contains(hbxh)) {
-            seen.insert(hbxh);
-            numbers << hbxh;
-        }
-    }
+    const QList<qint64> numbers =
+        MergeNumbers::groupsInList(*orders, 0, MergeNumbers::Rows::TickedOnly);
     if (numbers.isEmpty()) {
         tell(QStringLiteral("请您先选择记录！"));
         endEmpty();
