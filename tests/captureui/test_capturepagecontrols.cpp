@@ -111,7 +111,7 @@ void TestCapturePageControls::chooseStartPage(const QString &address)
 
 void TestCapturePageControls::clickPage(MainWindow::Page page)
 {
-    QTabWidget *pages = m_fixture->window()->PageControl1();
+    QTabWidget *pages = m_fixture->window()->pages();
     QTabBar *bar = pages->tabBar();
     const int index = pages->indexOf(m_fixture->window()->page(page));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());

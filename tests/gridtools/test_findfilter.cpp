@@ -716,19 +716,19 @@ void TestFindFilter::applyingShowsProblemsInRealBoxes()
         });
     };
     // A line that does not parse: a notice naming it, and the dialog stays open.
-    dialog.lst1()->setPlainText(QStringLiteral("kdfy > 'abc'"));
+    dialog.conditionLines()->setPlainText(QStringLiteral("kdfy > 'abc'"));
     closeNextBox();
-    dialog.btn3()->click();
+    dialog.okButton()->click();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.last().endsWith(QStringLiteral("/提示/无法识别的筛选条件：kdfy > 'abc'")),
              qPrintable(boxes.last()));
     QCOMPARE(dialog.result(), 0);
 
     // The database fails while the filter is applied: the failure box, no filter left behind.
-    dialog.lst1()->setPlainText(QStringLiteral("kdmc = '申通'"));
+    dialog.conditionLines()->setPlainText(QStringLiteral("kdmc = '申通'"));
     fixture.db().close();
     closeNextBox();
-    dialog.btn3()->click();
+    dialog.okButton()->click();
     Prompter::install(nullptr);
     QCOMPARE(boxes.size(), 2);
     QVERIFY2(boxes.last().startsWith(QLatin1String(Prompter::failureBoxName)),

@@ -106,8 +106,8 @@ void TestGridToolCommands::conditionFilterKeepsTheListPaged()
         auto *dialog = qobject_cast<ConditionFilterDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        dialog->lst1()->setPlainText(QStringLiteral("tbyhm like '%A%'\nor tbyhm = 'O''Brien_%'"));
-        dialog->btn3()->click();
+        dialog->conditionLines()->setPlainText(QStringLiteral("tbyhm like '%A%'\nor tbyhm = 'O''Brien_%'"));
+        dialog->okButton()->click();
     });
     w.page()->filterButton()->click();
     // The list still reads by page: the filter ran in SQL.
