@@ -9,7 +9,8 @@
 // Then, in a process of its own, the common order-list query on the same rows, beside the
 // floor: the same rows read bare, every cell kept.
 //
-// Usage: bench_mainwindow [rows] [runs]   (offscreen unless QT_QPA_PLATFORM is set)
+// Usage: bench_mainwindow [rows] [runs]   (offscreen unless QT_QPA_PLATFORM is set; 0 runs
+// only makes the database)
 
 #include <algorithm>
 #include <cstdio>
@@ -320,20 +321,23 @@ int buildAndRun(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 15;
-    QTemporaryDir folder;
-    QDir(folder.path()).mkpath(QStringLiteral("pf"));
-    createOrderDatabase(orderDatabasePath(folder.path()));
-    {
-        const QString name = QStringLiteral("fill");
-        {
-            Connection db = openOrderDatabase(folder.path());
-            const double start = BenchFigures::now();
-            fillOrders(db, rows, Clock::today());
-            const double fillMs = BenchFigures::now() - start;
-            std::printf("database: %d rows written in %.0f ms\n", rows, fillMs);
-            std::fflush(stdout);
-        }
+    // KESTROW_BENCH_FOLDER keeps the program folder and its database for later runs (and for
+    // starting the program on it by hand); a folder that holds a database is used as it is.
+    QTemporaryDir temporary;
+    const QString kept = qEnvironmentVariable("KESTROW_BENCH_FOLDER");
+    const QString folder = kept.isEmpty() ? temporary.path() : kept;
+    QDir(folder).mkpath(QStringLiteral("pf"));
+    if (!QFile::exists(orderDatabasePath(folder))) {
+        createOrderDatabase(orderDatabasePath(folder));
+        Connection db = openOrderDatabase(folder);
+        const double start = BenchFigures::now();
+        fillOrders(db, rows, Clock::today());
+        const double fillMs = BenchFigures::now() - start;
+        std::printf("database: %d rows written in %.0f ms\n", rows, fillMs);
+        std::fflush(stdout);
     }
+    if (runs <= 0)
+        return 0; // the database only
 
     // Process start to the start-up list painted, as the user waits for it, beside the bare
     // process that shows the same rows.
@@ -343,10 +347,10 @@ int buildAndRun(int argc, char *argv[])
     BenchFigures::Runs resident;
     for (int run = 0; run < runs; ++run) {
         double wallMs = 0;
-        const Shown shownRun = runProgram(folder.path(), &wallMs);
+        const Shown shownRun = runProgram(folder, &wallMs);
         const double ms = shownRun.ms;
         resident.add(shownRun.residentMb);
-        const double floorMs = runFloor(orderDatabasePath(folder.path()));
+        const double floorMs = runFloor(orderDatabasePath(folder));
         if (ms < 0 || floorMs < 0) {
             std::printf("run %d: %s did not report the list\n", run + 1,
                         ms < 0 ? "Kestrow" : "the floor");
@@ -382,8 +386,7 @@ int buildAndRun(int argc, char *argv[])
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--queries"), folder.path()});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--queries"), folder});
     child.waitForFinished(-1);
     return child.exitCode();
 }

@@ -144,6 +144,7 @@ public:
     enum class Total { Units, Whole, Real };
     QVariant total(int field, Total kind) const;
     // Sums cost a pass over the table: a view may show the rows first and ask for them after.
+    // A field once asked for is summed with the keys at every later read of them.
     bool totalsReady() const;
     void readTotals() const; // every number field in one pass; throws DatabaseError
 
