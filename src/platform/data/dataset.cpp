@@ -1619,10 +1619,9 @@ QVariant DataSet::total(int field, Total kind) const
 {
     if (!d->paged || field < 0 || field >= fieldCount())
         return {};
-    d->summedFields.insert(d->columns[field].name.toLower());
     const auto key = qMakePair(field, int(kind));
     if (!d->totals.contains(key))
-        readTotals();
+        readTotals({d->columns[field].name});
     return d->totals.value(key);
 }
 
@@ -1631,17 +1630,24 @@ bool DataSet::totalsReady() const
     return !d->paged || d->allTotalsRead || !d->totals.isEmpty();
 }
 
-void DataSet::readTotals() const
+void DataSet::readTotals(const QStringList &fields) const
 {
     if (!d->paged || d->allTotalsRead)
         return;
-    // Each number field in each form: one pass over the rows, whichever footers ask.
+    QSet<QString> wanted;
+    for (const QString &name : fields)
+        wanted.insert(name.toLower());
+    // Each number field in each form, in one pass over the rows.
     QStringList sums;
     QList<QPair<int, int>> slots;
     for (int field = 0; field < fieldCount(); ++field) {
         const FieldKind kind = d->columns[field].kind;
-        if (kind == FieldKind::Text || kind == FieldKind::Date)
+        const QString name = d->columns[field].name.toLower();
+        if (kind == FieldKind::Text || kind == FieldKind::Date ||
+            (!wanted.isEmpty() && !wanted.contains(name)) ||
+            d->totals.contains(qMakePair(field, int(Total::Units))))
             continue;
+        d->summedFields.insert(name);
         const QString value = QLatin1String("cast(") + Private::quoted(d->columns[field].name) +
                               QLatin1String(" as real)");
         sums << QLatin1String("coalesce(sum(cast(round(") + value +
@@ -1653,7 +1659,7 @@ void DataSet::readTotals() const
               << qMakePair(field, int(Total::Real));
     }
     if (sums.isEmpty()) {
-        d->allTotalsRead = true;
+        d->allTotalsRead = wanted.isEmpty();
         return;
     }
     // Rows of the update table are summed by key, so the statement's own order is not sorted
@@ -1676,7 +1682,7 @@ void DataSet::readTotals() const
         d->totals.insert(slots.at(i), real ? QVariant(sqlite3_column_double(statement.handle(), i))
                                            : QVariant(sqlite3_column_int64(statement.handle(), i)));
     }
-    d->allTotalsRead = true;
+    d->allTotalsRead = wanted.isEmpty();
 }
 
 void DataSet::clearFilter()
