@@ -24,11 +24,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "baresqlite.h"
@@ -41,6 +43,7 @@
 #include "dbhouse.h"
 #include "dbware.h"
 #include "global.h"
+#include "gridexport.h"
 #include "gridvalues.h"
 #include "intervals.h"
 #include "mainwindow.h"
@@ -48,9 +51,23 @@
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderlistquery.h"
+#include "prompter.h"
 #include "query.h"
 
 namespace {
+
+// Answers the export's file dialog with a CSV file of the given name.
+class ExportAnswer : public ConsolePrompter {
+public:
+    QString path;
+    QString saveFileName(const QString &, const QString &, const QString &,
+                         QString *chosenFilter) override
+    {
+        if (chosenFilter)
+            *chosenFilter = GridExport::filters().at(3);
+        return path;
+    }
+};
 
 // What a process reports when its list is shown: the time and the memory it held then.
 struct Shown {
@@ -291,6 +308,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     // with its footers, as the seller sees it.
     const QString shots = qEnvironmentVariable("KESTROW_BENCH_SHOTS");
     if (!shots.isEmpty()) {
+        page->setActiveTab(StatusTab::All);
         window.refreshOrders();
         window.showMaximized();
         QApplication::processEvents();
@@ -303,6 +321,25 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         shoot(QStringLiteral("orderlist_%1_middle.png").arg(orders->rowCount()));
         orders->last();
         shoot(QStringLiteral("orderlist_%1_end.png").arg(orders->rowCount()));
+
+        // An export of the whole list to CSV: the screen while the file is written, with the
+        // wait window over the main window.
+        QTemporaryDir exportFolder;
+        ExportAnswer answer;
+        answer.path = QDir(exportFolder.path()).filePath(QStringLiteral("orders"));
+        Prompter::install(&answer);
+        const double exportStart = BenchFigures::now();
+        ExportGrid(page->grid(page->activeTab()), false);
+        const double copied = BenchFigures::now() - exportStart;
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(shots).filePath(
+            QStringLiteral("orderlist_%1_export.png").arg(orders->rowCount())));
+        while (GridExport::exportRunning())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        std::printf("export of %d rows: %.0f ms to copy the cells, %.0f ms in all\n",
+                    orders->rowCount(), copied, BenchFigures::now() - exportStart);
+        Prompter::install(nullptr);
     }
     std::printf("memory of the query process: peak %.0f MB, %.0f MB above the window before the "
                 "list was read\n",

@@ -471,6 +471,7 @@ struct DataSet::Private {
 
     void load();
     void reloadKeepingRow();
+    bool listsWholeTable() const;
     int locateInMemory(int field, const QVariant &wanted) const;
     int locateRow(int field, const QVariant &wanted) const;
     void describe(SqlStatement &statement, const QString &text);
@@ -809,6 +810,21 @@ void DataSet::Private::loadKeys()
         if (key < 0)
             keys.push_back(key);
     }
+}
+
+// True when the keys name every row of the update table.
+bool DataSet::Private::listsWholeTable() const
+{
+    std::vector<qint64> stored;
+    stored.reserve(keys.size());
+    for (qint64 key : keys) {
+        if (key >= 0)
+            stored.push_back(key);
+    }
+    std::sort(stored.begin(), stored.end());
+    stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
+    SqlStatement count(db, QLatin1String("select count(*) from ") + quoted(table));
+    return count.step() && sqlite3_column_int64(count.handle(), 0) == qint64(stored.size());
 }
 
 void DataSet::Private::dropCache()
@@ -1665,7 +1681,10 @@ void DataSet::readTotals(const QStringList &fields) const
     // Rows of the update table are summed by key, so the statement's own order is not sorted
     // again with every column.
     QString from;
-    if (!d->pageNeedsParams) {
+    if (!d->pageNeedsParams && d->listsWholeTable()) {
+        // Every row of the table: its sums come from an index that holds the fields, if any.
+        from = Private::quoted(d->table);
+    } else if (!d->pageNeedsParams) {
         const QString id = Private::quoted(d->columns[d->idField].name);
         from = Private::quoted(d->table) + QLatin1String(" where ") +
                Private::quoted(d->columns[d->idField].origin) + QLatin1String(" in (select ") + id +
