@@ -311,6 +311,9 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         page->setActiveTab(StatusTab::All);
         window.refreshOrders();
         window.showMaximized();
+        // The summed columns in view, with their footers.
+        DataGrid *grid = page->grid(StatusTab::All);
+        grid->setCurrentColumn(grid->columnIndex(QStringLiteral("hjje")));
         QApplication::processEvents();
         const auto shoot = [&](const QString &name) {
             for (int i = 0; i < 5; ++i)
