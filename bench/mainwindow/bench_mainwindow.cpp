@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "baresqlite.h"
@@ -316,6 +317,10 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         grid->setCurrentColumn(grid->columnIndex(QStringLiteral("hjje")));
         QApplication::processEvents();
         const auto shoot = [&](const QString &name) {
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            grid->view()->scrollTo(grid->view()->model()->index(
+                orders->currentRow(), orders->fieldIndex(QStringLiteral("hjje"))));
             for (int i = 0; i < 5; ++i)
                 QApplication::processEvents();
             window.grab().save(QDir(shots).filePath(name));
