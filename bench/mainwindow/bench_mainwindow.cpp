@@ -9,7 +9,8 @@
 // Then, in a process of its own, the common order-list query on the same rows, beside the
 // floor: the same rows read bare, every cell kept.
 //
-// Usage: bench_mainwindow [rows] [runs]   (offscreen unless QT_QPA_PLATFORM is set)
+// Usage: bench_mainwindow [rows] [runs]   (offscreen unless QT_QPA_PLATFORM is set; 0 runs
+// only makes the database)
 
 #include <algorithm>
 #include <cstdio>
@@ -23,11 +24,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "baresqlite.h"
@@ -39,6 +43,7 @@
 #include "datasetmodel.h"
 #include "dbhouse.h"
 #include "global.h"
+#include "gridexport.h"
 #include "gridvalues.h"
 #include "intervals.h"
 #include "mainwindow.h"
@@ -47,9 +52,23 @@
 #include "orderlistpage.h"
 #include "orderlistquery.h"
 #include "processfigures.h"
+#include "prompter.h"
 #include "query.h"
 
 namespace {
+
+// Answers the export's file dialog with a CSV file of the given name.
+class ExportAnswer : public ConsolePrompter {
+public:
+    QString path;
+    QString saveFileName(const QString &, const QString &, const QString &,
+                         QString *chosenFilter) override
+    {
+        if (chosenFilter)
+            *chosenFilter = GridExport::filters().at(3);
+        return path;
+    }
+};
 
 // What a process reports when its list is shown: the time and the memory it held then.
 struct Shown {
@@ -276,10 +295,18 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     // with its footers, as the seller sees it.
     const QString shots = qEnvironmentVariable("KESTROW_BENCH_SHOTS");
     if (!shots.isEmpty()) {
+        page->setActiveTab(StatusTab::All);
         window.refreshOrders();
         window.showMaximized();
+        // The summed columns in view, with their footers.
+        DataGrid *grid = page->grid(StatusTab::All);
+        grid->setCurrentColumn(grid->columnIndex(QStringLiteral("hjje")));
         QApplication::processEvents();
         const auto shoot = [&](const QString &name) {
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            grid->view()->scrollTo(grid->view()->model()->index(
+                orders->currentRow(), orders->fieldIndex(QStringLiteral("hjje"))));
             for (int i = 0; i < 5; ++i)
                 QApplication::processEvents();
             window.grab().save(QDir(shots).filePath(name));
@@ -288,6 +315,25 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         shoot(QStringLiteral("orderlist_%1_middle.png").arg(orders->rowCount()));
         orders->last();
         shoot(QStringLiteral("orderlist_%1_end.png").arg(orders->rowCount()));
+
+        // An export of the whole list to CSV: the screen while the file is written, with the
+        // wait window over the main window.
+        QTemporaryDir exportFolder;
+        ExportAnswer answer;
+        answer.path = QDir(exportFolder.path()).filePath(QStringLiteral("orders"));
+        Prompter::install(&answer);
+        const double exportStart = BenchFigures::now();
+        ExportGrid(page->grid(page->activeTab()), false);
+        const double copied = BenchFigures::now() - exportStart;
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(shots).filePath(
+            QStringLiteral("orderlist_%1_export.png").arg(orders->rowCount())));
+        while (GridExport::exportRunning())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        std::printf("export of %d rows: %.0f ms to copy the cells, %.0f ms in all\n",
+                    orders->rowCount(), copied, BenchFigures::now() - exportStart);
+        Prompter::install(nullptr);
     }
     std::printf("memory of the query process: peak %.0f MB, %.0f MB above the window before the "
                 "list was read\n",
@@ -305,20 +351,23 @@ int buildAndRun(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 15;
-    QTemporaryDir folder;
-    QDir(folder.path()).mkpath(QStringLiteral("pf"));
-    createOrderDatabase(orderDatabasePath(folder.path()));
-    {
-        const QString name = QStringLiteral("fill");
-        {
-            Connection db = openOrderDatabase(folder.path());
-            const double start = BenchFigures::now();
-            fillOrders(db, rows, Clock::today());
-            const double fillMs = BenchFigures::now() - start;
-            std::printf("database: %d rows written in %.0f ms\n", rows, fillMs);
-            std::fflush(stdout);
-        }
+    // KESTROW_BENCH_FOLDER keeps the program folder and its database for later runs (and for
+    // starting the program on it by hand); a folder that holds a database is used as it is.
+    QTemporaryDir temporary;
+    const QString kept = qEnvironmentVariable("KESTROW_BENCH_FOLDER");
+    const QString folder = kept.isEmpty() ? temporary.path() : kept;
+    QDir(folder).mkpath(QStringLiteral("pf"));
+    if (!QFile::exists(orderDatabasePath(folder))) {
+        createOrderDatabase(orderDatabasePath(folder));
+        Connection db = openOrderDatabase(folder);
+        const double start = BenchFigures::now();
+        fillOrders(db, rows, Clock::today());
+        const double fillMs = BenchFigures::now() - start;
+        std::printf("database: %d rows written in %.0f ms\n", rows, fillMs);
+        std::fflush(stdout);
     }
+    if (runs <= 0)
+        return 0; // the database only
 
     // Process start to the start-up list painted, as the user waits for it, beside the bare
     // process that shows the same rows.
@@ -328,10 +377,10 @@ int buildAndRun(int argc, char *argv[])
     BenchFigures::Runs resident;
     for (int run = 0; run < runs; ++run) {
         double wallMs = 0;
-        const Shown shownRun = runProgram(folder.path(), &wallMs);
+        const Shown shownRun = runProgram(folder, &wallMs);
         const double ms = shownRun.ms;
         resident.add(shownRun.residentMb);
-        const double floorMs = runFloor(orderDatabasePath(folder.path()));
+        const double floorMs = runFloor(orderDatabasePath(folder));
         if (ms < 0 || floorMs < 0) {
             std::printf("run %d: %s did not report the list\n", run + 1,
                         ms < 0 ? "Kestrow" : "the floor");
@@ -367,8 +416,7 @@ int buildAndRun(int argc, char *argv[])
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--queries"), folder.path()});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--queries"), folder});
     child.waitForFinished(-1);
     return child.exitCode();
 }

@@ -159,7 +159,7 @@ QList<DataGrid::Column> OrderListPage::columnsOf(StatusTab tab)
 }
 
 OrderListPage::OrderListPage(DataSetModel *orders, OrderListState &state, QWidget *parent)
-    : QWidget(parent), m_state(state)
+    : QWidget(parent), m_state(state), m_orders(orders)
 {
     setObjectName(QStringLiteral("OrderListPage"));
 
@@ -199,6 +199,9 @@ OrderListPage::OrderListPage(DataSetModel *orders, OrderListState &state, QWidge
         m_statusTabs->addTab(tabPage, OrderListQuery::tabCaption(tabs.at(i)));
         m_grids << grid;
     }
+    showRowsInCurrentGrid();
+    // Connected before any handler of the tabs, so the grid shows the rows when they run.
+    connect(m_statusTabs, &QTabWidget::currentChanged, this, &OrderListPage::showRowsInCurrentGrid);
 
     m_panel14 = new QWidget(this);
     m_panel14->setObjectName(QStringLiteral("Panel14"));
@@ -225,6 +228,17 @@ OrderListPage::OrderListPage(DataSetModel *orders, OrderListState &state, QWidge
 
     showView(m_state.mergeView());
     connect(&m_state, &OrderListState::mergeViewChanged, this, &OrderListPage::showView);
+}
+
+void OrderListPage::showRowsInCurrentGrid()
+{
+    const int current = m_statusTabs->currentIndex();
+    if (current >= 0 && current < m_grids.size())
+        m_grids.at(current)->setModel(m_orders);
+    for (int i = 0; i < m_grids.size(); ++i) {
+        if (i != current)
+            m_grids.at(i)->setModel(nullptr);
+    }
 }
 
 void OrderListPage::showView(bool merge)

@@ -19,8 +19,10 @@ class UserTabWidget;
 
 // The page "全部订单信息": the operations and query tabs above, and the ten status tabs, each
 // with its grid on the one order-list model, so that all grids share the rows and the current
-// row. The page only holds controls; the main window and the order-list commands drive it.
-// The mode button's caption and the item panel show the view of the list's state.
+// row. Only the grid of the tab on view holds the model: a grid keeps an entry for each row in
+// its row header, which for a list of a million orders in ten grids would cost more memory than
+// the list itself. The page only holds controls; the main window and the order-list commands drive
+// it. The mode button's caption and the item panel show the view of the list's state.
 class OrderListPage : public QWidget {
     Q_OBJECT
 public:
@@ -70,8 +72,10 @@ private:
     QWidget *buildOperationsTab();
     QWidget *buildQueryTab();
     void showView(bool merge);
+    void showRowsInCurrentGrid();
 
     OrderListState &m_state;
+    DataSetModel *m_orders;
     QTabWidget *m_panelTabs;
     UserTabWidget *m_statusTabs;
     QList<DataGrid *> m_grids;

@@ -450,6 +450,65 @@ private Q_SLOTS:
         QCOMPARE(ds.rowCount(), 5);
     }
 
+    // Sums of a field once asked for come with every later read of the keys (plain, sorted,
+    // filtered) and must equal the sums over the rows in memory, also after an edit.
+    void totalsReadWithKeys()
+    {
+        execute(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 700)"
+            " insert into tb_ddb (ddh, tbyhm, xsdj, gmsl, sjcjrq, sffk, hbxh)"
+            " select 'T' || i, substr('张李王赵abc', 1 + i % 7, 1), i % 97 * 0.125 + 0.005,"
+            " i % 5 + 0.5, '2012-01-01 00:00:00', case when i % 3 = 0 then '是' else '否' end,"
+            " i % 11 from n"));
+        DataSet memory;
+        memory.setDatabase(m_db);
+        DataSet paged;
+        paged.setDatabase(m_db);
+        paged.setPagedRows(true);
+        for (DataSet *ds : {&memory, &paged}) {
+            ds->setSql(QStringLiteral("select * from tb_ddb order by hbxh, iid"));
+            ds->open();
+        }
+        const int price = paged.fieldIndex(QStringLiteral("xsdj"));
+        const int count = paged.fieldIndex(QStringLiteral("gmsl"));
+        const auto check = [&](const char *step, bool readWithKeys = true) {
+            qint64 units = 0, whole = 0;
+            double real = 0;
+            for (int row = 0; row < memory.rowCount(); ++row) {
+                units += std::llround(memory.value(row, price).toDouble() * 10000);
+                whole += std::llround(memory.value(row, count).toDouble());
+                real += memory.value(row, count).toDouble();
+            }
+            QVERIFY2(paged.totalsReady() == readWithKeys, step);
+            QCOMPARE(paged.total(price, DataSet::Total::Units).toLongLong(), units);
+            QCOMPARE(paged.total(count, DataSet::Total::Whole).toLongLong(), whole);
+            QCOMPARE(paged.total(count, DataSet::Total::Real).toDouble(), real);
+        };
+        // The first sums come from SQL; they name the fields read with the keys from then on.
+        check("first read", false);
+        paged.reopen();
+        check("reopen");
+
+        const SortFields byBuyer{{"tbyhm", Qt::AscendingOrder}};
+        memory.sortBy(byBuyer);
+        paged.sortBy(byBuyer);
+        check("sorted");
+
+        const QVariantMap paid{{QStringLiteral("v0"), QStringLiteral("是")}};
+        memory.setSqlFilter(QStringLiteral("sffk = :v0"), paid);
+        paged.setSqlFilter(QStringLiteral("sffk = :v0"), paid);
+        QVERIFY(paged.rowCount() < 700);
+        check("filtered");
+
+        paged.last();
+        paged.setField(QStringLiteral("xsdj"), 1000.25);
+        paged.post();
+        memory.reopen();
+        check("after an edit", false);
+        paged.reopen();
+        check("edit read again");
+    }
+
     // More rows than the page cache holds: sort, SQL filter, locate, edit, totals and the
     // walk must give what the rows in memory give.
     void manyRowsByPage()

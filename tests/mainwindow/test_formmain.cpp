@@ -185,15 +185,21 @@ void TestFormmain::firstShowing()
     QCOMPARE(treeEntries(3), (QStringList{"都未打印过的订单", "已打印未发货订单"}));
     QCOMPARE(treeEntries(4), (QStringList{"全部店铺", "小店", "我的店铺"}));
 
-    // Footer sums on all ten grids, over the start-up list (all four rows).
+    // Footer sums on all ten grids, over the start-up list (all four rows). Only the grid on
+    // view holds the list.
     QCOMPARE(page->grids().size(), 10);
-    for (DataGrid *grid : page->grids()) {
+    for (const StatusTab tab : OrderListQuery::allTabs()) {
+        page->setActiveTab(tab);
+        DataGrid *grid = page->grid(tab);
+        for (DataGrid *other : page->grids())
+            QCOMPARE(other->model() != nullptr, other == grid);
         QCOMPARE(grid->footerRowCount(), 1);
         QCOMPARE(grid->footerText(0, 0), QStringLiteral("合计"));
         QCOMPARE(grid->footerText(0, QStringLiteral("kdfy")).toDouble(), 1022.75);
         QCOMPARE(grid->footerText(0, QStringLiteral("gmsl")).toDouble(), 1006.0);
         QCOMPARE(grid->footerText(0, QStringLiteral("hjje")).toDouble(), 1120.0);
     }
+    page->setActiveTab(StatusTab::All);
     DataGrid *first = page->grid(StatusTab::All);
     QVERIFY(first->hasEditButton(QStringLiteral("ddzt")));
     QCOMPARE(first->currentColumn(), 2);
@@ -505,8 +511,11 @@ void TestFormmain::gridsShareCurrentRow()
     m_fixture->window()->show();
     OrderListPage *page = m_fixture->orderList()->page();
     m_fixture->dbhouse()->qalldd()->setCurrentRow(2);
-    for (DataGrid *grid : page->grids())
-        QCOMPARE(grid->view()->currentIndex().row(), 2);
+    for (const StatusTab tab : OrderListQuery::allTabs()) {
+        page->setActiveTab(tab);
+        QCOMPARE(page->grid(tab)->view()->currentIndex().row(), 2);
+    }
+    page->setActiveTab(StatusTab::All);
     QVERIFY(!page->grid(StatusTab::All)->multiSelect());
     QVERIFY(page->grid(StatusTab::Closed)->multiSelect());
 }

@@ -72,6 +72,10 @@ struct DataSet::Private {
     QVariantMap sqlFilterValues;
     QSet<qint64> sqlFilterIds; // in memory: the iids the SQL filter lets through
     mutable QHash<QPair<int, int>, QVariant> totals;
+    mutable bool allTotalsRead = false;
+    // Number fields a view has asked to sum, by lower-case name: their sums are read with the
+    // keys from then on, in the same pass over the rows.
+    mutable QSet<QString> summedFields;
     static constexpr int pageRows = 200;
     static constexpr int cachedRows = 4000;
 
@@ -104,6 +108,12 @@ struct DataSet::Private {
     }
 
     bool quiet() const { return suspended > 0; }
+
+    void clearTotals() const
+    {
+        totals.clear();
+        allTotalsRead = false;
+    }
 
     int field(const QString &name) const
     {
@@ -199,7 +209,7 @@ struct DataSet::Private {
 
     void rowValuesChanged(int raw)
     {
-        totals.clear();
+        clearTotals();
         const int row = raw == currentRaw() ? current : visibleIndexOf(raw);
         if (row >= 0 && !quiet())
             Q_EMIT q->rowChanged(row);
@@ -254,7 +264,7 @@ struct DataSet::Private {
 
     void rebuildVisible()
     {
-        totals.clear();
+        clearTotals();
         if (paged) {
             loadKeys();
             return;
@@ -433,7 +443,7 @@ struct DataSet::Private {
         keyOfSlot.clear();
         pageStatement.reset();
         sqlFilterIds.clear();
-        totals.clear();
+        clearTotals();
         columns.clear();
         fieldIndex.clear();
         rawCount = 0;
@@ -461,6 +471,7 @@ struct DataSet::Private {
 
     void load();
     void reloadKeepingRow();
+    bool listsWholeTable() const;
     int locateInMemory(int field, const QVariant &wanted) const;
     int locateRow(int field, const QVariant &wanted) const;
     void describe(SqlStatement &statement, const QString &text);
@@ -687,7 +698,7 @@ void collationKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
     }
     auto it = made.constFind(text);
     if (it == made.constEnd()) {
-        if (made.size() > 20000)
+        if (made.size() > 200000)
             made.clear();
         it = made.insert(text, collation.key(text));
     }
@@ -727,15 +738,27 @@ QVariantMap DataSet::Private::keySourceValues() const
 
 void DataSet::Private::loadKeys()
 {
+    // The fields summed with the keys; a view asks for the same sums after every read.
+    const bool byTableKey = !sortFields.isEmpty() && !pageNeedsParams;
+    std::vector<int> summed;
+    QString summedColumns;
+    for (int field = 0; field < int(columns.size()); ++field) {
+        const DataColumn &column = columns[field];
+        if (!summedFields.contains(column.name.toLower()) || column.kind == FieldKind::Text ||
+            column.kind == FieldKind::Date || (byTableKey && column.origin.isEmpty()))
+            continue;
+        summed.push_back(field);
+        summedColumns += QLatin1Char(',') + quoted(byTableKey ? column.origin : column.name);
+    }
     QString text = QLatin1String("select ") + quoted(columns[idField].name) +
-                   QLatin1String(" from ") + keySource();
-    if (!sortFields.isEmpty() && !pageNeedsParams) {
+                   (byTableKey ? QString() : summedColumns) + QLatin1String(" from ") + keySource();
+    if (byTableKey) {
         // SQLite would sort the statement's whole rows under a second order by: the update
         // table's rows are found by key instead, and only the sort fields and keys sorted.
         text = QLatin1String("select ") + quoted(columns[idField].origin) + QLatin1String(" as ") +
-               quoted(columns[idField].name) + QLatin1String(" from ") + quoted(table) +
-               QLatin1String(" where ") + quoted(columns[idField].origin) + QLatin1String(" in (") +
-               text + QLatin1Char(')');
+               quoted(columns[idField].name) + summedColumns + QLatin1String(" from ") +
+               quoted(table) + QLatin1String(" where ") + quoted(columns[idField].origin) +
+               QLatin1String(" in (") + text + QLatin1Char(')');
     }
     if (!sortFields.isEmpty()) {
         QStringList terms;
@@ -759,16 +782,49 @@ void DataSet::Private::loadKeys()
     statement.bindAll(keySourceValues());
     std::vector<qint64> read;
     read.reserve(keys.size());
+    // Summed as readTotals() sums in SQL: amounts in ten-thousandths, whole numbers rounded.
+    std::vector<qint64> units(summed.size()), whole(summed.size());
+    std::vector<double> reals(summed.size());
     sqlite3_stmt *handle = statement.handle();
-    while (statement.step())
+    while (statement.step()) {
         read.push_back(sqlite3_column_int64(handle, 0));
+        for (size_t i = 0; i < summed.size(); ++i) {
+            if (sqlite3_column_type(handle, int(i) + 1) == SQLITE_NULL)
+                continue;
+            const double value = sqlite3_column_double(handle, int(i) + 1);
+            units[i] += std::llround(value * 10000.0);
+            whole[i] += std::llround(value);
+            reals[i] += value;
+        }
+    }
     keys = std::move(read);
+    clearTotals();
+    for (size_t i = 0; i < summed.size(); ++i) {
+        totals.insert(qMakePair(summed[i], int(Total::Units)), QVariant(units[i]));
+        totals.insert(qMakePair(summed[i], int(Total::Whole)), QVariant(whole[i]));
+        totals.insert(qMakePair(summed[i], int(Total::Real)), QVariant(reals[i]));
+    }
     // An appended row not yet posted stays at the end.
     for (const auto &[key, slot] : slotOfKey.asKeyValueRange()) {
         Q_UNUSED(slot)
         if (key < 0)
             keys.push_back(key);
     }
+}
+
+// True when the keys name every row of the update table.
+bool DataSet::Private::listsWholeTable() const
+{
+    std::vector<qint64> stored;
+    stored.reserve(keys.size());
+    for (qint64 key : keys) {
+        if (key >= 0)
+            stored.push_back(key);
+    }
+    std::sort(stored.begin(), stored.end());
+    stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
+    SqlStatement count(db, QLatin1String("select count(*) from ") + quoted(table));
+    return count.step() && sqlite3_column_int64(count.handle(), 0) == qint64(stored.size());
 }
 
 void DataSet::Private::dropCache()
@@ -901,7 +957,7 @@ void DataSet::Private::removeRaw(int raw)
             keys.erase(keys.begin() + row);
         if (raw >= 0 && raw < int(keyOfSlot.size()))
             slotOfKey.remove(keyOfSlot[raw]);
-        totals.clear();
+        clearTotals();
         return;
     }
     for (DataColumn &column : columns)
@@ -1579,27 +1635,35 @@ QVariant DataSet::total(int field, Total kind) const
 {
     if (!d->paged || field < 0 || field >= fieldCount())
         return {};
-    if (!totalsReady())
-        readTotals();
-    return d->totals.value(qMakePair(field, int(kind)));
+    const auto key = qMakePair(field, int(kind));
+    if (!d->totals.contains(key))
+        readTotals({d->columns[field].name});
+    return d->totals.value(key);
 }
 
 bool DataSet::totalsReady() const
 {
-    return !d->paged || !d->totals.isEmpty();
+    return !d->paged || d->allTotalsRead || !d->totals.isEmpty();
 }
 
-void DataSet::readTotals() const
+void DataSet::readTotals(const QStringList &fields) const
 {
-    if (!d->paged || !d->totals.isEmpty())
+    if (!d->paged || d->allTotalsRead)
         return;
-    // Each number field in each form: one pass over the rows, whichever footers ask.
+    QSet<QString> wanted;
+    for (const QString &name : fields)
+        wanted.insert(name.toLower());
+    // Each number field in each form, in one pass over the rows.
     QStringList sums;
     QList<QPair<int, int>> slots;
     for (int field = 0; field < fieldCount(); ++field) {
         const FieldKind kind = d->columns[field].kind;
-        if (kind == FieldKind::Text || kind == FieldKind::Date)
+        const QString name = d->columns[field].name.toLower();
+        if (kind == FieldKind::Text || kind == FieldKind::Date ||
+            (!wanted.isEmpty() && !wanted.contains(name)) ||
+            d->totals.contains(qMakePair(field, int(Total::Units))))
             continue;
+        d->summedFields.insert(name);
         const QString value = QLatin1String("cast(") + Private::quoted(d->columns[field].name) +
                               QLatin1String(" as real)");
         sums << QLatin1String("coalesce(sum(cast(round(") + value +
@@ -1611,13 +1675,16 @@ void DataSet::readTotals() const
               << qMakePair(field, int(Total::Real));
     }
     if (sums.isEmpty()) {
-        d->totals.insert(qMakePair(-1, 0), QVariant());
+        d->allTotalsRead = wanted.isEmpty();
         return;
     }
     // Rows of the update table are summed by key, so the statement's own order is not sorted
     // again with every column.
     QString from;
-    if (!d->pageNeedsParams) {
+    if (!d->pageNeedsParams && d->listsWholeTable()) {
+        // Every row of the table: its sums come from an index that holds the fields, if any.
+        from = Private::quoted(d->table);
+    } else if (!d->pageNeedsParams) {
         const QString id = Private::quoted(d->columns[d->idField].name);
         from = Private::quoted(d->table) + QLatin1String(" where ") +
                Private::quoted(d->columns[d->idField].origin) + QLatin1String(" in (select ") + id +
@@ -1634,6 +1701,7 @@ void DataSet::readTotals() const
         d->totals.insert(slots.at(i), real ? QVariant(sqlite3_column_double(statement.handle(), i))
                                            : QVariant(sqlite3_column_int64(statement.handle(), i)));
     }
+    d->allTotalsRead = wanted.isEmpty();
 }
 
 void DataSet::clearFilter()

@@ -144,8 +144,10 @@ public:
     enum class Total { Units, Whole, Real };
     QVariant total(int field, Total kind) const;
     // Sums cost a pass over the table: a view may show the rows first and ask for them after.
+    // A field once asked for is summed with the keys at every later read of them.
     bool totalsReady() const;
-    void readTotals() const; // every number field in one pass; throws DatabaseError
+    // The number fields named (every one when none is) in one pass; throws DatabaseError.
+    void readTotals(const QStringList &fields = {}) const;
 
     // Detail of a master: visible rows are those whose fields equal the master's current row
     // (fields of the same names in both). The detail follows even while views are suspended.

@@ -1174,9 +1174,17 @@ bool DataGrid::totalsPending() const
         d->totalsScheduled = true;
         QTimer::singleShot(0, this, [this] {
             d->totalsScheduled = false;
+            // Only the fields the footers add up: each costs work on every row.
+            QStringList summed;
+            for (const Column &c : std::as_const(d->columns)) {
+                for (const Footer &f : c.footers) {
+                    if (f.kind == FooterKind::Sum || f.kind == FooterKind::Average)
+                        summed << (f.field.isEmpty() ? c.field : f.field);
+                }
+            }
             const DataSet *shown = dataSet();
-            if (shown && shown->isOpen())
-                guarded([shown] { shown->readTotals(); });
+            if (shown && shown->isOpen() && !summed.isEmpty())
+                guarded([shown, &summed] { shown->readTotals(summed); });
             d->footersChanged();
         });
     }
