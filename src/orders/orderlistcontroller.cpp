@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 
 #include "datagrid.h"
+#include "dataset.h"
 #include "datasetmodel.h"
 #include "dbhouse.h"
 #include "explainederror.h"
@@ -109,6 +111,47 @@ void OrderListController::requery()
 {
     explainFailure(QStringLiteral("订单列表没有读出。"),
                    [this] { OrderListQuery::run(m_page->filter(), *m_dbhouse.qalldd()); });
+}
+
+void OrderListController::reopen()
+{
+    DataSet *orders = m_dbhouse.qalldd();
+    if (orders->isOpen())
+        orders->reopen();
+}
+
+const DataSet *OrderListController::currentOrder() const
+{
+    const DataSet *orders = m_dbhouse.qalldd();
+    if (!orders->isOpen() || orders->isEmpty())
+        return nullptr;
+    return orders;
+}
+
+void OrderListController::moveToFirst()
+{
+    m_dbhouse.qalldd()->first();
+}
+
+QList<qint64> OrderListController::listedGroups(bool tickedOnly) const
+{
+    const DataSet *orders = m_dbhouse.qalldd();
+    QList<qint64> numbers;
+    if (!orders->isOpen())
+        return numbers;
+    const int tick = orders->fieldIndex(QStringLiteral("sfxz"));
+    const int group = orders->fieldIndex(QStringLiteral("hbxh"));
+    QSet<qint64> seen;
+    for (int row = 0; row < orders->rowCount(); ++row) {
+        if (tickedOnly && (tick < 0 || !orders->value(row, tick).toBool()))
+            continue;
+        const qint64 hbxh = orders->value(row, group).toLongLong();
+        if (hbxh != 0 && !seen.contains(hbxh)) {
+            seen.insert(hbxh);
+            numbers << hbxh;
+        }
+    }
+    return numbers;
 }
 
 void OrderListController::loadCouriers(const QStringList &couriers, const QString &current)

@@ -1,7 +1,6 @@
 #include "noteprinting.h"
 
 #include <QComboBox>
-#include <QSet>
 
 #include "clock.h"
 #include "dataset.h"
@@ -12,6 +11,7 @@
 #include "mainwindow.h"
 #include "notedigits.h"
 #include "notestyles.h"
+#include "orderlistpanel.h"
 #include "paths.h"
 #include "printwriteback.h"
 #include "programtitles.h"
@@ -250,10 +250,11 @@ void NotePrinting::stageSingle(const NoteStyle &style)
     store.clearNotes();
     // Without a current row, or on a row not yet numbered, there is no group to print: merge
     // number 0 would reach every unnumbered row.
-    DataSet *orders = m_frame.dbhouse().qalldd();
-    if (!orders->isOpen() || orders->isEmpty())
+    OrderListPanel *list = m_frame.orderListPanel();
+    const DataSet *current = list ? list->currentOrder() : nullptr;
+    if (!current)
         throw SilentAbort();
-    const qint64 hbxh = orders->integer(QStringLiteral("hbxh"));
+    const qint64 hbxh = current->integer(QStringLiteral("hbxh"));
     if (hbxh == 0)
         throw SilentAbort();
     if (store.printableRows(hbxh) == 0) {
@@ -267,7 +268,7 @@ void NotePrinting::stageSingle(const NoteStyle &style)
 
     const QDate today = Clock::today();
     NoteInput input;
-    input.order = orderOf(*orders);
+    input.order = orderOf(*current);
     input.fhrq = style.singleDatedToday ? SqlValue::date(today) : input.order.dcjrq;
     input.noteNumber = noteNumber(today, QStringLiteral("yyMMdd"), hbxh);
 
@@ -287,30 +288,17 @@ void NotePrinting::stageBatch(const NoteStyle &style)
     NoteStore store(m_frame.dbhouse().database());
     store.clearBatch();
     store.clearNotes();
-    DataSet *orders = m_frame.dbhouse().qalldd();
-    if (!orders->isOpen() || orders->isEmpty())
+    OrderListPanel *list = m_frame.orderListPanel();
+    if (!list || !list->currentOrder())
         throw SilentAbort();
 
-    // The groups in the order the list shows them, each once; rows not yet numbered have none.
-    const int tick = orders->fieldIndex(QStringLiteral("sfxz"));
-    const int group = orders->fieldIndex(QStringLiteral("hbxh"));
-    QList<qint64> numbers;
-    QSet<qint64> seen;
-    for (int row = 0; row < orders->rowCount(); ++row) {
-        if (!style.batchTakesEveryListedGroup && (tick < 0 || !orders->value(row, tick).toBool()))
-            continue;
-        const qint64 hbxh = orders->value(row, group).toLongLong();
-        if (hbxh != 0 && !seen.contains(hbxh)) {
-            seen.insert(hbxh);
-            numbers << hbxh;
-        }
-    }
+    const QList<qint64> numbers = list->listedGroups(!style.batchTakesEveryListedGroup);
     if (numbers.isEmpty()) {
         if (!style.batchTakesEveryListedGroup)
             tell(QStringLiteral("请您先选择记录！"));
         throw SilentAbort();
     }
-    orders->first();
+    list->moveToFirst();
 
     const QDate today = Clock::today();
     Transaction transaction(store.database());
@@ -362,9 +350,8 @@ void NotePrinting::noteAfterWaybill(bool batch)
     if (settings.noteAfterWaybill())
         m_frame.runCommand(::noteAfterWaybill(settings.defaultNoteStyle(), batch));
     // Reached only when the note job ran to its end or was not asked for.
-    DataSet *orders = m_frame.dbhouse().qalldd();
-    if (orders->isOpen())
-        orders->reopen();
+    if (OrderListPanel *list = m_frame.orderListPanel())
+        list->reopen();
 }
 
 void NotePrinting::printNoteAfterSingleWaybill()

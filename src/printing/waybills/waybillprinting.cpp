@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 
 #include "clock.h"
 #include "dataset.h"
@@ -11,6 +10,7 @@
 #include "global.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
+#include "orderlistpanel.h"
 #include "paths.h"
 #include "printwriteback.h"
 #include "programtitles.h"
@@ -119,12 +119,13 @@ void WaybillPrinting::printSingle(const WaybillTemplate &waybill)
 
 void WaybillPrinting::stageSingle(const WaybillTemplate &waybill)
 {
-    DataSet *orders = m_frame.dbhouse().qalldd();
     // Without a current row, or on a row not yet numbered, there is no group to print: merge
     // number 0 would reach every unnumbered row.
-    if (!orders->isOpen() || orders->isEmpty())
+    OrderListPanel *list = m_frame.orderListPanel();
+    const DataSet *current = list ? list->currentOrder() : nullptr;
+    if (!current)
         throw SilentAbort();
-    const WaybillReceiver order = WaybillStore::receiverOf(*orders);
+    const WaybillReceiver order = WaybillStore::receiverOf(*current);
     if (order.hbxh == 0)
         throw SilentAbort();
 
@@ -170,26 +171,13 @@ void WaybillPrinting::stageBatch(const WaybillTemplate &waybill)
         store.clearBatch();
         throw SilentAbort();
     };
-    DataSet *orders = m_frame.dbhouse().qalldd();
-    if (!orders->isOpen() || orders->isEmpty())
+    OrderListPanel *list = m_frame.orderListPanel();
+    if (!list || !list->currentOrder())
         endEmpty();
 
-    // The groups of the ticked rows in the order the list shows them, each once; rows not yet
-    // numbered have no group.
-    orders->first();
-    const int tick = orders->fieldIndex(QStringLiteral("sfxz"));
-    const int group = orders->fieldIndex(QStringLiteral("hbxh"));
-    QList<qint64> numbers;
-    QSet<qint64> seen;
-    for (int row = 0; row < orders->rowCount(); ++row) {
-        if (!orders->value(row, tick).toBool())
-            continue;
-        const qint64 hbxh = orders->value(row, group).toLongLong();
-        if (hbxh != 0 && !seen.contains(hbxh)) {
-            seen.insert(hbxh);
-            numbers << hbxh;
-        }
-    }
+    // The groups of the ticked rows, taken with the list on its first row.
+    list->moveToFirst();
+    const QList<qint64> numbers = list->listedGroups(true);
     if (numbers.isEmpty()) {
         tell(QStringLiteral("请您先选择记录！"));
         endEmpty();
