@@ -12,6 +12,7 @@
 #include <QTableView>
 
 #include "datagrid.h"
+#include "dataset.h"
 #include "datasetmodel.h"
 #include "dbhouse.h"
 #include "explainederror.h"
@@ -20,6 +21,7 @@
 #include "handlerguard.h"
 #include "listpageswitch.h"
 #include "mainwindow.h"
+#include "mergenumbers.h"
 #include "mergeview.h"
 #include "navigatorfilter.h"
 #include "orderlistpage.h"
@@ -109,6 +111,33 @@ void OrderListController::requery()
 {
     explainFailure(QStringLiteral("订单列表没有读出。"),
                    [this] { OrderListQuery::run(m_page->filter(), *m_dbhouse.qalldd()); });
+}
+
+void OrderListController::reopen()
+{
+    DataSet *orders = m_dbhouse.qalldd();
+    if (orders->isOpen())
+        orders->reopen();
+}
+
+const DataSet *OrderListController::currentOrder() const
+{
+    const DataSet *orders = m_dbhouse.qalldd();
+    if (!orders->isOpen() || orders->isEmpty())
+        return nullptr;
+    return orders;
+}
+
+void OrderListController::moveToFirst()
+{
+    m_dbhouse.qalldd()->first();
+}
+
+QList<qint64> OrderListController::listedGroups(bool tickedOnly) const
+{
+    return MergeNumbers::groupsInList(*m_dbhouse.qalldd(), 0,
+                                      tickedOnly ? MergeNumbers::Rows::TickedOnly
+                                                 : MergeNumbers::Rows::All);
 }
 
 void OrderListController::loadCouriers(const QStringList &couriers, const QString &current)

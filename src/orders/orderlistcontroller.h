@@ -28,6 +28,10 @@ public:
     QWidget *modeButton() const override;
     void prepareFirstShowing(const QDate &today) override;
     void requery() override;
+    void reopen() override;
+    const DataSet *currentOrder() const override;
+    void moveToFirst() override;
+    QList<qint64> listedGroups(bool tickedOnly) const override;
     void loadCouriers(const QStringList &couriers, const QString &current) override;
 
     // The product records window as the product pickers of the query tab and the item grid.

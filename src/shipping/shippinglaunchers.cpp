@@ -4,16 +4,16 @@
 
 #include "commands.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "mainwindow.h"
 #include "orderlistpage.h"
+#include "orderlistpanel.h"
 #include "orderlistquery.h"
 #include "shippingdata.h"
 #include "shippingwindow.h"
 
 ShippingLaunchers::ShippingLaunchers(MainWindow &frame, const OrderListPage &orderList,
                                      ShippingWindow &window)
-    : m_data(window.data()), m_orderList(orderList), m_window(window)
+    : m_frame(frame), m_data(window.data()), m_orderList(orderList), m_window(window)
 {
     showWindow = [this] {
         m_window.exec();
@@ -61,15 +61,16 @@ void ShippingLaunchers::shipAllListedOrders()
 
 void ShippingLaunchers::launch(ShippingStore::Launcher launcher)
 {
-    const DataSet &qalldd = *m_data.dbhouse().qalldd();
-    if (!qalldd.isOpen() || qalldd.isEmpty())
+    OrderListPanel *list = m_frame.orderListPanel();
+    const DataSet *current = list ? list->currentOrder() : nullptr;
+    if (!current)
         return;
     DataSet &qzzfh = *m_data.qzzfh();
     qzzfh.close();
     ShippingStore::LauncherFilter filter;
     if (launcher == ShippingStore::Launcher::CurrentOrder) {
-        filter.hbxh = qalldd.integer(QStringLiteral("hbxh"));
-        filter.iid = qalldd.integer(QStringLiteral("iid"));
+        filter.hbxh = current->integer(QStringLiteral("hbxh"));
+        filter.iid = current->integer(QStringLiteral("iid"));
     } else {
         // A box without a date ends here with the failure box; the window is not shown.
         const OrderListFilter shown = m_orderList.filter();

@@ -35,6 +35,7 @@ public:
 private:
     void launch(ShippingStore::Launcher launcher);
 
+    MainWindow &m_frame;
     ShippingData &m_data;
     const OrderListPage &m_orderList;
     ShippingWindow &m_window;

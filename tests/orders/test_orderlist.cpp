@@ -62,6 +62,7 @@ private Q_SLOTS:
     void shortcutsFillRangeOnly_data();
     void shortcutsFillRangeOnly();
     void tickAllTicksListedRowsOnly();
+    void listServedToOtherModules();
     void datePickers();
     void productPicker();
     void viewSwitch();
@@ -424,6 +425,38 @@ void TestOrderList::tickAllTicksListedRowsOnly()
     QVERIFY(!box->isChecked());
     QCOMPARE(ticked(), Iids{2});
     QVERIFY(!orders()->value(3, QStringLiteral("sfxz")).toBool());
+}
+
+void TestOrderList::listServedToOtherModules()
+{
+    OrderListPanel &panel = *m_controller;
+    setView(true);
+    QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 3, 4, 6, 8, 9, 10}));
+    // Each numbered group once, in the order the list shows them.
+    QCOMPARE(panel.listedGroups(false), Iids({1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(panel.listedGroups(true), Iids{});
+
+    // Reopening takes in ticks set elsewhere and keeps the row.
+    OrderRows::exec(db(), QStringLiteral("update tb_ddb set sfxz= 1 where iid in (8, 1, 13)"));
+    orders()->setCurrentRow(6);
+    panel.reopen();
+    QVERIFY(panel.currentOrder());
+    QCOMPARE(panel.currentOrder()->integer(QStringLiteral("iid")), 8);
+    QCOMPARE(panel.listedGroups(true), Iids({1, 5}));
+    panel.moveToFirst();
+    QCOMPARE(orders()->currentRow(), 0);
+
+    // An empty list has no current order and no groups; a closed one stays closed.
+    page()->editdp()->setText(QStringLiteral("zed"));
+    control<QPushButton>("spSkinButton16")->click();
+    QVERIFY(orders()->isOpen());
+    QVERIFY(!panel.currentOrder());
+    QCOMPARE(panel.listedGroups(false), Iids{});
+    orders()->close();
+    panel.reopen();
+    QVERIFY(!orders()->isOpen());
+    QVERIFY(!panel.currentOrder());
+    QCOMPARE(panel.listedGroups(false), Iids{});
 }
 
 void TestOrderList::datePickers()

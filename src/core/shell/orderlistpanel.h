@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 
+class DataSet;
 class QDate;
 class QWidget;
 
@@ -17,6 +19,16 @@ public:
     virtual void prepareFirstShowing(const QDate &today) = 0;
     // The common order-list query. Throws on failure, leaving the list closed.
     virtual void requery() = 0;
+    // Reopens the list where it stands, when it is open.
+    virtual void reopen() = 0;
+    // The row the list stands on, for reading its fields; null when the list is closed or
+    // empty.
+    virtual const DataSet *currentOrder() const = 0;
+    // Moves the list to its first row.
+    virtual void moveToFirst() = 0;
+    // The merge numbers of the listed rows, or of the ticked ones only, each once in the order
+    // the list shows them; rows not yet numbered have none.
+    virtual QList<qint64> listedGroups(bool tickedOnly) const = 0;
     // The default-courier box, without running its change handler.
     virtual void loadCouriers(const QStringList &couriers, const QString &current) = 0;
 };

@@ -9,9 +9,9 @@
 #include "global.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
-#include "mergenumbers.h"
 #include "notedigits.h"
 #include "notestyles.h"
+#include "orderlistpanel.h"
 #include "paths.h"
 #include "printwriteback.h"
 #include "programtitles.h"
@@ -251,10 +251,11 @@ void NotePrinting::stageSingle(const NoteStyle &style)
     store.clearNotes();
     // Without a current row, or on a row not yet numbered, there is no group to print: merge
     // number 0 would reach every unnumbered row.
-    DataSet *orders = m_frame.dbhouse().qalldd();
-    if (!orders->isOpen() || orders->isEmpty())
+    OrderListPanel *list = m_frame.orderListPanel();
+    const DataSet *current = list ? list->currentOrder() : nullptr;
+    if (!current)
         throw SilentAbort();
-    const qint64 hbxh = orders->integer(QStringLiteral("hbxh"));
+    const qint64 hbxh = current->integer(QStringLiteral("hbxh"));
     if (hbxh == 0)
         throw SilentAbort();
     if (store.printableRows(hbxh) == 0) {
@@ -268,7 +269,7 @@ void NotePrinting::stageSingle(const NoteStyle &style)
 
     const QDate today = Clock::today();
     NoteInput input;
-    input.order = orderOf(*orders);
+    input.order = orderOf(*current);
     input.fhrq = style.singleDatedToday ? SqlValue::date(today) : input.order.dcjrq;
     input.noteNumber = noteNumber(today, QStringLiteral("yyMMdd"), hbxh);
 
@@ -288,20 +289,17 @@ void NotePrinting::stageBatch(const NoteStyle &style)
     NoteStore store(m_frame.dbhouse().database());
     store.clearBatch();
     store.clearNotes();
-    DataSet *orders = m_frame.dbhouse().qalldd();
-    if (!orders->isOpen() || orders->isEmpty())
+    OrderListPanel *list = m_frame.orderListPanel();
+    if (!list || !list->currentOrder())
         throw SilentAbort();
 
-    const QList<qint64> numbers = MergeNumbers::groupsInList(*orders, 0,
-                                                             style.batchTakesEveryListedGroup
-                                                                 ? MergeNumbers::Rows::All
-                                                                 : MergeNumbers::Rows::TickedOnly);
+    const QList<qint64> numbers = list->listedGroups(!style.batchTakesEveryListedGroup);
     if (numbers.isEmpty()) {
         if (!style.batchTakesEveryListedGroup)
             tell(QStringLiteral("请您先选择记录！"));
         throw SilentAbort();
     }
-    orders->first();
+    list->moveToFirst();
 
     const QDate today = Clock::today();
     Transaction transaction(store.database());
@@ -353,9 +351,8 @@ void NotePrinting::noteAfterWaybill(bool batch)
     if (settings.noteAfterWaybill())
         m_frame.runCommand(::noteAfterWaybill(settings.defaultNoteStyle(), batch));
     // Reached only when the note job ran to its end or was not asked for.
-    DataSet *orders = m_frame.dbhouse().qalldd();
-    if (orders->isOpen())
-        orders->reopen();
+    if (OrderListPanel *list = m_frame.orderListPanel())
+        list->reopen();
 }
 
 void NotePrinting::printNoteAfterSingleWaybill()

@@ -10,7 +10,7 @@
 #include "global.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
-#include "mergenumbers.h"
+#include "orderlistpanel.h"
 #include "paths.h"
 #include "printwriteback.h"
 #include "programtitles.h"
@@ -120,12 +120,13 @@ void WaybillPrinting::printSingle(const WaybillTemplate &waybill)
 
 void WaybillPrinting::stageSingle(const WaybillTemplate &waybill)
 {
-    DataSet *orders = m_frame.dbhouse().qalldd();
     // Without a current row, or on a row not yet numbered, there is no group to print: merge
     // number 0 would reach every unnumbered row.
-    if (!orders->isOpen() || orders->isEmpty())
+    OrderListPanel *list = m_frame.orderListPanel();
+    const DataSet *current = list ? list->currentOrder() : nullptr;
+    if (!current)
         throw SilentAbort();
-    const WaybillReceiver order = WaybillStore::receiverOf(*orders);
+    const WaybillReceiver order = WaybillStore::receiverOf(*current);
     if (order.hbxh == 0)
         throw SilentAbort();
 
@@ -171,13 +172,13 @@ void WaybillPrinting::stageBatch(const WaybillTemplate &waybill)
         store.clearBatch();
         throw SilentAbort();
     };
-    DataSet *orders = m_frame.dbhouse().qalldd();
-    if (!orders->isOpen() || orders->isEmpty())
+    OrderListPanel *list = m_frame.orderListPanel();
+    if (!list || !list->currentOrder())
         endEmpty();
 
-    orders->first();
-    const QList<qint64> numbers =
-        MergeNumbers::groupsInList(*orders, 0, MergeNumbers::Rows::TickedOnly);
+    // The groups of the ticked rows, taken with the list on its first row.
+    list->moveToFirst();
+    const QList<qint64> numbers = list->listedGroups(true);
     if (numbers.isEmpty()) {
         tell(QStringLiteral("请您先选择记录！"));
         endEmpty();
