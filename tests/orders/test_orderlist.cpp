@@ -447,7 +447,7 @@ void TestOrderList::listServedToOtherModules()
     QCOMPARE(orders()->currentRow(), 0);
 
     // An empty list has no current order and no groups; a closed one stays closed.
-    page()->editdp()->setText(QStringLiteral("zed"));
+    page()->shopFilterBox()->setText(QStringLiteral("zed"));
     control<QPushButton>("spSkinButton16")->click();
     QVERIFY(orders()->isOpen());
     QVERIFY(!panel.currentOrder());
