@@ -76,7 +76,7 @@ MergeView::MergeView(MainWindow &window, OrderListPage &listPage, Tdbhouse &dbho
 
 void MergeView::buildItemPanel()
 {
-    QWidget *panel = m_page.panel5();
+    QWidget *panel = m_page.mergeDetailPanel();
     m_grid = new DataGrid(panel);
     m_grid->setObjectName(QStringLiteral("DBGridEh10"));
     m_grid->setOwnerClassName(QStringLiteral("TFormmain"));

@@ -210,14 +210,14 @@ OrderListPage::OrderListPage(DataSetModel *orders, OrderListState &state, QWidge
     panel14Layout->setContentsMargins(0, 0, 0, 0);
     panel14Layout->addWidget(m_panelTabs);
 
-    m_panel5 = new QWidget(this);
-    m_panel5->setObjectName(QStringLiteral("panel5"));
-    m_panel5->setVisible(false);
+    m_mergeDetailPanel = new QWidget(this);
+    m_mergeDetailPanel->setObjectName(QStringLiteral("panel5"));
+    m_mergeDetailPanel->setVisible(false);
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(m_statusTabs);
-    splitter->addWidget(m_panel5);
+    splitter->addWidget(m_mergeDetailPanel);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
 
@@ -245,7 +245,7 @@ void OrderListPage::showView(bool merge)
 {
     m_bitbtnms->setText(merge ? toDetailCaption : toMergeCaption);
     m_panel14->setVisible(true);
-    m_panel5->setVisible(merge);
+    m_mergeDetailPanel->setVisible(merge);
 }
 
 QWidget *OrderListPage::buildOperationsTab()

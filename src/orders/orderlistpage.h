@@ -66,7 +66,7 @@ public:
     QWidget *commandPanel() const { return m_panel14; }
     // The item panel under the list, behind a splitter; hidden until the merge view is on.
     // The order-list subsystem fills it with the item grid of the clicked merge group.
-    QWidget *panel5() const { return m_panel5; }
+    QWidget *mergeDetailPanel() const { return m_mergeDetailPanel; }
 
 private:
     QWidget *buildOperationsTab();
@@ -96,5 +96,5 @@ private:
     QPushButton *m_bitbtnms;
     QComboBox *m_comboBox8;
     QWidget *m_panel14;
-    QWidget *m_panel5;
+    QWidget *m_mergeDetailPanel;
 };

@@ -708,7 +708,7 @@ void TestCapturePage::scriptErrorWindowIsAnswered()
 {
     chooseStartPage(Marketplace::taobaoHome());
     control<QPushButton>("spSkinButton1")->click();
-    m_fixture->window()->Timer2()->stop();
+    m_fixture->window()->watchdogTimer()->stop();
     m_page->browser()->runScript(
         QStringLiteral("setTimeout(function () { undefinedFunction(); }, 0); true"));
     QTRY_VERIFY_WITH_TIMEOUT(m_page->scriptErrorDialog() &&
@@ -717,7 +717,7 @@ void TestCapturePage::scriptErrorWindowIsAnswered()
     QCOMPARE(m_page->scriptErrorDialog()->windowTitle(), QStringLiteral("脚本错误"));
     QVERIFY(m_page->scriptErrorDialog()->text().contains(QStringLiteral("undefinedFunction")));
     // The watchdog answers it with Enter.
-    m_fixture->window()->Timer2()->start();
+    m_fixture->window()->watchdogTimer()->start();
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->scriptErrorDialog()->isVisible(),
                              TestWaits::afterInterval(Intervals::current().watchdog));
 }

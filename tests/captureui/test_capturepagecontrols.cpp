@@ -158,7 +158,7 @@ void TestCapturePageControls::startPageSetsTheButtons()
 
 void TestCapturePageControls::watchdogRunsOnTheMainWindowTimer()
 {
-    QVERIFY(m_fixture->window()->Timer2()->isActive());
+    QVERIFY(m_fixture->window()->watchdogTimer()->isActive());
     // The failure box of the running program.
     MessageBoxPrompter::installAsDefault();
     Prompter::install(nullptr);
@@ -170,7 +170,7 @@ void TestCapturePageControls::watchdogRunsOnTheMainWindowTimer()
         returned = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(returned, TestWaits::afterInterval(Intervals::current().watchdog));
-    QVERIFY(m_fixture->window()->Timer2()->isActive());
+    QVERIFY(m_fixture->window()->watchdogTimer()->isActive());
     Prompter::install(m_fixture->prompter());
     // The closed box is on the log page, to be read later.
     const QStringList logged = m_fixture->window()->logPage()->lines();

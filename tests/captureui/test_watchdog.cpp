@@ -40,8 +40,8 @@ private Q_SLOTS:
     void answersScriptErrorWindowInTheForeground();
 
 private:
-    // Ticks like the main window's Timer2.
-    QTimer *m_timer2 = nullptr;
+    // Ticks like the main window's watchdog timer.
+    QTimer *m_watchdogTimer = nullptr;
 };
 
 void TestWatchdog::init()
@@ -49,16 +49,17 @@ void TestWatchdog::init()
     QApplication::setApplicationName(QStringLiteral("nvprint"));
     MessageBoxPrompter::installAsDefault();
     Prompter::install(nullptr); // the real message boxes
-    m_timer2 = new QTimer;
-    m_timer2->setInterval(60);
-    connect(m_timer2, &QTimer::timeout, m_timer2, [this] { Watchdog::tick(m_timer2); });
-    m_timer2->start();
+    m_watchdogTimer = new QTimer;
+    m_watchdogTimer->setInterval(60);
+    connect(m_watchdogTimer, &QTimer::timeout, m_watchdogTimer,
+            [this] { Watchdog::tick(m_watchdogTimer); });
+    m_watchdogTimer->start();
 }
 
 void TestWatchdog::cleanup()
 {
-    delete m_timer2;
-    m_timer2 = nullptr;
+    delete m_watchdogTimer;
+    m_watchdogTimer = nullptr;
 }
 
 void TestWatchdog::closesOnlyFailureBoxes_data()
@@ -105,7 +106,7 @@ void TestWatchdog::closesOnlyFailureBoxes()
     int ticks = 0;
     QMetaObject::Connection counter;
     if (!closed) {
-        counter = connect(m_timer2, &QTimer::timeout, this, [&] {
+        counter = connect(m_watchdogTimer, &QTimer::timeout, this, [&] {
             if (++ticks < 6)
                 return;
             QMessageBox *box = shownWindow<QMessageBox>(title);
@@ -166,29 +167,31 @@ void TestWatchdog::answersScriptErrorWindowInTheForeground()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QVERIFY(dialog.text().contains(QStringLiteral("x is not defined")));
     // The watchdog's Enter closes it.
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), TestWaits::afterInterval(m_timer2->interval()));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(),
+                             TestWaits::afterInterval(m_watchdogTimer->interval()));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
     // Behind another window it waits until it comes to the front. The watchdog pauses while
     // the windows are arranged: the dialog is briefly in front when it shows.
-    m_timer2->stop();
+    m_watchdogTimer->stop();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &other, TestWaits::eventMs);
-    m_timer2->start();
+    m_watchdogTimer->start();
     // Several walks go by while it is in the background, and it stays.
     int ticks = 0;
     const QMetaObject::Connection counter =
-        connect(m_timer2, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, TestWaits::afterInterval(m_timer2->interval(), 4));
+        connect(m_watchdogTimer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, TestWaits::afterInterval(m_watchdogTimer->interval(), 4));
     disconnect(counter);
     QVERIFY(dialog.isVisible());
     QVERIFY(!other.isActiveWindow() || QApplication::activeWindow() != &dialog);
     dialog.activateWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), TestWaits::afterInterval(m_timer2->interval()));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(),
+                             TestWaits::afterInterval(m_watchdogTimer->interval()));
 }
 
 QTEST_MAIN(TestWatchdog)

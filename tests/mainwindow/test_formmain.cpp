@@ -205,8 +205,8 @@ void TestFormmain::firstShowing()
     QCOMPARE(first->currentColumn(), 2);
     QVERIFY(first->titleButtons());
 
-    QVERIFY(m_fixture->window()->Timer2()->isActive());
-    QVERIFY(m_fixture->window()->Timer3()->isActive());
+    QVERIFY(m_fixture->window()->watchdogTimer()->isActive());
+    QVERIFY(m_fixture->window()->startupReadTimer()->isActive());
     QVERIFY(m_fixture->window()->offersBackupAtClose());
     QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
@@ -254,7 +254,7 @@ void TestFormmain::startupTimerLoadsListAndUnticksShopChoice()
 
     QTRY_VERIFY_WITH_TIMEOUT(!shopChoice->isChecked(),
                              TestWaits::afterInterval(Intervals::current().startupOneShot));
-    QVERIFY(!m_fixture->window()->Timer3()->isActive());
+    QVERIFY(!m_fixture->window()->startupReadTimer()->isActive());
     QVERIFY(!m_fixture->settings()->senderByOrderShop());
 
     // The common query now holds the date range, in merge-number order.
@@ -298,7 +298,7 @@ void TestFormmain::startupReadWaitsForABackup()
     Connection other = Connection::open(orderDatabasePath(m_fixture->folders()->home()));
     QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
     bool dueDuringBackup = false;
-    connect(m_fixture->window()->Timer3(), &QTimer::timeout, this, [&] {
+    connect(m_fixture->window()->startupReadTimer(), &QTimer::timeout, this, [&] {
         if (!DatabaseHold::active() || dueDuringBackup)
             return;
         dueDuringBackup = true;

@@ -177,7 +177,7 @@ void TestFaults::init()
     QApplication::setApplicationName(QStringLiteral("nvprint"));
     m_w = new EditingWindow;
     Watchdog::install(*m_w->window());
-    QVERIFY(m_w->window()->Timer2()->isActive());
+    QVERIFY(m_w->window()->watchdogTimer()->isActive());
     // The fixture's scripted prompter stays made; the real boxes answer instead.
     Prompter::install(&m_boxes);
 }
@@ -214,7 +214,7 @@ void TestFaults::lockedDatabase()
     const int ticked = sqlCount(db, QStringLiteral("select count(*) from tb_ddb where sfxz= 1"));
     m_w->current(13);
 
-    Seller seller(m_w->window()->Timer2(), walks);
+    Seller seller(m_w->window()->watchdogTimer(), walks);
     {
         const WriteLock lock(db.path());
         switch (action) {
@@ -277,7 +277,7 @@ void TestFaults::exportToReadOnlyFolder()
     QVERIFY2(!folder.isEmpty(), "no folder refuses files here");
     m_boxes.saveAs = QDir(folder).filePath(QStringLiteral("订单.csv"));
 
-    Seller seller(m_w->window()->Timer2(), walks);
+    Seller seller(m_w->window()->watchdogTimer(), walks);
     m_w->window()->command(Command::ExportToExcel)->trigger();
     // The file is written beside the window; its failure shows once the job has ended.
     QTRY_COMPARE_WITH_TIMEOUT(seller.boxes.size(), 1, 60000);
@@ -297,7 +297,7 @@ void TestFaults::exportToReadOnlyFolder()
 void TestFaults::failureDuringUnattendedRunIsClosedAndLogged()
 {
     // The seller would close a box only long after the watchdog's walks.
-    Seller seller(m_w->window()->Timer2(), walks * 10);
+    Seller seller(m_w->window()->watchdogTimer(), walks * 10);
     {
         const UnattendedRun run;
         const WriteLock lock(m_w->db().path());

@@ -540,14 +540,14 @@ void TestOrderList::productPicker()
 
 void TestOrderList::viewSwitch()
 {
-    QWidget *panel5 = page()->panel5();
+    QWidget *detail = page()->mergeDetailPanel();
     QCOMPARE(page()->modeButton()->text(), QStringLiteral("合并模式"));
-    QVERIFY(!panel5->isVisibleTo(page()));
+    QVERIFY(!detail->isVisibleTo(page()));
     QVERIFY(!items()->isOpen());
 
     page()->modeButton()->click();
     QCOMPARE(page()->modeButton()->text(), QStringLiteral("详细模式"));
-    QVERIFY(panel5->isVisibleTo(page()));
+    QVERIFY(detail->isVisibleTo(page()));
     QVERIFY(page()->commandPanel()->isVisibleTo(page()));
     QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 3, 4, 6, 8, 9, 10}));
     QVERIFY(!items()->isOpen()); // no press on a list row yet
@@ -557,7 +557,7 @@ void TestOrderList::viewSwitch()
 
     page()->modeButton()->click();
     QCOMPARE(page()->modeButton()->text(), QStringLiteral("合并模式"));
-    QVERIFY(!panel5->isVisibleTo(page()));
+    QVERIFY(!detail->isVisibleTo(page()));
     QVERIFY(page()->commandPanel()->isVisibleTo(page()));
     QCOMPARE(iidsOf(*orders()), Iids({13, 14, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     QCOMPARE(iidsOf(*items()), Iids({1, 2})); // the items keep their rows
@@ -567,11 +567,11 @@ void TestOrderList::viewSwitch()
     QVERIFY(!state.mergeView());
     state.setMergeView(true);
     QCOMPARE(page()->modeButton()->text(), QStringLiteral("详细模式"));
-    QVERIFY(panel5->isVisibleTo(page()));
+    QVERIFY(detail->isVisibleTo(page()));
     QVERIFY(page()->mergeView());
     state.setMergeView(false);
     QCOMPARE(page()->modeButton()->text(), QStringLiteral("合并模式"));
-    QVERIFY(!panel5->isVisibleTo(page()));
+    QVERIFY(!detail->isVisibleTo(page()));
 
     // A date that is no date: the view still switches, the list stays closed.
     page()->dateToBox()->setText(QStringLiteral("2013-02-30"));

@@ -55,7 +55,7 @@ QString Watchdog::scriptErrorTitle()
 
 void Watchdog::install(MainWindow &frame)
 {
-    QTimer *timer = frame.Timer2();
+    QTimer *timer = frame.watchdogTimer();
     connectGuarded(&frame, &MainWindow::watchdogTick, timer, [timer] { tick(timer); });
     LogPage *page = frame.logPage();
     setClosedBoxLog([page](const QString &line) { page->appendLine(line); });

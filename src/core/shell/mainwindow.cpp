@@ -160,13 +160,13 @@ MainWindow::MainWindow(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
     connect(m_orderListState, &OrderListState::currentOrderIdChanged, m_editiid,
             [this](qint64 iid) { m_editiid->setText(QString::number(iid)); });
 
-    m_timer2 = new QTimer(this);
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
-    connect(m_timer2, &QTimer::timeout, this, &MainWindow::watchdogTick);
-    m_timer3 = new QTimer(this);
-    m_timer3->setObjectName(QStringLiteral("Timer3"));
-    m_timer3->setSingleShot(true);
-    connectGuarded(m_timer3, &QTimer::timeout, this, &MainWindow::Timer3Timer);
+    m_watchdogTimer = new QTimer(this);
+    m_watchdogTimer->setObjectName(QStringLiteral("Timer2"));
+    connect(m_watchdogTimer, &QTimer::timeout, this, &MainWindow::watchdogTick);
+    m_startupReadTimer = new QTimer(this);
+    m_startupReadTimer->setObjectName(QStringLiteral("Timer3"));
+    m_startupReadTimer->setSingleShot(true);
+    connectGuarded(m_startupReadTimer, &QTimer::timeout, this, &MainWindow::rereadListAfterStart);
 }
 
 MainWindow::~MainWindow() = default;
@@ -464,8 +464,8 @@ void MainWindow::FormShow()
     m_cbdpxz->setChecked(m_settings.senderByOrderShop());
     settings->stableCaptureBox()->setChecked(m_settings.stableCapture());
     // 16., 17.
-    m_timer2->start(Intervals::current().watchdog);
-    m_timer3->start(Intervals::current().startupOneShot);
+    m_watchdogTimer->start(Intervals::current().watchdog);
+    m_startupReadTimer->start(Intervals::current().startupOneShot);
     // 18., 19.
     m_datePanel->setText(QStringLiteral("当前日期：") + dateText(today));
     setWindowTitle(runningCaption);
@@ -503,12 +503,12 @@ void MainWindow::fillCombos()
     }
 }
 
-void MainWindow::Timer3Timer()
+void MainWindow::rereadListAfterStart()
 {
-    m_timer3->stop();
+    m_startupReadTimer->stop();
     // A backup has closed the database: the re-read waits for it.
     if (DatabaseHold::active()) {
-        m_timer3->start();
+        m_startupReadTimer->start();
         return;
     }
     // Each run starts with the sender record taken from the shop box.
@@ -551,8 +551,8 @@ void MainWindow::restoreWindow()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     FormCloseQuery();
-    m_timer2->stop();
-    m_timer3->stop();
+    m_watchdogTimer->stop();
+    m_startupReadTimer->stop();
     m_dbhouse.close();
     event->accept();
 }

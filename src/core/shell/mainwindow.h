@@ -82,7 +82,7 @@ public:
     void restoreWindow();
 
     // The one-shot tick three seconds after the first showing.
-    void Timer3Timer();
+    void rereadListAfterStart();
 
     // The order list's page host ("tabs1") and the panel that the order-list module puts
     // in it; the frame puts the panel's mode button on its toolbar.
@@ -106,8 +106,8 @@ public:
     QComboBox *startPageBox() const { return m_comboBox4; }
     Tdbhouse &dbhouse() const { return m_dbhouse; }
     TGlobal &settings() const { return m_settings; }
-    QTimer *Timer2() const { return m_timer2; }
-    QTimer *Timer3() const { return m_timer3; }
+    QTimer *watchdogTimer() const { return m_watchdogTimer; }
+    QTimer *startupReadTimer() const { return m_startupReadTimer; }
     bool firstShowingDone() const { return m_shown; }
     // The first showing's steps ran; only then does the close offer a backup.
     bool offersBackupAtClose() const { return m_offersBackupAtClose; }
@@ -122,7 +122,7 @@ Q_SIGNALS:
     void capturePageEntered();
     void logPageEntered();
     void settingsPageEntered();
-    // Every tick of Timer2.
+    // Every tick of the watchdog timer.
     void watchdogTick();
 
 protected:
@@ -164,6 +164,6 @@ private:
     QLabel *m_datePanel = nullptr;
     OrderListState *m_orderListState = nullptr;
     QLineEdit *m_editiid = nullptr;
-    QTimer *m_timer2 = nullptr;
-    QTimer *m_timer3 = nullptr;
+    QTimer *m_watchdogTimer = nullptr;
+    QTimer *m_startupReadTimer = nullptr;
 };
