@@ -22,13 +22,7 @@ Connection database;
 
 QStringList column(const QString &sql)
 {
-    const RawSql::Result q = RawSql::run(database, sql);
-    if (!q.ok)
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
-    QStringList values;
-    for (const QVariantList &row : q.rows)
-        values << row.value(0).toString();
-    return values;
+    return RawSql::column(database, sql);
 }
 
 void run(const QString &sql)

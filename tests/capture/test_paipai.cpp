@@ -107,13 +107,7 @@ ColumnValues TestPaipai::row(const QString &ddh) const
 
 QStringList TestPaipai::column(const QString &sql) const
 {
-    const RawSql::Result q = RawSql::run(m_db, sql);
-    if (!q.ok)
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
-    QStringList values;
-    for (const QVariantList &r : q.rows)
-        values << r.value(0).toString();
-    return values;
+    return RawSql::column(m_db, sql);
 }
 
 void TestPaipai::insertRow(const QString &ddh, const QString &cpmc) const

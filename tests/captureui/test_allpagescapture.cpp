@@ -216,13 +216,7 @@ void TestAllPagesCapture::cleanup()
 
 QStringList TestAllPagesCapture::column(const QString &sql) const
 {
-    const RawSql::Result q = RawSql::run(db(), sql);
-    if (!q.ok)
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
-    QStringList values;
-    for (const QVariantList &row : q.rows)
-        values << row.value(0).toString();
-    return values;
+    return RawSql::column(db(), sql);
 }
 
 void TestAllPagesCapture::chooseAllPages()

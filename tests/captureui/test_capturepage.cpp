@@ -163,13 +163,7 @@ void TestCapturePage::cleanup()
 
 QStringList TestCapturePage::column(const QString &sql) const
 {
-    const RawSql::Result q = RawSql::run(db(), sql);
-    if (!q.ok)
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
-    QStringList values;
-    for (const QVariantList &row : q.rows)
-        values << row.value(0).toString();
-    return values;
+    return RawSql::column(db(), sql);
 }
 
 void TestCapturePage::exec(const QString &sql) const

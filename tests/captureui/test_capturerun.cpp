@@ -75,13 +75,7 @@ void TestCaptureRun::cleanup()
 
 QStringList TestCaptureRun::column(const QString &sql) const
 {
-    const RawSql::Result q = RawSql::run(m_fixture->db(), sql);
-    if (!q.ok)
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
-    QStringList values;
-    for (const QVariantList &row : q.rows)
-        values << row.value(0).toString();
-    return values;
+    return RawSql::column(m_fixture->db(), sql);
 }
 
 void TestCaptureRun::openList(FakeCaptureView &view)

@@ -76,13 +76,7 @@ void TestCaptureRunChecks::cleanup()
 
 QStringList TestCaptureRunChecks::column(const QString &sql) const
 {
-    const RawSql::Result q = RawSql::run(m_fixture->db(), sql);
-    if (!q.ok)
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
-    QStringList values;
-    for (const QVariantList &row : q.rows)
-        values << row.value(0).toString();
-    return values;
+    return RawSql::column(m_fixture->db(), sql);
 }
 
 void TestCaptureRunChecks::endsBeforeAnyPage_data()

@@ -185,13 +185,7 @@ void TestPaipaiCapture::cleanup()
 
 QStringList TestPaipaiCapture::column(const QString &sql) const
 {
-    const RawSql::Result q = RawSql::run(db(), sql);
-    if (!q.ok)
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
-    QStringList values;
-    for (const QVariantList &row : q.rows)
-        values << row.value(0).toString();
-    return values;
+    return RawSql::column(db(), sql);
 }
 
 QString TestPaipaiCapture::value(const QString &ddh, const QString &field) const

@@ -5,12 +5,12 @@
 
 #include "dataset.h"
 #include "dbhouse.h"
-#include "shippingdata.h"
 #include "global.h"
 #include "intervals.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "orderrows.h"
+#include "shippingdata.h"
 #include "shippingsite.h"
 #include "shippingwindow.h"
 #include "testwaits.h"
@@ -74,6 +74,12 @@ void ShippingFixture::closeWindow()
 
 void ShippingFixture::addOrder(const QString &ddh, qint64 mergeNumber, const QVariantMap &more)
 {
+    insertOrder(db(), ddh, mergeNumber, more);
+}
+
+void ShippingFixture::insertOrder(const Connection &db, const QString &ddh, qint64 mergeNumber,
+                                  const QVariantMap &more)
+{
     QVariantMap values = {
         {QStringLiteral("ddh"), ddh},
         {QStringLiteral("cpmc"), QString(QStringLiteral("商品") + ddh)},
@@ -83,7 +89,7 @@ void ShippingFixture::addOrder(const QString &ddh, qint64 mergeNumber, const QVa
     };
     for (auto it = more.cbegin(); it != more.cend(); ++it)
         values.insert(it.key(), it.value());
-    OrderRows::insertOrder(db(), QStringLiteral("买家") + ddh.left(14), today, mergeNumber, values);
+    OrderRows::insertOrder(db, QStringLiteral("买家") + ddh.left(14), today, mergeNumber, values);
 }
 
 void ShippingFixture::loadList(const QString &where)

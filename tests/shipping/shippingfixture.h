@@ -39,6 +39,9 @@ public:
     // 韵达快运 and a receiver, bought by "买家<first 14 characters of the number>"; more adds
     // or replaces fields.
     void addOrder(const QString &ddh, qint64 mergeNumber, const QVariantMap &more = {});
+    // The same row into any order database, for tests without the fixture's server.
+    static void insertOrder(const Connection &db, const QString &ddh, qint64 mergeNumber,
+                            const QVariantMap &more = {});
     // Reads the shipping list: every row, or those the where clause lets through, by iid.
     void loadList(const QString &where = {});
     // A field of the order row with the number, as text.

@@ -16,6 +16,7 @@
 #include "scriptedprompter.h"
 #include "shippingcontrols.h"
 #include "shippingdata.h"
+#include "shippingfixture.h"
 #include "shippinglistcontroller.h"
 #include "shippinglistpanel.h"
 #include "shippingwindow.h"
@@ -87,31 +88,20 @@ void TestShippingList::cleanup()
 void TestShippingList::addOrder(const QString &ddh, const QVariantMap &more)
 {
     QVariantMap values = {
-        {QStringLiteral("ddh"), ddh},
         {QStringLiteral("cpmc"), QString(QStringLiteral("商品") + ddh.left(14))},
-        {QStringLiteral("kdmc"), QStringLiteral("韵达快运")},
         {QStringLiteral("kddh"), QString(QStringLiteral("YD") + ddh.left(14))},
-        {QStringLiteral("mcdp"), shop},
-        {QStringLiteral("sfrxm"), QStringLiteral("收货人")},
     };
     for (auto it = more.cbegin(); it != more.cend(); ++it)
         values.insert(it.key(), it.value());
-    OrderRows::insertOrder(db(), QStringLiteral("买家") + ddh.left(14), today, 1, values);
+    ShippingFixture::insertOrder(db(), ddh, 1, values);
 }
 
 void TestShippingList::addNumberingRow(const QString &ddh, qint64 hbxh, const QVariantMap &more)
 {
-    QVariantMap values = {
-        {QStringLiteral("ddh"), ddh},
-        {QStringLiteral("cpmc"), QString(QStringLiteral("商品") + ddh)},
-        {QStringLiteral("kdmc"), QStringLiteral("韵达快运")},
-        {QStringLiteral("mcdp"), shop},
-        {QStringLiteral("sfrxm"), QStringLiteral("收货人")},
-        {QStringLiteral("dcjrq"), dealt},
-    };
+    QVariantMap values = {{QStringLiteral("dcjrq"), dealt}};
     for (auto it = more.cbegin(); it != more.cend(); ++it)
         values.insert(it.key(), it.value());
-    OrderRows::insertOrder(db(), QStringLiteral("买家") + ddh.left(14), today, hbxh, values);
+    ShippingFixture::insertOrder(db(), ddh, hbxh, values);
 }
 
 void TestShippingList::loadList()

@@ -123,4 +123,15 @@ Result run(const Connection &db, const QString &sql, const QVariantMap &values)
     });
 }
 
+QStringList column(const Connection &db, const QString &sql)
+{
+    const Result q = run(db, sql);
+    if (!q.ok)
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.error));
+    QStringList values;
+    for (const QVariantList &row : q.rows)
+        values << row.value(0).toString();
+    return values;
+}
+
 } // namespace RawSql

@@ -27,5 +27,7 @@ struct Result {
 
 Result run(const Connection &db, const QString &sql, const QVariantList &values = {});
 Result run(const Connection &db, const QString &sql, const QVariantMap &values);
+// The first column of every row, as text; ends the test program when the statement fails.
+QStringList column(const Connection &db, const QString &sql);
 
 } // namespace RawSql
