@@ -26,10 +26,12 @@
 #include <QThread>
 #include <QWidget>
 
+#include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "gridcolumns.h"
 #include "gridvalues.h"
+#include "pagedrowreader.h"
 #include "prompter.h"
 #include "shell.h"
 
@@ -49,33 +51,79 @@ constexpr FormatInfo formats[] = {
     {Format::Rtf, "RTF富文本 (*.RTF)", "rtf"},
 };
 
-QByteArray html(const Table &table)
-{
-    const GridColumns &columns = table.columns();
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
-                                 "<title></title></head><body>\n<table border=\"1\">\n<tr>");
-    for (const QString &title : columns.titles)
-        out += QStringLiteral("<th>") + title.toHtmlEscaped() + QStringLiteral("</th>");
-    out += QStringLiteral("</tr>\n");
-    for (int row = 0; row < table.rowCount(); ++row) {
-        out += QStringLiteral("<tr>");
-        for (int c = 0; c < columns.count(); ++c)
-            out += QStringLiteral("<td>") + table.text(row, c).toHtmlEscaped() +
-                   QStringLiteral("</td>");
-        out += QStringLiteral("</tr>\n");
+// The file a text format is written to: under a temporary name beside the target until it is
+// whole, the bytes passed on in large pieces as the rows come.
+class TextFile {
+public:
+    explicit TextFile(const QString &fileName) : m_file(fileName)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw Error(m_file.errorString().toStdString());
     }
-    out += QStringLiteral("</table>\n</body></html>\n");
-    return out.toUtf8();
+    void add(const QByteArray &bytes)
+    {
+        m_buffer += bytes;
+        if (m_buffer.size() >= flushBytes)
+            flush();
+    }
+    void add(QStringView text)
+    {
+        const qsizetype start = m_buffer.size();
+        m_buffer.resize(start + m_encoder.requiredSpace(text.size()));
+        char *end = m_encoder.appendToBuffer(m_buffer.data() + start, text);
+        m_buffer.resize(end - m_buffer.constData());
+        if (m_buffer.size() >= flushBytes)
+            flush();
+    }
+    void commit()
+    {
+        flush();
+        if (!m_file.commit())
+            throw Error(m_file.errorString().toStdString());
+    }
+
+private:
+    void flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        if (m_file.write(m_buffer) != m_buffer.size())
+            throw Error(m_file.errorString().toStdString());
+        m_buffer.truncate(0);
+    }
+
+    static constexpr qsizetype flushBytes = qsizetype(1) << 20;
+    QSaveFile m_file;
+    QByteArray m_buffer;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
+void writeHtml(Rows &rows, TextFile &out)
+{
+    const GridColumns &columns = rows.columns();
+    QString line = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                                  "<title></title></head><body>\n<table border=\"1\">\n<tr>");
+    for (const QString &title : columns.titles)
+        line += QStringLiteral("<th>") + title.toHtmlEscaped() + QStringLiteral("</th>");
+    line += QStringLiteral("</tr>\n");
+    out.add(line);
+    while (rows.next()) {
+        line = QStringLiteral("<tr>");
+        for (int c = 0; c < columns.count(); ++c)
+            line += QStringLiteral("<td>") + rows.text(c).toHtmlEscaped() + QStringLiteral("</td>");
+        line += QStringLiteral("</tr>\n");
+        out.add(line);
+    }
+    out.add(QStringLiteral("</table>\n</body></html>\n"));
 }
 
 // A text cell that a spreadsheet program would take for a formula gets a leading apostrophe:
 // buyers choose their own nicknames and messages, and such a text must not run when the seller
 // opens the file. Numbers, negative ones too, are no text cells and stay as they are.
-QString spreadsheetCell(const Table &table, int row, int c)
+QString spreadsheetCell(const Rows &rows, int c)
 {
-    const GridColumns &columns = table.columns();
-    QString text = table.text(row, c);
-    if (columns.kinds.at(c) != FieldKind::Text || text.isEmpty())
+    QString text = rows.text(c);
+    if (rows.columns().kinds.at(c) != FieldKind::Text || text.isEmpty())
         return text;
     switch (text.at(0).unicode()) {
     case '=':
@@ -101,21 +149,19 @@ QString flat(QString text)
     return text;
 }
 
-QByteArray plainText(const Table &table)
+void writePlainText(Rows &rows, TextFile &out)
 {
-    const GridColumns &columns = table.columns();
-    QStringList lines;
-    QStringList titles;
+    const GridColumns &columns = rows.columns();
+    QStringList cells;
     for (const QString &title : columns.titles)
-        titles.append(flat(title));
-    lines.append(titles.join(QLatin1Char('\t')));
-    for (int row = 0; row < table.rowCount(); ++row) {
-        QStringList cells;
+        cells.append(flat(title));
+    out.add(QString(cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n")));
+    while (rows.next()) {
+        cells.clear();
         for (int c = 0; c < columns.count(); ++c)
-            cells.append(flat(spreadsheetCell(table, row, c)));
-        lines.append(cells.join(QLatin1Char('\t')));
+            cells.append(flat(spreadsheetCell(rows, c)));
+        out.add(QString(cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n")));
     }
-    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }
 
 QString csvField(QString text)
@@ -124,21 +170,20 @@ QString csvField(QString text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QByteArray csv(const Table &table)
+void writeCsv(Rows &rows, TextFile &out)
 {
-    const GridColumns &columns = table.columns();
-    QString out;
-    QStringList titles;
+    const GridColumns &columns = rows.columns();
+    out.add(QByteArray("\xEF\xBB\xBF"));
+    QStringList cells;
     for (const QString &title : columns.titles)
-        titles.append(csvField(title));
-    out += titles.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    for (int row = 0; row < table.rowCount(); ++row) {
-        QStringList cells;
+        cells.append(csvField(title));
+    out.add(QString(cells.join(QLatin1Char(',')) + QStringLiteral("\r\n")));
+    while (rows.next()) {
+        cells.clear();
         for (int c = 0; c < columns.count(); ++c)
-            cells.append(csvField(spreadsheetCell(table, row, c)));
-        out += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+            cells.append(csvField(spreadsheetCell(rows, c)));
+        out.add(QString(cells.join(QLatin1Char(',')) + QStringLiteral("\r\n")));
     }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
 }
 
 QByteArray rtfText(const QString &text)
@@ -162,10 +207,10 @@ QByteArray rtfText(const QString &text)
     return out;
 }
 
-QByteArray rtf(const Table &table)
+void writeRtf(Rows &rows, TextFile &out)
 {
-    const GridColumns &columns = table.columns();
-    QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil SimSun;}}\\uc1\\f0\\fs20\n";
+    const GridColumns &columns = rows.columns();
+    out.add(QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil SimSun;}}\\uc1\\f0\\fs20\n"));
     QByteArray rowStart = "\\trowd\\trgaph60";
     int right = 0;
     for (int c = 0; c < columns.count(); ++c) {
@@ -174,30 +219,22 @@ QByteArray rtf(const Table &table)
                     QByteArray::number(right);
     }
     auto addRow = [&](const QStringList &cells, bool bold) {
-        out += rowStart + '\n';
+        QByteArray row = rowStart + '\n';
         for (const QString &cell : cells)
-            out += "\\pard\\intbl" + QByteArray(bold ? "\\b " : " ") + rtfText(cell) +
+            row += "\\pard\\intbl" + QByteArray(bold ? "\\b " : " ") + rtfText(cell) +
                    QByteArray(bold ? "\\b0" : "") + "\\cell\n";
-        out += "\\row\n";
+        row += "\\row\n";
+        out.add(row);
     };
     addRow(columns.titles, true);
-    for (int row = 0; row < table.rowCount(); ++row) {
-        QStringList cells;
+    QStringList cells;
+    while (rows.next()) {
+        cells.clear();
         for (int c = 0; c < columns.count(); ++c)
-            cells.append(table.text(row, c));
+            cells.append(rows.text(c));
         addRow(cells, false);
     }
-    out += "\\pard\\par\n}\n";
-    return out;
-}
-
-void writeBytes(const QString &fileName, const QByteArray &bytes)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(file.errorString().toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(file.errorString().toStdString());
+    out.add(QByteArray("\\pard\\par\n}\n"));
 }
 
 // Excel counts days from 1899-12-30 on the wall clock: a moment's serial is its day and time
@@ -259,7 +296,7 @@ QString createBeside(const QFileInfo &target)
     throw Error(QStringLiteral("无法在 %1 中建立临时文件").arg(folder).toStdString());
 }
 
-void writeXlsx(const Table &table, const QString &fileName, SheetLook look)
+void writeXlsx(Rows &rows, const QString &fileName, SheetLook look)
 {
     const QFileInfo target(fileName);
     if (target.isDir())
@@ -283,7 +320,7 @@ void writeXlsx(const Table &table, const QString &fileName, SheetLook look)
     if (!book)
         throw Error(std::strerror(errno));
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    const GridColumns &columns = table.columns();
+    const GridColumns &columns = rows.columns();
     lxw_format *title = workbook_add_format(book);
     if (look.forOpening) {
         format_set_font_name(title, "宋体");
@@ -305,11 +342,10 @@ void writeXlsx(const Table &table, const QString &fileName, SheetLook look)
                              nullptr);
     }
     Utf8Buffer utf8;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const auto r = lxw_row_t(row + 1);
+    for (lxw_row_t r = 1; rows.next(); ++r) {
         for (int c = 0; c < columns.count(); ++c) {
             const auto col = lxw_col_t(c);
-            const QVariant &value = table.value(row, c);
+            const QVariant &value = rows.value(c);
             switch (columns.kinds.at(c)) {
             case FieldKind::Currency:
             case FieldKind::Double:
@@ -337,7 +373,7 @@ void writeXlsx(const Table &table, const QString &fileName, SheetLook look)
                 }
                 [[fallthrough]];
             default:
-                worksheet_write_string(sheet, r, col, utf8.of(table.text(row, c)), nullptr);
+                worksheet_write_string(sheet, r, col, utf8.of(rows.text(c)), nullptr);
             }
         }
     }
@@ -433,33 +469,108 @@ QString Table::text(int row, int column) const
     return GridValues::filterText(value(row, column), m_columns.kinds.at(column));
 }
 
+QString Rows::text(int column) const
+{
+    return GridValues::filterText(value(column), columns().kinds.at(column));
+}
+
+namespace {
+
+class TableRows : public Rows {
+public:
+    explicit TableRows(const Table &table) : m_table(table) {}
+    const GridColumns &columns() const override { return m_table.columns(); }
+    bool next() override { return ++m_row < m_table.rowCount(); }
+    const QVariant &value(int column) const override { return m_table.value(m_row, column); }
+
+private:
+    const Table &m_table;
+    int m_row = -1;
+};
+
+class CopiedRows : public TableRows {
+public:
+    explicit CopiedRows(Table table) : TableRows(m_kept), m_kept(std::move(table)) {}
+
+private:
+    Table m_kept;
+};
+
+// The rows of a paged data set, read again page by page on a connection of their own.
+class PagedRows : public Rows {
+public:
+    PagedRows(PagedRowsSnapshot snapshot, const GridColumns &columns)
+        : m_reader(std::move(snapshot)), m_columns(columns), m_values(size_t(columns.count()))
+    {
+    }
+    const GridColumns &columns() const override { return m_columns; }
+    bool next() override
+    {
+        try {
+            if (!m_reader.next())
+                return false;
+        } catch (const DatabaseError &error) {
+            throw Error(error.what());
+        }
+        for (int c = 0; c < m_columns.count(); ++c)
+            m_values[size_t(c)] = m_reader.value(m_columns.fieldIndexes.at(c));
+        return true;
+    }
+    const QVariant &value(int column) const override { return m_values[size_t(column)]; }
+
+private:
+    PagedRowReader m_reader;
+    GridColumns m_columns;
+    std::vector<QVariant> m_values; // of the current row
+};
+
+} // namespace
+
+std::unique_ptr<Rows> rowsOf(const DataSet &set, const GridColumns &columns)
+{
+    PagedRowsSnapshot snapshot;
+    if (set.pagedSnapshot(&snapshot)) {
+        try {
+            return std::make_unique<PagedRows>(std::move(snapshot), columns);
+        } catch (const DatabaseError &) {
+            // A statement another connection cannot run (over a temporary table, say): the
+            // cells are copied through the data set's own connection instead, which reports
+            // its own failures.
+        }
+    }
+    return std::make_unique<CopiedRows>(Table::of(set, columns));
+}
+
 void write(const DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
            SheetLook look)
 {
-    write(Table::of(set, columns), fileName, format, look);
+    write(*rowsOf(set, columns), fileName, format, look);
 }
 
 void write(const Table &table, const QString &fileName, Format format, SheetLook look)
 {
+    TableRows rows(table);
+    write(rows, fileName, format, look);
+}
+
+void write(Rows &rows, const QString &fileName, Format format, SheetLook look)
+{
     if (QFileInfo(fileName).isDir())
         throw Error(QStringLiteral("%1 是一个文件夹").arg(fileName).toStdString());
-    switch (format) {
-    case Format::Xlsx:
-        writeXlsx(table, fileName, look);
-        return;
-    case Format::Html:
-        writeBytes(fileName, html(table));
-        return;
-    case Format::Text:
-        writeBytes(fileName, plainText(table));
-        return;
-    case Format::Csv:
-        writeBytes(fileName, csv(table));
-        return;
-    case Format::Rtf:
-        writeBytes(fileName, rtf(table));
+    if (format == Format::Xlsx) {
+        writeXlsx(rows, fileName, look);
         return;
     }
+    TextFile out(fileName);
+    if (format == Format::Html)
+        writeHtml(rows, out);
+    else if (format == Format::Text)
+        writePlainText(rows, out);
+    else if (format == Format::Csv)
+        writeCsv(rows, out);
+    else
+        writeRtf(rows, out);
+    out.commit();
 }
 
 } // namespace GridExport
@@ -530,23 +641,24 @@ QWidget *visibleWaitWindow()
 namespace {
 
 // The export being written on its own thread. It lives on the window's thread: the worker
-// only writes the copied cells and leaves its failure text behind.
+// only writes the rows taken for it and leaves its failure text behind.
 class ExportJob : public QObject {
 public:
-    ExportJob(GridExport::Table table, const QString &fileName, GridExport::Format format,
-              bool openAfter, QWidget *window)
-        : m_fileName(fileName), m_openAfter(openAfter), m_window(window)
+    ExportJob(std::unique_ptr<GridExport::Rows> rows, const QString &fileName,
+              GridExport::Format format, bool openAfter, QWidget *window)
+        : m_rows(std::move(rows)), m_fileName(fileName), m_openAfter(openAfter), m_window(window)
     {
         const GridExport::SheetLook look{openAfter};
-        m_thread = QThread::create([this, table = std::move(table), fileName, format, look] {
+        m_thread = QThread::create([this, fileName, format, look] {
             try {
-                GridExport::write(table, fileName, format, look);
+                GridExport::write(*m_rows, fileName, format, look);
             } catch (const std::exception &error) {
                 // Nothing is left behind: the file is written aside and put in place only
                 // when whole.
                 m_failure = QStringLiteral("没有导出：文件“%1”没有写成。\n%2")
                                 .arg(fileName, QString::fromStdString(error.what()));
             }
+            m_rows.reset(); // a connection of its own is closed on the thread that used it
         });
         connect(m_thread, &QThread::finished, this, &ExportJob::finish);
         if (m_window)
@@ -603,6 +715,7 @@ private:
             Prompter::instance().failure(QStringLiteral("无法打开文件：%1").arg(m_fileName));
     }
 
+    std::unique_ptr<GridExport::Rows> m_rows; // read by the worker alone once it started
     QThread *m_thread = nullptr;
     QString m_fileName;
     bool m_openAfter;
@@ -638,9 +751,9 @@ void ExportGrid(DataGrid *grid, bool openAfter)
     const QString fileName = GridExport::withExtension(name, format);
     const bool asSheet = format == GridExport::Format::Xlsx && openAfter;
     ShowWait(QStringLiteral("请稍候"));
-    // The cells are copied here, so the window may change the data set while the file is
-    // written.
-    auto *job = new ExportJob(GridExport::Table::of(*set, GridColumns::of(*grid)), fileName, format,
+    // What the file is written from is taken here, so the window may change the data set while
+    // the file is written.
+    auto *job = new ExportJob(GridExport::rowsOf(*set, GridColumns::of(*grid)), fileName, format,
                               asSheet, grid->window());
     ExportJob::running() = job;
     job->start();

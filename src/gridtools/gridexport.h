@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -70,6 +71,26 @@ private:
     std::vector<QVariant, LargeAllocator<QVariant>> m_values; // row by row
 };
 
+// The rows a file is written from, one after another, on the thread that writes it.
+class Rows {
+public:
+    virtual ~Rows() = default;
+    virtual const GridColumns &columns() const = 0;
+    // To the next row, the first at the first call; false after the last. Throws Error.
+    virtual bool next() = 0;
+    // A cell of the current row, in the data set's form.
+    virtual const QVariant &value(int column) const = 0;
+    // The text of a cell as the grid cell shows it.
+    QString text(int column) const;
+};
+
+// The rows of the data set in its visible order, taken on the window's thread so that the file
+// can be written on another while the window goes on changing the set. A data set that reads
+// its rows by page gives the keys of its rows, which are then read again page by page on a
+// connection of the export's own, as the file stood when they were taken; any other data set,
+// or one with a row being edited, has its cells copied (Table).
+std::unique_ptr<Rows> rowsOf(const DataSet &set, const GridColumns &columns);
+
 // Writes the titles and then every row of the data set, in its visible order, of the columns.
 // The file is written under a temporary name in the same folder and then renamed over the
 // chosen name, so a failure leaves no half file and an older file intact. A new file gets the
@@ -78,8 +99,9 @@ private:
 // Error.
 void write(const DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
            SheetLook look = {});
-// The same for cells already copied; safe on any thread.
+// The same for cells already copied, or rows read as they are written; safe on any thread.
 void write(const Table &table, const QString &fileName, Format format, SheetLook look = {});
+void write(Rows &rows, const QString &fileName, Format format, SheetLook look = {});
 
 // Whether an export started by ExportGrid is still being written.
 bool exportRunning();

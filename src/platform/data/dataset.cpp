@@ -19,6 +19,7 @@
 #include "datasetcolumns.h"
 #include "displaytext.h"
 #include "handlerguard.h"
+#include "pagedrowreader.h"
 #include "rowwriteback.h"
 #include "schemacatalogue.h"
 #include "sqlstatement.h"
@@ -582,51 +583,9 @@ void DataSet::Private::describe(SqlStatement &statement, const QString &text)
 
 void DataSet::Private::readRow(SqlStatement &statement)
 {
-    sqlite3_stmt *handle = statement.handle();
     const int count = int(columns.size());
-    {
-        for (int c = 0; c < count; ++c) {
-            DataColumn &column = columns[c];
-            // One call per cell finds the value; the value calls then read it in place.
-            sqlite3_value *value = sqlite3_column_value(handle, c);
-            const int type = sqlite3_value_type(value);
-            switch (column.storage) {
-            case DataColumn::Strings:
-                if (type == SQLITE_NULL) {
-                    column.texts.append(QString());
-                } else {
-                    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-                    column.texts.appendUtf8(text, sqlite3_value_bytes(value));
-                }
-                break;
-            case DataColumn::Reals:
-                column.reals.push_back(type == SQLITE_NULL ? 0.0 : sqlite3_value_double(value));
-                column.nulls.push_back(type == SQLITE_NULL);
-                break;
-            case DataColumn::Ints:
-                column.ints.push_back(type == SQLITE_NULL ? 0
-                                      : type == SQLITE_FLOAT
-                                          ? std::llround(sqlite3_value_double(value))
-                                          : sqlite3_value_int64(value));
-                column.nulls.push_back(type == SQLITE_NULL);
-                break;
-            case DataColumn::Dates: {
-                qint64 packed = 0;
-                bool valid = false;
-                if (type == SQLITE_TEXT) {
-                    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-                    valid = StoredDate::parse(text, sqlite3_value_bytes(value), &packed);
-                }
-                column.ints.push_back(packed);
-                column.nulls.push_back(!valid);
-                break;
-            }
-            case DataColumn::Variants:
-                column.variants.push_back(statement.columnValue(c));
-                break;
-            }
-        }
-    }
+    for (int c = 0; c < count; ++c)
+        columns[c].appendFrom(statement, c);
     ++rawCount;
 }
 
@@ -1629,6 +1588,24 @@ void DataSet::setPagedRows(bool paged)
 bool DataSet::isPaged() const
 {
     return d->paged;
+}
+
+bool DataSet::pagedSnapshot(PagedRowsSnapshot *snapshot) const
+{
+    if (!d->paged || d->state != State::Browse || !d->pageStatement || !d->db.isOpen() ||
+        sqlite3_get_autocommit(d->db.handle()) == 0 ||
+        std::any_of(d->keys.begin(), d->keys.end(), [](qint64 key) { return key < 0; }))
+        return false;
+    snapshot->databaseFile = d->db.path();
+    snapshot->pageSql = d->pageStatement->sql();
+    snapshot->pageKeys = Private::pageRows;
+    snapshot->params = d->pageNeedsParams ? d->params : QVariantMap();
+    snapshot->columns.clear();
+    for (const DataColumn &column : d->columns)
+        snapshot->columns.push_back(column.withoutValues());
+    snapshot->keyField = d->idField;
+    snapshot->keys = d->keys;
+    return true;
 }
 
 QVariant DataSet::total(int field, Total kind) const

@@ -25,6 +25,8 @@
 //
 // Moving the current row, sorting, filtering, reopening and closing first post a pending edit
 // (or drop an appended row that was never changed), so no edit is lost on the way.
+struct PagedRowsSnapshot;
+
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +60,11 @@ public:
     // the next open. A detail, or a data set with a predicate filter, reads all of its rows.
     void setPagedRows(bool paged);
     bool isPaged() const; // the open rows are read by page
+    // What a paged data set shows, for reading its rows again on another thread
+    // (PagedRowReader). False, leaving the snapshot as it was, when the rows are not paged, a
+    // row is being edited or appended, or the connection holds changes not yet committed,
+    // which another connection would not see.
+    bool pagedSnapshot(PagedRowsSnapshot *snapshot) const;
 
     void open(); // runs the statement; throws DatabaseError; current row is the first
                  // and the local sort is dropped (the statement's order holds)

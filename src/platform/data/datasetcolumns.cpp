@@ -1,7 +1,12 @@
 #include "datasetcolumns.h"
 
+#include <cmath>
+
+#include <sqlite3.h>
+
 #include <QDateTime>
 
+#include "sqlstatement.h"
 #include "storeddate.h"
 
 void TextColumn::appendText(const QString &text)
@@ -194,6 +199,18 @@ void DataColumn::appendEmpty()
     nulls.push_back(true);
 }
 
+DataColumn DataColumn::withoutValues() const
+{
+    DataColumn column;
+    column.name = name;
+    column.kind = kind;
+    column.storage = storage;
+    column.origin = origin;
+    column.fromExpression = fromExpression;
+    column.writable = writable;
+    return column;
+}
+
 void DataColumn::clearValues()
 {
     texts = TextColumn();
@@ -279,5 +296,46 @@ void DataColumn::settleExpressionKind()
             if (value.metaType().id() == QMetaType::LongLong)
                 value = QVariant(double(value.toLongLong()));
         }
+    }
+}
+
+void DataColumn::appendFrom(const SqlStatement &statement, int column)
+{
+    // One call per cell finds the value; the value calls then read it in place.
+    sqlite3_value *value = sqlite3_column_value(statement.handle(), column);
+    const int type = sqlite3_value_type(value);
+    switch (storage) {
+    case Strings:
+        if (type == SQLITE_NULL) {
+            texts.append(QString());
+        } else {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            texts.appendUtf8(text, sqlite3_value_bytes(value));
+        }
+        break;
+    case Reals:
+        reals.push_back(type == SQLITE_NULL ? 0.0 : sqlite3_value_double(value));
+        nulls.push_back(type == SQLITE_NULL);
+        break;
+    case Ints:
+        ints.push_back(type == SQLITE_NULL    ? 0
+                       : type == SQLITE_FLOAT ? std::llround(sqlite3_value_double(value))
+                                              : sqlite3_value_int64(value));
+        nulls.push_back(type == SQLITE_NULL);
+        break;
+    case Dates: {
+        qint64 packed = 0;
+        bool valid = false;
+        if (type == SQLITE_TEXT) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            valid = StoredDate::parse(text, sqlite3_value_bytes(value), &packed);
+        }
+        ints.push_back(packed);
+        nulls.push_back(!valid);
+        break;
+    }
+    case Variants:
+        variants.push_back(statement.columnValue(column));
+        break;
     }
 }

@@ -10,6 +10,8 @@
 
 #include "sqlvalue.h"
 
+class SqlStatement;
+
 // The texts of one field. Most text columns of the order table repeat a few hundred values
 // (status, province, courier, shop, flags): such a column keeps a 4-byte code per row into a
 // pool of its distinct texts. A column with many distinct values (order numbers, addresses)
@@ -116,7 +118,11 @@ struct DataColumn {
     void set(int raw, const QVariant &value); // value in stored form
     void reserve(qsizetype rows);
     void appendEmpty();
+    // Appends the value of a column of the statement's current row, read as this field holds it.
+    void appendFrom(const SqlStatement &statement, int column);
     void remove(int raw);
+    // What the column is, without its values.
+    DataColumn withoutValues() const;
     // Drops every value and keeps what the column is: a paged data set refills it.
     void clearValues();
     // True when the cell equals a value given in stored form (text without regard to case).
