@@ -26,6 +26,7 @@
 #include "gridexport.h"
 #include "gridfixture.h"
 #include "messageboxprompter.h"
+#include "pagedrowreader.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
 #include "testwaits.h"
@@ -126,6 +127,27 @@ QByteArray contents(const QString &file)
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
+// The cells of a workbook, which also carries the time it was made.
+QJsonDocument workbookCells(const QString &file)
+{
+    const char *cells = R"(
+import json, sys, openpyxl
+rows = [[c.value if not hasattr(c.value, 'isoformat') else c.value.isoformat() for c in row]
+        for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows()]
+print(json.dumps(rows))
+)";
+    return runPython(QString::fromUtf8(cells), file);
+}
+
+// The grid's data set reads its rows by page from now on, as the order list does.
+void readByPage(GridFixture &fixture)
+{
+    fixture.set()->setPagedRows(true);
+    fixture.set()->close();
+    fixture.set()->open();
+    QVERIFY(fixture.set()->isPaged());
+}
+
 } // namespace
 
 class TestGridExport : public QObject {
@@ -150,7 +172,11 @@ private Q_SLOTS:
     void cancelWritesNothing();
     void exportRunsBesideTheWindow_data();
     void exportRunsBesideTheWindow();
+    void pagedListWritesTheSameFile_data();
+    void pagedListWritesTheSameFile();
+    void closingWaitsForTheExport_data();
     void closingWaitsForTheExport();
+    void exportFailuresAreShown_data();
     void exportFailuresAreShown();
 };
 
@@ -605,22 +631,107 @@ void TestGridExport::exportRunsBesideTheWindow()
         return;
     }
     // A workbook carries the time it was made: its cells are compared.
-    const char *cells = R"(
-import json, sys, openpyxl
-rows = [[c.value if not hasattr(c.value, 'isoformat') else c.value.isoformat() for c in row]
-        for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows()]
-print(json.dumps(rows))
-)";
-    const QJsonDocument read = runPython(QString::fromUtf8(cells), written);
+    const QJsonDocument read = workbookCells(written);
     QCOMPARE(read.array().size(), 5001);
-    QCOMPARE(read, runPython(QString::fromUtf8(cells), expected));
+    QCOMPARE(read, workbookCells(expected));
+}
+
+void TestGridExport::pagedListWritesTheSameFile_data()
+{
+    exportRunsBesideTheWindow_data();
+}
+
+// A list read by page is written from its keys, its rows read again on the export's own
+// connection: the file is the one its rows held in memory give, and what the window does to
+// the list meanwhile does not reach it.
+void TestGridExport::pagedListWritesTheSameFile()
+{
+    QFETCH(int, format);
+    GridFixture fixture;
+    // Several pages of rows besides the fixture's: Chinese texts, amounts, counts, dates with
+    // and without a time, and NULLs in every kind of column.
+    RawSql::run(fixture.db(),
+                QStringLiteral(
+                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 700)"
+                    " insert into tb_dd (ddh, tbyhm, kdmc, shdz, kdfy, gmsl, xdsj, bz)"
+                    " select '2013' || i, case when i % 9 = 0 then null else"
+                    " substr('张李王赵abcABD', 1 + i % 9, 1) || (i % 37) end, '申通',"
+                    " '地址' || i, case when i % 13 = 0 then null else i % 97 * 0.25 end,"
+                    " case when i % 17 = 0 then null else i % 7 - 2 end,"
+                    " case when i % 11 = 0 then null when i % 2 = 0 then '2012-03-04 00:00:00'"
+                    " else '2012-03-04 10:20:30' end,"
+                    " case when i % 5 = 0 then '=1+' || i else 'x' || i end from n"));
+    const QList<QPair<QString, Qt::SortOrder>> sort{{QStringLiteral("kdfy"), Qt::DescendingOrder},
+                                                    {QStringLiteral("tbyhm"), Qt::AscendingOrder},
+                                                    {QStringLiteral("ddh"), Qt::AscendingOrder}};
+    const QString filter = QStringLiteral("gmsl is null or gmsl <> :skip");
+    const QVariantMap filterValues{{QStringLiteral("skip"), 3}};
+
+    DataSet memory;
+    memory.setDatabase(fixture.db());
+    memory.setSql(fixture.set()->sql());
+    memory.open();
+    memory.sortBy(sort);
+    memory.setSqlFilter(filter, filterValues);
+    QVERIFY(memory.rowCount() > 600);
+    const QDir folder(fixture.folder());
+    const QString extension = GridExport::extension(Format(format));
+    const QString expected = folder.filePath(QStringLiteral("expected.") + extension);
+    GridExport::write(memory, GridColumns::of(*fixture.grid()), expected, Format(format));
+
+    readByPage(fixture);
+    DataSet *paged = fixture.set();
+    paged->sortBy(sort);
+    paged->setSqlFilter(filter, filterValues);
+    QCOMPARE(paged->rowCount(), memory.rowCount());
+    PagedRowsSnapshot snapshot;
+    QVERIFY(paged->pagedSnapshot(&snapshot)); // the export takes the keys, not the cells
+
+    AnsweredBoxes prompter;
+    prompter.path = folder.filePath(QStringLiteral("out"));
+    prompter.filter = GridExport::filters().at(format);
+    ExportGrid(fixture.grid(), false);
+    QVERIFY(GridExport::exportRunning());
+    // The window edits, deletes, adds and filters while the file is written.
+    paged->setCurrentRow(0);
+    paged->edit();
+    paged->setField(QStringLiteral("tbyhm"), QStringLiteral("改过"));
+    paged->post();
+    paged->setCurrentRow(5);
+    paged->deleteCurrent();
+    paged->append();
+    paged->setField(QStringLiteral("ddh"), QStringLiteral("新单"));
+    paged->post();
+    paged->setSqlFilter(QStringLiteral("gmsl = :one"), {{QStringLiteral("one"), 1}});
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 300000);
+    QVERIFY(!visibleWaitWindow());
+    QCOMPARE(prompter.boxes, QStringList()); // no failure
+
+    const QString written = prompter.path + QLatin1Char('.') + extension;
+    if (Format(format) != Format::Xlsx) {
+        QCOMPARE(contents(written), contents(expected));
+        return;
+    }
+    const QJsonDocument read = workbookCells(written);
+    QCOMPARE(read.array().size(), memory.rowCount() + 1);
+    QCOMPARE(read, workbookCells(expected));
+}
+
+void TestGridExport::closingWaitsForTheExport_data()
+{
+    QTest::addColumn<bool>("paged");
+    QTest::newRow("in memory") << false;
+    QTest::newRow("by page") << true;
 }
 
 // Closing the grid's window while the file is written waits for it: the file is whole.
 void TestGridExport::closingWaitsForTheExport()
 {
+    QFETCH(bool, paged);
     GridFixture fixture;
     fixture.fillRows(5000);
+    if (paged)
+        readByPage(fixture);
     const QDir folder(fixture.folder());
     const QString expected = folder.filePath(QStringLiteral("expected.csv"));
     GridExport::write(*fixture.set(), GridColumns::of(*fixture.grid()), expected, Format::Csv);
@@ -640,11 +751,19 @@ void TestGridExport::closingWaitsForTheExport()
              QStringList());
 }
 
+void TestGridExport::exportFailuresAreShown_data()
+{
+    closingWaitsForTheExport_data();
+}
+
 // A file that cannot be written is shown in the failure box once the writing has ended, and
 // leaves nothing behind.
 void TestGridExport::exportFailuresAreShown()
 {
+    QFETCH(bool, paged);
     GridFixture fixture;
+    if (paged)
+        readByPage(fixture);
     const QDir folder(fixture.folder());
     QVERIFY(folder.mkpath(QStringLiteral("locked")));
     QFile::setPermissions(folder.filePath(QStringLiteral("locked")),
