@@ -4,8 +4,8 @@
 // - the batch copy of the rows into a scratch table, against a bare insert of the same
 //   values (already in stored form) into a table of the same columns, one transaction;
 // - the grouping query, against the same statement run bare;
-// - the xlsx export of every column, against libxlsxwriter in constant_memory mode writing
-//   the same cells with the same formats;
+// - the xlsx export of every column, from the rows in memory and from the list read by page,
+//   against libxlsxwriter in constant_memory mode writing the same cells with the same formats;
 // - the condition filter, against the same tests on the cells in memory.
 //
 // Usage: bench_gridtools [rows] [runs]   (default 100000 rows, 3 runs)
@@ -263,6 +263,17 @@ int main(int argc, char **argv)
     std::printf("xlsx export: %d columns; %lld and %lld bytes\n", columns.count(),
                 QFile(xlsx).size(), QFile(QString::fromStdString(floorXlsx)).size());
     compare("xlsx export", exported, "libxlsxwriter constant_memory, same cells", bareExport, 1.5);
+    // The same list read by page, as the order list is: its rows are read again, page by page,
+    // on the export's own connection as the file is written, which the floor does not do.
+    DataSet byPage;
+    byPage.setDatabase(db);
+    byPage.setPagedRows(true);
+    byPage.setSql(set.sql());
+    byPage.open();
+    const Runs exportedByPage =
+        measure(runs, [&] { GridExport::write(byPage, columns, xlsx, GridExport::Format::Xlsx); });
+    compare("xlsx export of the list read by page", exportedByPage,
+            "libxlsxwriter constant_memory, same cells", bareExport, 1.5);
 
     // Condition filter (its fragment run by SQLite on each row in memory), against the same
     // tests written in C++ on the cells in memory.

@@ -322,17 +322,25 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         ExportAnswer answer;
         answer.path = QDir(exportFolder.path()).filePath(QStringLiteral("orders"));
         Prompter::install(&answer);
+        const long residentBeforeKb = ProcessFigures::residentKilobytes();
         const double exportStart = BenchFigures::now();
         ExportGrid(page->grid(page->activeTab()), false);
         const double copied = BenchFigures::now() - exportStart;
+        long residentPeakKb = ProcessFigures::residentKilobytes();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(shots).filePath(
             QStringLiteral("orderlist_%1_export.png").arg(orders->rowCount())));
-        while (GridExport::exportRunning())
+        // The resident memory looked at while the file is written, every 100 ms at most.
+        while (GridExport::exportRunning()) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        std::printf("export of %d rows: %.0f ms to copy the cells, %.0f ms in all\n",
-                    orders->rowCount(), copied, BenchFigures::now() - exportStart);
+            residentPeakKb = std::max(residentPeakKb, ProcessFigures::residentKilobytes());
+        }
+        std::printf("export of %d rows: %.0f ms on the window's thread before the file is "
+                    "written (taking the rows), %.0f ms in all; resident memory %.0f MB before, "
+                    "at most %.0f MB while written\n",
+                    orders->rowCount(), copied, BenchFigures::now() - exportStart,
+                    double(residentBeforeKb) / 1024.0, double(residentPeakKb) / 1024.0);
         Prompter::install(nullptr);
     }
     std::printf("memory of the query process: peak %.0f MB, %.0f MB above the window before the "
