@@ -502,6 +502,7 @@ public:
     PagedRows(PagedRowsSnapshot snapshot, const GridColumns &columns)
         : m_reader(std::move(snapshot)), m_columns(columns), m_values(size_t(columns.count()))
     {
+        m_reader.readOnly(columns.fieldIndexes);
     }
     const GridColumns &columns() const override { return m_columns; }
     bool next() override

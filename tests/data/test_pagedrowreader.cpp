@@ -118,6 +118,21 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!reader.next());
+
+        // A reader of a few fields gives those alike and nothing for the others.
+        QVERIFY(set.pagedSnapshot(&snapshot));
+        PagedRowReader few(std::move(snapshot));
+        const int buyer = set.fieldIndex(QStringLiteral("tbyhm"));
+        const int date = set.fieldIndex(QStringLiteral("sjcjrq"));
+        few.readOnly({date, buyer});
+        int row = 0;
+        while (few.next()) {
+            QCOMPARE(few.value(buyer), expected.at(row).at(buyer));
+            QCOMPARE(few.value(date), expected.at(row).at(date));
+            QVERIFY(few.value(set.fieldIndex(QStringLiteral("ddh"))).isNull());
+            ++row;
+        }
+        QCOMPARE(row, expected.size());
     }
 
     // The reader sees the file as it was when it was made: writes afterwards, by the data

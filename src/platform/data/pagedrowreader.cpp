@@ -22,6 +22,7 @@ PagedRowReader::PagedRowReader(PagedRowsSnapshot snapshot)
     m_statement =
         std::make_unique<SqlStatement>(m_db, m_snapshot.pageSql, SqlStatement::Use::Reused);
     m_page = m_snapshot.columns;
+    m_decoded.assign(m_page.size(), true);
     for (int i = 0; i < m_snapshot.pageKeys; ++i)
         m_keyNames.append(QStringLiteral("pagekey%1").arg(i));
 }
@@ -49,9 +50,18 @@ bool PagedRowReader::next()
     return false;
 }
 
+void PagedRowReader::readOnly(const QList<int> &fields)
+{
+    std::fill(m_decoded.begin(), m_decoded.end(), false);
+    for (const int field : fields) {
+        if (field >= 0 && field < int(m_decoded.size()))
+            m_decoded[size_t(field)] = true;
+    }
+}
+
 QVariant PagedRowReader::value(int field) const
 {
-    if (m_row < 0 || field < 0 || field >= int(m_page.size()))
+    if (m_row < 0 || field < 0 || field >= int(m_page.size()) || !m_decoded[size_t(field)])
         return {};
     return m_page[size_t(field)].get(m_row);
 }
@@ -80,8 +90,10 @@ void PagedRowReader::readPage()
         if (rowOfKey.contains(key))
             continue;
         rowOfKey.insert(key, rows++);
-        for (int c = 0; c < int(m_page.size()); ++c)
-            m_page[size_t(c)].appendFrom(statement, c);
+        for (int c = 0; c < int(m_page.size()); ++c) {
+            if (m_decoded[size_t(c)])
+                m_page[size_t(c)].appendFrom(statement, c);
+        }
     }
     statement.reset();
     m_rowsOfPage.clear();

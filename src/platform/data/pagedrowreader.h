@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -40,6 +41,9 @@ public:
     PagedRowReader &operator=(const PagedRowReader &) = delete;
 
     const PagedRowsSnapshot &snapshot() const { return m_snapshot; }
+    // Only these fields are decoded from now on, the others read as null: for a caller that
+    // needs a few fields of many.
+    void readOnly(const QList<int> &fields);
     // To the next row, the first at the first call; a row deleted since the keys were read is
     // passed over. False after the last. Throws DatabaseError.
     bool next();
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<SqlStatement> m_statement;
     QStringList m_keyNames;
     std::vector<DataColumn> m_page; // the rows of the current page
+    std::vector<bool> m_decoded;    // by field: read into m_page
     std::vector<int> m_rowsOfPage;  // the row in m_page of each key of the page, -1 when gone
     size_t m_pageStart = 0;         // index of the page's first key
     size_t m_next = 0;              // index of the next key to move to
