@@ -139,27 +139,22 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // The paint itself runs after this filter: the moment is taken by the first call
-        // posted from within it, which runs once the paint is done.
-        if (event->type() == QEvent::Paint && !m_waiting && !painted && m_orders->rowsRead() > 0) {
-            m_waiting = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    paintedAt = BenchFigures::now();
-                    painted = true;
-                    m_waiting = false;
-                },
-                Qt::QueuedConnection);
-        }
-        return QObject::eventFilter(watched, event);
+        // The view paints inside this filter, so the moment taken is the one the paint ended.
+        if (event->type() != QEvent::Paint || m_inside || painted || m_orders->rowsRead() == 0)
+            return QObject::eventFilter(watched, event);
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inside = false;
+        paintedAt = BenchFigures::now();
+        painted = true;
+        return true;
     }
 
-    void rearm() { painted = m_waiting = false; }
+    void rearm() { painted = false; }
 
 private:
     DataSet *m_orders;
-    bool m_waiting = false;
+    bool m_inside = false;
 };
 
 RefreshRuns measureRefresh(int runs, MainWindow &window, OrderListPage *page, DataSet *orders)
