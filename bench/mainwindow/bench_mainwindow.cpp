@@ -344,7 +344,11 @@ int measureQueries(int argc, char *argv[], const QString &folder)
                                       DataGrid::FooterKind::Sum);
             GridValues::aggregate(*orders, QStringLiteral("iid"), DataGrid::FooterKind::Count);
         },
-        [&] { window.refreshOrders(); });
+        [&] {
+            // Over the whole list: the rows read after the first screen are timed above.
+            window.refreshOrders();
+            orders->readPendingRows();
+        });
     const Runs floorFooters = measure(3, [&] {
         for (const char *field : {"kdfy", "gmsl", "hjje"}) {
             BareSqlite::Statement query(bare, std::string("select total(") + field + ")" + where);
