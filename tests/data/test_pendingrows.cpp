@@ -254,6 +254,38 @@ private Q_SLOTS:
         QCOMPARE(orders.currentRow(), 9);
     }
 
+    // The current row deleted elsewhere before the rest came: an edit or delete of it must
+    // not fall on the row that took its place.
+    void currentRowGoneBeforeTheRest_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("edit") << true;
+        QTest::newRow("delete") << false;
+    }
+
+    void currentRowGoneBeforeTheRest()
+    {
+        QFETCH(bool, edit);
+        DataSet orders;
+        openList(orders, m_db, true);
+        orders.setCurrentRow(3);
+        execute(QStringLiteral("delete from tb_ddb where ddh = '%1'")
+                    .arg(orders.text(QStringLiteral("ddh"))));
+        if (edit)
+            QVERIFY_THROWS_EXCEPTION(
+                DatabaseError, orders.setField(QStringLiteral("tbyhm"), QStringLiteral("改")));
+        else
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, orders.deleteCurrent());
+        QCOMPARE(orders.state(), DataSet::State::Browse);
+        Query left(m_db);
+        left.setSql(QStringLiteral("select count(*), sum(tbyhm = '改') from tb_ddb"));
+        left.exec();
+        QVERIFY(left.next());
+        QCOMPARE(left.value(0).toInt(), Orders - 1);
+        QCOMPARE(left.value(1).toInt(), 0);
+        QCOMPARE(walk(orders), expected());
+    }
+
     // A failure of the read from the event loop shows in the failure box; the rows stay
     // pending, and the next call that needs them reads them.
     void failedRestIsShownAndReadAgain()

@@ -508,6 +508,20 @@ struct DataSet::Private {
             const_cast<Private *>(this)->readRest();
     }
 
+    // For an edit or delete of the current row: the rest read first may show the list anew,
+    // and a row gone meanwhile must not pass its place to another.
+    void awaitKeysForCurrentRow()
+    {
+        if (!keysPending)
+            return;
+        const QVariant id = currentId();
+        readRest();
+        if (currentId() != id)
+            throw DatabaseError(
+                QStringLiteral("The row is no longer in the data set \"%1\".").arg(q->m_name),
+                q->sql());
+    }
+
     void load();
     void reloadKeepingRow();
     void readRest();
@@ -1492,7 +1506,7 @@ void DataSet::edit()
     if (d->current < 0)
         throw DatabaseError(QStringLiteral("The data set \"%1\" has no row to edit.").arg(m_name));
     // A posted row may leave or move in the list: its keys are all read before.
-    d->awaitKeys();
+    d->awaitKeysForCurrentRow();
     d->editRaw = d->currentRaw();
     d->originals.clear();
     d->changed.clear();
@@ -1683,7 +1697,7 @@ void DataSet::deleteCurrent()
         throw DatabaseError(
             QStringLiteral("The data set \"%1\" has no row to delete.").arg(m_name));
     d->requireWritable();
-    d->awaitKeys();
+    d->awaitKeysForCurrentRow();
     RowWriteBack::remove(d->db, d->table, d->columns[d->idField].origin,
                          d->idValue(d->currentRaw()));
 
