@@ -124,6 +124,66 @@ void registerBareSortKey(sqlite3 *db)
                                &bareSortKey, nullptr, nullptr, nullptr);
 }
 
+// Times refreshes of the order list as the seller sees them: until the grid has painted the
+// first screen of rows, and until the rest of the rows, the count and the footers are in.
+struct RefreshRuns {
+    BenchFigures::Runs firstScreen;
+    BenchFigures::Runs allIn;
+};
+
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(DataSet *orders) : m_orders(orders) {}
+    bool painted = false;
+    double paintedAt = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The view paints inside this filter, so the moment taken is the one the paint ended.
+        if (event->type() != QEvent::Paint || m_inside || painted || m_orders->rowsRead() == 0)
+            return QObject::eventFilter(watched, event);
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inside = false;
+        paintedAt = BenchFigures::now();
+        painted = true;
+        return true;
+    }
+
+    void rearm() { painted = false; }
+
+private:
+    DataSet *m_orders;
+    bool m_inside = false;
+};
+
+RefreshRuns measureRefresh(int runs, MainWindow &window, OrderListPage *page, DataSet *orders)
+{
+    FirstPaint paint(orders);
+    for (DataGrid *grid : page->grids())
+        grid->view()->viewport()->installEventFilter(&paint);
+    RefreshRuns result;
+    for (int run = 0; run < runs; ++run) {
+        paint.rearm();
+        const double start = BenchFigures::now();
+        window.refreshOrders();
+        while (!paint.painted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        result.firstScreen.add(paint.paintedAt - start);
+        while (orders->rowsPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The footer row's figures, which the grid reads after the first screen.
+        for (const char *field : {"kdfy", "gmsl", "hjje"})
+            GridValues::aggregate(*orders, QString::fromLatin1(field), DataGrid::FooterKind::Sum);
+        GridValues::aggregate(*orders, QStringLiteral("iid"), DataGrid::FooterKind::Count);
+        QCoreApplication::processEvents();
+        result.allIn.add(BenchFigures::now() - start);
+    }
+    for (DataGrid *grid : page->grids())
+        grid->view()->viewport()->removeEventFilter(&paint);
+    return result;
+}
+
 // One start of the bare floor process on the database.
 double runFloor(const QString &database)
 {
@@ -194,22 +254,26 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     // The common query, detail and merge view, over the two-year range.
     using namespace BenchFigures;
     OrderListPage *page = orderList.page();
-    Runs detail;
+    RefreshRuns detail;
     for (const bool merge : {false, true}) {
         page->modeButton()->setText(merge ? QStringLiteral("详细模式")
                                           : QStringLiteral("合并模式"));
-        const Runs runs = measure(5, [&] { window.refreshOrders(); });
-        if (!merge)
+        const RefreshRuns runs = measureRefresh(5, window, page, dbhouse.qalldd());
+        if (!merge) {
             detail = runs;
-        else
-            print(QStringLiteral("common query, merge view, tab 全部, %1 rows")
-                      .arg(dbhouse.qalldd()->rowCount())
-                      .toStdString(),
-                  runs);
+        } else {
+            const std::string what = QStringLiteral("common query, merge view, tab 全部, %1 rows")
+                                         .arg(dbhouse.qalldd()->rowCount())
+                                         .toStdString();
+            print(what + ", first screen", runs.firstScreen);
+            print(what + ", all rows, count, footers", runs.allIn);
+        }
     }
     page->modeButton()->setText(QStringLiteral("合并模式"));
     page->setActiveTab(StatusTab::NotPrinted);
-    print("common query, detail view, tab 未打印", measure(5, [&] { window.refreshOrders(); }));
+    const RefreshRuns notPrinted = measureRefresh(5, window, page, dbhouse.qalldd());
+    print("common query, detail view, tab 未打印, first screen", notPrinted.firstScreen);
+    print("common query, detail view, tab 未打印, all rows, count, footers", notPrinted.allIn);
 
     // Floors: bare SQLite doing the same reads, the keys of the list in order and one page of
     // rows, over the same two-year range.
@@ -243,8 +307,10 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         readPage(0);
     });
     std::printf("common query, detail view, tab 全部, %d rows:\n", dbhouse.qalldd()->rowCount());
-    compare("query to first screen painted", detail,
+    compare("query to first screen painted", detail.firstScreen,
             "bare: the keys in order and the first page of rows", floorQuery, 300);
+    compare("query to all rows, the count and the footers in", detail.allIn,
+            "bare: the keys in order and the first page of rows", floorQuery);
 
     // A title click on the buyer column: pinyin order, in SQL.
     DataSetModel *model = dbhouse.qalldd_s();
@@ -278,7 +344,11 @@ int measureQueries(int argc, char *argv[], const QString &folder)
                                       DataGrid::FooterKind::Sum);
             GridValues::aggregate(*orders, QStringLiteral("iid"), DataGrid::FooterKind::Count);
         },
-        [&] { window.refreshOrders(); });
+        [&] {
+            // Over the whole list: the rows read after the first screen are timed above.
+            window.refreshOrders();
+            orders->readPendingRows();
+        });
     const Runs floorFooters = measure(3, [&] {
         for (const char *field : {"kdfy", "gmsl", "hjje"}) {
             BareSqlite::Statement query(bare, std::string("select total(") + field + ")" + where);

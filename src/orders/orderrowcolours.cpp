@@ -14,7 +14,7 @@ struct RowState {
 RowState stateOf(const DataSet &orders, int row)
 {
     RowState state;
-    if (row < 0 || row >= orders.rowCount())
+    if (row < 0 || row >= orders.rowsRead())
         return state;
     // A statement without these fields (none of the list's) leaves the row uncoloured.
     auto value = [&](const char *field) {

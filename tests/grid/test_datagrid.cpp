@@ -103,6 +103,7 @@ private Q_SLOTS:
     void filterRow_data();
     void filterRow();
     void footerFollowsData();
+    void footersWaitForPendingRows();
     void indicatorMenu();
     void editButton();
     void checkBoxColumn();
@@ -430,6 +431,39 @@ void TestDataGrid::footerFollowsData()
     m_orders->dataSet->open();
     QCOMPARE(grid->footerText(0, QStringLiteral("tbyhm")), QStringLiteral("1"));
     QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), QStringLiteral("20.00"));
+}
+
+// A list opened by its first page shows no count or sum of that page: they follow the rest.
+void TestDataGrid::footersWaitForPendingRows()
+{
+    const QString folder = m_folders->root() + QStringLiteral("/pending");
+    QVERIFY(QDir().mkpath(folder));
+    QList<OrderFixture::Row> rows;
+    for (int i = 0; i < 450; ++i)
+        rows.append({QStringLiteral("买家%1").arg(i), 0.0, 1, 1.5, false, QString()});
+    OrderFixture many(folder, rows);
+    many.dataSet->close();
+    many.dataSet->setPagedRows(true);
+    auto *grid = new DataGrid;
+    m_grids << grid;
+    grid->setColumns(OrderFixture::orderColumns());
+    grid->setModel(many.model);
+    grid->resize(700, 300);
+    SetGridFooter(grid, QStringLiteral("hjje"), 3, 1);
+    grid->show();
+
+    many.dataSet->open();
+    QVERIFY(many.dataSet->rowsPending());
+    QCOMPARE(many.model->rowCount(), 200);
+    QCOMPARE(grid->footerText(0, QStringLiteral("tbyhm")), QString());
+    QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(grid->footerText(0, QStringLiteral("tbyhm")), QStringLiteral("450"),
+                              TestWaits::eventMs);
+    QCOMPARE(many.model->rowCount(), 450);
+    QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), QStringLiteral("675.00"));
+
+    delete grid;
+    m_grids.removeOne(grid);
 }
 
 void TestDataGrid::indicatorMenu()

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
 
 #include "collation.h"
 #include "databaseerror.h"
@@ -79,6 +80,11 @@ struct DataSet::Private {
     mutable QSet<QString> summedFields;
     static constexpr int pageRows = 200;
     static constexpr int cachedRows = 4000;
+    // open() reads the keys of the first page only, so the first screen paints at once; the
+    // rest are read by a zero timer, which runs after the paint the open posted, or by the
+    // first call that needs them.
+    bool keysPending = false;
+    QTimer *restTimer = nullptr;
 
     // Editing: the values before the edit, to restore on cancel.
     int editRaw = -1;
@@ -439,6 +445,7 @@ struct DataSet::Private {
     void clearRows()
     {
         paged = false;
+        stopRest();
         keys.clear();
         slotOfKey.clear();
         keyOfSlot.clear();
@@ -470,16 +477,64 @@ struct DataSet::Private {
         return match.hasMatch() ? match.captured(1) : QString();
     }
 
+    void stopRest()
+    {
+        keysPending = false;
+        if (restTimer)
+            restTimer->stop();
+    }
+
+    void scheduleRest()
+    {
+        if (!restTimer) {
+            restTimer = new QTimer(q);
+            restTimer->setSingleShot(true);
+            restTimer->setInterval(0);
+            QObject::connect(restTimer, &QTimer::timeout, q, [this] {
+                try {
+                    readRest();
+                } catch (...) {
+                    // The keys stay pending: the next call that needs them reads them again.
+                    reportFailure(std::current_exception());
+                }
+            });
+        }
+        restTimer->start();
+    }
+
+    // Callers that need every key, const ones included, wait here for the pending ones.
+    void awaitKeys() const
+    {
+        if (keysPending)
+            const_cast<Private *>(this)->readRest();
+    }
+
+    // For an edit or delete of the current row: the rest read first may show the list anew,
+    // and a row gone meanwhile must not pass its place to another.
+    void awaitKeysForCurrentRow()
+    {
+        if (!keysPending)
+            return;
+        const QVariant id = currentId();
+        readRest();
+        if (currentId() != id)
+            throw DatabaseError(
+                QStringLiteral("The row is no longer in the data set \"%1\".").arg(q->m_name),
+                q->sql());
+    }
+
     void load();
     void reloadKeepingRow();
+    void readRest();
     bool listsWholeTable() const;
     int locateInMemory(int field, const QVariant &wanted) const;
     int locateRow(int field, const QVariant &wanted) const;
     void describe(SqlStatement &statement, const QString &text);
     void readRow(SqlStatement &statement);
     // Reads the rows: by page when wanted and possible, else all; then sorts and filters.
-    void loadRows();
-    void loadKeys();
+    void loadRows(bool firstPageFirst = false);
+    // With a limit, at most that many keys; keysPending when there are more.
+    void loadKeys(int limit = 0);
     void loadPage(int row);
     void dropCache();
     QString keySource() const; // the statement narrowed by the SQL filter
@@ -589,7 +644,7 @@ void DataSet::Private::readRow(SqlStatement &statement)
     ++rawCount;
 }
 
-void DataSet::Private::loadRows()
+void DataSet::Private::loadRows(bool firstPageFirst)
 {
     if (!pagedWanted || filter || master) {
         load();
@@ -636,7 +691,12 @@ void DataSet::Private::loadRows()
     kindsSettled = false;
     paged = true;
     sortRows();
-    rebuildVisible();
+    if (firstPageFirst) {
+        clearTotals();
+        loadKeys(pageRows);
+    } else {
+        rebuildVisible();
+    }
     if (!keys.empty())
         loadPage(0);
 }
@@ -695,7 +755,7 @@ QVariantMap DataSet::Private::keySourceValues() const
     return values;
 }
 
-void DataSet::Private::loadKeys()
+void DataSet::Private::loadKeys(int limit)
 {
     // The fields summed with the keys; a view asks for the same sums after every read.
     const bool byTableKey = !sortFields.isEmpty() && !pageNeedsParams;
@@ -737,6 +797,8 @@ void DataSet::Private::loadKeys()
         registerCollationKey(db);
         text += QLatin1String(" order by ") + terms.join(QLatin1Char(','));
     }
+    if (limit > 0)
+        text += QLatin1String(" limit ") + QString::number(limit + 1);
     SqlStatement statement(db, text);
     statement.bindAll(keySourceValues());
     std::vector<qint64> read;
@@ -756,9 +818,13 @@ void DataSet::Private::loadKeys()
             reals[i] += value;
         }
     }
+    // Sums over a first page are no sums of the list.
+    const bool more = limit > 0 && int(read.size()) > limit;
+    if (more)
+        read.resize(size_t(limit));
     keys = std::move(read);
     clearTotals();
-    for (size_t i = 0; i < summed.size(); ++i) {
+    for (size_t i = 0; i < summed.size() && !more; ++i) {
         totals.insert(qMakePair(summed[i], int(Total::Units)), QVariant(units[i]));
         totals.insert(qMakePair(summed[i], int(Total::Whole)), QVariant(whole[i]));
         totals.insert(qMakePair(summed[i], int(Total::Real)), QVariant(reals[i]));
@@ -769,6 +835,50 @@ void DataSet::Private::loadKeys()
         if (key < 0)
             keys.push_back(key);
     }
+    if (more) {
+        keysPending = true;
+        scheduleRest();
+    } else {
+        stopRest();
+    }
+}
+
+void DataSet::Private::readRest()
+{
+    if (!keysPending)
+        return;
+    if (restTimer)
+        restTimer->stop();
+    const QVariant id = currentId();
+    std::vector<qint64> shown = keys;
+    loadKeys(); // throws with the first page kept and still pending
+    std::vector<qint64> all = std::move(keys);
+    keys = std::move(shown);
+    if (all.size() >= keys.size() && std::equal(keys.begin(), keys.end(), all.begin())) {
+        const int first = int(keys.size());
+        const int last = int(all.size()) - 1;
+        if (last < first) {
+            keys = std::move(all);
+            return;
+        }
+        if (!quiet())
+            Q_EMIT q->aboutToAppendRows(first, last);
+        keys = std::move(all);
+        if (!quiet())
+            Q_EMIT q->rowsAppended();
+        return;
+    }
+    // The rows changed since the first page was read: the list is shown anew, keeping the
+    // current row by iid.
+    const int position = current;
+    ResetScope scope(this);
+    keys = std::move(all);
+    int row = rowOfId(id);
+    if (row < 0 && !noRows())
+        row = std::clamp(position, 0, rows() - 1);
+    current = row;
+    bof = row <= 0;
+    eof = noRows();
 }
 
 // True when the keys name every row of the update table.
@@ -1032,7 +1142,7 @@ void DataSet::open()
     d->sortFields.clear();
     Private::ResetScope scope(d);
     try {
-        d->loadRows();
+        d->loadRows(true);
     } catch (...) {
         d->clearRows();
         d->setState(State::Closed);
@@ -1132,12 +1242,35 @@ bool DataSet::isFieldWritable(int field) const
 
 int DataSet::rowCount() const
 {
+    d->awaitKeys();
+    return d->rows();
+}
+
+bool DataSet::isEmpty() const
+{
+    return d->noRows(); // pending rows come after a full first page
+}
+
+bool DataSet::rowsPending() const
+{
+    return d->keysPending;
+}
+
+void DataSet::readPendingRows()
+{
+    d->awaitKeys();
+}
+
+int DataSet::rowsRead() const
+{
     return d->rows();
 }
 
 QVariant DataSet::value(int row, int field) const
 {
-    if (row < 0 || row >= rowCount() || field < 0 || field >= fieldCount())
+    if (row >= d->rows())
+        d->awaitKeys();
+    if (row < 0 || row >= d->rows() || field < 0 || field >= fieldCount())
         return {};
     return d->columns[field].get(d->rawAt(row));
 }
@@ -1149,12 +1282,15 @@ QVariant DataSet::value(int row, const QString &field) const
 
 int DataSet::rawRowCount() const
 {
+    d->awaitKeys();
     return d->paged ? d->rows() : d->rawCount;
 }
 
 int DataSet::rawRow(int row) const
 {
-    return row >= 0 && row < rowCount() ? d->rawAt(row) : -1;
+    if (row >= d->rows())
+        d->awaitKeys();
+    return row >= 0 && row < d->rows() ? d->rawAt(row) : -1;
 }
 
 int DataSet::currentRow() const
@@ -1168,7 +1304,9 @@ void DataSet::setCurrentRow(int row)
         d->checkBrowseMode();
     if (d->noRows())
         return;
-    row = std::clamp(row, 0, rowCount() - 1);
+    if (row >= d->rows())
+        d->awaitKeys();
+    row = std::clamp(row, 0, d->rows() - 1);
     d->bof = d->eof = false;
     d->moveTo(row);
 }
@@ -1184,7 +1322,9 @@ void DataSet::first()
 void DataSet::next()
 {
     d->checkBrowseMode();
-    if (d->current + 1 < rowCount()) {
+    if (d->current + 1 >= d->rows())
+        d->awaitKeys();
+    if (d->current + 1 < d->rows()) {
         d->bof = d->eof = false;
         d->moveTo(d->current + 1);
     } else {
@@ -1225,6 +1365,7 @@ bool DataSet::locate(const QString &field, const QVariant &value)
 {
     const int index = d->requireField(field);
     d->checkBrowseMode();
+    d->awaitKeys();
     const DataColumn &column = d->columns[index];
     QVariant wanted;
     try {
@@ -1323,6 +1464,8 @@ void DataSet::edit()
         throw DatabaseError(QStringLiteral("The data set \"%1\" is closed.").arg(m_name));
     if (d->current < 0)
         throw DatabaseError(QStringLiteral("The data set \"%1\" has no row to edit.").arg(m_name));
+    // A posted row may leave or move in the list: its keys are all read before.
+    d->awaitKeysForCurrentRow();
     d->editRaw = d->currentRaw();
     d->originals.clear();
     d->changed.clear();
@@ -1451,6 +1594,7 @@ void DataSet::append()
         throw DatabaseError(QStringLiteral("The data set \"%1\" is closed.").arg(m_name));
     d->checkBrowseMode();
     d->requireWritable();
+    d->awaitKeys();
     const int raw = d->rawCount;
     for (DataColumn &column : d->columns) {
         column.appendEmpty();
@@ -1512,6 +1656,7 @@ void DataSet::deleteCurrent()
         throw DatabaseError(
             QStringLiteral("The data set \"%1\" has no row to delete.").arg(m_name));
     d->requireWritable();
+    d->awaitKeysForCurrentRow();
     RowWriteBack::remove(d->db, d->table, d->columns[d->idField].origin,
                          d->idValue(d->currentRaw()));
 
@@ -1627,6 +1772,7 @@ void DataSet::readTotals(const QStringList &fields) const
 {
     if (!d->paged || d->allTotalsRead)
         return;
+    d->awaitKeys(); // sums are read with the keys once asked for
     QSet<QString> wanted;
     for (const QString &name : fields)
         wanted.insert(name.toLower());

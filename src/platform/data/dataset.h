@@ -68,6 +68,16 @@ public:
 
     void open(); // runs the statement; throws DatabaseError; current row is the first
                  // and the local sort is dropped (the statement's order holds)
+    // A paged data set opens with the keys of its first page only, so the first screen
+    // shows at once; the rest are read from the event loop just after. Every call that needs
+    // them all (rowCount(), last(), locate, a walk past the first page, edits, sums) reads
+    // them first, so callers see the rows as if they had been read at open(). A failure of
+    // the read from the event loop is shown; the rows then stay pending and the next call
+    // that needs them reads them again (and throws to its caller on failure).
+    bool rowsPending() const;
+    void readPendingRows(); // throws DatabaseError
+    // The rows whose keys are read: rowCount() without waiting for pending rows. For views.
+    int rowsRead() const;
     void close();
     // Same statement and parameters, keeping the current row by iid (or its position when the
     // row is gone), the local sort and the filter.
@@ -87,7 +97,7 @@ public:
 
     // Visible rows: after the filter, in the local sort order.
     int rowCount() const;
-    bool isEmpty() const { return rowCount() == 0; }
+    bool isEmpty() const; // does not wait for pending rows
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString &field) const;
     int rawRowCount() const;   // all rows in memory, before the filter and master
@@ -175,6 +185,9 @@ Q_SIGNALS:
     void rowInserted(int row);
     void aboutToRemoveRow(int row);
     void rowRemoved(int row);
+    // The pending rows were read: rows first..last came after the first page.
+    void aboutToAppendRows(int first, int last);
+    void rowsAppended();
     void stateChanged(DataSet::State state);
 
 private:

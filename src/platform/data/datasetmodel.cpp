@@ -86,6 +86,18 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
             endInsertRows();
         }
     });
+    connect(dataSet, &DataSet::aboutToAppendRows, this, [this](int first, int last) {
+        if (d->resetting)
+            return;
+        d->inserting = true;
+        beginInsertRows({}, first, last);
+    });
+    connect(dataSet, &DataSet::rowsAppended, this, [this] {
+        if (d->inserting) {
+            d->inserting = false;
+            endInsertRows();
+        }
+    });
     connect(dataSet, &DataSet::aboutToRemoveRow, this, [this](int row) {
         if (d->resetting)
             return;
@@ -216,7 +228,8 @@ bool DataSetModel::postOnEdit() const
 
 int DataSetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !d->dataSet ? 0 : d->dataSet->rowCount();
+    // Rows still pending show once they are read (DataSet::rowsAppended).
+    return parent.isValid() || !d->dataSet ? 0 : d->dataSet->rowsRead();
 }
 
 int DataSetModel::columnCount(const QModelIndex &parent) const

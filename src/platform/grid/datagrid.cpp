@@ -1168,7 +1168,12 @@ void DataGrid::setFooters(int index, const QList<Footer> &footers)
 bool DataGrid::totalsPending() const
 {
     const DataSet *set = dataSet();
-    if (!set || !set->isOpen() || set->totalsReady() || !sumListActive())
+    if (!set || !set->isOpen() || !sumListActive())
+        return false;
+    // Sums wait for the rows still to come, which come after the first screen is painted.
+    if (set->rowsPending())
+        return true;
+    if (set->totalsReady())
         return false;
     if (!d->totalsScheduled) {
         d->totalsScheduled = true;
@@ -1183,7 +1188,8 @@ bool DataGrid::totalsPending() const
                 }
             }
             const DataSet *shown = dataSet();
-            if (shown && shown->isOpen() && !summed.isEmpty())
+            // A list opened since waits for its rows (rowsInserted brings it back here).
+            if (shown && shown->isOpen() && !shown->rowsPending() && !summed.isEmpty())
                 guarded([shown, &summed] { shown->readTotals(summed); });
             d->footersChanged();
         });

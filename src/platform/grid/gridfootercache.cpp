@@ -63,7 +63,8 @@ QString GridFooterCache::compute(const DataGrid::Footer &footer, const QString &
     case Kind::Sum:
     case Kind::Average:
     case Kind::Count:
-        if (!m_sums || !set || !set->isOpen())
+        // Rows still pending are added up once they are in (the model's rowsInserted).
+        if (!m_sums || !set || !set->isOpen() || set->rowsPending())
             return {};
         return GridValues::aggregate(*set, field, footer.kind);
     }
