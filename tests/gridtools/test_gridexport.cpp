@@ -174,6 +174,7 @@ private Q_SLOTS:
     void exportRunsBesideTheWindow();
     void pagedListWritesTheSameFile_data();
     void pagedListWritesTheSameFile();
+    void pagedListExportsRowsStillToCome();
     void closingWaitsForTheExport_data();
     void closingWaitsForTheExport();
     void exportFailuresAreShown_data();
@@ -715,6 +716,27 @@ void TestGridExport::pagedListWritesTheSameFile()
     const QJsonDocument read = workbookCells(written);
     QCOMPARE(read.array().size(), memory.rowCount() + 1);
     QCOMPARE(read, workbookCells(expected));
+}
+
+// An export started while a list opened by its first page still waits for the rest writes
+// every row, not the first page alone.
+void TestGridExport::pagedListExportsRowsStillToCome()
+{
+    GridFixture fixture;
+    fixture.fillRows(1000);
+    const QDir folder(fixture.folder());
+    const QString expected = folder.filePath(QStringLiteral("expected.csv"));
+    GridExport::write(*fixture.set(), GridColumns::of(*fixture.grid()), expected, Format::Csv);
+
+    readByPage(fixture);
+    QVERIFY(fixture.set()->rowsPending());
+    AnsweredBoxes prompter;
+    prompter.path = folder.filePath(QStringLiteral("out"));
+    prompter.filter = GridExport::filters().at(int(Format::Csv));
+    ExportGrid(fixture.grid(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 300000);
+    QCOMPARE(prompter.boxes, QStringList()); // no failure
+    QCOMPARE(contents(prompter.path + QStringLiteral(".csv")), contents(expected));
 }
 
 void TestGridExport::closingWaitsForTheExport_data()

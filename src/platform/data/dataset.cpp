@@ -1741,6 +1741,7 @@ bool DataSet::pagedSnapshot(PagedRowsSnapshot *snapshot) const
         sqlite3_get_autocommit(d->db.handle()) == 0 ||
         std::any_of(d->keys.begin(), d->keys.end(), [](qint64 key) { return key < 0; }))
         return false;
+    d->awaitKeys(); // an export names every row, not the first page alone
     snapshot->databaseFile = d->db.path();
     snapshot->pageSql = d->pageStatement->sql();
     snapshot->pageKeys = Private::pageRows;
