@@ -22,9 +22,11 @@
 #include <unicode/uscript.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -33,6 +35,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include "baresqlite.h"
 #include "benchfigures.h"
@@ -230,6 +233,49 @@ Shown runProgram(const QString &folder, double *wallMs)
     return reported(program);
 }
 
+// "1m" for a million rows, "100k" for a hundred thousand: the size in a screenshot's name.
+QString rowsLabel(int rows)
+{
+    if (rows >= 1000000 && rows % 1000000 == 0)
+        return QStringLiteral("%1m").arg(rows / 1000000);
+    if (rows >= 1000 && rows % 1000 == 0)
+        return QStringLiteral("%1k").arg(rows / 1000);
+    return QString::number(rows);
+}
+
+int tableRows(const QString &database)
+{
+    sqlite3 *db = BareSqlite::open(database.toStdString());
+    int rows = 0;
+    {
+        BareSqlite::Statement count(db, "select count(*) from tb_ddb");
+        if (count.step())
+            rows = sqlite3_column_int(count.handle(), 0);
+    }
+    BareSqlite::close(db);
+    return rows;
+}
+
+// Runs events until the widget's window is on the screen and then paints it at once, so a
+// grab of the screen shows it as it is now.
+void settle(QWidget &widget)
+{
+    QWidget *top = widget.window();
+    QWindow *handle = top->windowHandle();
+    QDeadlineTimer deadline(10000);
+    while (handle && !handle->isExposed() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QApplication::processEvents();
+    top->repaint();
+}
+
+// The whole screen, as a seller sees it: every window on it, the wait window included.
+void saveShot(QScreen *screen, const QString &path)
+{
+    if (!screen->grabWindow(0).save(path))
+        std::printf("could not write %s\n", qPrintable(path));
+}
+
 // The common query and its floor, in a process that opens the window itself.
 int measureQueries(int argc, char *argv[], const QString &folder)
 {
@@ -361,30 +407,43 @@ int measureQueries(int argc, char *argv[], const QString &folder)
             floorFooters, 1000);
     BareSqlite::close(bare);
 
-    // With KESTROW_BENCH_SHOTS naming a folder: the list scrolled to its middle and its end,
-    // with its footers, as the seller sees it.
+    // With KESTROW_BENCH_SHOTS naming a folder: the whole screen (run it under Xvfb at
+    // 1366x768 with QT_QPA_PLATFORM=xcb), the list scrolled to its middle and its end with the
+    // summed columns and their footers in view, and an export on its way, as the seller sees it.
     const QString shots = qEnvironmentVariable("KESTROW_BENCH_SHOTS");
     if (!shots.isEmpty()) {
         page->setActiveTab(StatusTab::All);
         window.refreshOrders();
+        // Without a window manager a maximised window keeps its own size: the program fills
+        // the screen the same way.
+        QScreen *screen = QGuiApplication::primaryScreen();
+        window.setGeometry(screen->availableGeometry());
         window.showMaximized();
-        // The summed columns in view, with their footers.
+        settle(window);
+        // The summed columns in view, with their footers: the rightmost of them at the right
+        // edge brings the others beside it.
         DataGrid *grid = page->grid(StatusTab::All);
-        grid->setCurrentColumn(grid->columnIndex(QStringLiteral("hjje")));
-        QApplication::processEvents();
+        QHeaderView *header = grid->view()->horizontalHeader();
+        QString rightmost;
+        for (const char *summed : {"kdfy", "gmsl", "hjje"}) {
+            const QString field = QString::fromLatin1(summed);
+            if (rightmost.isEmpty() || header->visualIndex(orders->fieldIndex(field)) >
+                                           header->visualIndex(orders->fieldIndex(rightmost)))
+                rightmost = field;
+        }
+        grid->setCurrentColumn(grid->columnIndex(rightmost));
+        // Named by the rows of the table, which the list's date range holds nearly all of.
+        const QString size = rowsLabel(tableRows(dbhouse.database().path()));
         const auto shoot = [&](const QString &name) {
-            for (int i = 0; i < 5; ++i)
-                QApplication::processEvents();
-            grid->view()->scrollTo(grid->view()->model()->index(
-                orders->currentRow(), orders->fieldIndex(QStringLiteral("hjje"))));
-            for (int i = 0; i < 5; ++i)
-                QApplication::processEvents();
-            window.grab().save(QDir(shots).filePath(name));
+            grid->view()->scrollTo(
+                grid->view()->model()->index(orders->currentRow(), orders->fieldIndex(rightmost)));
+            settle(window);
+            saveShot(screen, QDir(shots).filePath(name));
         };
         orders->setCurrentRow(orders->rowCount() / 2);
-        shoot(QStringLiteral("orderlist_%1_middle.png").arg(orders->rowCount()));
+        shoot(QStringLiteral("list%1_middle.png").arg(size));
         orders->last();
-        shoot(QStringLiteral("orderlist_%1_end.png").arg(orders->rowCount()));
+        shoot(QStringLiteral("list%1_end.png").arg(size));
 
         // An export of the whole list to CSV: the screen while the file is written, with the
         // wait window over the main window.
@@ -397,10 +456,12 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         ExportGrid(page->grid(page->activeTab()), false);
         const double copied = BenchFigures::now() - exportStart;
         long residentPeakKb = ProcessFigures::residentKilobytes();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(shots).filePath(
-            QStringLiteral("orderlist_%1_export.png").arg(orders->rowCount())));
+        if (QWidget *wait = visibleWaitWindow())
+            settle(*wait);
+        const bool writing = GridExport::exportRunning();
+        saveShot(screen, QDir(shots).filePath(QStringLiteral("list%1_export.png").arg(size)));
+        if (!writing || !GridExport::exportRunning())
+            std::printf("the export had ended before its screen was taken\n");
         // The resident memory looked at while the file is written, every 100 ms at most.
         while (GridExport::exportRunning()) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStringEncoder>
 #include <QThread>
 #include <QWidget>
@@ -628,8 +629,16 @@ void ShowWait(const QString &text)
         window->hide();
         return;
     }
-    if (window->isHidden())
+    if (window->isHidden()) {
+        // In the middle of the screen the user works on, wherever it was shown last.
+        const QWidget *active = QApplication::activeWindow();
+        if (const QScreen *screen = active ? active->screen() : QGuiApplication::primaryScreen()) {
+            QRect frame = window->frameGeometry();
+            frame.moveCenter(screen->geometry().center());
+            window->move(frame.topLeft());
+        }
         window->show();
+    }
     window->repaint();
 }
 

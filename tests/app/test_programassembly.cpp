@@ -16,6 +16,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void everyCommandHasItsHandler();
+    void webEngineWaitsForTheFirstPage();
 };
 
 void TestProgramAssembly::initTestCase()
@@ -56,6 +57,28 @@ void TestProgramAssembly::everyCommandHasItsHandler()
     }
     QVERIFY2(unhandled.isEmpty(), qPrintable(unhandled.join(QLatin1Char(' '))));
     QVERIFY2(disabled.isEmpty(), qPrintable(disabled.join(QLatin1Char(' '))));
+}
+
+// The web engine's libraries are the largest the program has: the window comes up without
+// them, and only a page made later loads them.
+void TestProgramAssembly::webEngineWaitsForTheFirstPage()
+{
+    MainWindowFixture fixture(QDate(2026, 3, 2));
+    fixture.openDatabase();
+    MainWindow frame(*fixture.dbhouse(), *fixture.settings());
+    ProgramModules modules(frame, *fixture.settings(), *fixture.dbhouse());
+    QVERIFY(frame.FormCreate());
+    modules.install();
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QCoreApplication::processEvents();
+
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray loaded = maps.readAll();
+    QVERIFY(loaded.contains("libQt6Widgets"));
+    QVERIFY2(!loaded.contains("libQt6WebEngineCore"), "the web engine was loaded at start");
+    QVERIFY(!loaded.contains("libkestrow_webengine"));
 }
 
 QTEST_MAIN(TestProgramAssembly)

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void newListStartsLeft_data();
     void newListStartsLeft();
     void footerNumbersShowWhole();
+    void footerSumsWaitForFirstPaint();
     void numberCellsShowWhole_data();
     void numberCellsShowWhole();
     void eachTabKeepsItsPlace_data();
@@ -727,6 +728,63 @@ void TestDataGrid::footerNumbersShowWhole()
 
     delete grid;
     m_grids.removeOne(grid);
+}
+
+// Notes whether a data set's sums were read when a widget first painted.
+class FirstPaintProbe : public QObject {
+public:
+    FirstPaintProbe(QWidget *widget, const DataSet *set) : m_set(set)
+    {
+        widget->installEventFilter(this);
+    }
+    bool painted = false;
+    bool totalsReadyThen = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            totalsReadyThen = m_set->totalsReady();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const DataSet *m_set;
+};
+
+void TestDataGrid::footerSumsWaitForFirstPaint()
+{
+    // A list read by page adds its rows up in SQL: on a long list that takes a while, so the
+    // rows and the footer without its sums are painted first.
+    DataSet *set = m_orders->dataSet;
+    set->close();
+    set->setPagedRows(true);
+    set->open();
+    QVERIFY(set->isPaged());
+    auto *grid = new DataGrid;
+    m_grids << grid;
+    grid->setColumns(OrderFixture::orderColumns());
+    grid->setModel(m_orders->model);
+    grid->resize(700, 300);
+    QWidget *footer = grid->findChild<QWidget *>(QStringLiteral("gridFooter"));
+    QVERIFY(footer);
+    FirstPaintProbe rows(grid->view()->viewport(), set);
+    FirstPaintProbe footerRow(footer, set);
+
+    // As the main window's first showing sets up its footers, and their fit asks for the
+    // sums before anything was painted.
+    grid->show();
+    SetGridFooter(grid, QStringLiteral("hjje"), 3, 1);
+    QVERIFY(grid->totalsPending());
+    QCoreApplication::sendPostedEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(rows.painted && footerRow.painted, TestWaits::eventMs);
+    QVERIFY(!rows.totalsReadyThen);
+    QVERIFY(!footerRow.totalsReadyThen);
+    // Then the sums come without anything else asking for them.
+    QTRY_VERIFY_WITH_TIMEOUT(set->totalsReady(), TestWaits::eventMs);
+    QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), QStringLiteral("65.40"));
 }
 
 void TestDataGrid::numberCellsShowWhole_data()

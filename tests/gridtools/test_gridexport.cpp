@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextCursor>
@@ -179,6 +180,7 @@ private Q_SLOTS:
     void closingWaitsForTheExport();
     void exportFailuresAreShown_data();
     void exportFailuresAreShown();
+    void waitWindowShowsInTheMiddle();
 };
 
 void TestGridExport::extensions_data()
@@ -815,4 +817,24 @@ void TestGridExport::exportFailuresAreShown()
 }
 
 QTEST_MAIN(TestGridExport)
+// The wait window comes up in the middle of the screen, over a main window that fills it, not
+// where it was left or at the top left corner.
+void TestGridExport::waitWindowShowsInTheMiddle()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (int shown = 0; shown < 2; ++shown) {
+        ShowWait(QStringLiteral("请稍候"));
+        QWidget *wait = visibleWaitWindow();
+        QVERIFY(wait);
+        QCOMPARE(wait->size(), QSize(231, 58));
+        QVERIFY2((wait->frameGeometry().center() - screen.center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("wait window at %1,%2")
+                                .arg(wait->frameGeometry().x())
+                                .arg(wait->frameGeometry().y())));
+        wait->move(screen.topLeft());
+        ShowWait(QString());
+        QVERIFY(!visibleWaitWindow());
+    }
+}
+
 #include "test_gridexport.moc"

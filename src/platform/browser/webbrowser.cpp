@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,20 +11,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QLibrary>
 #include <QMenu>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineHistory>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include "boundedfile.h"
+#include "enginepage.h"
 #include "gbkcodec.h"
 #include "handlerguard.h"
 #include "intervals.h"
@@ -59,37 +53,32 @@ void pump(int msecs)
     loop.exec();
 }
 
-// A page that is not shown keeps running its timers at full speed: captures hide the browser
-// while they drive it.
-void addChromiumFlags()
+// The engine, loaded once the application object exists, shares its OpenGL contexts only when
+// asked before that.
+void shareOpenGLContexts()
 {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    for (const char *flag :
-         {"--disable-background-timer-throttling", "--disable-renderer-backgrounding"}) {
-        if (!flags.contains(flag))
-            flags += (flags.isEmpty() ? "" : " ") + QByteArray(flag);
-    }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
+Q_CONSTRUCTOR_FUNCTION(shareOpenGLContexts)
 
-QWebEngineProfile *sharedProfile()
+// The engine's module: beside the program, or where the build put it.
+MakeEnginePage *engineMaker()
 {
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile) {
-        addChromiumFlags();
-        // No storage name: off the record, nothing written to disk.
-        profile = new QWebEngineProfile(QCoreApplication::instance());
-        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh;q=0.9"));
-        profile->setSpellCheckEnabled(false);
-        QWebEngineSettings *settings = profile->settings();
-        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-        settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    static MakeEnginePage *make = nullptr;
+    if (make)
+        return make;
+    QString failure;
+    for (const QString &folder :
+         {QCoreApplication::applicationDirPath(), QStringLiteral(KESTROW_WEBENGINE_FOLDER)}) {
+        QLibrary module(QDir(folder).filePath(QStringLiteral("kestrow_webengine")));
+        make = reinterpret_cast<MakeEnginePage *>(module.resolve("makeEnginePage"));
+        if (make)
+            return make;
+        if (failure.isEmpty())
+            failure = module.errorString();
     }
-    return profile;
+    throw std::runtime_error(
+        QStringLiteral("The web engine could not be loaded: %1").arg(failure).toStdString());
 }
 
 // Arguments as a list of JSON literals. The line and paragraph separators are escaped too,
@@ -153,9 +142,6 @@ QVariantMap ElementRef::toScriptValue() const
 
 class WebBrowser::Private {
 public:
-    class Page;
-    class View;
-
     explicit Private(WebBrowser *browser);
     ~Private();
 
@@ -176,11 +162,11 @@ public:
     // The view and its page are made when first needed, so a program whose browsers stay
     // unused never starts WebEngine.
     void makeView();
-    Page *ensurePage()
+    EnginePage *ensurePage()
     {
         if (!page)
             makeView();
-        return page;
+        return page.get();
     }
     QVariant evaluate(const QString &script, bool mayNavigate, QString *error);
     QVariant call(const QString &function, const QVariantList &args, bool mayNavigate,
@@ -191,8 +177,7 @@ public:
     void openNewWindow(const QUrl &url);
 
     WebBrowser *q;
-    View *view = nullptr;
-    Page *page = nullptr;
+    std::unique_ptr<EnginePage> page;
 
     // Loads that began and have not finished. A stopped or superseded load ends after the next
     // one began at times, so its finish must not end the wait for the next.
@@ -221,149 +206,95 @@ public:
     QList<const MenuEntry *> offeredEntries() const;
 };
 
-class WebBrowser::Private::Page : public QWebEnginePage {
-public:
-    Page(QWebEngineProfile *profile, WebBrowser::Private *owner, QObject *parent)
-        : QWebEnginePage(profile, parent), owner(owner)
-    {
-    }
-
-    WebBrowser::Private *owner;
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
-    {
-        if (!owner || !isMainFrame)
-            return true;
-        bool cancel = false;
-        Q_EMIT owner->q->beforeNavigate(url, &cancel);
-        if (cancel) {
-            owner->expectLoad = QDeadlineTimer();
-            owner->settleOwnRequest(url);
-            return false;
-        }
-        // The page's own navigations get a while to begin; navigate()'s wait for their start.
-        if (type != NavigationTypeRedirect && !owner->requested(url))
-            owner->expectLoad = QDeadlineTimer(navigationStartTimeout);
-        return true;
-    }
-
-    void javaScriptAlert(const QUrl &, const QString &message) override
-    {
-        Prompter::instance().notice(pageDialogTitle, message);
-    }
-
-    bool javaScriptConfirm(const QUrl &, const QString &message) override
-    {
-        return Prompter::instance().ask(pageDialogTitle, message);
-    }
-
-    // The prompter asks no free text: Yes takes the page's proposed value, No cancels.
-    bool javaScriptPrompt(const QUrl &, const QString &message, const QString &defaultValue,
-                          QString *result) override
-    {
-        if (!Prompter::instance().ask(pageDialogTitle, message))
-            return false;
-        *result = defaultValue;
-        return true;
-    }
-
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
-                                  int line, const QString &source) override
-    {
-        if (!owner || level != ErrorMessageLevel || !message.startsWith(QLatin1String("Uncaught")))
-            return;
-        ++owner->uncaughtErrors;
-        owner->lastUncaughtError = message;
-        Q_EMIT owner->q->scriptError(message, line, source);
-    }
-
-    // New windows are taken over from newWindowRequested; nothing else is created.
-    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
-};
-
-class WebBrowser::Private::View : public QWebEngineView {
-public:
-    View(WebBrowser::Private *owner, QWidget *parent) : QWebEngineView(parent), owner(owner) {}
-
-    WebBrowser::Private *owner;
-
-protected:
-    void contextMenuEvent(QContextMenuEvent *event) override
-    {
-        QMenu *menu = createStandardContextMenu();
-        if (!menu)
-            menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        if (owner)
-            owner->addEntriesTo(menu);
-        menu->popup(event->globalPos());
-    }
-};
-
 WebBrowser::Private::Private(WebBrowser *browser) : q(browser) {}
 
 void WebBrowser::Private::makeView()
 {
-    view = new View(this, q);
-    page = new Page(sharedProfile(), this, view);
-    view->setPage(page);
-    q->layout()->addWidget(view);
-    q->setFocusProxy(view);
-    if (q->isVisible())
-        view->show();
-
-    QObject::connect(page, &QWebEnginePage::loadStarted, q, [this]() {
+    EnginePage::Hooks hooks;
+    hooks.acceptNavigation = [this](const QUrl &url, bool redirect) {
+        bool cancel = false;
+        Q_EMIT q->beforeNavigate(url, &cancel);
+        if (cancel) {
+            expectLoad = QDeadlineTimer();
+            settleOwnRequest(url);
+            return false;
+        }
+        // The page's own navigations get a while to begin; navigate()'s wait for their start.
+        if (!redirect && !requested(url))
+            expectLoad = QDeadlineTimer(navigationStartTimeout);
+        return true;
+    };
+    hooks.alert = [](const QString &message) {
+        Prompter::instance().notice(pageDialogTitle, message);
+    };
+    // The prompter asks no free text: a page's prompt takes its proposed value on Yes.
+    hooks.confirm = [](const QString &message) {
+        return Prompter::instance().ask(pageDialogTitle, message);
+    };
+    hooks.uncaughtError = [this](const QString &message, int line, const QString &source) {
+        ++uncaughtErrors;
+        lastUncaughtError = message;
+        Q_EMIT q->scriptError(message, line, source);
+    };
+    hooks.extendContextMenu = [this](QMenu *menu) {
+        addEntriesTo(menu);
+    };
+    hooks.loadStarted = [this] {
         ++openLoads;
         expectLoad = QDeadlineTimer();
-    });
-    QObject::connect(page, &QWebEnginePage::loadFinished, q, [this](bool ok) {
+    };
+    hooks.loadFinished = [this](bool ok) {
         openLoads = std::max(0, openLoads - 1);
         lastLoadOk = ok;
         Q_EMIT q->documentComplete(page->url(), ok);
-    });
-    QObject::connect(page, &QWebEnginePage::loadingChanged, q,
-                     [this](const QWebEngineLoadingInfo &info) {
-                         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-                             settleRequest(info.url());
-                             lastHttpStatus = 0;
-                             lastLoadError.clear();
-                             return;
-                         }
-                         settleOwnRequest(info.url());
-                         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
-                             lastHttpStatus = info.errorCode();
-                         if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus)
-                             lastLoadError = info.errorString();
-                     });
-    QObject::connect(page, &QWebEnginePage::urlChanged, q, [this](const QUrl &url) {
+    };
+    hooks.loadingChanged = [this](const QUrl &url, bool started, bool succeeded, int httpStatus,
+                                  const QString &error) {
+        if (started) {
+            settleRequest(url);
+            lastHttpStatus = 0;
+            lastLoadError.clear();
+            return;
+        }
+        settleOwnRequest(url);
+        if (httpStatus != 0)
+            lastHttpStatus = httpStatus;
+        if (!succeeded)
+            lastLoadError = error;
+    };
+    hooks.urlChanged = [this](const QUrl &url) {
         // A jump inside the page (a fragment, history.pushState) commits without a load.
         if (openLoads == 0) {
             expectLoad = QDeadlineTimer();
             settleRequest(url);
         }
         Q_EMIT q->navigateComplete(url);
-    });
-    QObject::connect(page, &QWebEnginePage::titleChanged, q,
-                     [this](const QString &title) { Q_EMIT q->titleChanged(title); });
-    QObject::connect(page, &QWebEnginePage::linkHovered, q,
-                     [this](const QString &url) { Q_EMIT q->statusTextChanged(url); });
-    QObject::connect(page, &QWebEnginePage::loadProgress, q,
-                     [this](int percent) { Q_EMIT q->progressChanged(percent); });
-    QObject::connect(
-        page, &QWebEnginePage::newWindowRequested, q,
-        [this](QWebEngineNewWindowRequest &request) { openNewWindow(request.requestedUrl()); });
+    };
+    hooks.titleChanged = [this](const QString &title) {
+        Q_EMIT q->titleChanged(title);
+    };
+    hooks.linkHovered = [this](const QString &url) {
+        Q_EMIT q->statusTextChanged(url);
+    };
+    hooks.loadProgress = [this](int percent) {
+        Q_EMIT q->progressChanged(percent);
+    };
+    hooks.newWindowRequested = [this](const QUrl &url) {
+        openNewWindow(url);
+    };
+
+    page.reset(engineMaker()(q, hooks));
+    QWidget *view = page->view();
+    q->layout()->addWidget(view);
+    q->setFocusProxy(view);
+    if (q->isVisible())
+        view->show();
 }
 
 WebBrowser::Private::~Private()
 {
-    if (!page)
-        return;
-    // The page may still report while the view goes; it must no longer reach this object.
-    page->owner = nullptr;
-    view->owner = nullptr;
-    QObject::disconnect(page, nullptr, q, nullptr);
-    delete view;
+    if (page)
+        page->detach();
 }
 
 QVariant WebBrowser::Private::evaluate(const QString &script, bool mayNavigate, QString *error)
@@ -681,15 +612,15 @@ void WebBrowser::stop()
     d->expectLoad = QDeadlineTimer();
     d->requests.clear();
     if (d->page)
-        d->page->triggerAction(QWebEnginePage::Stop);
+        d->page->stop();
 }
 
 void WebBrowser::goBack()
 {
-    if (!d->page || !d->page->history()->canGoBack())
+    if (!d->page || !d->page->canGoBack())
         return;
     d->request(QUrl());
-    d->page->triggerAction(QWebEnginePage::Back);
+    d->page->goBack();
 }
 
 QString WebBrowser::SavePageText()
@@ -772,6 +703,7 @@ void WebBrowser::setNavigationGrace(int msecs)
 
 void WebBrowser::showEvent(QShowEvent *event)
 {
-    d->ensurePage();
+    // An engine that cannot be loaded is told here; the next use of the page tells it again.
+    guarded([this] { d->ensurePage(); });
     QWidget::showEvent(event);
 }

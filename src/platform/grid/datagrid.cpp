@@ -1175,6 +1175,12 @@ bool DataGrid::totalsPending() const
         return true;
     if (set->totalsReady())
         return false;
+    // A footer on view paints the rows' place first and asks for its sums while painting, so
+    // adding up a long list never holds back its first screen.
+    if (d->footer->isVisible() && !d->footer->isPainting()) {
+        d->footer->update();
+        return true;
+    }
     if (!d->totalsScheduled) {
         d->totalsScheduled = true;
         QTimer::singleShot(0, this, [this] {

@@ -93,7 +93,9 @@ void GridFooter::paintEvent(QPaintEvent *)
     const QColor text = palette().color(QPalette::WindowText);
     const QColor number(0x1f, 0x3f, 0x75);
     bool cut = false;
+    m_painting = true;
     const bool totalsPending = m_grid->totalsPending();
+    m_painting = false;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int section = header->logicalIndex(visual);
         if (header->isSectionHidden(section))

@@ -18,6 +18,9 @@ public:
     // widens to it.
     void fitColumns();
 
+    // True inside paintEvent().
+    bool isPainting() const { return m_painting; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -26,4 +29,5 @@ protected:
 
 private:
     DataGrid *m_grid;
+    bool m_painting = false;
 };
