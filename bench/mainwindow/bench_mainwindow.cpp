@@ -57,6 +57,7 @@
 #include "processfigures.h"
 #include "prompter.h"
 #include "query.h"
+#include "waitwindow.h"
 
 namespace {
 

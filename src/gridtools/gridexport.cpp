@@ -17,12 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QScreen>
 #include <QStringEncoder>
 #include <QThread>
 #include <QWidget>
@@ -35,6 +32,7 @@
 #include "pagedrowreader.h"
 #include "prompter.h"
 #include "shell.h"
+#include "waitwindow.h"
 
 namespace GridExport {
 
@@ -576,77 +574,6 @@ void write(Rows &rows, const QString &fileName, Format format, SheetLook look)
 }
 
 } // namespace GridExport
-
-namespace {
-
-class TFrmWait : public QWidget {
-public:
-    TFrmWait()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-          m_label(new QLabel(this))
-    {
-        setObjectName(QStringLiteral("FrmWait"));
-        setWindowTitle(QStringLiteral("请稍候..."));
-        setFixedSize(231, 58);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setStyleSheet(QStringLiteral("#FrmWait { border: 1px solid gray; background: white; }"));
-        m_label->setObjectName(QStringLiteral("Label1"));
-        m_label->setWordWrap(true);
-        QFont font(QStringLiteral("宋体"));
-        font.setPixelSize(19);
-        m_label->setFont(font);
-        m_label->setStyleSheet(QStringLiteral("color: black;"));
-        auto *layout = new QHBoxLayout(this);
-        layout->addWidget(m_label);
-    }
-    void setText(const QString &text)
-    {
-        if (m_label->text() != text)
-            m_label->setText(text);
-    }
-
-private:
-    QLabel *m_label;
-};
-
-TFrmWait *waitWindow(bool create)
-{
-    static TFrmWait *window = nullptr;
-    if (!window && create)
-        window = new TFrmWait; // kept for the whole run
-    return window;
-}
-
-} // namespace
-
-void ShowWait(const QString &text)
-{
-    TFrmWait *window = waitWindow(!text.isEmpty());
-    if (!window)
-        return;
-    window->setText(text);
-    if (text.isEmpty()) {
-        window->hide();
-        return;
-    }
-    if (window->isHidden()) {
-        // In the middle of the screen the user works on, wherever it was shown last.
-        const QWidget *active = QApplication::activeWindow();
-        if (const QScreen *screen = active ? active->screen() : QGuiApplication::primaryScreen()) {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(screen->geometry().center());
-            window->move(frame.topLeft());
-        }
-        window->show();
-    }
-    window->repaint();
-}
-
-QWidget *visibleWaitWindow()
-{
-    QWidget *window = waitWindow(false);
-    return window && window->isVisible() ? window : nullptr;
-}
 
 namespace {
 

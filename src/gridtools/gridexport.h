@@ -108,13 +108,6 @@ bool exportRunning();
 
 } // namespace GridExport
 
-// The wait window "请稍候...": a non-empty text shows it with that text, painted at once; an
-// empty text hides it. One window serves the whole run.
-void ShowWait(const QString &text);
-// The wait window while shown, for tests; nullptr when hidden or never made.
-class QWidget;
-QWidget *visibleWaitWindow();
-
 // Asks for a file name and format and writes the grid's visible columns and all its rows;
 // nothing on a missing grid or a closed or empty data set. With openAfter the spreadsheet gets
 // the look for printing and is opened with the program the desktop associates with it.

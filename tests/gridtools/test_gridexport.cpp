@@ -31,6 +31,7 @@
 #include "rawsql.h"
 #include "scriptedprompter.h"
 #include "testwaits.h"
+#include "waitwindow.h"
 
 using GridExport::Format;
 
@@ -816,7 +817,6 @@ void TestGridExport::exportFailuresAreShown()
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-QTEST_MAIN(TestGridExport)
 // The wait window comes up in the middle of the screen, over a main window that fills it, not
 // where it was left or at the top left corner.
 void TestGridExport::waitWindowShowsInTheMiddle()
@@ -824,17 +824,22 @@ void TestGridExport::waitWindowShowsInTheMiddle()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     for (int shown = 0; shown < 2; ++shown) {
         ShowWait(QStringLiteral("请稍候"));
-        QWidget *wait = visibleWaitWindow();
+        WaitWindow *wait = visibleWaitWindow();
         QVERIFY(wait);
         QCOMPARE(wait->size(), QSize(231, 58));
+        QCOMPARE(wait->text(), QStringLiteral("请稍候"));
         QVERIFY2((wait->frameGeometry().center() - screen.center()).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("wait window at %1,%2")
                                 .arg(wait->frameGeometry().x())
                                 .arg(wait->frameGeometry().y())));
+        // Its search animation loops while it is shown.
+        const int frame = wait->animationFrame();
+        QTRY_VERIFY_WITH_TIMEOUT(wait->animationFrame() != frame, TestWaits::eventMs);
         wait->move(screen.topLeft());
         ShowWait(QString());
         QVERIFY(!visibleWaitWindow());
     }
 }
 
+QTEST_MAIN(TestGridExport)
 #include "test_gridexport.moc"
