@@ -302,12 +302,14 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     using namespace BenchFigures;
     OrderListPage *page = orderList.page();
     RefreshRuns detail;
+    int detailRows = 0;
     for (const bool merge : {false, true}) {
         page->modeButton()->setText(merge ? QStringLiteral("详细模式")
                                           : QStringLiteral("合并模式"));
         const RefreshRuns runs = measureRefresh(5, window, page, dbhouse.qalldd());
         if (!merge) {
             detail = runs;
+            detailRows = dbhouse.qalldd()->rowCount();
         } else {
             const std::string what = QStringLiteral("common query, merge view, tab 全部, %1 rows")
                                          .arg(dbhouse.qalldd()->rowCount())
@@ -319,8 +321,12 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     page->modeButton()->setText(QStringLiteral("合并模式"));
     page->setActiveTab(StatusTab::NotPrinted);
     const RefreshRuns notPrinted = measureRefresh(5, window, page, dbhouse.qalldd());
-    print("common query, detail view, tab 未打印, first screen", notPrinted.firstScreen);
-    print("common query, detail view, tab 未打印, all rows, count, footers", notPrinted.allIn);
+    const std::string notPrintedWhat =
+        QStringLiteral("common query, detail view, tab 未打印, %1 rows")
+            .arg(dbhouse.qalldd()->rowCount())
+            .toStdString();
+    print(notPrintedWhat + ", first screen", notPrinted.firstScreen);
+    print(notPrintedWhat + ", all rows, count, footers", notPrinted.allIn);
 
     // Floors: bare SQLite doing the same reads, the keys of the list in order and one page of
     // rows, over the same two-year range.
@@ -353,7 +359,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         readKeys("hbxh, iid");
         readPage(0);
     });
-    std::printf("common query, detail view, tab 全部, %d rows:\n", dbhouse.qalldd()->rowCount());
+    std::printf("common query, detail view, tab 全部, %d rows:\n", detailRows);
     compare("query to first screen painted", detail.firstScreen,
             "bare: the keys in order and the first page of rows", floorQuery, 300);
     compare("query to all rows, the count and the footers in", detail.allIn,
