@@ -355,15 +355,28 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     };
     registerBareSortKey(bare);
 
+    const auto readSums = [&] {
+        for (const char *field : {"kdfy", "gmsl", "hjje"}) {
+            BareSqlite::Statement query(bare, std::string("select total(") + field + ")" + where);
+            query.bind(1, from);
+            query.bind(2, to);
+            query.step();
+        }
+    };
+    const Runs floorFirstScreen = measure(5, [&] {
+        readKeys("hbxh, iid limit 201");
+        readPage(0);
+    });
     const Runs floorQuery = measure(5, [&] {
         readKeys("hbxh, iid");
         readPage(0);
+        readSums();
     });
     std::printf("common query, detail view, tab 全部, %d rows:\n", detailRows);
     compare("query to first screen painted", detail.firstScreen,
-            "bare: the keys in order and the first page of rows", floorQuery, 300);
+            "bare: the first page of keys in order and its rows", floorFirstScreen, 300);
     compare("query to all rows, the count and the footers in", detail.allIn,
-            "bare: the keys in order and the first page of rows", floorQuery);
+            "bare: all keys in order, the first page of rows, the three sums", floorQuery);
 
     // A title click on the buyer column: pinyin order, in SQL.
     DataSetModel *model = dbhouse.qalldd_s();
@@ -402,14 +415,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
             window.refreshOrders();
             orders->readPendingRows();
         });
-    const Runs floorFooters = measure(3, [&] {
-        for (const char *field : {"kdfy", "gmsl", "hjje"}) {
-            BareSqlite::Statement query(bare, std::string("select total(") + field + ")" + where);
-            query.bind(1, from);
-            query.bind(2, to);
-            query.step();
-        }
-    });
+    const Runs floorFooters = measure(3, readSums);
     compare("footers (three sums) and the count", footers, "bare: the same three sums",
             floorFooters, 1000);
     BareSqlite::close(bare);
