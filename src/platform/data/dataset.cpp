@@ -527,6 +527,16 @@ struct DataSet::Private {
     void reloadKeepingRow();
     void readRest();
     bool listsWholeTable() const;
+    // After the rows were read anew: the row with the iid, or the nearest to its old position.
+    void keepCurrentRow(const QVariant &id, int position)
+    {
+        int row = rowOfId(id);
+        if (row < 0 && !noRows())
+            row = std::clamp(position, 0, rows() - 1);
+        current = row;
+        bof = row <= 0;
+        eof = noRows();
+    }
     int locateInMemory(int field, const QVariant &wanted) const;
     int locateRow(int field, const QVariant &wanted) const;
     void describe(SqlStatement &statement, const QString &text);
@@ -873,12 +883,7 @@ void DataSet::Private::readRest()
     const int position = current;
     ResetScope scope(this);
     keys = std::move(all);
-    int row = rowOfId(id);
-    if (row < 0 && !noRows())
-        row = std::clamp(position, 0, rows() - 1);
-    current = row;
-    bof = row <= 0;
-    eof = noRows();
+    keepCurrentRow(id, position);
 }
 
 // True when the keys name every row of the update table.
@@ -1189,12 +1194,7 @@ void DataSet::Private::reloadKeepingRow()
         setState(State::Closed);
         throw;
     }
-    int row = rowOfId(id);
-    if (row < 0 && !noRows())
-        row = std::clamp(position, 0, rows() - 1);
-    current = row;
-    bof = row <= 0;
-    eof = noRows();
+    keepCurrentRow(id, position);
 }
 
 bool DataSet::isOpen() const
