@@ -6,9 +6,10 @@ class QWidget;
 
 // For the start-up benchmark: with the environment variable KESTROW_REPORT_LIST_SHOWN set,
 // the first time the order list has been painted the program writes one line to standard
-// output, "list shown after <ms> ms, resident <kB> kB, peak <kB> kB", counted from the start
-// of the process, with the memory the process holds then and has held at most; with the value
-// "quit" it then ends. Without the variable nothing is watched.
+// output, "list shown after <ms> ms, resident <kB> kB, peak <kB> kB": the time the paint ended,
+// counted from the start of the process, and, once the events queued behind the paint are done,
+// the memory the process holds and has held at most; with the value "quit" it then ends.
+// Without the variable nothing is watched.
 class StartupReport : public QObject {
 public:
     // Watches the list's viewport when the environment asks for it.
@@ -23,4 +24,5 @@ private:
 
     bool m_quit;
     bool m_seen = false;
+    double m_paintedMs = 0;
 };
