@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -889,16 +890,39 @@ void DataSet::Private::readRest()
 // True when the keys name every row of the update table.
 bool DataSet::Private::listsWholeTable() const
 {
-    std::vector<qint64> stored;
-    stored.reserve(keys.size());
-    for (qint64 key : keys) {
-        if (key >= 0)
-            stored.push_back(key);
-    }
-    std::sort(stored.begin(), stored.end());
-    stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
     SqlStatement count(db, QLatin1String("select count(*) from ") + quoted(table));
-    return count.step() && sqlite3_column_int64(count.handle(), 0) == qint64(stored.size());
+    if (!count.step())
+        return false;
+    const qint64 tableRows = sqlite3_column_int64(count.handle(), 0);
+    qint64 stored = 0;
+    qint64 largest = 0;
+    for (qint64 key : keys) {
+        if (key >= 0) {
+            ++stored;
+            largest = std::max(largest, key);
+        }
+    }
+    if (stored < tableRows)
+        return false; // fewer keys than rows: most lists stop here
+    // As many different keys as rows; a bit per key where the keys are dense, else a sort.
+    qint64 different = 0;
+    if (largest <= 8 * stored + 1024) {
+        std::vector<bool> seen(size_t(largest) + 1);
+        for (qint64 key : keys) {
+            if (key >= 0 && !seen[size_t(key)]) {
+                seen[size_t(key)] = true;
+                ++different;
+            }
+        }
+    } else {
+        std::vector<qint64> sorted;
+        sorted.reserve(size_t(stored));
+        std::copy_if(keys.begin(), keys.end(), std::back_inserter(sorted),
+                     [](qint64 key) { return key >= 0; });
+        std::sort(sorted.begin(), sorted.end());
+        different = std::unique(sorted.begin(), sorted.end()) - sorted.begin();
+    }
+    return different == tableRows;
 }
 
 void DataSet::Private::dropCache()
