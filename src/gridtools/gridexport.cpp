@@ -594,6 +594,9 @@ public:
                 // when whole.
                 m_failure = QStringLiteral("没有导出：文件“%1”没有写成。\n%2")
                                 .arg(fileName, QString::fromStdString(error.what()));
+            } catch (...) {
+                // Anything else thrown on the thread would end the program.
+                m_failure = QStringLiteral("没有导出：文件“%1”没有写成。").arg(fileName);
             }
             m_rows.reset(); // a connection of its own is closed on the thread that used it
         });

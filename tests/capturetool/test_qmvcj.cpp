@@ -1,5 +1,11 @@
 // The capture program run as a process, as the context-menu entry starts it.
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +18,7 @@
 #include "capturetoolfixture.h"
 #include "clock.h"
 #include "connection.h"
+#include "filelocks.h"
 #include "inifile.h"
 #include "orderdatabase.h"
 #include "programlock.h"
@@ -106,6 +113,8 @@ private Q_SLOTS:
     void errorDuringShowingEndsTheProgram();
     void gbkDumpWithStrayBytes();
     void busyDatabaseStillStoresEveryOrderOnce();
+    void databaseStaysWholeThroughJobsAndCaptures_data();
+    void databaseStaysWholeThroughJobsAndCaptures();
 
 private:
     QString captureFolder() const
@@ -772,5 +781,133 @@ void TestQmvcj::busyDatabaseStillStoresEveryOrderOnce()
     QCOMPARE(kestrowStarts(1), 1);
 }
 
-QTEST_GUILESS_MAIN(TestQmvcj)
+namespace {
+
+// The main program's part in databaseStaysWholeThroughJobsAndCaptures, as a process of its own
+// so that it can be killed: its connection stays open while it runs jobs on connections of
+// their own and edits orders when told. Answers each line on standard input with "done".
+int holdOrderDatabase(const QString &programFolder)
+{
+    Connection db = openOrderDatabase(programFolder);
+    const QString path = orderDatabasePath(programFolder);
+    std::string line;
+    std::printf("done\n");
+    std::fflush(stdout);
+    while (std::getline(std::cin, line)) {
+        const QString command = QString::fromStdString(line);
+        if (command == QLatin1String("job")) {
+            // As the export and the import copy do: a reader and a writer, each on a connection
+            // of its own on a thread of its own.
+            std::thread worker([&path] {
+                {
+                    const Connection reader = Connection::openReadOnly(path);
+                    OrderRows::count(reader, QStringLiteral("tb_ddb"));
+                }
+                const Connection writer = Connection::open(path);
+                Transaction unit(writer);
+                insertOrder(writer, QStringLiteral("JOB1"), QStringLiteral("job"),
+                            QStringLiteral("地址"), Clock::today(), 0);
+                unit.commit();
+            });
+            worker.join();
+        } else if (command.startsWith(QLatin1String("edit "))) {
+            OrderRows::exec(db, QStringLiteral("update tb_ddb set bz = 'edited' where ddh = '%1'")
+                                    .arg(command.mid(5)));
+        } else if (command == QLatin1String("quit")) {
+            db.close();
+            std::printf("done\n");
+            std::fflush(stdout);
+            return 0;
+        }
+        std::printf("done\n");
+        std::fflush(stdout);
+    }
+    return 1;
+}
+
+// Sends a line to the holder and waits for its answer.
+bool tell(QProcess &holder, const QByteArray &line)
+{
+    if (!line.isEmpty())
+        holder.write(line + '\n');
+    while (!holder.canReadLine()) {
+        if (!holder.waitForReadyRead(TestWaits::programMs))
+            return false;
+    }
+    return holder.readLine().trimmed() == "done";
+}
+
+} // namespace
+
+void TestQmvcj::databaseStaysWholeThroughJobsAndCaptures_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("closed") << false;
+    QTest::newRow("killed") << true;
+}
+
+// The main program's connection keeps its locks through a job's own connections, so a capture
+// that ends never takes the -wal file away from under it: every edit stays, whether the main
+// program ends normally or is killed.
+void TestQmvcj::databaseStaysWholeThroughJobsAndCaptures()
+{
+    QFETCH(bool, killed);
+    const QString path = orderDatabasePath(m_folders->home());
+    m_db.close(); // this process holds no connection: the holder is the only other program
+
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--hold"), m_folders->home()});
+    QVERIFY(holder.waitForStarted(TestWaits::programMs));
+    QVERIFY(tell(holder, {}));
+    const int held = posixLocksOn(path, holder.processId());
+    QVERIFY(held > 0);
+
+    QVERIFY(tell(holder, "job"));
+    QCOMPARE(posixLocksOn(path, holder.processId()), held);
+
+    const QString first = pageText(QStringLiteral("list_new.txt"));
+    Finished finished = run(dump(listAddress(), first));
+    QCOMPARE(finished.exitCode, 0);
+    QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+
+    QVERIFY(tell(holder, "edit 12345678901234"));
+    // The same page with other order numbers: six more rows.
+    QString second = first;
+    for (const char *number : {"12345678901234", "22222222222222", "33333333333333"})
+        second.replace(QLatin1String(number),
+                       QLatin1String(number).left(10) + QStringLiteral("5555"));
+    finished = run(dump(listAddress(), second));
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(posixLocksOn(path, holder.processId()), held);
+
+    if (killed) {
+        ::kill(pid_t(holder.processId()), SIGKILL);
+    } else {
+        QVERIFY(tell(holder, "quit"));
+    }
+    QVERIFY(holder.waitForFinished(TestWaits::programMs));
+
+    const Connection check = Connection::openReadOnly(path);
+    QCOMPARE(scalar(check, QStringLiteral("pragma integrity_check")).toString(),
+             QStringLiteral("ok"));
+    QCOMPARE(count(check, QStringLiteral("tb_ddb")), 13);
+    QCOMPARE(scalar(check, QStringLiteral("select bz from tb_ddb where ddh = '12345678901234'"))
+                 .toString(),
+             QStringLiteral("edited"));
+    QCOMPARE(
+        scalar(check, QStringLiteral("select count(*) from tb_ddb where ddh = 'JOB1'")).toInt(), 1);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--hold") == 0) {
+        QCoreApplication app(argc, argv);
+        return holdOrderDatabase(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    TestQmvcj test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_qmvcj.moc"

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include <sqlite3.h>
@@ -6,11 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "databaseerror.h"
+#include "filelocks.h"
 #include "fixture.h"
 #include "query.h"
+#include "testwaits.h"
 #include "transaction.h"
 
 class TestConnection : public QObject {
@@ -191,6 +196,80 @@ private Q_SLOTS:
         }
     }
 
+    // Another connection of the same process, opened and closed while a job runs, leaves the
+    // first one its locks: otherwise another program that closes last would take the -wal
+    // file away from under it, and what it writes then is lost.
+    void connectionsKeepTheirLocks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("shared") << "shared";
+        QTest::newRow("read-only") << "read-only";
+    }
+    void connectionsKeepTheirLocks()
+    {
+        QFETCH(QString, kind);
+        Connection db = Connection::open(m_path);
+        insertRow(db, QStringLiteral("before"));
+        const int held = posixLocksOn(m_path);
+        QVERIFY2(held > 0, "an open connection holds a lock on its file");
+
+        if (kind == QLatin1String("shared")) {
+            Connection::open(m_path).close();
+        } else {
+            const Connection reader = Connection::openReadOnly(m_path);
+            QCOMPARE(rows(reader), 1);
+        }
+        QCOMPARE(posixLocksOn(m_path), held);
+
+        // Another process that opens and closes the file finds the first connection still
+        // there: it checkpoints nothing away and leaves the -wal and -shm files in place.
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--open-and-close"), m_path});
+        QVERIFY(other.waitForFinished(TestWaits::programMs));
+        QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(other.exitCode(), 0);
+        QVERIFY(QFile::exists(m_path + QStringLiteral("-wal")));
+        QVERIFY(QFile::exists(m_path + QStringLiteral("-shm")));
+
+        insertRow(db, QStringLiteral("after"));
+        const Connection later = Connection::openReadOnly(m_path);
+        QCOMPARE(rows(later), 2);
+        QCOMPARE(posixLocksOn(m_path), held);
+    }
+
+    // A folder that cannot take the -wal file is named as the cause, and nothing is made.
+    void readOnlyFolderIsNamed()
+    {
+        QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(m_dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        try {
+            Connection::open(m_path);
+            QFAIL("a database in a read-only folder opened for writing");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("folder")), error.what());
+            QVERIFY2(error.message().contains(m_dir.path()), error.what());
+        }
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("kvtrd.mdb")});
+    }
+
+    // A write refused by the file's permissions names the file in the user's words.
+    void readOnlyWriteNamesTheFile()
+    {
+        const Connection reader = Connection::openReadOnly(m_path);
+        try {
+            insertRow(reader, QStringLiteral("1"));
+            QFAIL("a read-only connection wrote");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.reason().contains(QFileInfo(m_path).absoluteFilePath()),
+                     qPrintable(error.reason()));
+        }
+    }
+
     void rollbackLeavesNoRow()
     {
         Connection db = Connection::open(m_path);
@@ -272,5 +351,24 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnection)
+// "--open-and-close <file>": the other process of connectionsKeepTheirLocks.
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--open-and-close") == 0) {
+        try {
+            Connection db = Connection::open(QString::fromLocal8Bit(argv[2]));
+            Query read(db);
+            read.add(QStringLiteral("select count(*) from tb_ddb"));
+            read.exec();
+            db.close();
+            return 0;
+        } catch (const DatabaseError &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+    }
+    QCoreApplication app(argc, argv);
+    TestConnection test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_connection.moc"

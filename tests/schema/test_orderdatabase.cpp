@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "clock.h"
@@ -189,6 +190,11 @@ private Q_SLOTS:
         QTest::newRow("empty file") << "empty";
         QTest::newRow("foreign database") << "foreign";
         QTest::newRow("order database without a table") << "damaged";
+        // SQLite would make -wal and -shm files with the file's own permissions, and they
+        // would stay read-only after the seller makes the file writable.
+        QTest::newRow("read-only WAL database") << "read-only";
+        // Passes the schema check; switching it to WAL would write its header.
+        QTest::newRow("damaged pages") << "pages";
     }
 
     void refusedFileIsLeftAsItWas()
@@ -204,6 +210,26 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("foreign")) {
             change(path, {QStringLiteral("create table foo (a text)"),
                           QStringLiteral("insert into foo values ('x')")});
+        } else if (kind == QLatin1String("read-only")) {
+            createOrderDatabase(path);
+            openOrderDatabase(folders.home()).close();
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        } else if (kind == QLatin1String("pages")) {
+            createOrderDatabase(path);
+            QStringList rows;
+            for (int i = 0; i < 300; ++i)
+                rows << QStringLiteral("insert into tb_ddb (ddh, bz, sjcjrq) values ('%1', '%2', "
+                                       "'2027-03-01 00:00:00')")
+                            .arg(i)
+                            .arg(QString(200, QLatin1Char('x')));
+            change(path, rows);
+            // No connection is open: the bytes of a page in the middle are overwritten.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 pages = file.size() / 4096;
+            QVERIFY(pages > 10);
+            QVERIFY(file.seek((pages / 2) * 4096));
+            file.write(QByteArray(4096, '\xff'));
         } else {
             createOrderDatabase(path);
             change(path, {QStringLiteral("drop table szb")});
@@ -211,16 +237,54 @@ private Q_SLOTS:
         const QByteArray before = fingerprint(path);
         const qint64 size = QFileInfo(path).size();
 
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, openOrderDatabase(folders.home()));
+        try {
+            openOrderDatabase(folders.home());
+            QFAIL("the database opened");
+        } catch (const DatabaseError &error) {
+            if (kind == QLatin1String("read-only"))
+                QCOMPARE(
+                    error.userText(),
+                    QStringLiteral("数据文件“%1”是只读的，程序不能在其中保存订单。").arg(path));
+        }
         QCOMPARE(QFileInfo(path).size(), size);
         QCOMPARE(fingerprint(path), before);
         // No journal or WAL file was made beside it either.
         QCOMPARE(folder.entryList(QDir::Files), QStringList{QStringLiteral("kvtrd.mdb")});
-        if (kind != QLatin1String("empty")) {
+        if (kind == QLatin1String("read-only")) {
+            // Made writable again, the file opens and takes writes.
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+            const Connection db = openOrderDatabase(folders.home());
+            QVERIFY(RawSql::run(db, QStringLiteral("insert into tb_ddb (ddh, sjcjrq) values "
+                                                   "('1', '2027-03-01 00:00:00')"))
+                        .ok);
+        } else if (kind != QLatin1String("empty")) {
             const Connection look = Connection::openReadOnly(path);
             QCOMPARE(column(look, QStringLiteral("pragma journal_mode")),
                      QVariantList{QStringLiteral("delete")});
         }
+    }
+
+    // A folder that cannot take the -wal file is named as the cause, not a damaged file.
+    void readOnlyFolderIsNamed()
+    {
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        createOrderDatabase(path);
+        const QString folder = QFileInfo(path).absolutePath();
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        try {
+            openOrderDatabase(folders.home());
+            QFAIL("the database opened");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.userText(),
+                     QStringLiteral("数据文件夹“%1”是只读的，程序不能在其中记下订单数据的改动，"
+                                    "请让它可写。")
+                         .arg(folder));
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("kvtrd.mdb")});
     }
 
     void lostRowsComeBack_data()

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -242,7 +243,12 @@ void createOrderDatabase(const QString &path)
     scratch.setAutoRemove(false);
 }
 
-QString orderDatabaseRefusal(const QString &path)
+namespace {
+
+// Causes that show without opening the file (stat only): a read-only connection on a WAL file
+// would make -wal and -shm files with the file's own permissions, and a refused file must be
+// left as it was, with nothing beside it.
+QString refusalWithoutOpening(const QString &path)
 {
     const QFileInfo info(path);
     const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
@@ -250,24 +256,74 @@ QString orderDatabaseRefusal(const QString &path)
         return QStringLiteral("找不到数据文件“%1”，程序无法打开订单数据。").arg(file);
     if (!info.isReadable())
         return QStringLiteral("数据文件“%1”无法读取，请检查它的读取权限。").arg(file);
-    // As the connection judges it: a file whose permission bits let nobody write is read-only,
+    // As the connection judges it: permission bits that let nobody write mean read-only,
     // also for root.
-    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    const QFileDevice::Permissions anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (!info.isWritable() || !(info.permissions() & anyWrite))
         return QStringLiteral("数据文件“%1”是只读的，程序不能在其中保存订单。").arg(file);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isWritable() || !(folder.permissions() & anyWrite))
+        return QStringLiteral("数据文件夹“%1”是只读的，程序不能在其中记下订单数据的改动，"
+                              "请让它可写。")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (info.size() == 0)
+        return QStringLiteral("数据文件“%1”是空的，不是本程序的订单数据库。").arg(file);
+    return {};
+}
+
+QString journalMode(const Connection &db)
+{
+    Query mode(db);
+    mode.setSql(QStringLiteral("pragma journal_mode"));
+    mode.exec();
+    return mode.next() ? mode.value(0).toString().toLower() : QString();
+}
+
+// Reads every page of a file that the shared open is about to switch to WAL (a write to its
+// header): a damaged file is refused while it is still byte for byte as it was. A file already
+// in WAL mode keeps its header, and its reads fail later without changing it.
+void checkPagesBeforeSwitching(const Connection &db)
+{
+    if (journalMode(db) == QLatin1String("wal"))
+        return;
+    Query check(db);
+    check.setSql(QStringLiteral("pragma quick_check(1)"));
+    check.exec();
+    const QString result = check.next() ? check.value(0).toString() : QString();
+    if (result.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+        throw DatabaseError(
+            QStringLiteral("The order database %1 is damaged: %2").arg(db.path(), result));
+}
+
+} // namespace
+
+QString orderDatabaseRefusal(const QString &path)
+{
+    const QString refusal = refusalWithoutOpening(path);
+    if (!refusal.isEmpty())
+        return refusal;
     return QStringLiteral("数据文件“%1”无法使用：它已损坏、不是本程序的订单数据库，"
                           "或正被其他程序锁定。")
-        .arg(file);
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 Connection openOrderDatabase(const QString &programFolder)
 {
     const QString path = orderDatabasePath(programFolder);
+    if (const QString refusal = refusalWithoutOpening(path); !refusal.isEmpty()) {
+        DatabaseError error(QStringLiteral("The order database %1 cannot be used").arg(path));
+        error.setUserText(refusal);
+        throw error;
+    }
     try {
         // A file is checked on a connection that cannot write before the shared open touches
-        // it: that open would switch a foreign database to WAL for good, and SQLite takes an
-        // empty file for a new database that it then writes.
-        checkOrderDatabase(Connection::openReadOnly(path));
+        // it: that open would switch a foreign database to WAL for good.
+        {
+            const Connection check = Connection::openReadOnly(path);
+            checkOrderDatabase(check);
+            checkPagesBeforeSwitching(check);
+        }
         Connection db = Connection::open(path);
         try {
             const QStringList restored = restoreOneRowTables(db);

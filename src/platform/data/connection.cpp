@@ -1,12 +1,11 @@
 #include "connection.h"
 
 #include <atomic>
-#include <cstring>
 
 #include <sqlite3.h>
 
 #include <QByteArray>
-#include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 
 #include "databaseerror.h"
@@ -44,21 +43,25 @@ std::atomic<quint64> lastId{0};
 // permission bits grant writing to nobody counts as read-only too: someone made it so.
 bool isWritableFile(const QFileInfo &info)
 {
-    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    const QFileDevice::Permissions anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     return info.isWritable() && (info.permissions() & anyWrite);
 }
 
-// Every SQLite file starts with this text; anything else (an empty file too, which SQLite
-// would silently take for a new database) is refused before SQLite sees it.
-bool hasSqliteHeader(const QString &path)
+// SQLite takes an empty file for a new database and writes one into it. Only the size is
+// read (stat, no open): opening and closing any descriptor of the file would drop the POSIX
+// locks that this process's other connections hold on it. A file that is not empty but holds
+// something else is refused by SQLite itself at the first read (SQLITE_NOTADB).
+bool isEmptyFile(const QFileInfo &info)
 {
-    static const char header[] = "SQLite format 3"; // with its terminating zero: 16 bytes
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    char start[sizeof header] = {};
-    return file.read(start, sizeof start) == qint64(sizeof start) &&
-           std::memcmp(start, header, sizeof header) == 0;
+    return info.size() == 0;
+}
+
+// The folder must take the -wal and -shm files that a shared connection makes beside the file.
+bool isWritableFolder(const QFileInfo &info)
+{
+    const QFileInfo folder(info.absolutePath());
+    return isWritableFile(folder);
 }
 
 QString cannotOpen(const QString &path, const QString &reason)
@@ -93,11 +96,17 @@ Connection Connection::openFile(const QString &path, Access access)
         if (!info.isReadable())
             throw DatabaseError(
                 QStringLiteral("The database file \"%1\" cannot be read.").arg(path));
+        // Refused before SQLite sees the file, so a refused open leaves no -wal or -shm
+        // file behind (SQLite would make them with the database file's own permissions).
         if (access == Access::Shared && !isWritableFile(info))
             throw DatabaseError(QStringLiteral("The database file \"%1\" is read-only.").arg(path));
-        if (!hasSqliteHeader(path))
+        if (access == Access::Shared && !isWritableFolder(info))
             throw DatabaseError(
-                cannotOpen(path, QStringLiteral("the file is not an SQLite database.")));
+                QStringLiteral("The folder \"%1\" of the database file is read-only.")
+                    .arg(info.absolutePath()));
+        if (isEmptyFile(info))
+            throw DatabaseError(
+                cannotOpen(path, QStringLiteral("the file is empty, not an SQLite database.")));
     }
 
     int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;

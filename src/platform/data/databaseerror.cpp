@@ -30,8 +30,37 @@ DatabaseError DatabaseError::fromResultCode(int code, const QString &message,
     return error;
 }
 
-QString DatabaseError::reasonOf(int code)
+DatabaseError DatabaseError::fromConnection(sqlite3 *db, int code, const QString &message,
+                                            const QString &statement)
 {
+    DatabaseError error = fromResultCode(code, message, statement);
+    const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (file && *file)
+        error.setReason(reasonOf(code, QString::fromUtf8(file)));
+    return error;
+}
+
+QString DatabaseError::reasonOf(int code, const QString &file)
+{
+    // With the file known, the cause says which file the user has to look at.
+    if (!file.isEmpty()) {
+        switch (code & 0xff) {
+        case SQLITE_READONLY:
+            return QStringLiteral("数据库文件“%1”、它旁边的 -wal 或 -shm 文件，或它所在的文件夹"
+                                  "是只读的，数据写不进去。")
+                .arg(file);
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("数据库文件“%1”打不开。").arg(file);
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return QStringLiteral("没有读写数据库文件“%1”的权限。").arg(file);
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return QStringLiteral("数据库文件“%1”已损坏。").arg(file);
+        default:
+            break;
+        }
+    }
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

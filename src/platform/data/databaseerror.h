@@ -4,6 +4,8 @@
 
 #include "explainederror.h"
 
+struct sqlite3;
+
 // A database statement or connection failed. The database's message is the detail of the
 // failure box; the statement goes to standard error only. userText says in the user's words
 // what could not be done; callers that know it add it (explainFailure).
@@ -14,12 +16,15 @@ public:
     // The same with SQLite's result code, which names the cause in the user's words.
     static DatabaseError fromResultCode(int code, const QString &message,
                                         const QString &statement = {});
+    // The same for a failure on an open connection: the cause names the database's file.
+    static DatabaseError fromConnection(sqlite3 *db, int code, const QString &message,
+                                        const QString &statement = {});
     QString message() const { return m_message; }
     QString statement() const { return m_statement; }
     // SQLite's (extended) result code; 0 when the error did not come from SQLite.
     int resultCode() const { return m_code; }
     // The cause of a result code in the user's words; empty for the rare ones.
-    static QString reasonOf(int code);
+    static QString reasonOf(int code, const QString &file = {});
 
 private:
     QString m_message;

@@ -97,7 +97,7 @@ SqlStatement::SqlStatement(const Connection &db, const QString &sql, Use use)
         const int code = sqlite3_extended_errcode(m_db);
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
-        throw DatabaseError::fromResultCode(code, message, sql);
+        throw DatabaseError::fromConnection(m_db, code, message, sql);
     }
     if (!m_statement)
         throw DatabaseError(QStringLiteral("The statement is empty."), sql);
@@ -151,7 +151,7 @@ SqlStatement::~SqlStatement()
 
 void SqlStatement::fail() const
 {
-    throw DatabaseError::fromResultCode(sqlite3_extended_errcode(m_db),
+    throw DatabaseError::fromConnection(m_db, sqlite3_extended_errcode(m_db),
                                         QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
 }
 
@@ -313,7 +313,7 @@ bool SqlStatement::step()
         return false;
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     sqlite3_reset(m_statement);
-    throw DatabaseError::fromResultCode(rc, message, m_sql);
+    throw DatabaseError::fromConnection(m_db, rc, message, m_sql);
 }
 
 int SqlStatement::columnCount() const
@@ -359,6 +359,6 @@ void execSql(sqlite3 *db, const QString &sql)
         const QString message =
             error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_free(error);
-        throw DatabaseError::fromResultCode(sqlite3_extended_errcode(db), message, sql);
+        throw DatabaseError::fromConnection(db, sqlite3_extended_errcode(db), message, sql);
     }
 }

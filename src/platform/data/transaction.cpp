@@ -1,5 +1,6 @@
 #include "transaction.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include <sqlite3.h>
@@ -17,7 +18,8 @@ Transaction::Transaction(const Connection &db) : m_db(db)
     if (sqlite3_get_autocommit(handle)) {
         execSql(handle, QStringLiteral("begin immediate"));
     } else {
-        static quint64 serial = 0;
+        // Jobs on their own threads open units too: each name must be taken once.
+        static std::atomic<quint64> serial{0};
         m_savepoint = QStringLiteral("kestrow_unit_%1").arg(++serial);
         execSql(handle, QStringLiteral("savepoint ") + m_savepoint);
     }
