@@ -114,6 +114,7 @@ private:
     void expectNoBox() const;
 
     EditingWindow *m_w = nullptr;
+    Connection m_other; // another program's view of the file
     MessageBoxPrompter m_boxes;
     BoxWatcher *m_watcher = nullptr;
 };
@@ -122,6 +123,7 @@ void TestStoredEdits::init()
 {
     QApplication::setApplicationName(QStringLiteral("nvprint"));
     m_w = new EditingWindow;
+    m_other = Connection::open(m_w->db().path());
     // The fixture's scripted prompter stays made; the real boxes answer instead.
     Prompter::install(&m_boxes);
     m_watcher = new BoxWatcher;
@@ -131,6 +133,7 @@ void TestStoredEdits::cleanup()
 {
     delete m_watcher;
     m_watcher = nullptr;
+    m_other.close();
     Prompter::install(m_w->prompter());
     delete m_w;
     m_w = nullptr;
@@ -183,14 +186,11 @@ void TestStoredEdits::pressOtherRow(qint64 iid)
 
 QVariant TestStoredEdits::stored(qint64 iid, const char *field) const
 {
-    Connection other = Connection::open(m_w->db().path());
-    Query q(other);
+    Query q(m_other);
     q.setSql(QStringLiteral("select %1 from tb_ddb where iid= :iid").arg(QLatin1String(field)));
     q.bindInteger(QStringLiteral("iid"), iid);
     q.exec();
-    const QVariant value = q.next() ? q.value(0) : QVariant();
-    other.close();
-    return value;
+    return q.next() ? q.value(0) : QVariant();
 }
 
 void TestStoredEdits::expectNoBox() const
