@@ -7,7 +7,9 @@
 #include "dataset.h"
 #include "displaytext.h"
 #include "fixture.h"
+#include "pagedrowreader.h"
 #include "query.h"
+#include "sqlvalue.h"
 
 Q_DECLARE_METATYPE(FieldKind)
 
@@ -507,6 +509,66 @@ private Q_SLOTS:
         check("after an edit", false);
         paged.reopen();
         check("edit read again");
+    }
+
+    // Statements built from a list that binds values of its own (a date range) bind exactly
+    // what their text names: the sums read the table alone when the list names every row of
+    // it, and the list, filtered or not, otherwise; the snapshot's page statement has its values.
+    void statementsOfAListWithValues_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("computed");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("every row") << "2011-01-01" << false << "";
+        QTest::newRow("some rows") << "2012-01-02" << false << "";
+        QTest::newRow("every row, filtered") << "2011-01-01" << false << "gmsl > :least";
+        QTest::newRow("every row, computed field") << "2011-01-01" << true << "";
+        QTest::newRow("some rows, computed field, filtered")
+            << "2012-01-02" << true << "gmsl > :least";
+    }
+    void statementsOfAListWithValues()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, computed);
+        QFETCH(QString, filter);
+        execute(QStringLiteral("delete from tb_ddb"));
+        execute(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300)"
+            " insert into tb_ddb (ddh, xsdj, gmsl, sjcjrq) select 'T' || i, i % 7 + 0.25, i % 5,"
+            " '2012-01-0' || (1 + i % 3) || ' 00:00:00' from n"));
+        DataSet memory;
+        DataSet paged;
+        paged.setPagedRows(true);
+        for (DataSet *ds : {&memory, &paged}) {
+            ds->setDatabase(m_db);
+            ds->addLine(computed ? QStringLiteral("select *, xsdj * gmsl as amount from tb_ddb")
+                                 : QStringLiteral("select * from tb_ddb"));
+            ds->addLine(QStringLiteral("where sjcjrq >= :rq1 and sjcjrq <= :rq2 order by iid"));
+            ds->setParam(QStringLiteral("rq1"),
+                         SqlValue::date(QDate::fromString(from, Qt::ISODate)));
+            ds->setParam(QStringLiteral("rq2"), SqlValue::date(QDate(2012, 1, 3)));
+            ds->open();
+            if (!filter.isEmpty())
+                ds->setSqlFilter(filter, {{QStringLiteral("least"), 1}});
+        }
+        QVERIFY(paged.isPaged());
+        QCOMPARE(paged.rowCount(), memory.rowCount());
+        QVERIFY(paged.rowCount() > 0);
+        const int price = paged.fieldIndex(QStringLiteral("xsdj"));
+        qint64 units = 0;
+        for (int row = 0; row < memory.rowCount(); ++row)
+            units += std::llround(memory.value(row, price).toDouble() * 10000);
+        QCOMPARE(paged.total(price, DataSet::Total::Units).toLongLong(), units);
+        QVERIFY(paged.locate(QStringLiteral("ddh"),
+                             memory.value(memory.rowCount() - 1, QStringLiteral("ddh"))));
+
+        PagedRowsSnapshot snapshot;
+        QVERIFY(paged.pagedSnapshot(&snapshot));
+        PagedRowReader reader(snapshot);
+        int read = 0;
+        while (reader.next())
+            QCOMPARE(reader.value(0), memory.value(read++, 0));
+        QCOMPARE(read, memory.rowCount());
     }
 
     // More rows than the page cache holds: sort, SQL filter, locate, edit, totals and the

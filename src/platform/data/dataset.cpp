@@ -28,6 +28,17 @@
 #include "storeddate.h"
 #include "transaction.h"
 
+namespace {
+
+// A statement's text with the values of its placeholders, made together: a text built from the
+// list's statement binds exactly what that text names, however the text is narrowed or not.
+struct BoundSql {
+    QString text;
+    QVariantMap values;
+};
+
+} // namespace
+
 struct DataSet::Private {
     explicit Private(DataSet *owner) : q(owner) {}
 
@@ -70,6 +81,7 @@ struct DataSet::Private {
     qint64 nextTemporaryKey = -1; // an appended row's key until its iid is read back
     std::unique_ptr<SqlStatement> pageStatement;
     bool pageNeedsParams = false; // the page statement narrows the statement itself
+    QVariantMap pageValues;       // what the page statement binds besides the keys
     bool kindsSettled = false;    // computed fields take their kind from the first page
     QString sqlFilter;
     QVariantMap sqlFilterValues;
@@ -451,6 +463,7 @@ struct DataSet::Private {
         slotOfKey.clear();
         keyOfSlot.clear();
         pageStatement.reset();
+        pageValues.clear();
         sqlFilterIds.clear();
         clearTotals();
         columns.clear();
@@ -548,8 +561,7 @@ struct DataSet::Private {
     void loadKeys(int limit = 0);
     void loadPage(int row);
     void dropCache();
-    QString keySource() const; // the statement narrowed by the SQL filter
-    QVariantMap keySourceValues() const;
+    BoundSql keySource() const; // the statement narrowed by the SQL filter
     void readSqlFilterIds();
     void removeRaw(int raw);
     void requireWritable() const;
@@ -699,6 +711,7 @@ void DataSet::Private::loadRows(bool firstPageFirst)
     }
     pageStatement = std::make_unique<SqlStatement>(db, pageSql, SqlStatement::Use::Reused);
     pageNeedsParams = !fromTable;
+    pageValues = fromTable ? QVariantMap() : params;
     kindsSettled = false;
     paged = true;
     sortRows();
@@ -750,20 +763,15 @@ void registerCollationKey(const Connection &db)
 
 } // namespace
 
-QString DataSet::Private::keySource() const
+BoundSql DataSet::Private::keySource() const
 {
-    QString source = QLatin1String("(\n") + q->sql() + QLatin1String("\n)");
-    if (!sqlFilter.isEmpty())
-        source += QLatin1String(" where (") + sqlFilter + QLatin1Char(')');
+    BoundSql source{QLatin1String("(\n") + q->sql() + QLatin1String("\n)"), params};
+    if (!sqlFilter.isEmpty()) {
+        source.text += QLatin1String(" where (") + sqlFilter + QLatin1Char(')');
+        for (auto it = sqlFilterValues.constBegin(); it != sqlFilterValues.constEnd(); ++it)
+            source.values.insert(it.key(), it.value());
+    }
     return source;
-}
-
-QVariantMap DataSet::Private::keySourceValues() const
-{
-    QVariantMap values = params;
-    for (auto it = sqlFilterValues.constBegin(); it != sqlFilterValues.constEnd(); ++it)
-        values.insert(it.key(), it.value());
-    return values;
 }
 
 void DataSet::Private::loadKeys(int limit)
@@ -780,8 +788,9 @@ void DataSet::Private::loadKeys(int limit)
         summed.push_back(field);
         summedColumns += QLatin1Char(',') + quoted(byTableKey ? column.origin : column.name);
     }
+    const BoundSql source = keySource();
     QString text = QLatin1String("select ") + quoted(columns[idField].name) +
-                   (byTableKey ? QString() : summedColumns) + QLatin1String(" from ") + keySource();
+                   (byTableKey ? QString() : summedColumns) + QLatin1String(" from ") + source.text;
     if (byTableKey) {
         // SQLite would sort the statement's whole rows under a second order by: the update
         // table's rows are found by key instead, and only the sort fields and keys sorted.
@@ -811,7 +820,7 @@ void DataSet::Private::loadKeys(int limit)
     if (limit > 0)
         text += QLatin1String(" limit ") + QString::number(limit + 1);
     SqlStatement statement(db, text);
-    statement.bindAll(keySourceValues());
+    statement.bindAll(source.values);
     std::vector<qint64> read;
     read.reserve(keys.size());
     // Summed as readTotals() sums in SQL: amounts in ten-thousandths, whole numbers rounded.
@@ -950,10 +959,8 @@ void DataSet::Private::loadPage(int row)
         return;
     SqlStatement &statement = *pageStatement;
     statement.reset();
-    if (pageNeedsParams) {
-        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-            statement.bind(it.key(), it.value());
-    }
+    for (auto it = pageValues.constBegin(); it != pageValues.constEnd(); ++it)
+        statement.bind(it.key(), it.value());
     for (int i = 0; i < pageRows; ++i) {
         const qint64 key = wanted[size_t(std::min(i, int(wanted.size()) - 1))];
         statement.bind(QStringLiteral("pagekey%1").arg(i), QVariant(key));
@@ -994,9 +1001,10 @@ void DataSet::Private::readSqlFilterIds()
         throw DatabaseError(
             QStringLiteral("The data set \"%1\" has no iid to filter by.").arg(q->m_name),
             q->sql());
+    const BoundSql source = keySource();
     SqlStatement statement(db, QLatin1String("select ") + quoted(columns[idField].name) +
-                                   QLatin1String(" from ") + keySource());
-    statement.bindAll(keySourceValues());
+                                   QLatin1String(" from ") + source.text);
+    statement.bindAll(source.values);
     while (statement.step())
         sqlFilterIds.insert(sqlite3_column_int64(statement.handle(), 0));
 }
@@ -1028,10 +1036,11 @@ int DataSet::Private::locateRow(int field, const QVariant &wanted) const
         condition = name + QLatin1String("= :locatevalue collate nocase");
     else
         condition = name + QLatin1String("= :locatevalue");
+    const BoundSql source = keySource();
     SqlStatement statement(db, QLatin1String("select ") + quoted(columns[idField].name) +
-                                   QLatin1String(" from (select * from ") + keySource() +
+                                   QLatin1String(" from (select * from ") + source.text +
                                    QLatin1String(") where ") + condition);
-    QVariantMap values = keySourceValues();
+    QVariantMap values = source.values;
     if (!wanted.isNull())
         values.insert(QStringLiteral("locatevalue"), wanted);
     statement.bindAll(values);
@@ -1769,7 +1778,7 @@ bool DataSet::pagedSnapshot(PagedRowsSnapshot *snapshot) const
     snapshot->databaseFile = d->db.path();
     snapshot->pageSql = d->pageStatement->sql();
     snapshot->pageKeys = Private::pageRows;
-    snapshot->params = d->pageNeedsParams ? d->params : QVariantMap();
+    snapshot->params = d->pageValues;
     snapshot->columns.clear();
     for (const DataColumn &column : d->columns)
         snapshot->columns.push_back(column.withoutValues());
@@ -1828,21 +1837,23 @@ void DataSet::readTotals(const QStringList &fields) const
     }
     // Rows of the update table are summed by key, so the statement's own order is not sorted
     // again with every column.
-    QString from;
+    BoundSql from;
     if (!d->pageNeedsParams && d->listsWholeTable()) {
         // Every row of the table: its sums come from an index that holds the fields, if any.
-        from = Private::quoted(d->table);
+        // The text names no value of the statement, so none is bound.
+        from = {Private::quoted(d->table), {}};
     } else if (!d->pageNeedsParams) {
         const QString id = Private::quoted(d->columns[d->idField].name);
-        from = Private::quoted(d->table) + QLatin1String(" where ") +
-               Private::quoted(d->columns[d->idField].origin) + QLatin1String(" in (select ") + id +
-               QLatin1String(" from ") + d->keySource() + QLatin1Char(')');
+        from = d->keySource();
+        from.text = Private::quoted(d->table) + QLatin1String(" where ") +
+                    Private::quoted(d->columns[d->idField].origin) + QLatin1String(" in (select ") +
+                    id + QLatin1String(" from ") + from.text + QLatin1Char(')');
     } else {
         from = d->keySource();
     }
     SqlStatement statement(d->db, QLatin1String("select ") + sums.join(QLatin1Char(',')) +
-                                      QLatin1String(" from ") + from);
-    statement.bindAll(d->keySourceValues());
+                                      QLatin1String(" from ") + from.text);
+    statement.bindAll(from.values);
     statement.step();
     for (int i = 0; i < slots.size(); ++i) {
         const bool real = slots.at(i).second == int(Total::Real);

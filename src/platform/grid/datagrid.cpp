@@ -113,6 +113,9 @@ struct DataGrid::Private {
     GridFooterCache footerCache;
     bool footerFitPending = false;
     bool totalsScheduled = false;
+    // The last read of the sums failed and was shown: it is tried again only once the rows
+    // change, or the box would come back with every paint of the footer.
+    bool totalsFailed = false;
 
     // Where the user is sideways: kept while the same list is read again (a requery, a sort,
     // a filter); a list of other fields starts at its leftmost column.
@@ -289,10 +292,15 @@ struct DataGrid::Private {
         }
         filterRow->dataSetReset(*set);
         header->viewport()->update();
+        totalsFailed = false;
         footersChanged();
     }
 
-    void rowsChanged() { footersChanged(); }
+    void rowsChanged()
+    {
+        totalsFailed = false;
+        footersChanged();
+    }
 
     static QStringList lowerFields(const DataSet &set)
     {
@@ -1175,6 +1183,8 @@ bool DataGrid::totalsPending() const
         return true;
     if (set->totalsReady())
         return false;
+    if (d->totalsFailed)
+        return true; // the sums stay blank
     // A footer on view paints the rows' place first and asks for its sums while painting, so
     // adding up a long list never holds back its first screen.
     if (d->footer->isVisible() && !d->footer->isPainting()) {
@@ -1195,8 +1205,11 @@ bool DataGrid::totalsPending() const
             }
             const DataSet *shown = dataSet();
             // A list opened since waits for its rows (rowsInserted brings it back here).
-            if (shown && shown->isOpen() && !shown->rowsPending() && !summed.isEmpty())
-                guarded([shown, &summed] { shown->readTotals(summed); });
+            if (shown && shown->isOpen() && !shown->rowsPending() && !summed.isEmpty()) {
+                // Set before the box of a failure shows, whose event loop paints the footer.
+                d->totalsFailed = true;
+                d->totalsFailed = !guarded([shown, &summed] { shown->readTotals(summed); });
+            }
             d->footersChanged();
         });
     }
