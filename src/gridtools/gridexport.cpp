@@ -1,10 +1,12 @@
 #include "gridexport.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,14 +53,51 @@ constexpr FormatInfo formats[] = {
     {Format::Rtf, "RTF富文本 (*.RTF)", "rtf"},
 };
 
+// Why a file could not be written, in the user's words where the system's error is a common
+// one; the system's own text goes to standard error.
+QString reasonOf(int systemError)
+{
+    const QString system = QString::fromLocal8Bit(std::strerror(systemError));
+    qWarning().noquote() << "export:" << system;
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘空间不足。");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入这个文件夹的权限。");
+    case EROFS:
+        return QStringLiteral("这个磁盘只能读，不能写。");
+    case ENOENT:
+        return QStringLiteral("文件夹不存在。");
+    default:
+        return system;
+    }
+}
+
+// The same for the error text of a Qt file, which is the system's text of its error (and
+// Qt's own translation of a few of them).
+QString reasonOf(const QString &fileError)
+{
+    for (const int systemError : {ENOSPC, EDQUOT, EACCES, EPERM, EROFS, ENOENT}) {
+        if (fileError == qt_error_string(systemError) ||
+            fileError == QString::fromLocal8Bit(std::strerror(systemError)))
+            return reasonOf(systemError);
+    }
+    qWarning().noquote() << "export:" << fileError;
+    return fileError;
+}
+
 // The file a text format is written to: under a temporary name beside the target until it is
 // whole, the bytes passed on in large pieces as the rows come.
 class TextFile {
 public:
     explicit TextFile(const QString &fileName) : m_file(fileName)
     {
-        if (!m_file.open(QIODevice::WriteOnly))
-            throw Error(m_file.errorString().toStdString());
+        // Unbuffered: a write that Qt's own buffer took would fail only when the file is
+        // closed, and QSaveFile would then put the short file in place all the same.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw Error(reasonOf(m_file.errorString()).toStdString());
     }
     void add(const QByteArray &bytes)
     {
@@ -78,7 +118,7 @@ public:
     {
         flush();
         if (!m_file.commit())
-            throw Error(m_file.errorString().toStdString());
+            throw Error(reasonOf(m_file.errorString()).toStdString());
     }
 
 private:
@@ -87,7 +127,7 @@ private:
         if (m_buffer.isEmpty())
             return;
         if (m_file.write(m_buffer) != m_buffer.size())
-            throw Error(m_file.errorString().toStdString());
+            throw Error(reasonOf(m_file.errorString()).toStdString());
         m_buffer.truncate(0);
     }
 
@@ -281,21 +321,44 @@ QString createBeside(const QFileInfo &target)
                            QFile::ReadOther | QFile::WriteOther)) {
             if (QFileInfo::exists(name))
                 continue; // taken: another name
-            throw Error(file.errorString().toStdString());
+            throw Error(reasonOf(file.errorString()).toStdString());
         }
         struct stat replaced {};
         if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &replaced) == 0 &&
             ::fchmod(file.handle(), replaced.st_mode & 07777) != 0) {
             const int systemError = errno;
             file.remove();
-            throw Error(std::strerror(systemError));
+            throw Error(reasonOf(systemError).toStdString());
         }
         return name;
     }
     throw Error(QStringLiteral("无法在 %1 中建立临时文件").arg(folder).toStdString());
 }
 
-void writeXlsx(Rows &rows, const QString &fileName, SheetLook look)
+// A failed call of libxlsxwriter; the file is not written.
+void check(lxw_error result)
+{
+    if (result != LXW_NO_ERROR) {
+        qWarning().noquote() << "export:" << lxw_strerror(result);
+        throw Error(QStringLiteral("表格写入出错：%1")
+                        .arg(QLatin1String(lxw_strerror(result)))
+                        .toStdString());
+    }
+}
+
+// The part of a text a cell holds: no more than its characters, and never the first half of
+// a character written in two.
+QStringView fitting(QStringView text)
+{
+    if (text.size() <= xlsxCellCharacters)
+        return text;
+    qsizetype length = xlsxCellCharacters;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.first(length);
+}
+
+void writeXlsx(Rows &rows, const QString &fileName, SheetLook look, Written &written)
 {
     const QFileInfo target(fileName);
     if (target.isDir())
@@ -315,33 +378,58 @@ void writeXlsx(Rows &rows, const QString &fileName, SheetLook look)
     // Rows go to the file as they are written, so the memory stays small whatever the rows.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook *book = workbook_new_opt(temporaryName.constData(), &options);
-    if (!book)
-        throw Error(std::strerror(errno));
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    // Closed on every way out; after a failure only to free it, into the temporary file.
+    struct Book {
+        lxw_workbook *book;
+        ~Book()
+        {
+            if (book)
+                workbook_close(book);
+        }
+        lxw_error close() { return workbook_close(std::exchange(book, nullptr)); }
+    } book{workbook_new_opt(temporaryName.constData(), &options)};
+    if (!book.book)
+        throw Error(reasonOf(errno).toStdString());
+    lxw_worksheet *sheet = workbook_add_worksheet(book.book, nullptr);
+    if (!sheet)
+        throw Error(reasonOf(errno).toStdString());
     const GridColumns &columns = rows.columns();
-    lxw_format *title = workbook_add_format(book);
+    lxw_format *title = workbook_add_format(book.book);
     if (look.forOpening) {
         format_set_font_name(title, "宋体");
         format_set_font_color(title, 0x0000FF);
         worksheet_gridlines(sheet, LXW_SHOW_PRINT_GRIDLINES);
-        worksheet_set_footer(sheet, "&C第&P页");
+        check(worksheet_set_footer(sheet, "&C第&P页"));
     }
-    lxw_format *money = workbook_add_format(book);
+    lxw_format *money = workbook_add_format(book.book);
     format_set_num_format(money, "0.00");
-    lxw_format *day = workbook_add_format(book);
+    lxw_format *day = workbook_add_format(book.book);
     format_set_num_format(day, "yyyy-mm-dd");
-    lxw_format *moment = workbook_add_format(book);
+    lxw_format *moment = workbook_add_format(book.book);
     format_set_num_format(moment, "yyyy-mm-dd hh:mm:ss");
 
-    for (int c = 0; c < columns.count(); ++c) {
-        worksheet_write_string(sheet, 0, lxw_col_t(c), columns.titles.at(c).toUtf8().constData(),
-                               title);
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), columns.widths.at(c) / 7.0,
-                             nullptr);
-    }
     Utf8Buffer utf8;
+    for (int c = 0; c < columns.count(); ++c) {
+        check(worksheet_write_string(sheet, 0, lxw_col_t(c), utf8.of(fitting(columns.titles.at(c))),
+                                     title));
+        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), columns.widths.at(c) / 7.0,
+                                   nullptr));
+    }
+    const auto writeText = [&](lxw_row_t r, int c, QStringView text) {
+        const QStringView part = fitting(text);
+        if (part.size() < text.size()) {
+            if (written.cutCells.size() < Written::cellsKept)
+                written.cutCells.append({int(r) - 1, c, text.size()});
+            ++written.cutCount;
+        }
+        check(worksheet_write_string(sheet, r, lxw_col_t(c), utf8.of(part), nullptr));
+    };
     for (lxw_row_t r = 1; rows.next(); ++r) {
+        if (r >= LXW_ROW_MAX)
+            throw Error(QStringLiteral("EXCEL电子表格最多能放 %1 行，这里的行太多了；请分批导出，"
+                                       "或导出为 CSV 或文本文件。")
+                            .arg(LXW_ROW_MAX - 1)
+                            .toStdString());
         for (int c = 0; c < columns.count(); ++c) {
             const auto col = lxw_col_t(c);
             const QVariant &value = rows.value(c);
@@ -351,43 +439,49 @@ void writeXlsx(Rows &rows, const QString &fileName, SheetLook look)
             case FieldKind::Integer:
             case FieldKind::Counter:
                 if (!value.isNull())
-                    worksheet_write_number(sheet, r, col, value.toDouble(),
-                                           columns.kinds.at(c) == FieldKind::Currency ? money
-                                                                                      : nullptr);
+                    check(worksheet_write_number(
+                        sheet, r, col, value.toDouble(),
+                        columns.kinds.at(c) == FieldKind::Currency ? money : nullptr));
                 break;
             case FieldKind::Date: {
                 const QDateTime when = value.toDateTime();
                 if (!value.isNull() && when.isValid())
-                    worksheet_write_number(sheet, r, col, excelDate(when),
-                                           when.time() == QTime(0, 0) ? day : moment);
+                    check(worksheet_write_number(sheet, r, col, excelDate(when),
+                                                 when.time() == QTime(0, 0) ? day : moment));
                 break;
             }
             case FieldKind::Text:
                 // Most cells: the text as it is, without a copy.
                 if (value.typeId() == QMetaType::QString) {
-                    worksheet_write_string(
-                        sheet, r, col, utf8.of(*static_cast<const QString *>(value.constData())),
-                        nullptr);
+                    writeText(r, c, *static_cast<const QString *>(value.constData()));
                     break;
                 }
                 [[fallthrough]];
             default:
-                worksheet_write_string(sheet, r, col, utf8.of(rows.text(c)), nullptr);
+                writeText(r, c, rows.text(c));
             }
         }
     }
-    const lxw_error result = workbook_close(book);
+    // The rows wait in a file of libxlsxwriter's own until the workbook is closed, and it does
+    // not look whether they reached it (a full temporary folder).
+    if (sheet->optimize_tmpfile &&
+        (std::fflush(sheet->optimize_tmpfile) != 0 || std::ferror(sheet->optimize_tmpfile)))
+        throw Error(reasonOf(errno).toStdString());
+    errno = 0;
+    const lxw_error result = book.close();
     if (result != LXW_NO_ERROR) {
         const int systemError = errno;
-        throw Error(result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE
-                        ? std::strerror(systemError)
-                        : lxw_strerror(result));
+        qWarning().noquote() << "export:" << lxw_strerror(result);
+        throw Error(systemError != 0 ? reasonOf(systemError).toStdString()
+                                     : QStringLiteral("表格写入出错：%1")
+                                           .arg(QLatin1String(lxw_strerror(result)))
+                                           .toStdString());
     }
     std::error_code code;
     std::filesystem::rename(temporaryName.constData(), QFile::encodeName(fileName).constData(),
                             code);
     if (code)
-        throw Error(code.message());
+        throw Error(reasonOf(code.value()).toStdString());
     temporary.kept = true;
 }
 
@@ -541,25 +635,26 @@ std::unique_ptr<Rows> rowsOf(const DataSet &set, const GridColumns &columns)
     return std::make_unique<CopiedRows>(Table::of(set, columns));
 }
 
-void write(const DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
-           SheetLook look)
+Written write(const DataSet &set, const GridColumns &columns, const QString &fileName,
+              Format format, SheetLook look)
 {
-    write(*rowsOf(set, columns), fileName, format, look);
+    return write(*rowsOf(set, columns), fileName, format, look);
 }
 
-void write(const Table &table, const QString &fileName, Format format, SheetLook look)
+Written write(const Table &table, const QString &fileName, Format format, SheetLook look)
 {
     TableRows rows(table);
-    write(rows, fileName, format, look);
+    return write(rows, fileName, format, look);
 }
 
-void write(Rows &rows, const QString &fileName, Format format, SheetLook look)
+Written write(Rows &rows, const QString &fileName, Format format, SheetLook look)
 {
     if (QFileInfo(fileName).isDir())
         throw Error(QStringLiteral("%1 是一个文件夹").arg(fileName).toStdString());
+    Written written;
     if (format == Format::Xlsx) {
-        writeXlsx(rows, fileName, look);
-        return;
+        writeXlsx(rows, fileName, look, written);
+        return written;
     }
     TextFile out(fileName);
     if (format == Format::Html)
@@ -571,6 +666,56 @@ void write(Rows &rows, const QString &fileName, Format format, SheetLook look)
     else
         writeRtf(rows, out);
     out.commit();
+    return written;
+}
+
+namespace {
+
+// The letters of a spreadsheet column, from 0: A to Z, then AA.
+QString columnLetters(int column)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+} // namespace
+
+QString cutCellsText(const Written &written, const GridColumns &columns)
+{
+    if (written.cutCount == 0)
+        return {};
+    QStringList lines{
+        QStringLiteral(
+            "有 %1 个单元格的文字超过了电子表格一格最多能放的 %2 个字符，只写入了前面的部分：")
+            .arg(written.cutCount)
+            .arg(xlsxCellCharacters)};
+    for (const CutCell &cell : written.cutCells) {
+        // The title row is the sheet's first.
+        lines.append(QStringLiteral("第 %1 行 %2 列（%3），原有 %4 个字符")
+                         .arg(cell.row + 2)
+                         .arg(columnLetters(cell.column), columns.titles.value(cell.column))
+                         .arg(cell.length));
+    }
+    if (written.cutCount > written.cutCells.size())
+        lines.append(
+            QStringLiteral("……另有 %1 个").arg(written.cutCount - written.cutCells.size()));
+    lines.append(QStringLiteral("完整的文字请导出为 CSV 或文本文件。"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString writtenNotice(const QString &fileName, const QString &cutCells, bool openFailed)
+{
+    if (cutCells.isEmpty() && !openFailed)
+        return {};
+    QString text = QStringLiteral("文件已保存：\n%1").arg(QDir::toNativeSeparators(fileName));
+    if (!cutCells.isEmpty())
+        text += QStringLiteral("\n\n") + cutCells;
+    if (openFailed)
+        text += QStringLiteral("\n\n没有程序能打开它：这台电脑上没有设定打开这种文件的程序。"
+                               "请到它所在的文件夹里用电子表格程序打开它。");
+    return text;
 }
 
 } // namespace GridExport
@@ -588,7 +733,9 @@ public:
         const GridExport::SheetLook look{openAfter};
         m_thread = QThread::create([this, fileName, format, look] {
             try {
-                GridExport::write(*m_rows, fileName, format, look);
+                const GridExport::Written written =
+                    GridExport::write(*m_rows, fileName, format, look);
+                m_cutCells = GridExport::cutCellsText(written, m_rows->columns());
             } catch (const std::exception &error) {
                 // Nothing is left behind: the file is written aside and put in place only
                 // when whole.
@@ -651,8 +798,11 @@ private:
             Prompter::instance().failure(m_failure);
             return;
         }
-        if (m_openAfter && ShellOpen(m_fileName) != 0)
-            Prompter::instance().failure(QStringLiteral("无法打开文件：%1").arg(m_fileName));
+        // The file is written: a program missing to open it is no failure of the export.
+        const bool openFailed = m_openAfter && ShellOpen(m_fileName) != 0;
+        const QString notice = GridExport::writtenNotice(m_fileName, m_cutCells, openFailed);
+        if (!notice.isEmpty())
+            Prompter::instance().notice(QStringLiteral("提示"), notice);
     }
 
     std::unique_ptr<GridExport::Rows> m_rows; // read by the worker alone once it started
@@ -660,7 +810,8 @@ private:
     QString m_fileName;
     bool m_openAfter;
     QPointer<QWidget> m_window;
-    QString m_failure; // written by the worker, read after it ended
+    QString m_failure;  // written by the worker, read after it ended
+    QString m_cutCells; // the same
     bool m_finished = false;
 };
 

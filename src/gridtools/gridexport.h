@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,10 +20,27 @@ namespace GridExport {
 // The export formats, in the order of the save dialog's filters.
 enum class Format { Xlsx, Html, Text, Csv, Rtf };
 
-// A file that could not be written; the text is the system's.
+// A file that could not be written; the text says why in the user's words.
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The most characters a spreadsheet cell holds; a longer text is written up to that many.
+constexpr qsizetype xlsxCellCharacters = 32767;
+
+// A text cell written in part, since the format holds no more.
+struct CutCell {
+    int row = 0;          // of the rows written, from 0
+    int column = 0;       // of the columns written, from 0
+    qsizetype length = 0; // characters of the whole text
+};
+
+// What a written file holds less than the rows: the first cut cells, and how many there are.
+struct Written {
+    static constexpr int cellsKept = 5;
+    QList<CutCell> cutCells;
+    qsizetype cutCount = 0;
 };
 
 // The save dialog's filters, one per format in order.
@@ -96,12 +114,20 @@ std::unique_ptr<Rows> rowsOf(const DataSet &set, const GridColumns &columns);
 // chosen name, so a failure leaves no half file and an older file intact. A new file gets the
 // mode the user's umask gives, a replaced one keeps its mode. In CSV and text files a text
 // cell that a spreadsheet program would take for a formula starts with an apostrophe. Throws
-// Error.
-void write(const DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
-           SheetLook look = {});
+// Error. A spreadsheet holds no text longer than xlsxCellCharacters: what fits is written,
+// never splitting a character, and the cells so cut are given back.
+Written write(const DataSet &set, const GridColumns &columns, const QString &fileName,
+              Format format, SheetLook look = {});
 // The same for cells already copied, or rows read as they are written; safe on any thread.
-void write(const Table &table, const QString &fileName, Format format, SheetLook look = {});
-void write(Rows &rows, const QString &fileName, Format format, SheetLook look = {});
+Written write(const Table &table, const QString &fileName, Format format, SheetLook look = {});
+Written write(Rows &rows, const QString &fileName, Format format, SheetLook look = {});
+
+// The lines of a notice naming the cut cells by the spreadsheet's row number and column letter
+// and the column's title; empty when none was cut.
+QString cutCellsText(const Written &written, const GridColumns &columns);
+// The notice after a file was written: where it is, the cells cut, and, when it was to be
+// opened and no program opened it, that. Empty when there is nothing to tell.
+QString writtenNotice(const QString &fileName, const QString &cutCells, bool openFailed);
 
 // Whether an export started by ExportGrid is still being written.
 bool exportRunning();

@@ -218,11 +218,6 @@ void OrderImportWindow::showCount()
     m_count->setText(QString::number(m_qlsdy->rowCount()));
 }
 
-void OrderImportWindow::clearCount()
-{
-    m_count->clear();
-}
-
 void OrderImportWindow::FormShow()
 {
     const ImportStore store(m_dbhouse.database());
@@ -333,7 +328,7 @@ void OrderImportWindow::copyStaged()
         return;
     }
     ImportStore::openStaging(*staging);
-    clearCount();
+    showCount();
     reloadOrderList();
     prompter.notice(title, QStringLiteral("数据导入成功！"));
 }
@@ -354,7 +349,7 @@ void OrderImportWindow::clearStaged()
         staging->cancel();
     ImportStore(m_dbhouse.database()).clearStaging();
     ImportStore::openStaging(*staging);
-    clearCount();
+    showCount();
 }
 
 void OrderImportWindow::exportLogText()

@@ -70,7 +70,6 @@ private:
     void stageFile(const QString &path);
     void copyStaged();
     void showCount();
-    void clearCount();
 
     Marketplace m_marketplace;
     Tdbhouse &m_dbhouse;

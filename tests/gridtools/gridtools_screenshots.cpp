@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -14,10 +15,13 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "gridchartdialog.h"
+#include "gridcolumns.h"
+#include "gridexport.h"
 #include "gridfinddialog.h"
 #include "gridfixture.h"
 #include "gridprintdialog.h"
 #include "groupgrid.h"
+#include "rawsql.h"
 #include "report.h"
 #include "reportdataregistry.h"
 #include "reportpreview.h"
@@ -95,5 +99,20 @@ int main(int argc, char *argv[])
         chart.chooseKind(GridChartDialog::Kind(kind));
         save(&chart, folder, names[kind]);
     }
+
+    // The notice after an export that cut long texts and that no program opened.
+    RawSql::run(fixture.db(), QStringLiteral("update tb_dd set bz = ? where iid % 7 = 0"),
+                {QString(40000, QChar(u'长'))});
+    fixture.set()->close();
+    fixture.set()->open();
+    const QString file = QDir(folder).filePath(QStringLiteral("订单.xlsx"));
+    const GridColumns columns = GridColumns::of(*fixture.grid());
+    const GridExport::Written written =
+        GridExport::write(*fixture.set(), columns, file, GridExport::Format::Xlsx);
+    QMessageBox notice(
+        QMessageBox::Information, QStringLiteral("提示"),
+        GridExport::writtenNotice(file, GridExport::cutCellsText(written, columns), true),
+        QMessageBox::Ok);
+    save(&notice, folder, "export_notice.png");
     return 0;
 }

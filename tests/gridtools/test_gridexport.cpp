@@ -1,5 +1,8 @@
 #include <ctime>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -98,6 +102,7 @@ public:
             ++ticks;
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 boxes.append(box->windowTitle() + QLatin1Char('/') + box->text());
+                kinds.append(box->objectName());
                 box->done(QMessageBox::Ok);
             }
         });
@@ -118,6 +123,7 @@ public:
     int asked = 0;
     int ticks = 0;
     QStringList boxes;
+    QStringList kinds; // object names: which box of the prompter
 
 private:
     QTimer m_ticker;
@@ -150,6 +156,76 @@ void readByPage(GridFixture &fixture)
     QVERIFY(fixture.set()->isPaged());
 }
 
+// Mounts made here stay in this process's own mount namespace, so that one left by a test that
+// failed half-way is gone with the process. Done before any thread starts: a thread made
+// before would stay in the old namespace.
+[[maybe_unused]] const bool ownMountNamespace = [] {
+    if (::unshare(CLONE_NEWNS) != 0)
+        return false;
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
+
+// A folder on a small file system of its own that is full to the last byte but for the files
+// put there first. Mounting needs the superuser, as CI runs.
+class FullFolder {
+public:
+    explicit FullFolder(const QString &path) : m_path(path)
+    {
+        QDir().mkpath(path);
+        m_mounted = ::mount("kestrow-full", QFile::encodeName(path).constData(), "tmpfs",
+                            MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
+    }
+    ~FullFolder()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_path; }
+
+    // Fills the space left with a file of its own; true when not a byte is left.
+    bool fill()
+    {
+        QFile filler(m_path + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("x", 1) == 1) {
+        }
+        filler.close();
+        struct statvfs space {};
+        return ::statvfs(QFile::encodeName(m_path).constData(), &space) == 0 && space.f_bavail == 0;
+    }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+// The search path emptied for a while, so that no program is found to open a file with.
+class NoPrograms {
+public:
+    NoPrograms() : m_path(qgetenv("PATH")), m_browser(qgetenv("BROWSER"))
+    {
+        qputenv("PATH", QFile::encodeName(m_empty.path()));
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+    }
+    ~NoPrograms()
+    {
+        qputenv("PATH", m_path);
+        if (!m_browser.isEmpty())
+            qputenv("BROWSER", m_browser);
+    }
+
+private:
+    QByteArray m_path;
+    QByteArray m_browser;
+    QTemporaryDir m_empty;
+};
+
 } // namespace
 
 class TestGridExport : public QObject {
@@ -181,6 +257,10 @@ private Q_SLOTS:
     void closingWaitsForTheExport();
     void exportFailuresAreShown_data();
     void exportFailuresAreShown();
+    void fullFolderFailuresAreShown_data();
+    void fullFolderFailuresAreShown();
+    void longTextsAreCut();
+    void openFailureIsANotice();
     void waitWindowShowsInTheMiddle();
 };
 
@@ -815,6 +895,148 @@ void TestGridExport::exportFailuresAreShown()
     }
     QFile::setPermissions(folder.filePath(QStringLiteral("locked")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestGridExport::fullFolderFailuresAreShown_data()
+{
+    exportRunsBesideTheWindow_data();
+}
+
+// An export onto a full disk replacing an older file: the failure box says so and stays until
+// closed, the older file is kept as it was and nothing else is left in the folder.
+void TestGridExport::fullFolderFailuresAreShown()
+{
+    QFETCH(int, format);
+    GridFixture fixture;
+    FullFolder full(QDir(fixture.folder()).filePath(QStringLiteral("full")));
+    if (!full.mounted())
+        QSKIP("A full folder is a small tmpfs mounted for the test: that needs the superuser "
+              "(CAP_SYS_ADMIN), which this run does not have.");
+    const QString extension = GridExport::extension(Format(format));
+    const QString older = full.path() + QStringLiteral("/orders.") + extension;
+    GridExport::write(*fixture.set(), GridColumns::of(*fixture.grid()), older, Format(format));
+    const QByteArray olderBytes = contents(older);
+    QVERIFY(olderBytes.size() > 100);
+    QVERIFY(full.fill());
+
+    AnsweredBoxes prompter;
+    prompter.path = full.path() + QStringLiteral("/orders");
+    prompter.filter = GridExport::filters().at(format);
+    ExportGrid(fixture.grid(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.boxes.size(), 1, TestWaits::eventMs);
+    QCOMPARE(prompter.kinds, QStringList{QLatin1String(Prompter::failureBoxName)});
+    QCOMPARE(prompter.boxes.first(),
+             QCoreApplication::applicationName() +
+                 QStringLiteral("/没有导出：文件“%1”没有写成。\n磁盘空间不足。").arg(older));
+    QVERIFY(!visibleWaitWindow());
+    QCOMPARE(contents(older), olderBytes);
+    QCOMPARE(QDir(full.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral("filler"), QStringLiteral("orders.") + extension}));
+}
+
+// A text longer than a spreadsheet cell holds is written up to what fits, never half a
+// character, and one notice after the export names the cells cut; the CSV keeps every text whole.
+void TestGridExport::longTextsAreCut()
+{
+    GridFixture fixture;
+    const QString chinese(40000, QChar(u'长'));
+    const QString straddling = QString(32766, QLatin1Char('a')) + QStringLiteral("😀bbbbb");
+    QString emoji;
+    for (int i = 0; i < 20000; ++i)
+        emoji += QStringLiteral("😀");
+    const QString fits(int(GridExport::xlsxCellCharacters), QLatin1Char('x'));
+    const auto update = [&](const char *column, const QString &text, const char *ddh) {
+        RawSql::run(
+            fixture.db(),
+            QStringLiteral("update tb_dd set %1 = ? where ddh = ?").arg(QLatin1String(column)),
+            {text, QLatin1String(ddh)});
+    };
+    update("bz", chinese, "20120001234567");
+    update("shdz", straddling, "20120001234567_2");
+    update("bz", fits, "20120002000001");
+    update("tbyhm", emoji, "20120003000002");
+    fixture.set()->close();
+    fixture.set()->open();
+
+    AnsweredBoxes prompter;
+    prompter.path = QDir(fixture.folder()).filePath(QStringLiteral("long"));
+    prompter.filter = GridExport::filters().at(int(Format::Xlsx));
+    ExportGrid(fixture.grid(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.boxes.size(), 1, TestWaits::eventMs);
+    const QString file = prompter.path + QStringLiteral(".xlsx");
+    QCOMPARE(prompter.kinds, QStringList{QLatin1String(Prompter::noticeBoxName)});
+    QCOMPARE(prompter.boxes.first(),
+             QStringLiteral("提示/文件已保存：\n%1\n\n"
+                            "有 3 个单元格的文字超过了电子表格一格最多能放的 32767 个字符，"
+                            "只写入了前面的部分：\n"
+                            "第 2 行 H 列（备注），原有 40000 个字符\n"
+                            "第 3 行 D 列（地址），原有 32773 个字符\n"
+                            "第 5 行 B 列（买家），原有 40000 个字符\n"
+                            "完整的文字请导出为 CSV 或文本文件。")
+                 .arg(file));
+
+    const QJsonArray rows = workbookCells(file).array();
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.at(1).toArray().at(7).toString(), chinese.left(32767));
+    QCOMPARE(rows.at(2).toArray().at(3).toString(), straddling.left(32766));
+    QCOMPARE(rows.at(3).toArray().at(7).toString(), fits);
+    QCOMPARE(rows.at(4).toArray().at(1).toString(), emoji.left(32766));
+
+    // The CSV holds them whole.
+    const QString csv = QDir(fixture.folder()).filePath(QStringLiteral("long.csv"));
+    QCOMPARE(GridExport::write(*fixture.set(), GridColumns::of(*fixture.grid()), csv, Format::Csv)
+                 .cutCount,
+             0);
+    const QJsonArray csvRows = runPython(QString::fromUtf8(csvReader), csv).array();
+    QCOMPARE(csvRows.at(1).toArray().at(7).toString(), chinese);
+    QCOMPARE(csvRows.at(4).toArray().at(1).toString(), emoji);
+
+    // Past the first few cells the rest are counted.
+    fixture.fillRows(8);
+    RawSql::run(fixture.db(), QStringLiteral("update tb_dd set bz = ?"), {chinese});
+    fixture.set()->close();
+    fixture.set()->open();
+    const GridColumns columns = GridColumns::of(*fixture.grid());
+    const GridExport::Written written = GridExport::write(
+        *fixture.set(), columns, QDir(fixture.folder()).filePath(QStringLiteral("many.xlsx")),
+        Format::Xlsx);
+    QCOMPARE(written.cutCount, 8);
+    const QStringList lines = GridExport::cutCellsText(written, columns).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.at(5), QStringLiteral("第 6 行 H 列（备注），原有 40000 个字符"));
+    QCOMPARE(lines.at(6), QStringLiteral("……另有 3 个"));
+}
+
+// A spreadsheet that was written but that no program opens: a notice, not a failure, saying
+// where the file is.
+void TestGridExport::openFailureIsANotice()
+{
+    GridFixture fixture;
+    const NoPrograms noPrograms;
+    AnsweredBoxes prompter;
+    prompter.path = QDir(fixture.folder()).filePath(QStringLiteral("opened"));
+    prompter.filter = GridExport::filters().at(int(Format::Xlsx));
+    ExportGrid(fixture.grid(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.boxes.size(), 1, TestWaits::eventMs);
+    const QString file = prompter.path + QStringLiteral(".xlsx");
+    QCOMPARE(prompter.kinds, QStringList{QLatin1String(Prompter::noticeBoxName)});
+    QCOMPARE(prompter.boxes.first(),
+             QStringLiteral("提示/文件已保存：\n%1\n\n没有程序能打开它：这台电脑上没有设定打开"
+                            "这种文件的程序。请到它所在的文件夹里用电子表格程序打开它。")
+                 .arg(file));
+    QCOMPARE(workbookCells(file).array().size(), 5);
+
+    // Nothing to tell when nothing was to be opened and nothing cut.
+    prompter.path = QDir(fixture.folder()).filePath(QStringLiteral("quiet"));
+    ExportGrid(fixture.grid(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
+    QVERIFY(QFileInfo::exists(prompter.path + QStringLiteral(".xlsx")));
+    const int ticks = prompter.ticks;
+    QTRY_VERIFY_WITH_TIMEOUT(prompter.ticks > ticks + 2, TestWaits::eventMs);
+    QCOMPARE(prompter.boxes.size(), 1);
 }
 
 // The wait window comes up in the middle of the screen, over a main window that fills it, not

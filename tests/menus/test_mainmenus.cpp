@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -25,8 +28,10 @@
 #include "global.h"
 #include "handlerguard.h"
 #include "inifile.h"
+#include "mainmenus.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
+#include "messageboxprompter.h"
 #include "orderrows.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
@@ -146,6 +151,7 @@ private Q_SLOTS:
     void immediateWrites();
     void upgradeAndManual_data();
     void upgradeAndManual();
+    void manualNothingOpens();
     void templateImport_data();
     void templateImport();
     void modalOpeners_data();
@@ -574,8 +580,7 @@ void TestMainMenus::settingsItemShowsStoredValues()
     m_fixture->settings()->setMarkPrintedAfter(QStringLiteral("打印快递单之后"));
     m_fixture->settings()->setWarnsOfOtherAddress(false);
     m_fixture->settings()->setStableCapture(true);
-    QCOMPARE(m_fixture->window()->pages()->currentWidget()->objectName(),
-             QStringLiteral("tabs1"));
+    QCOMPARE(m_fixture->window()->pages()->currentWidget()->objectName(), QStringLiteral("tabs1"));
     press(QStringLiteral("s_ctsz"));
     QCOMPARE(m_fixture->window()->pages()->currentWidget()->objectName(), QStringLiteral("tabs5"));
     QCOMPARE(
@@ -640,6 +645,50 @@ void TestMainMenus::upgradeAndManual()
     // Nothing was fetched or written beside the program.
     QCOMPARE(QDir(m_fixture->folders()->home()).entryList(QDir::Files),
              (QStringList{QStringLiteral("kestrow.ini")}));
+}
+
+// The manual is there but no program opens it: a notice names it, in a real message box.
+void TestMainMenus::manualNothingOpens()
+{
+    makeWindow();
+    const QString manual = MainMenus::manualFileName();
+    QFile file(manual);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("MIME-Version: 1.0\r\n");
+    file.close();
+    // No program to open a document with: none can be found on an empty search path.
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QTemporaryDir noPrograms;
+    qputenv("PATH", QFile::encodeName(noPrograms.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    MessageBoxPrompter boxes;
+    Prompter::install(&boxes);
+    const auto restore = qScopeGuard([&] {
+        Prompter::install(m_fixture->prompter());
+        qputenv("PATH", path);
+        if (!browser.isEmpty())
+            qputenv("BROWSER", browser);
+    });
+    QString kind;
+    QString title;
+    QString text;
+    QCOMPARE(closingModal([this] { press(QStringLiteral("N9")); },
+                          [&](QWidget *modal) {
+                              auto *box = qobject_cast<QMessageBox *>(modal);
+                              QVERIFY(box);
+                              kind = box->objectName();
+                              title = box->windowTitle();
+                              text = box->text();
+                              QCOMPARE(box->icon(), QMessageBox::Information);
+                          }),
+             QStringLiteral("QMessageBox"));
+    QCOMPARE(kind, QLatin1String(Prompter::noticeBoxName));
+    QCOMPARE(title, QStringLiteral("nvprint"));
+    QCOMPARE(text, QStringLiteral("没有程序能打开帮助文件：\n%1\n\n这台电脑上没有设定打开 .mht "
+                                  "文件的程序，请用网页浏览器打开它。")
+                       .arg(manual));
 }
 
 void TestMainMenus::templateImport_data()

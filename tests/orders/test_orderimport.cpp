@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1005,7 +1008,8 @@ private Q_SLOTS:
                               QStringLiteral("要导入卖出店铺名称为：我的小店的数据吗？"),
                               QStringLiteral("数据导入成功！")}));
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 0);
-        QCOMPARE(window.countText(), QString());
+        // The status bar still counts the staged rows: none left, and says so.
+        QCOMPARE(window.countText(), QStringLiteral("0"));
         DataSet *list = dbhouse.qalldd();
         QVERIFY(list->isOpen());
         QCOMPARE(list->rowCount(), 4); // the row from 31 days ago is not listed
@@ -1022,6 +1026,45 @@ private Q_SLOTS:
         prompter->answer(true);
         paipai.clearStaged();
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 0);
+        QCOMPARE(paipai.countText(), QStringLiteral("0"));
+    }
+
+    // The count stands beside its label on the shown window, after reading a file and after
+    // the copy emptied the staging table.
+    void countShowsAfterImport()
+    {
+        ScriptedPrompter *prompter = m_fixture->prompter();
+        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dbhouse(), shop);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *count = window.findChild<QLabel *>(QStringLiteral("sb1Count"));
+        QVERIFY(count);
+        const auto shown = [&] {
+            QStringList texts;
+            for (const QLabel *label :
+                 window.findChild<QStatusBar *>(QStringLiteral("sb1"))->findChildren<QLabel *>()) {
+                if (label->isVisible() && !label->text().isEmpty())
+                    texts << label->text();
+            }
+            return texts;
+        };
+        QCOMPARE(shown(), (QStringList{QStringLiteral("总记录数:"), QStringLiteral("0")}));
+        prompter->answerPath(
+            write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n")))));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("spSkinButton1")),
+                          Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(),
+                                  (QStringList{QStringLiteral("总记录数:"), QStringLiteral("3")}),
+                                  TestWaits::eventMs);
+        prompter->answer(true);
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("spSkinButton2")),
+                          Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(),
+                                  (QStringList{QStringLiteral("总记录数:"), QStringLiteral("0")}),
+                                  TestWaits::eventMs);
+        QCOMPARE(prompter->texts(ScriptedPrompter::Shown::Notice).last(),
+                 QStringLiteral("数据导入成功！"));
+        QVERIFY(count->width() >= count->fontMetrics().horizontalAdvance(count->text()));
     }
 
     // A file of the other marketplace, or past a bound, is refused with a notice naming the

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCursor>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
@@ -240,8 +241,14 @@ QString MainMenus::manualFileName()
 
 void MainMenus::showManual()
 {
-    // Nothing is said when the manual is missing.
-    ShellOpen(manualFileName());
+    // Nothing is said when the manual is missing; when it is there and nothing opens it, the
+    // click would otherwise seem lost.
+    const QString manual = manualFileName();
+    if (ShellOpen(manual) == 1)
+        Prompter::instance().notice(
+            title, QStringLiteral("没有程序能打开帮助文件：\n%1\n\n这台电脑上没有设定打开 .mht "
+                                  "文件的程序，请用网页浏览器打开它。")
+                       .arg(QDir::toNativeSeparators(manual)));
 }
 
 void MainMenus::checkForUpdate()
