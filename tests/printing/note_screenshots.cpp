@@ -1,6 +1,6 @@
 // Pictures of printed delivery notes for a look by eye: the preview window, the first page and
 // the PDF of every note style's batch job over three filled-in orders, the last with long order
-// numbers, item rows up to _12 and long sizes.
+// numbers, item rows up to _12 and long sizes; the second with a long address, colour and size.
 //   note_screenshots [folder]   (default /tmp; run under Xvfb or offscreen)
 #include <QApplication>
 #include <QFile>
@@ -41,12 +41,21 @@ int main(int argc, char **argv)
                item("棒球帽", "黑色", "均码", 1, 25, "MZ-07", ""));
     QVariantMap second = item("真丝连衣裙", "藏青", "M", 1, 268.5, "LY-5520", "");
     second.insert(QStringLiteral("sfrxm"), SqlValue::text(QStringLiteral("李小姐")));
-    second.insert(QStringLiteral("sfrdz"),
-                  SqlValue::text(QStringLiteral("上海市徐汇区漕溪北路9号")));
+    // A long address, which the note's address box takes on two lines.
+    const QString longAddress =
+        QStringLiteral("上海市徐汇区漕溪北路九号徐家汇商城东方商厦南楼二十三层二三零五室"
+                       "前台代收工作日九点至十八点周末请放门卫室谢谢配合快递员到了电话联系");
+    second.insert(QStringLiteral("sfrdz"), SqlValue::text(longAddress));
     second.insert(QStringLiteral("mcdp"), SqlValue::text(QStringLiteral("店B")));
     f.tick(f.addOrder(58, QStringLiteral("2612150002"), second));
     f.addOrder(58, QStringLiteral("2612150002_2"),
                item("丝巾", "米白", "均码", 2, 45, "SJ-11", ""));
+    // A marketplace colour and size as long as buyers' orders carry them.
+    QVariantMap third =
+        item("加绒加厚连帽卫衣男冬季宽松潮牌外套", "颜色分类：藏青色加绒加厚款（送同色袜子一双）",
+             "适合身高175-185cm体重140-160斤", 1, 159, "WY-8808", "");
+    third.insert(QStringLiteral("sfrdz"), SqlValue::text(longAddress));
+    f.addOrder(58, QStringLiteral("2612150002_3"), third);
     for (int i = 1; i <= 12; ++i) {
         const QString ddh = i == 1 ? QStringLiteral("1234567890123456")
                                    : QStringLiteral("1234567890123456_%1").arg(i);

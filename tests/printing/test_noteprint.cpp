@@ -77,6 +77,39 @@ QSet<QString> with(QSet<QString> set, const char *more)
     return set;
 }
 
+// The smallest size a note prints a table value at.
+constexpr double NoteMinimumPt = 7;
+
+const QString longColour = QStringLiteral("颜色分类：藏青色加绒加厚款（送同色袜子一双）");
+const QString longSize = QStringLiteral("适合身高175-185cm体重140-160斤");
+
+// The prepared item of a name whose text is the given one.
+const PreparedItem *itemWithText(const PreparedPage &page, const QString &name, const QString &text)
+{
+    for (const PreparedItem *item : page.itemsNamed(name)) {
+        if (item->text == text)
+            return item;
+    }
+    return nullptr;
+}
+
+// The cells of the goods table's row that a cell stands in.
+QList<const PreparedItem *> rowOf(const PreparedPage &page, const PreparedItem *cell)
+{
+    QList<const PreparedItem *> row;
+    for (const PreparedItem &item : page.items) {
+        if (item.name.startsWith(QLatin1String("line_")) &&
+            qAbs(item.rectMm.top() - cell->rectMm.top()) < 0.01)
+            row << &item;
+    }
+    return row;
+}
+
+double mmToPt(double mm)
+{
+    return mm * 72 / 25.4;
+}
+
 } // namespace
 
 class TestNotePrint : public QObject {
@@ -92,6 +125,11 @@ private Q_SLOTS:
     void standardBatchTakesEveryListedGroup();
     void colourSizeLinesCarryTheirOrderNumber();
     void colourSizeValuesStayWholeOnPaper();
+    void longColourAndSizeKeepAReadableSize_data();
+    void longColourAndSizeKeepAReadableSize();
+    void longAddressStaysAboveTheGoods_data();
+    void longAddressStaysAboveTheGoods();
+    void wrappedProductNameKeepsTheCellMargin();
     void notesOfOneBuyerOnTwoDaysStayApart();
     void noteLinesFollowTheirHeader();
     void guardsAndQuestion();
@@ -439,6 +477,7 @@ void TestNotePrint::colourSizeValuesStayWholeOnPaper()
         {QStringLiteral("1234567890123456"), QStringLiteral("150x200cm")},
         {QStringLiteral("1234567890123456_12"), QStringLiteral("1.8m床")},
         {QStringLiteral("1234567890123456_2"), QStringLiteral("60x40cm")},
+        {QStringLiteral("1234567890123456789_12"), QStringLiteral("150x200cm")},
         {QStringLiteral("12345678901234567890_12"), QStringLiteral("200x230cm加大")},
     };
     for (const auto &[ddh, size] : rows) {
@@ -459,13 +498,20 @@ void TestNotePrint::colourSizeValuesStayWholeOnPaper()
     QCOMPARE(numbers.size(), rows.size());
     QCOMPARE(sizes.size(), rows.size());
     for (int i = 0; i < numbers.size(); ++i) {
-        // One line each, every character kept, inside the cell; up to 16 digits and "_12" at
-        // the template's own size, a longer number smaller.
+        // Every character kept, inside the cell, no smaller than 7 pt; up to 16 digits and
+        // "_12" at the template's own size, a longer number smaller, and on one line up to
+        // 19 digits and "_12". Only a value too wide at 7 pt takes a second line.
         for (const PreparedItem *cell : {numbers.at(i), sizes.at(i)}) {
-            QCOMPARE(cell->lines, QStringList{cell->text});
-            QVERIFY2(ReportText::textWidthMm(cell->text, cell->font) <=
-                         ReportText::contentRect(cell->rectMm).width() + 0.01,
-                     qPrintable(cell->text));
+            QCOMPARE(cell->lines.join(QString()), cell->text);
+            QVERIFY(cell->font.sizePt >= 7);
+            const bool tooWide =
+                cell->text.size() > 22 || cell->text.contains(QStringLiteral("加大"));
+            QCOMPARE(cell->lines.size() > 1, tooWide);
+            for (const QString &line : cell->lines) {
+                QVERIFY2(ReportText::textWidthMm(line, cell->font) <=
+                             ReportText::contentRect(cell->rectMm).width() + 0.01,
+                         qPrintable(line));
+            }
         }
         QCOMPARE(numbers.at(i)->font.sizePt<8, numbers.at(i)->text.size()> 19);
         QCOMPARE(sizes.at(i)->font.sizePt < 8, sizes.at(i)->text.contains(QStringLiteral("加大")));
@@ -480,13 +526,189 @@ void TestNotePrint::colourSizeValuesStayWholeOnPaper()
         QVERIFY(numbers.at(i)->rectMm.height() > 6);
     }
 
-    // The printed PDF gives every value back whole.
+    // The printed PDF gives every value back whole, line by line.
     const QString printed = pdfText(f.pdf(), true);
-    for (const auto &[ddh, size] : rows) {
-        QVERIFY2(printed.contains(ddh), qPrintable(printed));
-        QVERIFY2(printed.contains(size), qPrintable(printed));
+    for (int i = 0; i < numbers.size(); ++i) {
+        for (const PreparedItem *cell : {numbers.at(i), sizes.at(i)}) {
+            for (const QString &line : cell->lines)
+                QVERIFY2(printed.contains(line), qPrintable(line + QLatin1Char('\n') + printed));
+        }
     }
     QVERIFY2(printed.contains(QStringLiteral("JJ-4T-180")), qPrintable(printed));
+}
+
+void TestNotePrint::longColourAndSizeKeepAReadableSize_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("颜色尺码") << int(Command::PrintColourSizeNote);
+    QTest::newRow("A4多单据有颜色尺码") << int(Command::PrintColoursNote);
+    QTest::newRow("即打即停明细备注") << int(Command::PrintDetailRemarkNote);
+    QTest::newRow("即打即停总备注") << int(Command::PrintTotalRemarkNote);
+    QTest::newRow("A4简明") << int(Command::PrintConciseNote);
+    QTest::newRow("三等分高") << int(Command::PrintThirdHeightNote);
+    QTest::newRow("套餐") << int(Command::PrintSetMealNote);
+}
+
+void TestNotePrint::longColourAndSizeKeepAReadableSize()
+{
+    QFETCH(int, command);
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A01"),
+               {{QStringLiteral("ys"), SqlValue::text(longColour)},
+                {QStringLiteral("cm"), SqlValue::text(longSize)},
+                {QStringLiteral("cpmc"), SqlValue::text(QStringLiteral("加绒卫衣"))}});
+    f.addOrder(57, QStringLiteral("A02"),
+               {{QStringLiteral("ys"), SqlValue::text(QStringLiteral("白色"))},
+                {QStringLiteral("cm"), SqlValue::text(QStringLiteral("XL"))},
+                {QStringLiteral("cpmc"), SqlValue::text(QStringLiteral("棒球帽"))}});
+    f.showList();
+    f.onPreview([](ReportPreview &preview) { preview.printReport(); });
+    f.press(Command(command));
+    QCOMPARE(f.previewsShown, 1);
+
+    const PreparedPage &page = f.lastPages.pages.first();
+    const PreparedItem *colour = itemWithText(page, QStringLiteral("line_ys"), longColour);
+    const PreparedItem *size = itemWithText(page, QStringLiteral("line_cm"), longSize);
+    const PreparedItem *shortColour =
+        itemWithText(page, QStringLiteral("line_ys"), QStringLiteral("白色"));
+    QVERIFY(colour && size && shortColour);
+    for (const PreparedItem *cell : {colour, size}) {
+        // Shrunk to the floor and no further; then on as many lines as it takes, inside the
+        // cell, every character kept.
+        QCOMPARE(cell->font.sizePt, NoteMinimumPt);
+        QVERIFY2(cell->lines.size() > 1, qPrintable(cell->lines.join('|')));
+        QCOMPARE(cell->lines.join(QString()), cell->text);
+        for (const QString &line : cell->lines) {
+            QVERIFY2(ReportText::textWidthMm(line, cell->font) <=
+                         ReportText::contentRect(cell->rectMm).width() + 0.01,
+                     qPrintable(line));
+        }
+        QVERIFY(ReportText::neededHeightMm(int(cell->lines.size()), cell->font) <=
+                cell->rectMm.height() + 1e-6);
+    }
+    // The row grew for them, every cell of it alike, and the next row starts below it.
+    const double rowHeight = colour->rectMm.height();
+    QVERIFY(rowHeight > shortColour->rectMm.height());
+    for (const PreparedItem *cell : rowOf(page, colour))
+        QCOMPARE(cell->rectMm.height(), rowHeight);
+    QVERIFY(shortColour->rectMm.top() >= colour->rectMm.bottom() - 1e-6);
+    QCOMPARE(shortColour->lines, QStringList{QStringLiteral("白色")});
+    QVERIFY(shortColour->font.sizePt > NoteMinimumPt);
+
+    // On paper: each line of the colour and the size is there, as tall as a 7-point text.
+    const QList<PdfWord> words = pdfWords(f.pdf());
+    QVERIFY(!words.isEmpty());
+    for (const PreparedItem *cell : {colour, size}) {
+        for (const QString &line : cell->lines) {
+            const auto found = std::find_if(words.cbegin(), words.cend(), [&](const PdfWord &w) {
+                return w.text.contains(line) || (w.text.size() > 2 && line.contains(w.text));
+            });
+            QVERIFY2(found != words.cend(), qPrintable(line));
+            QVERIFY2(found->rectPt.height() >= NoteMinimumPt - 0.5,
+                     qPrintable(QString::number(found->rectPt.height())));
+        }
+    }
+}
+
+void TestNotePrint::longAddressStaysAboveTheGoods_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("套餐") << int(Command::PrintSetMealNote);
+    QTest::newRow("颜色尺码") << int(Command::PrintColourSizeNote);
+    QTest::newRow("即打即停总备注") << int(Command::PrintTotalRemarkNote);
+    QTest::newRow("即打即停明细备注") << int(Command::PrintDetailRemarkNote);
+    QTest::newRow("三等分高") << int(Command::PrintThirdHeightNote);
+}
+
+void TestNotePrint::longAddressStaysAboveTheGoods()
+{
+    QFETCH(int, command);
+    const QString address =
+        QStringLiteral("广东省深圳市南山区粤海街道科技园社区科苑路十五号科兴科学园B栋三单元十二层"
+                       "一二零五室前台代收工作日九点至十八点周末请放门卫室谢谢配合快递员电话联系"
+                       "如无人接听请发短信留言放在快递柜内");
+    QCOMPARE(address.size(), 90);
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A01"), {{QStringLiteral("sfrdz"), SqlValue::text(address)}});
+    f.showList();
+    f.onPreview([](ReportPreview &preview) { preview.printReport(); });
+    f.press(Command(command));
+    QCOMPARE(f.previewsShown, 1);
+
+    const PreparedPage &page = f.lastPages.pages.first();
+    const PreparedItem *box = page.item(QStringLiteral("receiverAddress"));
+    QVERIFY(box);
+    QVERIFY(box->text.endsWith(address));
+    QVERIFY2(box->lines.size() > 1, qPrintable(box->lines.join('|')));
+    QCOMPARE(box->lines.join(QString()), box->text);
+    // The box holds its lines, and the goods table starts below it.
+    QVERIFY(ReportText::neededHeightMm(int(box->lines.size()), box->font) <=
+            box->rectMm.height() + 1e-6);
+    double tableTop = page.sizeMm.height();
+    for (const PreparedItem &item : page.items) {
+        if (item.name.startsWith(QLatin1String("head_")) ||
+            item.name.startsWith(QLatin1String("line_")))
+            tableTop = std::min(tableTop, item.rectMm.top());
+    }
+    QVERIFY2(box->rectMm.bottom() <= tableTop + 1e-6,
+             qPrintable(QStringLiteral("%1 > %2").arg(box->rectMm.bottom()).arg(tableTop)));
+
+    // On paper no part of the address crosses the table's top rule.
+    const QList<PdfWord> words = pdfWords(f.pdf());
+    QVERIFY(!words.isEmpty());
+    int found = 0;
+    for (const PdfWord &word : words) {
+        if (word.page != 0 || word.text.size() < 3 || !box->text.contains(word.text))
+            continue;
+        ++found;
+        QVERIFY2(word.rectPt.bottom() <= mmToPt(tableTop) + 0.1,
+                 qPrintable(QStringLiteral("%1 at %2 pt, table at %3 pt")
+                                .arg(word.text)
+                                .arg(word.rectPt.bottom())
+                                .arg(mmToPt(tableTop))));
+    }
+    QVERIFY(found >= 2);
+}
+
+void TestNotePrint::wrappedProductNameKeepsTheCellMargin()
+{
+    const QString longName =
+        QStringLiteral("加厚珊瑚绒四件套床单被套枕套冬季保暖法兰绒双面绒宝宝绒床上用品");
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A01"),
+               {{QStringLiteral("cpmc"), SqlValue::text(QStringLiteral("棒球帽"))}});
+    f.addOrder(57, QStringLiteral("A02"), {{QStringLiteral("cpmc"), SqlValue::text(longName)}});
+    f.showList();
+    f.onPreview([](ReportPreview &preview) { preview.printReport(); });
+    f.press(Command::PrintColourSizeNote);
+    QCOMPARE(f.previewsShown, 1);
+
+    const PreparedPage &page = f.lastPages.pages.first();
+    const PreparedItem *wrapped = itemWithText(page, QStringLiteral("line_cpmc"), longName);
+    const PreparedItem *single =
+        itemWithText(page, QStringLiteral("line_cpmc"), QStringLiteral("棒球帽"));
+    QVERIFY(wrapped && single);
+    QVERIFY(wrapped->lines.size() > 1);
+    // Room above the first line and below the last, as a cell of one line has.
+    const double line = ReportText::lineHeightMm(wrapped->font);
+    const double singleMargin = (single->rectMm.height() - line) / 2;
+    QVERIFY(singleMargin > 0.5);
+    QCOMPARE(wrapped->rectMm.height(), wrapped->lines.size() * line + 2 * singleMargin);
+
+    // On paper: the first line stands as far below the cell's top rule as the single line.
+    const QList<PdfWord> words = pdfWords(f.pdf());
+    auto topOf = [&words](const QString &start) {
+        for (const PdfWord &w : words) {
+            if (w.text.startsWith(start))
+                return w.rectPt.top();
+        }
+        return -1.0;
+    };
+    const double wrappedGap = topOf(wrapped->lines.first().left(4)) - mmToPt(wrapped->rectMm.top());
+    const double singleGap = topOf(QStringLiteral("棒球帽")) - mmToPt(single->rectMm.top());
+    QVERIFY2(singleGap > 1, qPrintable(QString::number(singleGap)));
+    QVERIFY2(qAbs(wrappedGap - singleGap) < 0.3,
+             qPrintable(QStringLiteral("%1 against %2").arg(wrappedGap).arg(singleGap)));
 }
 
 void TestNotePrint::notesOfOneBuyerOnTwoDaysStayApart()

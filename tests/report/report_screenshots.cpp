@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include "designcanvas.h"
@@ -106,6 +108,19 @@ int main(int argc, char **argv)
     notesDesigner.editor()->selectBand(3);
     QApplication::processEvents();
     notesDesigner.grab().save(folder + QStringLiteral("/kestrow-designer-notes.png"));
+    // The designer as it opens, maximised, on the whole screen, with a note's field chosen.
+    Report colourSize(data.registry());
+    if (colourSize.load(qEnvironmentVariable("KESTROW_SOURCE_DIR") +
+                        QStringLiteral("/report/tcdy2.rmf"))) {
+        ReportDesigner opened(&colourSize);
+        opened.show();
+        if (!QTest::qWaitForWindowExposed(&opened))
+            return 1;
+        opened.editor()->select({2, 4});
+        QTest::qWait(300);
+        opened.screen()->grabWindow(0).save(folder +
+                                            QStringLiteral("/kestrow-designer-maximised.png"));
+    }
     PageSetupDialog pageSetup(waybill.reportTemplate().page);
     pageSetup.show();
     QApplication::processEvents();

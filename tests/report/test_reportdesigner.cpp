@@ -1,9 +1,16 @@
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolBar>
 #include <QtTest>
 
 #include "designcanvas.h"
@@ -64,6 +71,7 @@ private Q_SLOTS:
     void bandHeightFollowsItsEdge();
     void panelBindsAFieldFromTheDataSetColumns();
     void panelShrinksATextToFit();
+    void opensMaximisedWithEveryControlInView();
     void closingWithChangesAsksToSave_data();
     void closingWithChangesAsksToSave();
 
@@ -262,15 +270,99 @@ void TestReportDesigner::panelShrinksATextToFit()
     auto *shrink = designer.findChild<QCheckBox *>(QStringLiteral("itemShrinkToFit"));
     QVERIFY(shrink);
     QVERIFY(!shrink->isChecked());
+    auto *minimum = designer.findChild<QDoubleSpinBox *>(QStringLiteral("minFontSize"));
+    QVERIFY(minimum);
+    QVERIFY(!minimum->isEnabled());
     shrink->click();
     QVERIFY(designer.editor()->item({0, 1})->fit.shrink);
+    QVERIFY(minimum->isEnabled());
+    minimum->setValue(7);
+    QCOMPARE(designer.editor()->item({0, 1})->fit.minSizePt, 7.0);
     designer.findChild<QAction *>(QStringLiteral("saveAction"))->trigger();
     Report saved;
     QVERIFY(saved.load(m_file));
     QVERIFY(saved.reportTemplate().bands.first().items.at(1).fit.shrink);
+    QCOMPARE(saved.reportTemplate().bands.first().items.at(1).fit.minSizePt, 7.0);
     // Choosing another item shows its own setting.
     designer.editor()->select({0, 0});
     QVERIFY(!shrink->isChecked());
+}
+
+void TestReportDesigner::opensMaximisedWithEveryControlInView()
+{
+    ReportData data;
+    Report report(data.registry());
+    QVERIFY(report.load(qEnvironmentVariable("KESTROW_SOURCE_DIR") +
+                        QStringLiteral("/report/tcdy2.rmf")));
+    ReportDesigner designer(&report);
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    QVERIFY(designer.windowState() & Qt::WindowMaximized);
+    QCOMPARE(designer.frameGeometry(), designer.screen()->availableGeometry());
+
+    // A 1366x768 screen, less a window manager's title bar.
+    designer.setWindowState(Qt::WindowNoState);
+    designer.setGeometry(0, 0, 1366, 738);
+    QTRY_COMPARE(designer.size(), QSize(1366, 738));
+    const QRect window = designer.rect();
+    auto *panel = designer.findChild<QWidget *>(QStringLiteral("propertyPanel"));
+    QVERIFY(panel);
+    auto *panelScroll = panel->findChild<QScrollArea *>();
+    QVERIFY(panelScroll);
+
+    // Every command of the tool bar is on it, none in its overflow menu.
+    auto *bar = designer.findChild<QToolBar *>(QStringLiteral("designerToolBar"));
+    QVERIFY(bar);
+    for (QAction *action : bar->actions()) {
+        if (action->isSeparator())
+            continue;
+        QWidget *button = bar->widgetForAction(action);
+        QVERIFY2(button && button->isVisible(), qPrintable(action->text()));
+        const QRect place(button->mapTo(&designer, QPoint(0, 0)), button->size());
+        QVERIFY2(window.contains(place), qPrintable(action->text()));
+    }
+
+    // Every control of the panel stands inside it, without scrolling, for each kind of item.
+    const int lineBand = 2;
+    for (const ItemRef &ref : {ItemRef{0, 0}, ItemRef{lineBand, 4}, ItemRef{0, 1}}) {
+        designer.editor()->select(ref);
+        QApplication::processEvents();
+        const QRect viewport(panelScroll->viewport()->mapTo(&designer, QPoint(0, 0)),
+                             panelScroll->viewport()->size());
+        QVERIFY(window.contains(viewport));
+        int controls = 0;
+        for (QWidget *control : panel->findChildren<QWidget *>()) {
+            const bool isControl =
+                qobject_cast<QAbstractButton *>(control) || qobject_cast<QComboBox *>(control) ||
+                qobject_cast<QAbstractSpinBox *>(control) || qobject_cast<QLineEdit *>(control) ||
+                qobject_cast<QPlainTextEdit *>(control);
+            if (!isControl || !control->isVisibleTo(panel) ||
+                qobject_cast<QLineEdit *>(control->parentWidget()))
+                continue;
+            if (qobject_cast<QAbstractSpinBox *>(control->parentWidget()) ||
+                qobject_cast<QComboBox *>(control->parentWidget()))
+                continue;
+            ++controls;
+            const QRect place(control->mapTo(&designer, QPoint(0, 0)), control->size());
+            QVERIFY2(
+                viewport.contains(place),
+                qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, panel %6,%7 %8x%9")
+                               .arg(control->objectName().isEmpty()
+                                        ? QString::fromLatin1(control->metaObject()->className())
+                                        : control->objectName())
+                               .arg(place.x())
+                               .arg(place.y())
+                               .arg(place.width())
+                               .arg(place.height())
+                               .arg(viewport.x())
+                               .arg(viewport.y())
+                               .arg(viewport.width())
+                               .arg(viewport.height())));
+        }
+        QVERIFY(controls > 10);
+    }
+    auto *shrink = designer.findChild<QCheckBox *>(QStringLiteral("itemShrinkToFit"));
+    QVERIFY(shrink && shrink->isVisible());
 }
 
 void TestReportDesigner::panelBindsAFieldFromTheDataSetColumns()

@@ -101,6 +101,9 @@ class TestReportFit : public QObject {
 private Q_SLOTS:
     void cellValuesStayWhole_data();
     void cellValuesStayWhole();
+    void shrinkingStopsAtTheFloorThenWraps_data();
+    void shrinkingStopsAtTheFloorThenWraps();
+    void grownItemKeepsItsMarginsAndMovesWhatIsBelow();
     void boxShowsWholeLinesAndCountsTheRest_data();
     void boxShowsWholeLinesAndCountsTheRest();
     void aParagraphIsShownWholeOrNotAtAll();
@@ -161,6 +164,132 @@ void TestReportFit::cellValuesStayWhole()
         QVERIFY(widest > widthMm);
         QVERIFY(ReportText::layoutLines(text, font, widthMm, true).size() > fitted.lines.size());
     }
+}
+
+void TestReportFit::shrinkingStopsAtTheFloorThenWraps_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("widthMm");
+    QTest::addColumn<double>("heightMm");
+    QTest::addColumn<double>("minSizePt");
+    QTest::addColumn<bool>("grows");
+    QTest::addColumn<QString>("expected"); // whole, smaller, wrapped, belowFloor
+
+    const QString colour = QStringLiteral("颜色分类：藏青色加绒加厚款（送同色袜子一双）");
+    const QString size = QStringLiteral("适合身高175-185cm体重140-160斤");
+    QTest::newRow("long colour in a row that grows")
+        << colour << 11.5 << 5.0 << 7.0 << true << "wrapped";
+    QTest::newRow("long size in a row that grows")
+        << size << 14.0 << 5.0 << 7.0 << true << "wrapped";
+    QTest::newRow("the engine's floor without one of the item's")
+        << colour << 11.5 << 5.0 << 0.0 << true << "wrapped";
+    QTest::newRow("short colour as designed")
+        << QStringLiteral("藏青色") << 11.5 << 5.0 << 7.0 << true << "whole";
+    QTest::newRow("a little too wide shrinks, stays on one line")
+        << QStringLiteral("180x200cm") << 12.0 << 5.0 << 7.0 << true << "smaller";
+    QTest::newRow("a fixed box keeps the size whole")
+        << size << 14.0 << 20.0 << 7.0 << false << "belowFloor";
+    QTest::newRow("a fixed one-line box keeps the value whole")
+        << colour << 11.5 << 3.0 << 7.0 << false << "belowFloor";
+}
+
+void TestReportFit::shrinkingStopsAtTheFloorThenWraps()
+{
+    QFETCH(QString, text);
+    QFETCH(double, widthMm);
+    QFETCH(double, heightMm);
+    QFETCH(double, minSizePt);
+    QFETCH(bool, grows);
+    QFETCH(QString, expected);
+    const ReportFont font = fontOf(8);
+    const double floorPt = minSizePt > 0 ? minSizePt : ReportText::LegibleMinimumPt;
+    const ReportText::Fitted fitted = ReportText::fitLines(text, font, QSizeF(widthMm, heightMm),
+                                                           false, shrinking(minSizePt), grows);
+    // Nothing is left out, and every line fits the width at the size drawn.
+    QCOMPARE(fitted.lines.join(QString()), text);
+    QCOMPARE(fitted.leftOut, 0);
+    ReportFont drawn = font;
+    drawn.sizePt = fitted.sizePt;
+    for (const QString &line : fitted.lines)
+        QVERIFY2(ReportText::textWidthMm(line, drawn) <= widthMm + 0.01, qPrintable(line));
+    if (expected == QLatin1String("whole")) {
+        QCOMPARE(fitted.sizePt, font.sizePt);
+        QCOMPARE(fitted.lines.size(), 1);
+    } else if (expected == QLatin1String("smaller")) {
+        QVERIFY(fitted.sizePt < font.sizePt);
+        QVERIFY(fitted.sizePt >= floorPt);
+        QCOMPARE(fitted.lines.size(), 1);
+    } else if (expected == QLatin1String("wrapped")) {
+        QCOMPARE(fitted.sizePt, floorPt);
+        QVERIFY(fitted.lines.size() > 1);
+        // Wrapped only because the value is wider than the cell at the floor.
+        QVERIFY(ReportText::textWidthMm(text, drawn) > widthMm);
+    } else {
+        QVERIFY(fitted.sizePt < floorPt);
+        QCOMPARE(fitted.lines.size(), 1);
+    }
+}
+
+void TestReportFit::grownItemKeepsItsMarginsAndMovesWhatIsBelow()
+{
+    ReportData data;
+    data.addWaybill(QStringLiteral("张三"),
+                    QStringLiteral("北京市朝阳区建国路八十八号现代城五号楼二十三层二三零一室"), {},
+                    {}, 1);
+    data.addWaybill(QStringLiteral("李四"), QStringLiteral("短地址"), {}, {}, 1);
+    ReportTemplate layout;
+    ReportBand band;
+    band.type = ReportBand::Type::MasterData;
+    band.dataSet = QStringLiteral("qkdst_s");
+    band.heightMm = 14;
+    band.stretch = true;
+    ReportItem address;
+    address.kind = ReportItem::Kind::Field;
+    address.name = QStringLiteral("address");
+    address.dataSet = QStringLiteral("qkdst_s");
+    address.field = QStringLiteral("sfrdz");
+    address.rectMm = QRectF(0, 0, 30, 6);
+    address.font = fontOf(8);
+    address.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    address.stretch = true;
+    ReportItem name = address;
+    name.name = QStringLiteral("name");
+    name.field = QStringLiteral("sfrxm");
+    name.rectMm = QRectF(30, 0, 20, 6);
+    ReportItem below = name;
+    below.kind = ReportItem::Kind::Text;
+    below.name = QStringLiteral("below");
+    below.text = QStringLiteral("地址下方");
+    below.stretch = false;
+    below.rectMm = QRectF(5, 8, 40, 4);
+    ReportItem beside = below;
+    beside.name = QStringLiteral("beside");
+    beside.rectMm = QRectF(32, 8, 18, 4); // under the name only
+    band.items << address << name << below << beside;
+    layout.bands << band;
+
+    PreparedReport report;
+    QString error;
+    QVERIFY2(ReportPreparer::prepare(layout, data.registry(), &report, &error), qPrintable(error));
+    const PreparedPage &page = report.pages.at(0);
+    const QList<const PreparedItem *> addresses = page.itemsNamed(QStringLiteral("address"));
+    const QList<const PreparedItem *> names = page.itemsNamed(QStringLiteral("name"));
+    const PreparedItem *grown = addresses.at(0);
+    QVERIFY(grown->lines.size() > 1);
+    // The lines keep the margin a one-line cell of the same design has above and below.
+    const double line = ReportText::lineHeightMm(address.font);
+    const double margin = (6 - line) / 2;
+    QCOMPARE(grown->rectMm.height(), grown->lines.size() * line + 2 * margin);
+    const double growth = grown->rectMm.height() - 6;
+    QCOMPARE(names.at(0)->rectMm.height(), 6.0);
+    // What stands under the grown item moves down by its growth; what does not, stays.
+    const PreparedItem *under = page.itemsNamed(QStringLiteral("below")).at(0);
+    const PreparedItem *aside = page.itemsNamed(QStringLiteral("beside")).at(0);
+    QCOMPARE(under->rectMm.top() - grown->rectMm.top(), 8 + growth);
+    QCOMPARE(aside->rectMm.top() - grown->rectMm.top(), 8.0);
+    // The band grows by as much: the next record starts that much lower.
+    QCOMPARE(addresses.at(1)->rectMm.top() - grown->rectMm.top(), 14 + growth);
+    QCOMPARE(addresses.at(1)->rectMm.height(), 6.0);
 }
 
 void TestReportFit::boxShowsWholeLinesAndCountsTheRest_data()
@@ -242,7 +371,7 @@ void TestReportFit::rowCellsKeepToTheRowFoot()
     number.name = QStringLiteral("number");
     number.dataSet = QStringLiteral("qkdst_s");
     number.field = QStringLiteral("sfrxm");
-    number.rectMm = QRectF(0, 0, 20, 6);
+    number.rectMm = QRectF(0, 0, 24, 6);
     number.font = fontOf(8);
     number.borders = ReportItem::AllBorders;
     number.stretch = true;
@@ -251,14 +380,14 @@ void TestReportFit::rowCellsKeepToTheRowFoot()
     ReportItem address = number;
     address.name = QStringLiteral("address");
     address.field = QStringLiteral("sfrdz");
-    address.rectMm = QRectF(20, 0, 30, 6);
+    address.rectMm = QRectF(24, 0, 30, 6);
     address.wordWrap = true;
     address.fit = TextFit();
     ReportItem label = number;
     label.kind = ReportItem::Kind::Text;
     label.name = QStringLiteral("label");
     label.text = QStringLiteral("件");
-    label.rectMm = QRectF(50, 0, 10, 4); // ends above the row's foot: not a cell of the row
+    label.rectMm = QRectF(54, 0, 10, 4); // ends above the row's foot: not a cell of the row
     band.items << number << address << label;
     layout.bands << band;
 
@@ -270,7 +399,7 @@ void TestReportFit::rowCellsKeepToTheRowFoot()
     const PreparedItem *addressCell = page.item(QStringLiteral("address"));
     QVERIFY(addressCell->lines.size() > 2);
     const double rowHeight =
-        ReportText::neededHeightMm(int(addressCell->lines.size()), address.font);
+        ReportText::grownHeightMm(int(addressCell->lines.size()), address.font, address.font, 6);
     QCOMPARE(addressCell->rectMm.height(), rowHeight);
     // The number stays on one line, and its borders run the whole row down.
     QCOMPARE(numberCell->lines, QStringList({"1234567890123456_12"}));
@@ -313,11 +442,15 @@ void TestReportFit::noteColumnsHoldTheirValues()
                          ReportText::contentRect(item.rectMm).width(),
                      qPrintable(item.name));
         }
-        // Values are never split across lines inside the table.
+        // Values shrink before they are split, no smaller than a packer reads at arm's
+        // length; past that the row grows.
         if (item.name == QLatin1String("line_ddh") || item.name == QLatin1String("line_cm") ||
             item.name == QLatin1String("line_ys") || item.name == QLatin1String("line_hh")) {
             QVERIFY2(item.fit.shrink && !item.wordWrap, qPrintable(item.name));
+            QVERIFY2(item.stretch == lines->stretch, qPrintable(item.name));
         }
+        if (item.fit.shrink)
+            QVERIFY2(item.fit.minSizePt >= 7, qPrintable(item.name));
     }
     QVERIFY(checked >= 1);
 }

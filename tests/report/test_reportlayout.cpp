@@ -393,11 +393,11 @@ void TestReportLayout::stretchedBandPushesTheNextRecordDown()
     const QList<const PreparedItem *> addresses =
         report.pages.at(0).itemsNamed(QStringLiteral("address"));
     QCOMPARE(names.size(), 2);
-    const double fourLines = ReportText::neededHeightMm(4, address.font);
+    const double fourLines = ReportText::grownHeightMm(4, address.font, address.font, 6);
     QCOMPARE(addresses.at(0)->lines.size(), 4);
     QCOMPARE(addresses.at(0)->rectMm.height(), fourLines);
-    // The second record starts below the stretched address, not 8 mm after the first.
-    QCOMPARE(names.at(1)->rectMm.top(), names.at(0)->rectMm.top() + 1 + fourLines);
+    // The second record starts as much lower as the address grew, not 8 mm after the first.
+    QCOMPARE(names.at(1)->rectMm.top(), names.at(0)->rectMm.top() + 8 + fourLines - 6);
     QCOMPARE(addresses.at(1)->rectMm.height(), 6.0);
 }
 

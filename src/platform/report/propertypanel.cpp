@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "reportdataregistry.h"
+#include "reporttext.h"
 
 namespace {
 
@@ -150,7 +152,7 @@ QWidget *PropertyPanel::buildItemPage()
     auto *content = new QFormLayout(m_contentBox);
     m_text = new QPlainTextEdit;
     m_text->setObjectName(QStringLiteral("itemText"));
-    m_text->setFixedHeight(72);
+    m_text->setFixedHeight(54);
     applyOnChange(m_text, &QPlainTextEdit::textChanged);
     m_textLabel = new QLabel(QStringLiteral("文本："));
     content->addRow(m_textLabel, m_text);
@@ -214,7 +216,22 @@ QWidget *PropertyPanel::buildItemPage()
     m_fontSize->setSuffix(QStringLiteral(" 磅"));
     m_fontSize->setKeyboardTracking(false);
     applyOnChange(m_fontSize, &QDoubleSpinBox::valueChanged);
-    fontForm->addRow(QStringLiteral("字号："), m_fontSize);
+    m_minFontSize = new QDoubleSpinBox;
+    m_minFontSize->setObjectName(QStringLiteral("minFontSize"));
+    m_minFontSize->setRange(0, 96);
+    m_minFontSize->setDecimals(1);
+    m_minFontSize->setSingleStep(0.5);
+    m_minFontSize->setSuffix(QStringLiteral(" 磅"));
+    m_minFontSize->setSpecialValueText(QStringLiteral("默认"));
+    m_minFontSize->setKeyboardTracking(false);
+    m_minFontSize->setToolTip(QStringLiteral("缩小字体填充时不小于此字号；默认为 %1 磅")
+                                  .arg(ReportText::LegibleMinimumPt));
+    applyOnChange(m_minFontSize, &QDoubleSpinBox::valueChanged);
+    auto *sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(m_fontSize, 1);
+    sizeRow->addWidget(new QLabel(QStringLiteral("最小：")));
+    sizeRow->addWidget(m_minFontSize, 1);
+    fontForm->addRow(QStringLiteral("字号："), sizeRow);
     m_bold = check(QStringLiteral("fontBold"), QStringLiteral("粗体"));
     m_italic = check(QStringLiteral("fontItalic"), QStringLiteral("斜体"));
     m_underline = check(QStringLiteral("fontUnderline"), QStringLiteral("下划线"));
@@ -243,14 +260,18 @@ QWidget *PropertyPanel::buildItemPage()
     m_stretch = check(QStringLiteral("itemStretch"), QStringLiteral("自动伸展"));
     m_stretch->setToolTip(QStringLiteral("内容多时向下加高，显示全部行"));
     m_shrinkToFit = check(QStringLiteral("itemShrinkToFit"), QStringLiteral("缩小字体填充"));
-    m_shrinkToFit->setToolTip(QStringLiteral(
-        "放不下时缩小字体，不拆开一个值；行数仍太多时只显示完整的行，并注明另有几行"));
-    auto *optionRow = new QVBoxLayout;
-    for (QCheckBox *box : {m_wordWrap, m_clip, m_stretch, m_shrinkToFit}) {
-        applyOnChange(box, &QCheckBox::toggled);
-        optionRow->addWidget(box);
+    connect(m_shrinkToFit, &QCheckBox::toggled, m_minFontSize, &QWidget::setEnabled);
+    m_shrinkToFit->setToolTip(
+        QStringLiteral("放不下时缩小字体，但不小于最小字号；自动伸展的项目再放不下时换行加高，"
+                       "其他项目行数仍太多时只显示完整的行，并注明另有几行"));
+    auto *optionGrid = new QGridLayout;
+    optionGrid->setContentsMargins(0, 0, 0, 0);
+    const QList<QCheckBox *> options = {m_wordWrap, m_clip, m_stretch, m_shrinkToFit};
+    for (int i = 0; i < options.size(); ++i) {
+        applyOnChange(options.at(i), &QCheckBox::toggled);
+        optionGrid->addWidget(options.at(i), i / 2, i % 2);
     }
-    fontForm->addRow(QStringLiteral("文字："), optionRow);
+    fontForm->addRow(QStringLiteral("文字："), optionGrid);
 
     auto *lineBox = new QGroupBox(QStringLiteral("边框和线条"));
     auto *lineForm = new QFormLayout(lineBox);
@@ -280,10 +301,16 @@ QWidget *PropertyPanel::buildItemPage()
     m_height = millimetres(QStringLiteral("itemHeight"), 0, 2000);
     for (QDoubleSpinBox *box : {m_x, m_y, m_width, m_height})
         applyOnChange(box, &QDoubleSpinBox::valueChanged);
-    geometryForm->addRow(QStringLiteral("左："), m_x);
-    geometryForm->addRow(QStringLiteral("上："), m_y);
-    geometryForm->addRow(QStringLiteral("宽："), m_width);
-    geometryForm->addRow(QStringLiteral("高："), m_height);
+    // Two to a row, so that the whole panel stands on a 768-pixel screen.
+    auto pair = [](QWidget *first, const QString &secondLabel, QWidget *second) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(first, 1);
+        row->addWidget(new QLabel(secondLabel));
+        row->addWidget(second, 1);
+        return row;
+    };
+    geometryForm->addRow(QStringLiteral("左："), pair(m_x, QStringLiteral("上："), m_y));
+    geometryForm->addRow(QStringLiteral("宽："), pair(m_width, QStringLiteral("高："), m_height));
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(identity);
@@ -427,6 +454,8 @@ void PropertyPanel::showItem(const ReportItem &item)
     m_clip->setChecked(item.clip);
     m_stretch->setChecked(item.stretch);
     m_shrinkToFit->setChecked(item.fit.shrink);
+    m_minFontSize->setValue(item.fit.minSizePt);
+    m_minFontSize->setEnabled(item.fit.shrink);
     m_bordersRow->setVisible(text);
     m_borderLeft->setChecked(item.borders & ReportItem::LeftBorder);
     m_borderTop->setChecked(item.borders & ReportItem::TopBorder);
@@ -495,6 +524,7 @@ void PropertyPanel::applyItem()
         item.clip = m_clip->isChecked();
         item.stretch = m_stretch->isChecked();
         item.fit.shrink = m_shrinkToFit->isChecked();
+        item.fit.minSizePt = m_minFontSize->value();
         item.borders = (m_borderLeft->isChecked() ? ReportItem::LeftBorder : 0) |
                        (m_borderTop->isChecked() ? ReportItem::TopBorder : 0) |
                        (m_borderRight->isChecked() ? ReportItem::RightBorder : 0) |

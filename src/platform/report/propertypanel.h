@@ -62,6 +62,7 @@ private:
     QGroupBox *m_fontBox;
     QComboBox *m_fontFamily;
     QDoubleSpinBox *m_fontSize;
+    QDoubleSpinBox *m_minFontSize;
     QCheckBox *m_bold;
     QCheckBox *m_italic;
     QCheckBox *m_underline;

@@ -218,13 +218,13 @@ void ReportDesigner::buildWindow()
     layout->addWidget(splitter, 1);
     layout->addLayout(status);
 
-    if (const QScreen *screen = this->screen()) {
-        const QSize available = screen->availableSize();
-        resize(std::min(1280, available.width() * 9 / 10),
-               std::min(860, available.height() * 9 / 10));
-    } else {
+    // The page and the whole property panel need the screen: the designer opens maximised.
+    // The geometry is set as well, for a desktop without a window manager to maximise it.
+    if (const QScreen *screen = this->screen())
+        setGeometry(screen->availableGeometry());
+    else
         resize(1200, 800);
-    }
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void ReportDesigner::updateState()

@@ -350,16 +350,22 @@ struct ReportPreparer::Private {
     {
         Output out;
         out.type = cb.band->type;
-        double height = cb.band->heightMm;
+        const double bandHeight = cb.band->heightMm;
+        double height = bandHeight;
+        QList<double> growth; // how much taller than designed each item came out
         for (const CompiledItem &ci : cb.items) {
             PreparedItem p = PreparedItem::fromTemplate(*ci.item);
+            growth << 0;
             if (p.kind == PreparedItem::Kind::Text) {
                 p.text = evaluate(ci, scope);
                 relayout(p);
                 if (ci.item->stretch) {
-                    const double needed = ReportText::neededHeightMm(int(p.lines.size()), p.font);
-                    if (needed > p.rectMm.height())
+                    const double needed = ReportText::grownHeightMm(
+                        int(p.lines.size()), p.font, ci.item->font, ci.item->rectMm.height());
+                    if (needed > p.rectMm.height() + 1e-6) {
+                        growth.back() = needed - p.rectMm.height();
                         p.rectMm.setHeight(needed);
+                    }
                 }
             } else if (p.kind == PreparedItem::Kind::Image) {
                 p.image = ci.image;
@@ -368,17 +374,56 @@ struct ReportPreparer::Private {
                 height = std::max(height, p.rectMm.bottom());
             out.items << p;
         }
+        if (cb.band->stretch)
+            height = std::max(height, bandHeight + moveDownBelowGrown(cb, growth, &out.items));
         // Stretching items that end at the band's foot are cells of one row: they keep to the
         // foot, so that a taller neighbour does not leave their borders short.
-        if (height > cb.band->heightMm) {
+        if (height > bandHeight) {
             for (int i = 0; i < cb.items.size(); ++i) {
                 const ReportItem &item = *cb.items.at(i).item;
-                if (item.stretch && std::abs(item.rectMm.bottom() - cb.band->heightMm) < 1e-6)
+                if (item.stretch && std::abs(item.rectMm.bottom() - bandHeight) < 1e-6)
                     out.items[i].rectMm.setBottom(height);
             }
         }
         out.height = height;
         return out;
+    }
+
+    // What stands below a grown item, across its width, moves down with it, and so on down
+    // the band. Returns how far the lowest bottom moved, which the band grows by.
+    static double moveDownBelowGrown(const CompiledBand &cb, const QList<double> &growth,
+                                     QList<PreparedItem> *items)
+    {
+        const int count = int(cb.items.size());
+        QList<int> order;
+        for (int i = 0; i < count; ++i)
+            order << i;
+        auto designRect = [&cb](int i) {
+            return cb.items.at(i).item->rectMm;
+        };
+        std::stable_sort(order.begin(), order.end(), [&designRect](int a, int b) {
+            return designRect(a).top() < designRect(b).top();
+        });
+        QList<double> shift(count, 0);
+        double moved = 0;
+        for (int j = 0; j < count; ++j) {
+            const QRectF below = designRect(order.at(j));
+            for (int k = 0; k < j; ++k) {
+                const int i = order.at(k);
+                const QRectF above = designRect(i);
+                const double push = shift.at(i) + growth.at(i);
+                if (push <= 0 || above.bottom() > below.top() + 1e-6 ||
+                    above.right() <= below.left() + 1e-6 || below.right() <= above.left() + 1e-6)
+                    continue;
+                shift[order.at(j)] = std::max(shift.at(order.at(j)), push);
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            if (shift.at(i) > 0)
+                (*items)[i].rectMm.translate(0, shift.at(i));
+            moved = std::max(moved, shift.at(i) + growth.at(i));
+        }
+        return moved;
     }
 
     // Adds a data row to the report and group totals; returns what it adds to a page.

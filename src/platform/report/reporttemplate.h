@@ -24,10 +24,11 @@ struct ReportFont {
 
 // What a text does when it does not fit its item. Without shrinking, lines wrap (or not) and
 // what overflows is drawn outside the item or cut by its clip. With shrinking, a text that may
-// not wrap keeps every line whole and shrinks until its widest line fits, however small that
-// is: a value in a table is never split or cut. Lines too many for the height shrink down to
-// minSizePt; past that, only whole lines that fit are shown, and a last line gives the count
-// of lines left out: overflowText with the count in place of "%1", or the engine's own.
+// not wrap shrinks until its widest line fits, down to minSizePt; past that, an item that grows
+// downwards wraps it at that size and grows, and a fixed item shrinks it further, so that a
+// value is never cut. Lines too many for the height shrink down to minSizePt; past that, only
+// whole lines that fit are shown, and a last line gives the count of lines left out:
+// overflowText with the count in place of "%1", or the engine's own.
 struct TextFit {
     bool shrink = false;
     double minSizePt = 0; // 0: the engine's legible minimum

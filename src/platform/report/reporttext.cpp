@@ -172,6 +172,20 @@ double ReportText::neededHeightMm(int lineCount, const ReportFont &font)
     return lineCount * lineHeightMm(font);
 }
 
+double ReportText::grownHeightMm(int lineCount, const ReportFont &drawn, const ReportFont &design,
+                                 double designHeightMm)
+{
+    // The room the design leaves beside the whole lines it holds: a cell of one line keeps its
+    // margins above and below when it grows.
+    const double designLine = lineHeightMm(design);
+    double spare = 0;
+    if (designLine > 0 && designHeightMm >= designLine) {
+        const double whole = std::floor(designHeightMm / designLine + 1e-6);
+        spare = std::max(0.0, designHeightMm - whole * designLine);
+    }
+    return neededHeightMm(lineCount, drawn) + spare;
+}
+
 ReportText::Fitted ReportText::fitLines(const QString &text, const ReportFont &font,
                                         const QSizeF &areaMm, bool wrap, const TextFit &fit,
                                         bool growsDown)
@@ -188,9 +202,15 @@ ReportText::Fitted ReportText::fitLines(const QString &text, const ReportFont &f
         paragraphs.removeLast();
     ReportFont sized = font;
     const double width = areaMm.width();
+    const double height = areaMm.height();
+    const double floorPt =
+        std::min(font.sizePt, fit.minSizePt > 0 ? fit.minSizePt : LegibleMinimumPt);
+    auto fits = [height](qsizetype count, const ReportFont &f) {
+        return neededHeightMm(int(count), f) <= height + 1e-6;
+    };
 
-    // A line that may not wrap shrinks until it fits: widths follow the size closely, and the
-    // few steps after the first make up for rounding.
+    // A line that may not wrap shrinks until it fits, but not below the floor: widths follow
+    // the size closely, and the few steps after the first make up for rounding.
     if (!wrap && width > 0) {
         auto widest = [&paragraphs](const ReportFont &f) {
             double most = 0;
@@ -198,28 +218,36 @@ ReportText::Fitted ReportText::fitLines(const QString &text, const ReportFont &f
                 most = std::max(most, textWidthMm(paragraph, f));
             return most;
         };
-        for (double most = widest(sized); most > width && sized.sizePt > SmallestPt;
-             most = widest(sized)) {
-            const double scaled = std::floor(sized.sizePt * width / most * 10) / 10;
-            sized.sizePt = std::max(SmallestPt, std::min(scaled, sized.sizePt - 0.1));
+        auto shrinkTo = [&](double lowest) {
+            for (double most = widest(sized); most > width && sized.sizePt > lowest;
+                 most = widest(sized)) {
+                const double scaled = std::floor(sized.sizePt * width / most * 10) / 10;
+                sized.sizePt = std::max(lowest, std::min(scaled, sized.sizePt - 0.1));
+            }
+        };
+        shrinkTo(floorPt);
+        if (widest(sized) > width) {
+            // Still too wide at the smallest legible size: an item that grows takes the value
+            // on more lines; a fixed box has no room for them and keeps it whole, smaller.
+            if (growsDown) {
+                result.lines = layoutLines(paragraphs.join(QLatin1Char('\n')), sized, width, true);
+                result.sizePt = sized.sizePt;
+                return result;
+            }
+            shrinkTo(SmallestPt);
         }
     }
 
     QStringList lines = layoutLines(paragraphs.join(QLatin1Char('\n')), sized, width, wrap);
-    const double height = areaMm.height();
-    auto fits = [height](qsizetype count, const ReportFont &f) {
-        return neededHeightMm(int(count), f) <= height + 1e-6;
-    };
     if (growsDown || height <= 0 || fits(lines.size(), sized)) {
         result.lines = lines;
         result.sizePt = sized.sizePt;
         return result;
     }
 
-    const double floorPt =
-        std::min(sized.sizePt, fit.minSizePt > 0 ? fit.minSizePt : LegibleMinimumPt);
-    while (!fits(lines.size(), sized) && sized.sizePt > floorPt) {
-        sized.sizePt = std::max(floorPt, sized.sizePt - 0.5);
+    const double heightFloorPt = std::min(sized.sizePt, floorPt);
+    while (!fits(lines.size(), sized) && sized.sizePt > heightFloorPt) {
+        sized.sizePt = std::max(heightFloorPt, sized.sizePt - 0.5);
         lines = layoutLines(paragraphs.join(QLatin1Char('\n')), sized, width, wrap);
     }
     result.sizePt = sized.sizePt;

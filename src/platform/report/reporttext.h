@@ -57,4 +57,8 @@ public:
     static QRectF contentRect(const QRectF &itemRect);
     // The height an item needs to show all of its lines.
     static double neededHeightMm(int lineCount, const ReportFont &font);
+    // The height a growing item takes for its lines: what its lines need, and the margin its
+    // design left around them (design font and height).
+    static double grownHeightMm(int lineCount, const ReportFont &drawn, const ReportFont &design,
+                                double designHeightMm);
 };
