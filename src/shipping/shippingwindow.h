@@ -73,6 +73,7 @@ public:
     bool logEmpty() const override;
     void showLogTab() override;
     void clearBarcodeCheck() override;
+    void refuseKeyDuringQuestion(const QKeyEvent *key) override;
     bool stopRequested() const override { return m_guard.stopRequested(); }
 
 Q_SIGNALS:
