@@ -491,7 +491,7 @@ void AutoShipper::generalRun(bool batch)
             return;
         walk(
             listedOrders(qzzfh),
-            [batch](int counter) {
+            [batch](int counter) -> QString {
                 return QStringLiteral("系统正在发第") + QString::number(counter) +
                        (batch ? QStringLiteral("条订单") : QStringLiteral("条订单，请稍等"));
             },
@@ -559,7 +559,7 @@ void AutoShipper::preScannedRun()
             return;
         walk(
             listedOrders(qzzfh),
-            [](int counter) {
+            [](int counter) -> QString {
                 return QStringLiteral("正在发送第") + QString::number(counter) +
                        QStringLiteral("条订单");
             },

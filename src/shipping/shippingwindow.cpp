@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -307,6 +308,17 @@ void ShippingWindow::reject()
     if (m_guard.deferClose())
         return;
     QDialog::reject();
+}
+
+void ShippingWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A scanner ends every code with Enter: one that no box took (a scan into the list)
+    // presses no button of the window.
+    if (ShippingKeys::isEnter(event)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // ---- the view of the runs ----

@@ -84,6 +84,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void reject() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void compose();

@@ -232,6 +232,9 @@ void TestPackingStation::scanBurstDoesNotAnswerTheQuestion()
     QTest::keyClick(check.groupEdit(), Qt::Key_Return);
     QTest::keyClicks(check.barcodeEdit(), QStringLiteral("BC-21"));
     QTest::keyClick(check.barcodeEdit(), Qt::Key_Return);
+    QCOMPARE(refusal(check.groupEdit()), QString());
+    QCOMPARE(refusal(check.barcodeEdit()), QString());
+    m_beeps = 0;
     QLineEdit *waybill = check.waybillEdit();
     waybill->setFocus();
     QCOMPARE(QApplication::focusWidget(), waybill);
@@ -308,7 +311,7 @@ void TestPackingStation::scanBurstDoesNotAnswerTheQuestion()
 void TestPackingStation::shippedFlagTakesOnlyYesOrNo()
 {
     const QString ddh = QStringLiteral("76000000000001");
-    addOrder(ddh);
+    addOrder(ddh, 1, {{QStringLiteral("sffh"), QStringLiteral("否")}});
     m_shipping.loadList();
     DataGrid *grid = m_window->listPanel().shippingGrid();
     QTableView *view = grid->view();
@@ -316,19 +319,29 @@ void TestPackingStation::shippedFlagTakesOnlyYesOrNo()
     // The window opens with the focus in the scan box and no cell open.
     QLineEdit *scanBox = m_window->scanPanel().scanEdit();
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), scanBox, TestWaits::eventMs);
-    QVERIFY(view->state() != QAbstractItemView::EditingState);
+    const auto openEditors = [view] {
+        int open = 0;
+        for (QWidget *child : view->viewport()->findChildren<QWidget *>())
+            open += child->isVisible() ? 1 : 0;
+        return open;
+    };
+    QCOMPARE(openEditors(), 0);
 
+    QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("否"));
     // A scan into the list after a click on the 发货没有 cell stores nothing there.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellRect(0, "sffh").center());
+    QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("否"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("YD7770001"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The scan's Enter pressed no button of the window either: the list is as it was.
+    QCOMPARE(qzzfh().rowCount(), 1);
     QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("否"));
     QCOMPARE(m_shipping.field(ddh, "sffh"), QStringLiteral("否"));
 
     // Opened on purpose, the cell offers 是 and 否 only, and a scan into it changes nothing.
-    view->setCurrentIndex(view->model()->index(0, qzzfh().fieldIndex(QStringLiteral("sffh"))));
-    QTest::keyClick(view, Qt::Key_F2);
-    auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    const QModelIndex cell = view->model()->index(0, qzzfh().fieldIndex(QStringLiteral("sffh")));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    auto *list = view->viewport()->findChild<QComboBox *>();
     QVERIFY(list);
     QVERIFY(!list->isEditable());
     QStringList items;
@@ -341,12 +354,14 @@ void TestPackingStation::shippedFlagTakesOnlyYesOrNo()
     QVERIFY(QStringList({"是", "否"}).contains(qzzfh().text(QStringLiteral("sffh"))));
 
     // Picking 是 and saving stores it.
-    view->setCurrentIndex(view->model()->index(0, qzzfh().fieldIndex(QStringLiteral("sffh"))));
-    QTest::keyClick(view, Qt::Key_F2);
-    list = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->viewport()->findChild<QComboBox *>(), TestWaits::eventMs);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    list = view->viewport()->findChild<QComboBox *>();
     QVERIFY(list);
-    list->setCurrentIndex(list->findText(QStringLiteral("是")));
-    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(list->currentText(), QStringLiteral("否"));
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(list->currentText(), QStringLiteral("是"));
+    QTest::keyClick(list, Qt::Key_Tab);
     QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("是"));
     m_window->button(ShippingControl::SaveListEdits)->click();
     QCOMPARE(m_shipping.field(ddh, "sffh"), QStringLiteral("是"));
