@@ -1,7 +1,6 @@
 #include "autoshipper.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -221,27 +220,23 @@ bool AutoShipper::waitForDetailPage(const bool &answered)
 {
     const QString target = detailPageAddress();
     WebBrowser &browser = m_view.browser();
-    QElapsedTimer waited;
-    waited.start();
-    const Intervals &intervals = Intervals::current();
-    const qint64 limit = qint64(qMax(0, intervals.detailTests - 1)) * intervals.detailPause;
-    for (;;) {
+    const int tests = Intervals::current().detailTests;
+    for (int test = 0; test < tests; ++test) {
         if (m_view.lastAddress().contains(target))
             return true;
         // The marketplace answered with another page, a refusal as a rule: read at once.
         if ((answered || !m_view.lastAddress().isEmpty()) && !browser.busy())
             return false;
-        const qint64 left = limit - waited.elapsed();
-        if (left <= 0)
-            return false;
+        if (test + 1 == tests)
+            break;
         // A new address or a page that finished loading ends the pause early.
         QEventLoop pause;
-        QTimer::singleShot(int(qMin<qint64>(left, intervals.detailPause)), &pause,
-                           &QEventLoop::quit);
+        QTimer::singleShot(Intervals::current().detailPause, &pause, &QEventLoop::quit);
         QObject::connect(&browser, &WebBrowser::navigateComplete, &pause, &QEventLoop::quit);
         QObject::connect(&browser, &WebBrowser::documentComplete, &pause, &QEventLoop::quit);
         pause.exec();
     }
+    return false;
 }
 
 QString AutoShipper::unconfirmedReason(bool clickedAny)

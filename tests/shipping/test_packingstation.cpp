@@ -120,6 +120,9 @@ void TestPackingStation::cleanupTestCase()
 void TestPackingStation::init()
 {
     m_shipping.setUp();
+    // Confirmations are waited for long enough on a loaded machine; the cases of no answer
+    // shorten it.
+    Intervals::current().detailPause = 500;
     m_window = m_shipping.showWindow();
     QApplication::setActiveWindow(m_window);
     m_server.clearRequests();
@@ -397,6 +400,7 @@ void TestPackingStation::reasonsAreChinese()
     addOrder(ddh);
     m_site->setScenario(ddh, page);
     m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    Intervals::current().detailPause = 20; // 39 pauses: "1秒内"
     if (page.busyMs > 0) {
         // The walk's answer is given up long before the page is free again; the confirmation
         // is waited for long enough to see what the page does afterwards.
