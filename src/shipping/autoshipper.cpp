@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 
@@ -85,22 +87,27 @@ QString loadFailure(const WebBrowser &browser, const QString &page)
 {
     if (browser.lastHttpStatus() >= 400)
         return page + QStringLiteral("没有打开(HTTP %1)").arg(browser.lastHttpStatus());
-    if (!browser.lastLoadSucceeded())
-        return page + QStringLiteral("没有打开：") +
-               (browser.lastLoadError().isEmpty() ? QStringLiteral("未知原因")
-                                                  : browser.lastLoadError());
+    if (!browser.lastLoadSucceeded()) {
+        // The browser's own words are English: they go to standard error.
+        qWarning("%s did not load: %s", qPrintable(browser.url().toString()),
+                 qPrintable(browser.lastLoadError()));
+        return page + QStringLiteral("没有打开(网络连接出错)");
+    }
     return {};
 }
 
-// An error that stops a run, in the seller's words where it has them.
+// An error that stops a run, in the seller's words; the technical detail goes to standard
+// error.
 QString errorText(const std::exception &error)
 {
     if (const auto *explained = dynamic_cast<const ExplainedError *>(&error)) {
+        qWarning("shipping stopped: %s", qPrintable(explained->detail()));
         if (!explained->userText().isEmpty())
             return explained->userText();
-        return QStringLiteral("数据读写出错：") + explained->detail();
+        return QStringLiteral("数据读写出错");
     }
-    return QString::fromUtf8(error.what());
+    qWarning("shipping stopped: %s", error.what());
+    return QStringLiteral("程序内部出错");
 }
 
 } // namespace
@@ -209,20 +216,24 @@ void AutoShipper::reopen(DataSet &qzzfh)
     qzzfh.open();
 }
 
-bool AutoShipper::waitForDetailPage()
+bool AutoShipper::waitForDetailPage(const bool &answered)
 {
     const QString target = detailPageAddress();
+    WebBrowser &browser = m_view.browser();
     const int tests = Intervals::current().detailTests;
     for (int test = 0; test < tests; ++test) {
         if (m_view.lastAddress().contains(target))
             return true;
+        // The marketplace answered with another page, a refusal as a rule: read at once.
+        if ((answered || !m_view.lastAddress().isEmpty()) && !browser.busy())
+            return false;
         if (test + 1 == tests)
             break;
-        // A new address ends the pause early.
+        // A new address or a page that finished loading ends the pause early.
         QEventLoop pause;
         QTimer::singleShot(Intervals::current().detailPause, &pause, &QEventLoop::quit);
-        QObject::connect(&m_view.browser(), &WebBrowser::navigateComplete, &pause,
-                         &QEventLoop::quit);
+        QObject::connect(&browser, &WebBrowser::navigateComplete, &pause, &QEventLoop::quit);
+        QObject::connect(&browser, &WebBrowser::documentComplete, &pause, &QEventLoop::quit);
         pause.exec();
     }
     return false;
@@ -247,14 +258,74 @@ QString AutoShipper::unconfirmedReason(bool clickedAny)
                     QStringLiteral("提交发货后淘宝没有显示订单详情"));
 }
 
-AutoShipper::Outcome AutoShipper::shipOrStop(bool resetBarcodeCheck, bool refuseTimeLimitedHere)
+AutoShipper::ListedOrder AutoShipper::currentOrder(const DataSet &qzzfh)
+{
+    return {qzzfh.integer(QStringLiteral("iid")), qzzfh.text(QStringLiteral("ddh")),
+            qzzfh.text(QStringLiteral("tbyhm")), qzzfh.text(QStringLiteral("cpmc"))};
+}
+
+QList<AutoShipper::ListedOrder> AutoShipper::listedOrders(DataSet &qzzfh)
+{
+    if (qzzfh.rowsPending())
+        qzzfh.readPendingRows();
+    QList<ListedOrder> orders;
+    const int rows = qzzfh.rowCount();
+    orders.reserve(rows);
+    for (int row = 0; row < rows; ++row)
+        orders.append({qzzfh.value(row, QStringLiteral("iid")).toLongLong(),
+                       qzzfh.value(row, QStringLiteral("ddh")).toString(),
+                       qzzfh.value(row, QStringLiteral("tbyhm")).toString(),
+                       qzzfh.value(row, QStringLiteral("cpmc")).toString()});
+    return orders;
+}
+
+bool AutoShipper::askByClick(const QString &title, const QString &text)
+{
+    return Prompter::instance().askByClick(
+        title, text, [this](const QKeyEvent *key) { m_view.refuseKeyDuringQuestion(key); });
+}
+
+void AutoShipper::logUnsent(const QList<ListedOrder> &orders, qsizetype from, const QString &reason)
+{
+    for (qsizetype i = from; i < orders.size(); ++i)
+        log(failureLine(orders[i].ddh, orders[i].buyer, orders[i].goods, reason));
+}
+
+void AutoShipper::walk(const QList<ListedOrder> &orders,
+                       const std::function<QString(int)> &progress, bool resetBarcodeCheck)
+{
+    const QString closed = QStringLiteral("发货窗口已关闭，这条订单没有发送");
+    qsizetype next = 0;
+    try {
+        for (; next < orders.size(); ++next) {
+            if (m_view.stopRequested())
+                break;
+            setProgress(progress(int(next) + 1));
+            if (shipOrStop(orders[next], resetBarcodeCheck) == Outcome::Stopped)
+                break;
+        }
+    } catch (...) {
+        logUnsent(orders, next + 1, QStringLiteral("前面的订单出错，发货已中止，这条订单没有发送"));
+        showLogIfAny();
+        throw;
+    }
+    logUnsent(orders, next, closed);
+    showLogIfAny();
+}
+
+AutoShipper::Outcome AutoShipper::shipOrStop(const ListedOrder &order, bool resetBarcodeCheck,
+                                             bool refuseTimeLimitedHere)
 {
     try {
+        DataSet &qzzfh = *m_data.qzzfh();
+        if (!qzzfh.isOpen() || !qzzfh.locate(QStringLiteral("iid"), order.iid)) {
+            log(failureLine(order.ddh, order.buyer, order.goods,
+                            QStringLiteral("发货列表中已经没有这条订单，没有发送")));
+            return Outcome::Failed;
+        }
         return shipCurrentOrder(resetBarcodeCheck, refuseTimeLimitedHere);
     } catch (const std::exception &error) {
-        const DataSet &qzzfh = *m_data.qzzfh();
-        log(failureLine(qzzfh.text(QStringLiteral("ddh")), qzzfh.text(QStringLiteral("tbyhm")),
-                        qzzfh.text(QStringLiteral("cpmc")),
+        log(failureLine(order.ddh, order.buyer, order.goods,
                         QStringLiteral("出错，发货已中止：") + errorText(error)));
         showLogIfAny();
         throw;
@@ -315,6 +386,12 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
         throw SilentAbort();
 
     bool clickedAny = false;
+    bool walkLost = false;
+    // A page that finishes loading after the walk is the marketplace's answer.
+    bool answered = false;
+    const QMetaObject::Connection answerSeen =
+        QObject::connect(&browser, &WebBrowser::documentComplete, [&answered] { answered = true; });
+    const auto forgetAnswer = qScopeGuard([&] { QObject::disconnect(answerSeen); });
     if (browser.isHtmlDocument()) {
         ConsignWalk walk;
         walk.mode = mode;
@@ -353,22 +430,32 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
         QString error;
         const QVariant result =
             browser.runScriptWithArgs(consignWalkScript(), {walk.toScriptArgument()}, &error);
-        if (!result.isValid())
-            return fail(QStringLiteral("发货网页出错：") + error);
-        const ConsignWalkResult walked = consignWalkResult(result);
-        // A page without the shipping form, such as the marketplace's answer for an order
-        // shipped already: its own words say why.
-        if (!walked.hasRemark)
-            return fail(pageSays(browser, QStringLiteral("发货网页上没有发货表单，网页显示："),
-                                 QStringLiteral("发货网页上没有发货表单")));
-        if (walked.errors > 0)
-            qWarning("shipping page of order %s: %d elements refused, the first: %s",
-                     qPrintable(ddh), walked.errors, qPrintable(walked.firstError));
-        clickedAny = !walked.clicked.isEmpty();
+        if (!result.isValid()) {
+            // The walk may have clicked before its answer was lost (a page busy with the
+            // submission answers late): what the marketplace then shows still decides.
+            qWarning("shipping page of order %s: the walk script failed: %s", qPrintable(ddh),
+                     qPrintable(error));
+            walkLost = true;
+            clickedAny = true;
+        } else {
+            const ConsignWalkResult walked = consignWalkResult(result);
+            // A page without the shipping form, such as the marketplace's answer for an order
+            // shipped already: its own words say why.
+            if (!walked.hasRemark)
+                return fail(pageSays(browser, QStringLiteral("发货网页上没有发货表单，网页显示："),
+                                     QStringLiteral("发货网页上没有发货表单")));
+            if (walked.errors > 0)
+                qWarning("shipping page of order %s: %d elements refused, the first: %s",
+                         qPrintable(ddh), walked.errors, qPrintable(walked.firstError));
+            clickedAny = !walked.clicked.isEmpty();
+        }
     }
 
-    if (!waitForDetailPage())
+    if (!waitForDetailPage(answered)) {
+        if (walkLost && m_view.lastAddress().isEmpty())
+            return fail(QStringLiteral("发货网页出错：网页没有回应自动发货的操作"));
         return fail(unconfirmedReason(clickedAny));
+    }
     // The detail page finishes loading before the next order's page is asked for: a
     // navigation that replaces a page still loading reports no start of its own, and its wait
     // would then run until the browser's start allowance is spent.
@@ -394,18 +481,16 @@ void AutoShipper::generalRun(bool batch)
             return;
         if (!qzzfh.isOpen() || qzzfh.isEmpty())
             return;
-        if (!Prompter::instance().ask(askTitle,
-                                      QStringLiteral("您确定要进行批量发货吗？物流方式；") +
-                                          modeName(m_view.mode())))
+        if (!askByClick(askTitle, QStringLiteral("您确定要进行批量发货吗？物流方式；") +
+                                      modeName(m_view.mode())))
             return;
-        int counter = 0;
-        for (qzzfh.first(); !qzzfh.eof() && !m_view.stopRequested(); qzzfh.next()) {
-            ++counter;
-            setProgress(QStringLiteral("系统正在发第") + QString::number(counter) +
-                        (batch ? QStringLiteral("条订单") : QStringLiteral("条订单，请稍等")));
-            shipOrStop(!batch);
-        }
-        showLogIfAny();
+        walk(
+            listedOrders(qzzfh),
+            [batch](int counter) -> QString {
+                return QStringLiteral("系统正在发第") + QString::number(counter) +
+                       (batch ? QStringLiteral("条订单") : QStringLiteral("条订单，请稍等"));
+            },
+            !batch);
     });
     hideProgress();
     const std::exception_ptr reopenError = runGuarded([&] { reopen(qzzfh); });
@@ -424,14 +509,17 @@ void AutoShipper::oneRecordRun()
         const QString mode = modeName(m_view.mode());
         if (!qzzfh.isOpen() || qzzfh.isEmpty())
             return;
-        if (!Prompter::instance().ask(
-                askTitle,
-                QStringLiteral("您确定要把当前收货人为:") + qzzfh.text(QStringLiteral("sfrxm")) +
-                    QStringLiteral("产品名称为:") + qzzfh.text(QStringLiteral("cpmc")) +
-                    QStringLiteral("的记录发货吗？") + QStringLiteral("物流方式：") + mode))
+        const ListedOrder order = currentOrder(qzzfh);
+        if (!askByClick(askTitle,
+                        QStringLiteral("您确定要把当前收货人为:") +
+                            qzzfh.text(QStringLiteral("sfrxm")) + QStringLiteral("产品名称为:") +
+                            qzzfh.text(QStringLiteral("cpmc")) + QStringLiteral("的记录发货吗？") +
+                            QStringLiteral("物流方式：") + mode))
             return;
-        if (shipOrStop(false, true) == Outcome::Stopped)
+        if (shipOrStop(order, false, true) == Outcome::Stopped) {
+            logUnsent({order}, 0, QStringLiteral("发货窗口已关闭，这条订单没有发送"));
             return;
+        }
         showLogIfAny();
         reopen(qzzfh);
     });
@@ -450,10 +538,9 @@ void AutoShipper::preScannedRun()
         bool shopAsked = false;
         if (m_store.preScannedShopCount() >= 2) {
             shopAsked = true;
-            if (!Prompter::instance().ask(
-                    QString(), QStringLiteral("要发货的订单存在不同的卖出店铺，您确定发") + shop +
-                                   QStringLiteral("店铺的货吗？") + QStringLiteral("物流方式；") +
-                                   mode))
+            if (!askByClick(QString(), QStringLiteral("要发货的订单存在不同的卖出店铺，您确定发") +
+                                           shop + QStringLiteral("店铺的货吗？") +
+                                           QStringLiteral("物流方式；") + mode))
                 return;
         }
         ShippingStore::loadPreScanned(qzzfh, shop);
@@ -462,17 +549,16 @@ void AutoShipper::preScannedRun()
         if (!prepareRun())
             return;
         if (!shopAsked &&
-            !Prompter::instance().ask(
-                askTitle, QStringLiteral("您确定要下面列表中的订单全部发货吗？物流方式；") + mode))
+            !askByClick(askTitle,
+                        QStringLiteral("您确定要下面列表中的订单全部发货吗？物流方式；") + mode))
             return;
-        int counter = 0;
-        for (qzzfh.first(); !qzzfh.eof() && !m_view.stopRequested(); qzzfh.next()) {
-            ++counter;
-            setProgress(QStringLiteral("正在发送第") + QString::number(counter) +
-                        QStringLiteral("条订单"));
-            shipOrStop(false);
-        }
-        showLogIfAny();
+        walk(
+            listedOrders(qzzfh),
+            [](int counter) -> QString {
+                return QStringLiteral("正在发送第") + QString::number(counter) +
+                       QStringLiteral("条订单");
+            },
+            false);
     });
     hideProgress();
     const std::exception_ptr reopenError = runGuarded([&] { reopen(qzzfh); });

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <functional>
+
+#include <QList>
+#include <QString>
+
 #include "courierranking.h"
 #include "shippingstore.h"
 
@@ -53,16 +58,42 @@ public:
     bool timeLimitedOffered() const { return m_timeLimitedOffered; }
 
 private:
+    // An order a run was given: its row key, and what its log line names.
+    struct ListedOrder {
+        qint64 iid = 0;
+        QString ddh;
+        QString buyer;
+        QString goods;
+    };
+    // The orders of qzzfh in the order the list shows them when the run starts. A run walks
+    // these, whatever the list's current row does meanwhile (a click in the grid moves it).
+    static QList<ListedOrder> listedOrders(DataSet &qzzfh);
+    static ListedOrder currentOrder(const DataSet &qzzfh);
+    // Ships the orders one after the other, with the progress text of each counter. Every
+    // order gets its line: shipped, or its failure, skip or not-sent line. A close ends the
+    // walk before the next order; an error that stops it passes on.
+    void walk(const QList<ListedOrder> &orders, const std::function<QString(int)> &progress,
+              bool resetBarcodeCheck);
+    // The not-sent lines of orders[from..].
+    void logUnsent(const QList<ListedOrder> &orders, qsizetype from, const QString &reason);
+    // The run's question, which only a click answers: the scan arriving meanwhile is refused.
+    bool askByClick(const QString &title, const QString &text);
     bool rankIfEmpty();
     bool refuseTimeLimited(); // true after telling the user
     // The start of a run over the list: ranks when the table is empty, then false when the
     // user stopped or the time-limited refusal came; else the last address and the log go.
     bool prepareRun();
-    bool waitForDetailPage();
+    // Waits until the marketplace answered the submission: true when it showed the order
+    // detail page. Any other page that finished loading is its answer too, so a refusal is
+    // read at once; only silence waits the whole confirmation time. answered is set from
+    // outside when a page finished loading after the submission.
+    bool waitForDetailPage(const bool &answered);
     // Why the detail page did not come after the walk.
     QString unconfirmedReason(bool clickedAny);
-    // shipCurrentOrder; an error that stops the run first gets the order's line in the log.
-    Outcome shipOrStop(bool resetBarcodeCheck, bool refuseTimeLimited = false);
+    // Makes the order the current row and ships it; an error that stops the run first gets
+    // the order's line in the log.
+    Outcome shipOrStop(const ListedOrder &order, bool resetBarcodeCheck,
+                       bool refuseTimeLimited = false);
     void setProgress(const QString &text);
     void hideProgress();
     void log(const QString &line);

@@ -22,7 +22,7 @@ QLabel *ScanBoxes::refusalLine(QLineEdit *box, QWidget *parent)
     return line;
 }
 
-bool ScanBoxes::dropsKey(QObject *box, const QKeyEvent *key)
+bool ScanBoxes::dropsKey(QObject *box, const QKeyEvent *key, const QString &why)
 {
     if (!isScanBox(box))
         return false;
@@ -31,7 +31,10 @@ bool ScanBoxes::dropsKey(QObject *box, const QKeyEvent *key)
     if (m_guard.busy() && !m_droppingScans.contains(box) &&
         (ShippingKeys::isEnter(key) || !key->text().isEmpty())) {
         m_droppingScans.append(box);
-        showRefusal(box, QStringLiteral("正在发货或打开网页，这次扫描没有记录，请稍后重新扫描！"));
+        showRefusal(box,
+                    why.isEmpty()
+                        ? QStringLiteral("正在发货或打开网页，这次扫描没有记录，请稍后重新扫描！")
+                        : why);
     }
     if (!m_droppingScans.contains(box))
         return false;

@@ -21,8 +21,9 @@ public:
     // A scan box's red line, made beside the box; hidden until a refusal.
     QLabel *refusalLine(QLineEdit *box, QWidget *parent);
     bool isScanBox(const QObject *box) const { return m_refusalLines.contains(box); }
-    // True when the key belongs to a scan that is being dropped: the caller swallows it.
-    bool dropsKey(QObject *box, const QKeyEvent *key);
+    // True when the key belongs to a scan that is being dropped: the caller swallows it. The
+    // first key of a dropped scan shows the refusal, with why when given.
+    bool dropsKey(QObject *box, const QKeyEvent *key, const QString &why = {});
 
     void showRefusal(QObject *box, const QString &text);
     // The refusal, then the handler ends silently; the refused text is selected for the next.

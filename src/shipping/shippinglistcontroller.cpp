@@ -41,7 +41,6 @@ void ShippingListController::prepareShowing()
     m_panel.showProgress(QString());
     ShippingStore store(m_data.database());
     store.clearCourierButtons();
-    m_panel.shippingGrid()->setFocus();
     m_panel.shippingGrid()->setCurrentColumn(2);
     m_panel.shopBox()->setCurrentText(m_settings.shopName());
     store.clearBarcodeCheck();

@@ -18,6 +18,7 @@
 #include "shippingcontrols.h"
 #include "shippingdata.h"
 #include "webbrowser.h"
+#include "yesnodelegate.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ ShippingListPanel::ShippingListPanel(ShippingData &data, ControlButtons &buttons
     m_grid->setAutoSortMarking(true);
     m_grid->setMultiSortMarking(true);
     m_grid->setSortLocal(true);
-    m_grid->view()->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setListEditable(true);
+    m_grid->view()->setItemDelegate(new YesNoDelegate(m_grid, {QStringLiteral("sffh")}));
     splitter->addWidget(m_grid);
     splitter->addWidget(buildBrowserArea(checkTab));
     splitter->setStretchFactor(0, 1);
@@ -197,6 +199,17 @@ QWidget *ShippingListPanel::buildBatchTab(ControlButtons &buttons)
     first->addStretch();
     second->addStretch();
     return batch;
+}
+
+void ShippingListPanel::setListEditable(bool on)
+{
+    m_grid->setReadOnly(!on);
+    // A cell opens for editing on a click into the current cell, a double click or F2 only:
+    // a scan that lands in the list must not start an edit, and no cell is open by itself.
+    if (on)
+        m_grid->view()->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                        QAbstractItemView::SelectedClicked |
+                                        QAbstractItemView::EditKeyPressed);
 }
 
 ShippingMode ShippingListPanel::mode() const

@@ -41,6 +41,8 @@ public:
     QCheckBox *printedOnlyBox() const { return m_printedOnly; }
     QRadioButton *modeButton(ShippingMode mode) const { return m_modes[int(mode)]; }
     ShippingMode mode() const;
+    // The list's cells open for editing, or not at all (during a command).
+    void setListEditable(bool on);
 
     // The moving gauge with "正在处理数据，请稍等..." over the browser.
     void showBusy(bool busy);

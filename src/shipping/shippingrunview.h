@@ -4,6 +4,7 @@
 
 #include "consignpagescript.h"
 
+class QKeyEvent;
 class WebBrowser;
 
 // What a shipping run sees of its window: the mode and shop chosen, the shipping browser, the
@@ -42,6 +43,10 @@ public:
 
     // A shipment through the barcode check emptied the check: its boxes empty too.
     virtual void clearBarcodeCheck() = 0;
+
+    // A key that came while a run's question was up, which only a click answers: a scan
+    // meant for the box that had the focus, refused there as during a run.
+    virtual void refuseKeyDuringQuestion(const QKeyEvent *key) = 0;
 
     // Set when the user closed the window during a run: the run ends before its next order.
     virtual bool stopRequested() const = 0;

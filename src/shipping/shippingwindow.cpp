@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "barcodecheckpanel.h"
 #include "datagrid.h"
 #include "handlerguard.h"
+#include "helpers.h"
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
 #include "shippingdata.h"
@@ -297,7 +299,7 @@ void ShippingWindow::setCommandsEnabled(bool on)
     m_scanPanel->listMenuButton()->setEnabled(on);
     for (QLineEdit *edit : m_scanPanel->scanBoxes() + m_checkPanel->scanBoxes())
         edit->setReadOnly(!on);
-    m_listPanel->shippingGrid()->setReadOnly(!on);
+    m_listPanel->setListEditable(on);
 }
 
 void ShippingWindow::reject()
@@ -306,6 +308,17 @@ void ShippingWindow::reject()
     if (m_guard.deferClose())
         return;
     QDialog::reject();
+}
+
+void ShippingWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A scanner ends every code with Enter: one that no box took (a scan into the list)
+    // presses no button of the window.
+    if (ShippingKeys::isEnter(event)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // ---- the view of the runs ----
@@ -372,6 +385,20 @@ void ShippingWindow::clearBarcodeCheck()
     m_barcodeCheck->clearBoxes();
 }
 
+void ShippingWindow::refuseKeyDuringQuestion(const QKeyEvent *key)
+{
+    // The question holds the keyboard; the scan was aimed at the box that had the focus.
+    QWidget *box = focusWidget();
+    if (m_scanBoxes.isScanBox(box)) {
+        m_scanBoxes.dropsKey(
+            box, key,
+            QStringLiteral("请先用鼠标回答发货的询问，这次扫描没有记录，请回答后重新扫描！"));
+        return;
+    }
+    if (ShippingKeys::isEnter(key))
+        KeyBeep();
+}
+
 // ---- showing and closing ----
 
 void ShippingWindow::setVisible(bool visible)
@@ -404,6 +431,8 @@ void ShippingWindow::prepareShowing()
     m_pages->setCurrentWidget(m_listPanel);
     m_list->prepareShowing();
     m_scanList->prepareShowing();
+    // The focus starts where the packer scans, never in the list's cells.
+    m_scanPanel->scanEdit()->setFocus();
     // The logistics list loads once the window is up; the window is busy meanwhile.
     QTimer::singleShot(0, this, [this] {
         guarded([this] {

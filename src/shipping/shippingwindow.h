@@ -73,6 +73,7 @@ public:
     bool logEmpty() const override;
     void showLogTab() override;
     void clearBarcodeCheck() override;
+    void refuseKeyDuringQuestion(const QKeyEvent *key) override;
     bool stopRequested() const override { return m_guard.stopRequested(); }
 
 Q_SIGNALS:
@@ -83,6 +84,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void reject() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void compose();

@@ -1,28 +1,35 @@
 // Shows the auto-shipping window over a shipping list with the fixture marketplace's shipping
 // page of the current order in its browser, with the program's skin, and writes it to a PNG:
-// shipping_screenshot <file.png> [scans|busy]; with "scans" the pre-scanned list is filled and
-// the barcode check shows a group with two goods checked and a refused scan; with "busy" the
-// busy line of the courier ranking shows. Run it under a display (Xvfb) to see the page drawn.
-// For looking at, not a test.
+// shipping_screenshot <file.png> [scans|busy|yesno|question]; with "scans" the pre-scanned list
+// is filled and the barcode check shows a group with two goods checked and a refused scan; with
+// "busy" the busy line of the courier ranking shows; with "yesno" the 发货没有 cell is open on
+// its list; with "question" the whole screen shows the run's question with a scan refused. Run it
+// under a display (Xvfb) to see the page drawn. For looking at, not a test.
 #include <optional>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "barcodecheckcontroller.h"
 #include "barcodecheckpanel.h"
 #include "clock.h"
+#include "datagrid.h"
 #include "dataset.h"
 #include "dbhouse.h"
 #include "fixtureserver.h"
 #include "global.h"
 #include "marketplace.h"
+#include "messageboxprompter.h"
 #include "orderdatabase.h"
 #include "orderrows.h"
 #include "scanlistcontroller.h"
@@ -108,6 +115,40 @@ int main(int argc, char *argv[])
     }
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("busy"))
         window.showBusy(true);
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("yesno")) {
+        // The 发货没有 cell opened on purpose: its list of 是 and 否.
+        QTableView *view = window.listPanel().shippingGrid()->view();
+        view->setCurrentIndex(view->model()->index(1, qzzfh.fieldIndex(QStringLiteral("sffh"))));
+        QTest::keyClick(view, Qt::Key_F2);
+        if (auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget()))
+            list->showPopup();
+    }
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("question")) {
+        // The run's question in its real box, over the window, with a scan refused meanwhile.
+        MessageBoxPrompter boxes;
+        Prompter::install(&boxes);
+        bool saved = false;
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || saved)
+                return;
+            saved = true;
+            watch.stop();
+            QTest::keyClicks(box, QStringLiteral("1200999"));
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::qWait(1500);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(output);
+            box->button(QMessageBox::No)->click();
+        });
+        watch.start();
+        window.listPanel().browserTabs()->setCurrentWidget(&window.checkPanel());
+        window.checkPanel().waybillEdit()->setFocus();
+        window.list().shipListed();
+        Prompter::install(nullptr);
+        return saved ? 0 : 1;
+    }
     QTest::qWait(1500);
     return window.grab().save(output) ? 0 : 1;
 }

@@ -106,8 +106,11 @@ QByteArray ShippingSite::consignPage(const QString &tradeId, bool error) const
         "function copyRemark(form) {\n"
         "  var remark = document.getElementById('goodsRemark');\n"
         "  if (remark && form.elements['remark']) form.elements['remark'].value = remark.value;\n"
+        "  var until = Date.now() + busyMs;\n"
+        "  while (Date.now() < until) {}\n"
         "}\n"
         "</script>\n");
+    page.replace(QStringLiteral("busyMs"), QString::number(scenario.busyMs));
     if (scenario.scriptError)
         page += QStringLiteral("<script>undefinedFunction();</script>\n");
     page += QStringLiteral("</head>\n<body>\n");

@@ -41,6 +41,8 @@ public:
         bool shippedAlready = false;  // the marketplace's answer for an order shipped before
         int pageStatus = 200;         // the HTTP status of the shipping page (an error page)
         int submitStatus = 200;       // the HTTP status of the submission's answer
+        // The page's submit handler keeps the page busy this long.
+        int busyMs = 0;
     };
 
     // The text of the marketplace's page for an order shipped before.

@@ -695,7 +695,10 @@ void TestAutoShipping::databaseErrorStopsTheRunAndTells()
     QCOMPARE(m_site->consignRequests(orders[2]), 0);
     const QString told =
         QStringLiteral("淘宝已确认订单74000000000002发货，但发货状态没有写入数据库。");
-    QCOMPARE(log(), failureLine(orders[1], QStringLiteral("出错，发货已中止：") + told));
+    QCOMPARE(log(), failureLine(orders[1], QStringLiteral("出错，发货已中止：") + told) +
+                        QLatin1Char('\n') +
+                        failureLine(orders[2], QStringLiteral("前面的订单出错，发货已中止，"
+                                                              "这条订单没有发送")));
     QCOMPARE(m_window->pages()->currentWidget(), m_window->logPage());
     QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure), QStringList{told});
     QVERIFY(m_window->listPanel().progressText()->isHidden());

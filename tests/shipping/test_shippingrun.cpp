@@ -53,6 +53,7 @@ public:
     bool logEmpty() const override { return log.isEmpty(); }
     void showLogTab() override { ++logTabShown; }
     void clearBarcodeCheck() override { ++barcodeCleared; }
+    void refuseKeyDuringQuestion(const QKeyEvent *) override { ++keysRefused; }
     bool stopRequested() const override { return stop; }
 
     ShippingMode shippingMode = ShippingMode::SelfArranged;
@@ -64,6 +65,7 @@ public:
     int browserShown = 0;
     int logTabShown = 0;
     int barcodeCleared = 0;
+    int keysRefused = 0;
     // The user closes the window once this many progress texts were shown (0: never).
     int stopAfterProgress = 0;
     bool stop = false;
@@ -217,6 +219,10 @@ void TestShippingRun::stopEndsTheRunBeforeTheNextOrder()
     QVERIFY(!shipped(orders[1]));
     QCOMPARE(m_site->consignRequests(orders[1]), 0);
     QCOMPARE(view.progress, (QStringList{"系统正在发第1条订单", QString()}));
+    // The order the run did not reach says so.
+    QCOMPARE(view.log.size(), 1);
+    QVERIFY(view.log[0].startsWith(QStringLiteral("发货失败：订单号：") + orders[1]));
+    QVERIFY(view.log[0].endsWith(QStringLiteral("，原因：发货窗口已关闭，这条订单没有发送")));
 }
 
 QTEST_MAIN(TestShippingRun)

@@ -47,6 +47,14 @@ bool ScriptedPrompter::ask(const QString &title, const QString &text)
     return m_answers.isEmpty() ? defaultAnswer : m_answers.takeFirst();
 }
 
+bool ScriptedPrompter::askByClick(const QString &title, const QString &text,
+                                  const std::function<void(const QKeyEvent *)> &keyRefused)
+{
+    (void)keyRefused;
+    shown.append({Shown::Question, title, text, {}, true});
+    return m_answers.isEmpty() ? defaultAnswer : m_answers.takeFirst();
+}
+
 void ScriptedPrompter::notice(const QString &title, const QString &text)
 {
     shown.append({Shown::Notice, title, text});

@@ -15,6 +15,8 @@ public:
         QString title;
         QString text;
         QString detail = {}; // of a failure box
+        // A question only a click answers.
+        bool byClick = false;
     };
 
     ScriptedPrompter();
@@ -32,6 +34,8 @@ public:
     void forget() { shown.clear(); }
 
     bool ask(const QString &title, const QString &text) override;
+    bool askByClick(const QString &title, const QString &text,
+                    const std::function<void(const QKeyEvent *)> &keyRefused) override;
     void notice(const QString &title, const QString &text) override;
     void failure(const QString &text) override;
     void failureWithDetail(const QString &text, const QString &detail) override;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
+
+class QKeyEvent;
 
 // Every question, notice, failure box and file or folder dialog goes through the prompter,
 // so that tests can answer them without a modal box.
@@ -21,6 +25,17 @@ public:
     // without such a box asks the Yes/No question.
     virtual bool askWithCancel(const QString &title, const QString &text)
     {
+        return ask(title, text);
+    }
+    // The Yes/No question where a barcode scanner works: only a click answers it. It has no
+    // default button and no mnemonics; Enter, Space, Y, N and every other key a scanner types
+    // leave it open, and each such key press goes to keyRefused, so that the caller can
+    // refuse the scan it belongs to. Escape (no scanner sends it) answers No. A prompter
+    // without such a box asks the Yes/No question.
+    virtual bool askByClick(const QString &title, const QString &text,
+                            const std::function<void(const QKeyEvent *)> &keyRefused)
+    {
+        (void)keyRefused;
         return ask(title, text);
     }
     // A notice with an OK button.

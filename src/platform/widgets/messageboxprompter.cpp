@@ -7,9 +7,12 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeView>
 #include <QWidget>
 
@@ -87,6 +90,36 @@ void startAt(QFileDialog &dialog, const QString &fileName)
     dialog.selectFile(info.fileName());
 }
 
+// Keeps a box's keys from its buttons: a barcode scanner types letters, digits and Enter, which
+// a box takes as mnemonics, its default button or the focused button. Escape passes (it answers
+// No). Accepting the shortcut check keeps the keys from every shortcut as well.
+class ScannerProofKeys : public QObject {
+public:
+    explicit ScannerProofKeys(const std::function<void(const QKeyEvent *)> &refused)
+        : m_refused(refused)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+            type != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+            return false;
+        event->accept();
+        if (type == QEvent::KeyPress && m_refused)
+            m_refused(key);
+        return true;
+    }
+
+private:
+    std::function<void(const QKeyEvent *)> m_refused;
+};
+
 } // namespace
 
 void MessageBoxPrompter::installAsDefault()
@@ -119,6 +152,33 @@ bool MessageBoxPrompter::askWithCancel(const QString &title, const QString &text
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, boxParent());
     box.setObjectName(QLatin1String(questionBoxName));
     box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool MessageBoxPrompter::askByClick(const QString &title, const QString &text,
+                                    const std::function<void(const QKeyEvent *)> &keyRefused)
+{
+    if (!haveWidgets())
+        return m_console.ask(title, text);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    boxParent());
+    box.setObjectName(QLatin1String(questionBoxName));
+    box.setInformativeText(
+        QStringLiteral("请用鼠标点击“是”或“否”回答。扫描枪和回车键不会回答这个问题。"));
+    // No button is the default, none takes the focus, none has a mnemonic.
+    static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)|&"));
+    for (QAbstractButton *button : box.buttons()) {
+        button->setText(button->text().remove(mnemonic).trimmed());
+        button->setFocusPolicy(Qt::NoFocus);
+        if (auto *push = qobject_cast<QPushButton *>(button)) {
+            push->setAutoDefault(false);
+            push->setDefault(false);
+        }
+    }
+    ScannerProofKeys keys(keyRefused);
+    box.installEventFilter(&keys);
+    for (QWidget *child : box.findChildren<QWidget *>())
+        child->installEventFilter(&keys);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -18,6 +18,8 @@ public:
 
     bool ask(const QString &title, const QString &text) override;
     bool askWithCancel(const QString &title, const QString &text) override;
+    bool askByClick(const QString &title, const QString &text,
+                    const std::function<void(const QKeyEvent *)> &keyRefused) override;
     void notice(const QString &title, const QString &text) override;
     void failure(const QString &text) override;
     void failureWithDetail(const QString &text, const QString &detail) override;

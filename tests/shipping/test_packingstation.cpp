@@ -1,0 +1,456 @@
+// What a packer does at the station while the shipping window works: clicks in the list during
+// a run, scans while a question is up, scans before a box has the focus. Driven through the
+// real widgets against the fixture pages.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "barcodecheckpanel.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "fixtureserver.h"
+#include "helpers.h"
+#include "intervals.h"
+#include "mainwindowfixture.h"
+#include "messageboxprompter.h"
+#include "orderrows.h"
+#include "prompter.h"
+#include "scanlistpanel.h"
+#include "scriptedprompter.h"
+#include "shippingdata.h"
+#include "shippingfixture.h"
+#include "shippinglistpanel.h"
+#include "shippingsite.h"
+#include "shippingwindow.h"
+#include "testwaits.h"
+#include "webbrowser.h"
+
+Q_DECLARE_METATYPE(ShippingSite::Scenario)
+
+namespace {
+
+const QString submitPath = QStringLiteral("/user/consign_submit.htm");
+const QString question = QStringLiteral("您确定要进行批量发货吗？物流方式；在线下单");
+
+// The reason at the end of a failure line.
+QString reasonOf(const QString &line)
+{
+    const QString marker = QStringLiteral("，原因：");
+    const qsizetype at = line.lastIndexOf(marker);
+    return at < 0 ? QString() : line.mid(at + marker.size());
+}
+
+} // namespace
+
+class TestPackingStation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void clickInTheListDuringARunShipsEveryOrder();
+    void scanBurstDoesNotAnswerTheQuestion_data();
+    void scanBurstDoesNotAnswerTheQuestion();
+    void shippedFlagTakesOnlyYesOrNo();
+    void reasonsAreChinese_data();
+    void reasonsAreChinese();
+    void immediateRefusalMovesOnAtOnce();
+
+private:
+    Connection db() const { return m_shipping.db(); }
+    ScriptedPrompter *prompter() const { return m_shipping.prompter(); }
+    DataSet &qzzfh() const { return m_shipping.qzzfh(); }
+    void addOrder(const QString &ddh, qint64 group = 1, const QVariantMap &more = {});
+    bool shipped(const QString &ddh) const
+    {
+        return m_shipping.field(ddh, "sffh") == QStringLiteral("是");
+    }
+    QStringList logLines() const
+    {
+        const QString text = m_window->log()->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+    // The red line beside a scan box: its text while shown, else empty.
+    QString refusal(QLineEdit *edit) const
+    {
+        auto *line = m_window->findChild<QLabel *>(edit->objectName() + QStringLiteral("Refusal"));
+        return !line || line->isHidden() ? QString() : line->text();
+    }
+    QRect cellRect(int row, const char *field) const
+    {
+        DataGrid *grid = m_window->listPanel().shippingGrid();
+        const int section = qzzfh().fieldIndex(QString::fromLatin1(field));
+        return grid->view()->visualRect(grid->view()->model()->index(row, section));
+    }
+
+    ShippingFixture m_shipping;
+    FixtureServer &m_server = m_shipping.server();
+    ShippingSite *m_site = nullptr;
+    ShippingWindow *m_window = nullptr;
+    int m_beeps = 0;
+};
+
+void TestPackingStation::initTestCase()
+{
+    QVERIFY(m_shipping.startServer());
+    m_site = &m_shipping.site();
+}
+
+void TestPackingStation::cleanupTestCase()
+{
+    m_site = nullptr;
+    m_shipping.stopServer();
+}
+
+void TestPackingStation::init()
+{
+    m_shipping.setUp();
+    // Confirmations are waited for long enough on a loaded machine; the cases of no answer
+    // shorten it.
+    Intervals::current().detailPause = 500;
+    m_window = m_shipping.showWindow();
+    QApplication::setActiveWindow(m_window);
+    m_server.clearRequests();
+    m_beeps = 0;
+    setKeyBeep([this] { ++m_beeps; });
+}
+
+void TestPackingStation::cleanup()
+{
+    setKeyBeep({});
+    m_window = nullptr;
+    m_shipping.tearDown();
+}
+
+void TestPackingStation::addOrder(const QString &ddh, qint64 group, const QVariantMap &more)
+{
+    QVariantMap values = {{QStringLiteral("kddh"), QString(QStringLiteral("YD") + ddh)}};
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        values.insert(it.key(), it.value());
+    m_shipping.addOrder(ddh, group, values);
+}
+
+void TestPackingStation::clickInTheListDuringARunShipsEveryOrder()
+{
+    const QStringList orders = {QStringLiteral("71000000000001"), QStringLiteral("72000000000001"),
+                                QStringLiteral("73000000000001"), QStringLiteral("74000000000001")};
+    for (const QString &ddh : orders)
+        addOrder(ddh);
+    // The first confirmation takes a while: the packer clicks the last row meanwhile.
+    ShippingSite::Scenario slow;
+    slow.slowMs = 400;
+    m_site->setScenario(orders[0], slow);
+    m_shipping.loadList();
+    QTableView *view = m_window->listPanel().shippingGrid()->view();
+    int rowAfterTheClick = -1;
+    connect(&m_server, &FixtureServer::requestReceived, m_window, [&](const QString &path) {
+        if (path != submitPath || rowAfterTheClick >= 0)
+            return;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellRect(3, "tbyhm").center());
+        rowAfterTheClick = qzzfh().currentRow();
+    });
+    QStringList progress;
+    connect(m_window, &ShippingWindow::progressShown, this,
+            [&](const QString &text) { progress << text; });
+    prompter()->answer(true);
+    m_window->button(ShippingControl::ShipAll)->click();
+
+    // The click moved the list's row; the run still walked the orders it was given.
+    QCOMPARE(rowAfterTheClick, 3);
+    QCOMPARE(m_site->submittedTradeIds(), orders);
+    for (const QString &ddh : orders)
+        QVERIFY2(shipped(ddh), qPrintable(ddh));
+    QCOMPARE(progress, (QStringList{"系统正在发第1条订单", "系统正在发第2条订单",
+                                    "系统正在发第3条订单", "系统正在发第4条订单"}));
+    QVERIFY(logLines().isEmpty());
+
+    // Every order of a run that is closed half-way has its line: shipped or not sent.
+    OrderRows::exec(db(), QStringLiteral("update tb_ddb set sffh='否', ddzt=''"));
+    const qsizetype before = m_site->submissions().size();
+    m_shipping.loadList();
+    bool clicked = false;
+    disconnect(&m_server, nullptr, m_window, nullptr);
+    connect(&m_server, &FixtureServer::requestReceived, m_window, [&](const QString &path) {
+        if (path != submitPath || clicked)
+            return;
+        clicked = true;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellRect(2, "tbyhm").center());
+        m_window->close();
+    });
+    prompter()->answer(true);
+    m_window->button(ShippingControl::ShipAll)->click();
+    QCOMPARE(m_site->submittedTradeIds().mid(before), QStringList{orders[0]});
+    QVERIFY(shipped(orders[0]));
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(lines[i].startsWith(QStringLiteral("发货失败：订单号：") + orders[i + 1]),
+                 qPrintable(lines[i]));
+        QCOMPARE(reasonOf(lines[i]), QStringLiteral("发货窗口已关闭，这条订单没有发送"));
+    }
+}
+
+void TestPackingStation::scanBurstDoesNotAnswerTheQuestion_data()
+{
+    QTest::addColumn<QString>("burst"); // typed into whatever has the keyboard, then Enter
+    QTest::addColumn<bool>("clickYes");
+
+    QTest::newRow("a waybill and Enter, then 是") << QStringLiteral("YD7770002") << true;
+    QTest::newRow("a leading Y, then 否") << QStringLiteral("Y7770002") << false;
+    QTest::newRow("a leading N, then 是") << QStringLiteral("N7770002") << true;
+    QTest::newRow("spaces and a y, then 是") << QStringLiteral(" y 7") << true;
+}
+
+void TestPackingStation::scanBurstDoesNotAnswerTheQuestion()
+{
+    QFETCH(QString, burst);
+    QFETCH(bool, clickYes);
+    // The real boxes, not the script.
+    MessageBoxPrompter boxes;
+    Prompter::install(&boxes);
+    const auto restore = qScopeGuard([this] { Prompter::install(prompter()); });
+
+    const QString ddh = QStringLiteral("75000000000001");
+    addOrder(ddh, 21, {{QStringLiteral("kddh"), QString()}, {QStringLiteral("cpxhgg"), "BC-21"}});
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    BarcodeCheckPanel &check = m_window->checkPanel();
+    m_window->listPanel().browserTabs()->setCurrentWidget(&check);
+    check.groupEdit()->setFocus();
+    QTest::keyClicks(check.groupEdit(), QStringLiteral("21"));
+    QTest::keyClick(check.groupEdit(), Qt::Key_Return);
+    QTest::keyClicks(check.barcodeEdit(), QStringLiteral("BC-21"));
+    QTest::keyClick(check.barcodeEdit(), Qt::Key_Return);
+    QCOMPARE(refusal(check.groupEdit()), QString());
+    QCOMPARE(refusal(check.barcodeEdit()), QString());
+    m_beeps = 0;
+    QLineEdit *waybill = check.waybillEdit();
+    waybill->setFocus();
+    QCOMPARE(QApplication::focusWidget(), waybill);
+
+    // Once the question is up, the next parcel's scan arrives as a scanner sends it.
+    struct Seen {
+        QString text;
+        bool openAfterTheBurst = false;
+        bool answered = false;
+        bool anyDefault = true;
+        bool anyShortcut = true;
+        bool anyDown = true;
+        QString refusal;
+        int beeps = -1;
+    } seen;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || seen.answered)
+            return;
+        seen.answered = true;
+        watch.stop();
+        seen.text = box->text();
+        QWidget *keyboard = QApplication::focusWidget();
+        if (!keyboard || keyboard->window() != box)
+            keyboard = box;
+        QTest::keyClicks(keyboard, burst);
+        QTest::keyClick(keyboard, Qt::Key_Return);
+        seen.openAfterTheBurst = box->isVisible() && box->clickedButton() == nullptr;
+        seen.anyDefault = box->defaultButton() != nullptr;
+        seen.anyShortcut = false;
+        seen.anyDown = false;
+        for (QAbstractButton *button : box->buttons()) {
+            seen.anyShortcut |= !button->shortcut().isEmpty();
+            seen.anyDown |= button->isDown();
+            if (auto *push = qobject_cast<QPushButton *>(button))
+                seen.anyDefault |= push->isDefault();
+        }
+        seen.refusal = refusal(waybill);
+        seen.beeps = m_beeps;
+        // Answered by a click, whatever the checks said, so that the run goes on.
+        QTest::mouseClick(box->button(clickYes ? QMessageBox::Yes : QMessageBox::No),
+                          Qt::LeftButton);
+    });
+    watch.start();
+    QTest::keyClicks(waybill, QStringLiteral("YD7770001"));
+    QTest::keyClick(waybill, Qt::Key_Return);
+    watch.stop();
+
+    QVERIFY(seen.answered);
+    QCOMPARE(seen.text, question);
+    QVERIFY(seen.openAfterTheBurst);
+    QVERIFY(!seen.anyDefault);
+    QVERIFY(!seen.anyShortcut);
+    QVERIFY(!seen.anyDown);
+    // The scan that came meanwhile was refused where it was aimed: red line and one beep.
+    QCOMPARE(seen.refusal,
+             QStringLiteral("请先用鼠标回答发货的询问，这次扫描没有记录，请回答后重新扫描！"));
+    QCOMPARE(seen.beeps, 1);
+    QVERIFY(!waybill->text().contains(burst.trimmed()));
+    if (clickYes) {
+        QCOMPARE(m_site->submittedTradeIds(), QStringList{ddh});
+        QCOMPARE(m_site->submissions().constFirst().fields.value(QStringLiteral("mailNo")),
+                 QStringLiteral("YD7770001"));
+        QVERIFY(shipped(ddh));
+    } else {
+        QVERIFY(m_site->submissions().isEmpty());
+        QVERIFY(!shipped(ddh));
+    }
+    QCOMPARE(m_shipping.field(ddh, "kddh"), QStringLiteral("YD7770001"));
+}
+
+void TestPackingStation::shippedFlagTakesOnlyYesOrNo()
+{
+    const QString ddh = QStringLiteral("76000000000001");
+    addOrder(ddh, 1, {{QStringLiteral("sffh"), QStringLiteral("否")}});
+    m_shipping.loadList();
+    DataGrid *grid = m_window->listPanel().shippingGrid();
+    QTableView *view = grid->view();
+
+    // The window opens with the focus in the scan box and no cell open.
+    QLineEdit *scanBox = m_window->scanPanel().scanEdit();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), scanBox, TestWaits::eventMs);
+    const auto openEditors = [view] {
+        int open = 0;
+        for (QWidget *child : view->viewport()->findChildren<QWidget *>())
+            open += child->isVisible() ? 1 : 0;
+        return open;
+    };
+    QCOMPARE(openEditors(), 0);
+
+    QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("否"));
+    // A scan into the list after a click on the 发货没有 cell stores nothing there.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellRect(0, "sffh").center());
+    QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("否"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("YD7770001"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The scan's Enter pressed no button of the window either: the list is as it was.
+    QCOMPARE(qzzfh().rowCount(), 1);
+    QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("否"));
+    QCOMPARE(m_shipping.field(ddh, "sffh"), QStringLiteral("否"));
+
+    // Opened on purpose, the cell offers 是 and 否 only, and a scan into it changes nothing.
+    const QModelIndex cell = view->model()->index(0, qzzfh().fieldIndex(QStringLiteral("sffh")));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    auto *list = view->viewport()->findChild<QComboBox *>();
+    QVERIFY(list);
+    QVERIFY(!list->isEditable());
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    QCOMPARE(items, (QStringList{"是", "否"}));
+    QCOMPARE(list->currentText(), QStringLiteral("否"));
+    QTest::keyClicks(list, QStringLiteral("YD7770001"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(QStringList({"是", "否"}).contains(qzzfh().text(QStringLiteral("sffh"))));
+
+    // Picking 是 and saving stores it.
+    QTRY_VERIFY_WITH_TIMEOUT(!view->viewport()->findChild<QComboBox *>(), TestWaits::eventMs);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    list = view->viewport()->findChild<QComboBox *>();
+    QVERIFY(list);
+    QCOMPARE(list->currentText(), QStringLiteral("否"));
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(list->currentText(), QStringLiteral("是"));
+    QTest::keyClick(list, Qt::Key_Tab);
+    QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("是"));
+    m_window->button(ShippingControl::SaveListEdits)->click();
+    QCOMPARE(m_shipping.field(ddh, "sffh"), QStringLiteral("是"));
+}
+
+void TestPackingStation::reasonsAreChinese_data()
+{
+    QTest::addColumn<ShippingSite::Scenario>("page");
+    QTest::addColumn<QString>("reason"); // empty: shipped
+
+    ShippingSite::Scenario busyNoAnswer;
+    busyNoAnswer.busyMs = 1500;
+    busyNoAnswer.hang = true;
+    QTest::newRow("the page keeps the script waiting, no answer")
+        << busyNoAnswer << QStringLiteral("发货网页出错：网页没有回应自动发货的操作");
+    // The script's answer is lost but the marketplace confirms: shipped, not a failure.
+    ShippingSite::Scenario busyConfirmed;
+    busyConfirmed.busyMs = 1500;
+    QTest::newRow("the page keeps the script waiting, then confirms") << busyConfirmed << QString();
+    ShippingSite::Scenario refused;
+    refused.refuse = true;
+    QTest::newRow("refused") << refused << QStringLiteral("提交发货后淘宝显示：发货失败");
+    ShippingSite::Scenario silent;
+    silent.hang = true;
+    QTest::newRow("no answer") << silent << QStringLiteral("1秒内没有等到淘宝的发货确认");
+}
+
+void TestPackingStation::reasonsAreChinese()
+{
+    QFETCH(ShippingSite::Scenario, page);
+    QFETCH(QString, reason);
+    const QString ddh = QStringLiteral("77000000000001");
+    addOrder(ddh);
+    m_site->setScenario(ddh, page);
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    Intervals::current().detailPause = 20; // 39 pauses: "1秒内"
+    if (page.busyMs > 0) {
+        // The walk's answer is given up long before the page is free again; the confirmation
+        // is waited for long enough to see what the page does afterwards.
+        m_window->browser().setScriptTimeout(200);
+        Intervals::current().detailPause = 100;
+    }
+    m_shipping.loadList();
+    prompter()->answer(true);
+    m_window->button(ShippingControl::ShipAll)->click();
+
+    QCOMPARE(shipped(ddh), reason.isEmpty());
+    const QStringList lines = logLines();
+    if (reason.isEmpty()) {
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+        return;
+    }
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(reasonOf(lines[0]), reason);
+    // No Latin letter in the whole line: technical words go to standard error.
+    QVERIFY2(!lines[0].contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+             qPrintable(lines[0]));
+}
+
+void TestPackingStation::immediateRefusalMovesOnAtOnce()
+{
+    // A confirmation time far longer than the test's patience: only an answer read at once
+    // lets the run end in time.
+    Intervals::current().detailPause = 120000;
+    const QStringList orders = {QStringLiteral("78000000000001"), QStringLiteral("78000000000002")};
+    for (const QString &ddh : orders)
+        addOrder(ddh);
+    ShippingSite::Scenario refused;
+    refused.refuse = true;
+    m_site->setScenario(orders[0], refused);
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    m_shipping.loadList();
+    prompter()->answer(true);
+    QElapsedTimer run;
+    run.start();
+    m_window->button(ShippingControl::ShipAll)->click();
+    const qint64 took = run.elapsed();
+
+    QVERIFY2(took < Intervals::current().detailPause, qPrintable(QString::number(took)));
+    QCOMPARE(m_site->submittedTradeIds(), orders);
+    QVERIFY(!shipped(orders[0]));
+    QVERIFY(shipped(orders[1]));
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(reasonOf(lines[0]), QStringLiteral("提交发货后淘宝显示：发货失败"));
+}
+
+QTEST_MAIN(TestPackingStation)
+#include "test_packingstation.moc"
