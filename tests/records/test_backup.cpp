@@ -177,7 +177,7 @@ void TestBackup::windowAnswersDuringBackup()
             buttonsOff = !backup->isEnabled() && !back->isEnabled();
             m_window->backUp();
             m_window->reject();
-            stillShown = m_window->isVisible();
+            stillShown = !m_window->close() && m_window->isVisible();
         },
         Qt::QueuedConnection);
     backup->click();
