@@ -11,8 +11,8 @@
 #include "mainwindowfixture.h"
 #include "orderrows.h"
 #include "query.h"
-#include "scriptedprompter.h"
 #include "scanliststore.h"
+#include "scriptedprompter.h"
 #include "shippingdata.h"
 #include "testwaits.h"
 
@@ -158,9 +158,8 @@ void TestScanListIncrement::secondJobIsRefusedWhileOneRuns()
         commit.setSql(QStringLiteral("commit"));
         commit.exec();
     });
-    QVERIFY(GroupNumberingJob::run(db().path(),
-                                   {{1, QStringLiteral("F1")}, {2, QStringLiteral("F2")}},
-                                   &window));
+    QVERIFY(GroupNumberingJob::run(
+        db().path(), {{1, QStringLiteral("F1")}, {2, QStringLiteral("F2")}}, &window));
     QVERIFY(runningMeanwhile);
     QVERIFY(!secondStarted);
     QVERIFY(!closedMeanwhile);
