@@ -248,7 +248,7 @@ void GroupStatisticsDialog::groupAndShow()
     Connection scratch;
     source->suspendViews();
     // Whatever leaves here, the order list's views go on again.
-    const auto resume = qScopeGuard([source] { source->resumeViews(); });
+    auto resume = qScopeGuard([source] { source->resumeViews(); });
     try {
         scratch = GroupStatistics::openScratch();
         RunBatchCopy(*source, scratch, QStringLiteral("grp"), false, this);
@@ -278,6 +278,8 @@ void GroupStatisticsDialog::groupAndShow()
             // The first error is the one to show; the scratch table waits for the next run.
             std::fprintf(stderr, "%s\n", second.what());
         }
+        resume.dismiss();
+        source->resumeViews(); // before the failure is shown
         std::fprintf(stderr, "%s\n", error.what());
         Prompter::instance().failureWithDetail(
             error.withReason(error.userText().isEmpty() ? QStringLiteral("分组统计没有完成。")
