@@ -8,7 +8,13 @@
 //   against libxlsxwriter in constant_memory mode writing the same cells with the same formats;
 // - the condition filter, against the same tests on the cells in memory.
 //
+// With --paged it times instead the batch copy and the group statistics as the window runs
+// them on the order list read by page (1,000,000 rows by default): the time of each, beside a
+// bare copy (and grouping) of the same rows, and the event loop's longest stall meanwhile,
+// beside the longest stall while the bare copy runs on a thread of its own.
+//
 // Usage: bench_gridtools [rows] [runs]   (default 100000 rows, 3 runs)
+//        bench_gridtools --paged [rows] [runs]   (default 1000000 rows, 3 runs)
 
 #include <algorithm>
 #include <cstdio>
@@ -21,8 +27,13 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QListWidget>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include "baresqlite.h"
 #include "batchcopy.h"
@@ -154,12 +165,174 @@ void bareXlsx(const std::string &path, const GridColumns &columns, const std::ve
     }
 }
 
+// The event loop's longest stall: a timer of no interval fires on every turn, and the longest
+// gap between two firings is the longest the window could not answer.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start(0);
+    }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// The floor of a copy: every row of the list read bare and inserted bare into the scratch file,
+// one transaction, on a connection of its own as the job has.
+void bareCopy(const QString &source, const QString &scratch)
+{
+    sqlite3 *from = nullptr;
+    sqlite3 *to = nullptr;
+    sqlite3_open_v2(source.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(scratch.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE, nullptr);
+    {
+        BareSqlite::Statement read(from, "select * from tb_ddb order by hbxh, iid");
+        const int columns = sqlite3_column_count(read.handle());
+        std::string definition;
+        std::string placeholders;
+        for (int c = 0; c < columns; ++c) {
+            definition +=
+                (c ? ", \"" : "\"") + std::string(sqlite3_column_name(read.handle(), c)) + "\"";
+            placeholders += c ? ",?" : "?";
+        }
+        BareSqlite::exec(to, "drop table if exists floor");
+        BareSqlite::exec(to, "create table floor (" + definition + ")");
+        BareSqlite::exec(to, "begin immediate");
+        {
+            BareSqlite::Statement insert(to, "insert into floor values (" + placeholders + ")");
+            while (sqlite3_step(read.handle()) == SQLITE_ROW) {
+                insert.reset();
+                for (int c = 0; c < columns; ++c)
+                    sqlite3_bind_value(insert.handle(), c + 1,
+                                       sqlite3_column_value(read.handle(), c));
+                insert.step();
+            }
+        }
+        BareSqlite::exec(to, "commit");
+    }
+    sqlite3_close(from);
+    sqlite3_close(to);
+}
+
+// Runs work on a thread of its own while this thread's event loop turns, as a job does.
+void onThread(const std::function<void()> &work)
+{
+    QEventLoop loop;
+    QThread *thread = QThread::create(work);
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    delete thread;
+}
+
+int pagedJobs(int rows, int runs)
+{
+    using namespace BenchFigures;
+    QTemporaryDir dir;
+    qputenv("KESTROW_HOME", dir.path().toUtf8());
+    createOrderDatabase(orderDatabasePath(dir.path()));
+    Connection db = openOrderDatabase(dir.path());
+    fillOrders(db, rows, Clock::today());
+    Intervals::current().batchCopyPause = 0;
+
+    DataSet list(QStringLiteral("qalldd"));
+    list.setDatabase(db);
+    list.setPagedRows(true);
+    list.setSql(QStringLiteral("select * from tb_ddb order by hbxh, iid"));
+    list.open();
+    DataSetModel model(&list);
+    DataGrid grid;
+    grid.setModel(&model);
+    std::printf("order list read by page: %d rows, %d columns, %d runs\n", list.rowCount(),
+                list.fieldCount(), runs);
+
+    const QString scratchPath = GroupStatistics::scratchPath();
+    Connection scratch = GroupStatistics::openScratch();
+    double copyStall = 0;
+    const Runs copied = measure(runs, [&] {
+        const StallMeter stall;
+        RunBatchCopy(list, scratch, QStringLiteral("grp"));
+        copyStall = std::max(copyStall, stall.longestMs());
+    });
+    double bareStall = 0;
+    const Runs bare = measure(runs, [&] {
+        const StallMeter stall;
+        onThread([&] { bareCopy(db.path(), scratchPath); });
+        bareStall = std::max(bareStall, stall.longestMs());
+    });
+    compare("batch copy of the paged list, as the window runs it", copied,
+            "bare read and insert on a thread", bare);
+
+    // Group statistics: the courier and its freight, as the window runs it.
+    GroupStatisticsDialog dialog(grid);
+    int ticked = 0;
+    for (QListWidget *choices : {dialog.groupChoices(), dialog.sumChoices()}) {
+        for (int i = 0; i < choices->count(); ++i) {
+            const QString text = choices->item(i)->text();
+            if (text == QLatin1String("kdmc") || text == QLatin1String("kdfy")) {
+                choices->item(i)->setCheckState(Qt::Checked);
+                ++ticked;
+            }
+        }
+    }
+    if (ticked != 2) {
+        std::fprintf(stderr, "the columns kdmc and kdfy are not offered\n");
+        return 1;
+    }
+    int groups = 0;
+    dialog.showResult = [&groups](GroupResultWindow &window) {
+        groups = window.grid()->dataSet()->rowCount();
+    };
+    double groupStall = 0;
+    const Runs grouped = measure(runs, [&] {
+        const StallMeter stall;
+        dialog.run();
+        groupStall = std::max(groupStall, stall.longestMs());
+    });
+    const Runs bareGrouped = measure(runs, [&] {
+        onThread([&] {
+            bareCopy(db.path(), scratchPath);
+            sqlite3 *to = nullptr;
+            sqlite3_open_v2(scratchPath.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE, nullptr);
+            {
+                BareSqlite::Statement query(to, "select kdmc, sum(kdfy) from floor group by kdmc");
+                BareSqlite::Cells cells;
+                BareSqlite::readAll(query, cells);
+            }
+            sqlite3_close(to);
+        });
+    });
+    std::printf("group statistics: %d groups\n", groups);
+    compare("group statistics of the paged list, as the window runs it", grouped,
+            "bare copy and grouping on a thread", bareGrouped);
+    std::printf("event loop's longest stall: batch copy %.1f ms, group statistics %.1f ms; "
+                "floor (bare copy on a thread) %.1f ms\n",
+                copyStall, groupStall, bareStall);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--paged") {
+        const int pagedRows = argc > 2 ? QByteArray(argv[2]).toInt() : 1000000;
+        return pagedJobs(pagedRows, argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 3);
+    }
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 3;
     QTemporaryDir dir;

@@ -7,6 +7,7 @@
 #include "gridfinddialog.h"
 #include "gridtoolcommands.h"
 #include "groupgrid.h"
+#include "jobservice.h"
 #include "maintenancecommands.h"
 #include "mainwindow.h"
 #include "noteprinting.h"
@@ -19,12 +20,16 @@
 #include "shippinglaunchers.h"
 #include "shippingwindow.h"
 #include "valuepickwindow.h"
+#include "waitwindow.h"
 #include "waybillprinting.h"
 
 ProgramModules::ProgramModules(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse)
     : m_frame(frame), m_settings(settings), m_dbhouse(dbhouse),
       m_orderList(std::make_unique<OrderListController>(frame, dbhouse))
 {
+    // Closing the main window waits for the program's long jobs, under the wait window.
+    JobService::instance().setMainWindow(&frame);
+    JobService::instance().setWaitDisplay(ShowWait);
 }
 
 ProgramModules::~ProgramModules() = default;

@@ -2,14 +2,18 @@
 
 #include <QEventLoop>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "databaseerror.h"
 #include "dataset.h"
 #include "explainederror.h"
 #include "intervals.h"
+#include "jobservice.h"
 #include "offthread.h"
+#include "pagedrowreader.h"
 #include "prompter.h"
 #include "query.h"
 #include "rowwriteback.h"
@@ -45,7 +49,7 @@ QVariant storedValue(FieldKind kind, const QVariant &value)
     return SqlValue::forKind(kind, value);
 }
 
-void insertRows(const Rows &source, const Connection &destination, const QString &table,
+void insertRows(Rows &source, const Connection &destination, const QString &table,
                 const QStringList &columns, const Progress &progress)
 {
     QStringList names;
@@ -61,14 +65,14 @@ void insertRows(const Rows &source, const Connection &destination, const QString
     // One prepared statement for all rows: the copy stays close to a bare insert.
     SqlStatement insert(destination, sql, SqlStatement::Use::Reused);
     const int total = source.rowCount();
-    for (int row = 0; row < total; ++row) {
+    for (int done = 0; source.next();) {
         insert.reset();
         for (int f = 0; f < source.fieldCount(); ++f)
-            insert.bind(params.at(f), storedValue(source.fieldKind(f), source.value(row, f)));
+            insert.bind(params.at(f), storedValue(source.fieldKind(f), source.value(f)));
         while (insert.step()) {
         }
         if (progress)
-            progress(row + 1, total);
+            progress(++done, total);
     }
     transaction.commit();
 }
@@ -103,33 +107,90 @@ void dropTable(const Connection &db, const QString &table)
     drop.exec();
 }
 
-Rows Rows::of(const DataSet &source, int firstRow)
-{
-    Rows rows;
-    rows.m_open = source.isOpen();
-    if (!rows.m_open)
-        return rows;
-    rows.m_names = source.fieldNames();
-    const int fields = source.fieldCount();
-    for (int f = 0; f < fields; ++f)
-        rows.m_kinds.append(source.fieldKind(f));
-    const int total = source.rowCount();
-    rows.m_rows = qMax(0, total - firstRow);
-    rows.m_values.reserve(qsizetype(rows.m_rows) * fields);
-    for (int row = firstRow; row < total; ++row) {
+namespace {
+
+// The cells of a data set held in memory: small sets, or a row being edited.
+class CopiedRows : public Rows {
+public:
+    CopiedRows(const DataSet &source, int firstRow)
+    {
+        m_open = true;
+        m_names = source.fieldNames();
+        const int fields = source.fieldCount();
         for (int f = 0; f < fields; ++f)
-            rows.m_values.append(source.value(row, f));
+            m_kinds.append(source.fieldKind(f));
+        const int total = source.rowCount();
+        m_rows = qMax(0, total - firstRow);
+        m_values.reserve(qsizetype(m_rows) * fields);
+        for (int row = firstRow; row < total; ++row) {
+            for (int f = 0; f < fields; ++f)
+                m_values.append(source.value(row, f));
+        }
     }
-    return rows;
+    bool next() override { return ++m_row < m_rows; }
+    QVariant value(int field) const override
+    {
+        return m_values.at(qsizetype(m_row) * m_names.size() + field);
+    }
+
+private:
+    QList<QVariant> m_values; // row by row
+    int m_row = -1;
+};
+
+// The rows of a paged data set, read again page by page on a connection of their own.
+class PagedRows : public Rows {
+public:
+    PagedRows(const DataSet &source, PagedRowsSnapshot snapshot) : m_reader(std::move(snapshot))
+    {
+        m_open = true;
+        m_names = source.fieldNames();
+        for (int f = 0; f < source.fieldCount(); ++f)
+            m_kinds.append(source.fieldKind(f));
+        m_rows = int(m_reader.snapshot().keys.size());
+    }
+    bool next() override { return m_reader.next(); }
+    QVariant value(int field) const override { return m_reader.value(field); }
+
+private:
+    PagedRowReader m_reader;
+};
+
+class NoRows : public Rows {
+public:
+    bool next() override { return false; }
+    QVariant value(int) const override { return {}; }
+};
+
+} // namespace
+
+std::unique_ptr<Rows> Rows::of(const DataSet &source, int firstRow)
+{
+    if (!source.isOpen())
+        return std::make_unique<NoRows>();
+    PagedRowsSnapshot snapshot;
+    if (source.pagedSnapshot(&snapshot)) {
+        // The keys are the visible rows in order: those before the first row are left out.
+        const size_t skipped = size_t(qBound(0, firstRow, int(snapshot.keys.size())));
+        snapshot.keys.erase(snapshot.keys.begin(), snapshot.keys.begin() + qsizetype(skipped));
+        try {
+            return std::make_unique<PagedRows>(source, std::move(snapshot));
+        } catch (const DatabaseError &) {
+            // A statement another connection cannot run (over a temporary table, say): the
+            // cells are copied through the data set's own connection instead, which reports
+            // its own failures.
+        }
+    }
+    return std::make_unique<CopiedRows>(source, firstRow);
 }
 
 void copy(const DataSet &source, const Connection &destination, const QString &table,
           const Progress &progress)
 {
-    copy(Rows::of(source), destination, table, progress);
+    copy(*Rows::of(source), destination, table, progress);
 }
 
-void copy(const Rows &source, const Connection &destination, const QString &table,
+void copy(Rows &source, const Connection &destination, const QString &table,
           const Progress &progress)
 {
     // The old table goes only together with the new one's rows arriving.
@@ -150,10 +211,10 @@ void copy(const Rows &source, const Connection &destination, const QString &tabl
 bool append(const DataSet &source, const Connection &destination, const QString &table,
             const Progress &progress)
 {
-    return append(Rows::of(source, qMax(0, source.currentRow())), destination, table, progress);
+    return append(*Rows::of(source, qMax(0, source.currentRow())), destination, table, progress);
 }
 
-bool append(const Rows &source, const Connection &destination, const QString &table,
+bool append(Rows &source, const Connection &destination, const QString &table,
             const Progress &progress)
 {
     const QString existing = existingTable(destination, table);
@@ -228,26 +289,28 @@ void pause(int ms)
 } // namespace
 
 void RunBatchCopy(const DataSet &source, const Connection &destination, const QString &table,
-                  bool appendMode)
+                  bool appendMode, QObject *owner)
 {
-    // One copy at a time in the whole program: kept for the whole run.
-    static JobGuard running(nullptr, QStringLiteral("提示"),
-                            QStringLiteral("上一次数据复制还没有完成，请稍候再试。"));
-    running.run([&] {
+    static const JobType batchCopyJob{QStringLiteral("batchcopy"), QStringLiteral("数据复制")};
+    JobService::instance().run(batchCopyJob, owner, [&](Job &job) {
         TFrmgauge gauge;
-        const BatchCopy::Rows rows =
-            BatchCopy::Rows::of(source, appendMode ? qMax(0, source.currentRow()) : 0);
+        QObject::connect(&job, &Job::progress, &gauge,
+                         [&gauge](int done, int total) { gauge.move(done, total); });
         explainFailure(
             QStringLiteral("数据没有复制到表“%1”，那里的数据一切照旧。").arg(table), [&] {
+                // Only the keys are taken here on a paged set: its rows are read on the
+                // copy's thread, on a connection of its own.
+                std::unique_ptr<BatchCopy::Rows> rows =
+                    BatchCopy::Rows::of(source, appendMode ? qMax(0, source.currentRow()) : 0);
                 bool fitted = true;
-                OffThread::run(
-                    [&](const OffThread::Progress &progress) {
-                        if (appendMode)
-                            fitted = BatchCopy::append(rows, destination, table, progress);
-                        else
-                            BatchCopy::copy(rows, destination, table, progress);
-                    },
-                    [&gauge](int done, int total) { gauge.move(done, total); });
+                job.offThread([&](const OffThread::Progress &progress) {
+                    // The reader's connection is closed on the thread that read through it.
+                    const auto release = qScopeGuard([&rows] { rows.reset(); });
+                    if (appendMode)
+                        fitted = BatchCopy::append(*rows, destination, table, progress);
+                    else
+                        BatchCopy::copy(*rows, destination, table, progress);
+                });
                 if (!fitted)
                     Prompter::instance().notice(QStringLiteral("提示"),
                                                 QStringLiteral("传输数据失败！"));

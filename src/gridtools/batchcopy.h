@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include "sqlvalue.h"
 
 class DataSet;
+class QObject;
 
 // Copies the rows of an open data set into a table of another database. Identifiers are
 // quoted; values are bound. Failures throw DatabaseError.
@@ -22,36 +24,40 @@ QString columnType(FieldKind kind);
 // Progress as the rows go in: done of total.
 using Progress = std::function<void(int done, int total)>;
 
-// The fields and values a copy writes, taken from the data set on the window's thread so that
-// they can be written on another while the window goes on changing the set.
+// The rows a copy writes, taken from the data set on the window's thread so that they can be
+// written on another while the window goes on changing the set. A data set that reads its rows
+// by page gives its keys, read again page by page on a connection of the copy's own, as the
+// file stood when they were taken; any other data set, or one with a row being edited, has its
+// cells copied. Read by one thread at a time; a reader's connection is closed with it.
 class Rows {
 public:
-    // The visible rows from firstRow to the end; nothing from a closed set.
-    static Rows of(const DataSet &source, int firstRow = 0);
+    // The visible rows from firstRow to the end; nothing from a closed set. Throws DatabaseError.
+    static std::unique_ptr<Rows> of(const DataSet &source, int firstRow = 0);
+    virtual ~Rows() = default;
 
     bool sourceOpen() const { return m_open; }
     int fieldCount() const { return int(m_names.size()); }
     const QStringList &fieldNames() const { return m_names; }
     FieldKind fieldKind(int field) const { return m_kinds.at(field); }
+    // The rows taken; a row deleted meanwhile from a paged set is passed over by next().
     int rowCount() const { return m_rows; }
-    const QVariant &value(int row, int field) const
-    {
-        return m_values.at(qsizetype(row) * m_names.size() + field);
-    }
+    // To the next row, the first at the first call; false after the last. Throws DatabaseError.
+    virtual bool next() = 0;
+    // A field of the current row, in the data set's form.
+    virtual QVariant value(int field) const = 0;
 
-private:
+protected:
     bool m_open = false;
     QStringList m_names;
     QList<FieldKind> m_kinds;
     int m_rows = 0;
-    QList<QVariant> m_values; // row by row
 };
 
 // Copy mode: drops a table of the name (in any case of its letters), creates it with a column
 // per field of the source and fills it with every visible row, in one transaction.
 void copy(const DataSet &source, const Connection &destination, const QString &table,
           const Progress &progress = {});
-void copy(const Rows &rows, const Connection &destination, const QString &table,
+void copy(Rows &rows, const Connection &destination, const QString &table,
           const Progress &progress = {});
 
 // Append mode: appends the visible rows from the source's current row to its end, field by
@@ -60,7 +66,7 @@ void copy(const Rows &rows, const Connection &destination, const QString &table,
 bool append(const DataSet &source, const Connection &destination, const QString &table,
             const Progress &progress = {});
 // The same for rows taken from the current row on.
-bool append(const Rows &rows, const Connection &destination, const QString &table,
+bool append(Rows &rows, const Connection &destination, const QString &table,
             const Progress &progress = {});
 
 // Drops the table when it exists (any case of its name).
@@ -72,7 +78,8 @@ void dropTable(const Connection &db, const QString &table);
 // Runs the copy or append with it and waits the batch pause afterwards. The append's misfit is
 // reported as "传输数据失败！". The rows are taken from the source on the calling thread and
 // written on a thread of their own, through the destination connection, while the window
-// paints: the caller leaves the destination alone until the call returns. A second copy
-// meanwhile is refused with a notice.
+// paints: the caller leaves the destination alone until the call returns. It is a job of the
+// program (JobService); a second copy meanwhile is refused with a notice, and closing owner,
+// when given, waits for it.
 void RunBatchCopy(const DataSet &source, const Connection &destination, const QString &table,
-                  bool appendMode = false);
+                  bool appendMode = false, QObject *owner = nullptr);

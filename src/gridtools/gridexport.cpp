@@ -20,11 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringEncoder>
-#include <QThread>
 #include <QWidget>
 
 #include "databaseerror.h"
@@ -32,6 +30,7 @@
 #include "dataset.h"
 #include "gridcolumns.h"
 #include "gridvalues.h"
+#include "jobservice.h"
 #include "pagedrowreader.h"
 #include "prompter.h"
 #include "shell.h"
@@ -722,113 +721,20 @@ QString writtenNotice(const QString &fileName, const QString &cutCells, bool ope
 
 namespace {
 
-// The export being written on its own thread. It lives on the window's thread: the worker
-// only writes the rows taken for it and leaves its failure text behind.
-class ExportJob : public QObject {
-public:
-    ExportJob(std::unique_ptr<GridExport::Rows> rows, const QString &fileName,
-              GridExport::Format format, bool openAfter, QWidget *window)
-        : m_rows(std::move(rows)), m_fileName(fileName), m_openAfter(openAfter), m_window(window)
-    {
-        const GridExport::SheetLook look{openAfter};
-        m_thread = QThread::create([this, fileName, format, look] {
-            try {
-                const GridExport::Written written =
-                    GridExport::write(*m_rows, fileName, format, look);
-                m_cutCells = GridExport::cutCellsText(written, m_rows->columns());
-            } catch (const std::exception &error) {
-                // Nothing is left behind: the file is written aside and put in place only
-                // when whole.
-                m_failure = QStringLiteral("没有导出：文件“%1”没有写成。\n%2")
-                                .arg(fileName, QString::fromStdString(error.what()));
-            } catch (...) {
-                // Anything else thrown on the thread would end the program.
-                m_failure = QStringLiteral("没有导出：文件“%1”没有写成。").arg(fileName);
-            }
-            m_rows.reset(); // a connection of its own is closed on the thread that used it
-        });
-        connect(m_thread, &QThread::finished, this, &ExportJob::finish);
-        if (m_window)
-            m_window->installEventFilter(this);
-        // Quitting without closing the window still waits for the file.
-        connect(qApp, &QCoreApplication::aboutToQuit, this, &ExportJob::waitAndFinish);
-    }
-    ~ExportJob() override
-    {
-        m_thread->wait();
-        delete m_thread;
-    }
-
-    void start() { m_thread->start(); }
-
-    static ExportJob *&running()
-    {
-        static ExportJob *job = nullptr;
-        return job;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // The window closes only once the file is finished and any failure is shown.
-        if (watched == m_window && event->type() == QEvent::Close)
-            waitAndFinish();
-        return false;
-    }
-
-private:
-    void waitAndFinish()
-    {
-        m_thread->wait();
-        finish();
-    }
-
-    // On the window's thread once the worker has ended; a second call does nothing.
-    void finish()
-    {
-        if (m_finished)
-            return;
-        m_finished = true;
-        if (m_window)
-            m_window->removeEventFilter(this);
-        running() = nullptr;
-        deleteLater();
-        ShowWait(QString());
-        if (!m_failure.isEmpty()) {
-            Prompter::instance().failure(m_failure);
-            return;
-        }
-        // The file is written: a program missing to open it is no failure of the export.
-        const bool openFailed = m_openAfter && ShellOpen(m_fileName) != 0;
-        const QString notice = GridExport::writtenNotice(m_fileName, m_cutCells, openFailed);
-        if (!notice.isEmpty())
-            Prompter::instance().notice(QStringLiteral("提示"), notice);
-    }
-
-    std::unique_ptr<GridExport::Rows> m_rows; // read by the worker alone once it started
-    QThread *m_thread = nullptr;
-    QString m_fileName;
-    bool m_openAfter;
-    QPointer<QWidget> m_window;
-    QString m_failure;  // written by the worker, read after it ended
-    QString m_cutCells; // the same
-    bool m_finished = false;
-};
+const JobType exportJob{QStringLiteral("export"), QStringLiteral("导出")};
 
 } // namespace
 
 bool GridExport::exportRunning()
 {
-    return ExportJob::running() != nullptr;
+    return JobService::instance().running(exportJob.id) != nullptr;
 }
 
 void ExportGrid(DataGrid *grid, bool openAfter)
 {
-    if (ExportJob::running()) {
-        Prompter::instance().notice(QStringLiteral("提示"),
-                                    QStringLiteral("上一次导出还没有完成，请稍候再试。"));
+    JobService &jobs = JobService::instance();
+    if (jobs.refuse(exportJob))
         return;
-    }
     const DataSet *set = usableDataSet(grid);
     if (!set)
         return;
@@ -843,9 +749,40 @@ void ExportGrid(DataGrid *grid, bool openAfter)
     const bool asSheet = format == GridExport::Format::Xlsx && openAfter;
     ShowWait(QStringLiteral("请稍候"));
     // What the file is written from is taken here, so the window may change the data set while
-    // the file is written.
-    auto *job = new ExportJob(GridExport::rowsOf(*set, GridColumns::of(*grid)), fileName, format,
-                              asSheet, grid->window());
-    ExportJob::running() = job;
-    job->start();
+    // the file is written. The worker alone reads it once started, and drops it (a connection
+    // of its own is closed on the thread that used it).
+    std::shared_ptr<GridExport::Rows> rows = GridExport::rowsOf(*set, GridColumns::of(*grid));
+    auto failure = std::make_shared<QString>(); // written by the worker, read after it ended
+    auto cutCells = std::make_shared<QString>(); // the same
+    const GridExport::SheetLook look{asSheet};
+    jobs.start(
+        exportJob, grid->window(),
+        [rows = std::move(rows), failure, cutCells, fileName, format,
+         look](const OffThread::Progress &) mutable {
+            try {
+                const GridExport::Written written = GridExport::write(*rows, fileName, format, look);
+                *cutCells = GridExport::cutCellsText(written, rows->columns());
+            } catch (const std::exception &error) {
+                // Nothing is left behind: the file is written aside and put in place only
+                // when whole.
+                *failure = QStringLiteral("没有导出：文件“%1”没有写成。\n%2")
+                               .arg(fileName, QString::fromStdString(error.what()));
+            } catch (...) {
+                // Anything else thrown on the thread would end the program.
+                *failure = QStringLiteral("没有导出：文件“%1”没有写成。").arg(fileName);
+            }
+            rows.reset();
+        },
+        [failure, cutCells, fileName, asSheet](std::exception_ptr) {
+            ShowWait(QString());
+            if (!failure->isEmpty()) {
+                Prompter::instance().failure(*failure);
+                return;
+            }
+            // The file is written: a program missing to open it is no failure of the export.
+            const bool openFailed = asSheet && ShellOpen(fileName) != 0;
+            const QString notice = GridExport::writtenNotice(fileName, *cutCells, openFailed);
+            if (!notice.isEmpty())
+                Prompter::instance().notice(QStringLiteral("提示"), notice);
+        });
 }

@@ -139,6 +139,7 @@ bool exportRunning();
 // the look for printing and is opened with the program the desktop associates with it.
 // The file is written on a thread of its own under the wait window, so the window goes on
 // painting and answering; the call returns once the writing has started, and a failure is
-// shown when it ends. While one export runs another is refused with a notice. Closing the
-// grid's window waits for the file to be finished.
+// shown when it ends. It is a job of the program (JobService): while one export runs another
+// is refused with a notice, and closing the grid's window waits, painting, for the file to be
+// finished.
 void ExportGrid(DataGrid *grid, bool openAfter);

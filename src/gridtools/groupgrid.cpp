@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "batchcopy.h"
@@ -21,7 +22,7 @@
 #include "gridfinddialog.h"
 #include "gridprintdialog.h"
 #include "gridsetup.h"
-#include "offthread.h"
+#include "jobservice.h"
 #include "paths.h"
 #include "prompter.h"
 #include "query.h"
@@ -144,8 +145,7 @@ GroupStatisticsDialog::GroupStatisticsDialog(DataGrid &grid, QWidget *parent)
       m_all(new QPushButton(QStringLiteral("全选(&S)"), this)),
       m_none(new QPushButton(QStringLiteral("全不选(&N)"), this)),
       m_ok(new QPushButton(QStringLiteral("确定(&O)"), this)),
-      m_cancel(new QPushButton(QStringLiteral("取消(&C)"), this)),
-      m_job(this, QStringLiteral("提示"), QStringLiteral("分组统计正在进行，请稍候。"))
+      m_cancel(new QPushButton(QStringLiteral("取消(&C)"), this))
 {
     setObjectName(QStringLiteral("FormGroup"));
     setWindowTitle(QStringLiteral("分组统计"));
@@ -219,14 +219,21 @@ GroupStatisticsDialog::ticked(const QListWidget *list,
     return result;
 }
 
+const JobType &GroupStatisticsDialog::jobType()
+{
+    static const JobType type{QStringLiteral("groupstatistics"), QStringLiteral("分组统计")};
+    return type;
+}
+
 bool GroupStatisticsDialog::running() const
 {
-    return m_job.isRunning();
+    const Job *job = JobService::instance().running(jobType().id);
+    return job && job->owner() == this;
 }
 
 void GroupStatisticsDialog::run()
 {
-    m_job.run([this] { groupAndShow(); });
+    JobService::instance().run(jobType(), this, [this](Job &) { groupAndShow(); });
 }
 
 void GroupStatisticsDialog::groupAndShow()
@@ -240,9 +247,11 @@ void GroupStatisticsDialog::groupAndShow()
         return;
     Connection scratch;
     source->suspendViews();
+    // Whatever leaves here, the order list's views go on again.
+    auto resume = qScopeGuard([source] { source->resumeViews(); });
     try {
         scratch = GroupStatistics::openScratch();
-        RunBatchCopy(*source, scratch, QStringLiteral("grp"));
+        RunBatchCopy(*source, scratch, QStringLiteral("grp"), false, this);
         DataSet result(QStringLiteral("qgroup"));
         result.setDatabase(scratch);
         GroupStatistics::prepareResult(result, groupBy, sums);
@@ -269,7 +278,8 @@ void GroupStatisticsDialog::groupAndShow()
             // The first error is the one to show; the scratch table waits for the next run.
             std::fprintf(stderr, "%s\n", second.what());
         }
-        source->resumeViews();
+        resume.dismiss();
+        source->resumeViews(); // before the failure is shown
         std::fprintf(stderr, "%s\n", error.what());
         Prompter::instance().failureWithDetail(
             error.withReason(error.userText().isEmpty() ? QStringLiteral("分组统计没有完成。")
@@ -277,8 +287,7 @@ void GroupStatisticsDialog::groupAndShow()
             error.detail());
         return;
     }
-    source->last(); // the copy walked the rows to their end
-    source->resumeViews();
+    source->last(); // the list stands on its last row afterwards, as it always has
     accept();
 }
 

@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include "connection.h"
-#include "offthread.h"
 #include "sqlvalue.h"
 
 class DataGrid;
@@ -14,6 +13,7 @@ class DataSet;
 class DataSetModel;
 class QListWidget;
 class QPushButton;
+struct JobType;
 
 namespace GroupStatistics {
 
@@ -83,10 +83,13 @@ public:
 
     void tickAll(bool on);
     // "确定(&O)": copies the rows, groups them and shows the result window; on a failure shows
-    // it and stays open. The rows are copied on a thread of their own while the window paints;
-    // a second start meanwhile is refused with a notice and closing waits for the copy.
+    // it and stays open. It is a job of the program (JobService): the rows are copied on a
+    // thread of their own while the window paints, a paged list's rows read there on a
+    // connection of their own; a second start meanwhile is refused with a notice and closing
+    // waits for the job.
     void run();
     bool running() const;
+    static const JobType &jobType();
 
     // Shows the result window over the result; tests replace it to look at the result.
     std::function<void(GroupResultWindow &)> showResult;
@@ -105,7 +108,6 @@ private:
     QPushButton *m_none;
     QPushButton *m_ok;
     QPushButton *m_cancel;
-    JobGuard m_job;
 };
 
 // Opens the choice dialog for the grid; nothing on a missing grid or a closed or empty data set.

@@ -26,6 +26,7 @@
 #include "importfile.h"
 #include "importstore.h"
 #include "inputerror.h"
+#include "jobservice.h"
 #include "offthread.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -33,6 +34,8 @@
 namespace {
 
 const QString title = ProgramTitle::mainProgram();
+
+const JobType importJob{QStringLiteral("orderimport"), QStringLiteral("订单导入")};
 
 // The wait cursor while a file is read and staged.
 struct WaitCursor {
@@ -46,8 +49,7 @@ OrderImportWindow::OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse,
                                      const QString &currentShop, QWidget *parent)
     : QDialog(parent), m_marketplace(marketplace), m_dbhouse(dbhouse),
       m_qlsdy(dbhouse.makeAttached(QStringLiteral("qlsdy"), this)),
-      m_qlsdy_s(Tdbhouse::makeSource(m_qlsdy, this)), m_currentShop(currentShop),
-      m_job(this, title, QStringLiteral("订单正在导入，请稍候。"))
+      m_qlsdy_s(Tdbhouse::makeSource(m_qlsdy, this)), m_currentShop(currentShop)
 {
     const bool taobao = marketplace == Marketplace::Taobao;
     setObjectName(taobao ? QStringLiteral("TFormdddy") : QStringLiteral("TFormtbdy"));
@@ -230,7 +232,7 @@ void OrderImportWindow::FormShow()
 
 void OrderImportWindow::chooseAndReadFile()
 {
-    if (m_job.refuse())
+    if (JobService::instance().refuse(importJob))
         return;
     Prompter &prompter = Prompter::instance();
     if (m_shop->currentText().isEmpty()) {
@@ -247,12 +249,13 @@ void OrderImportWindow::chooseAndReadFile()
 
 bool OrderImportWindow::jobRunning() const
 {
-    return m_job.isRunning();
+    const Job *job = JobService::instance().running(importJob.id);
+    return job && job->owner() == this;
 }
 
 void OrderImportWindow::readFile(const QString &path)
 {
-    m_job.run([&] { stageFile(path); });
+    JobService::instance().run(importJob, this, [&](Job &) { stageFile(path); });
 }
 
 void OrderImportWindow::stageFile(const QString &path)
@@ -299,7 +302,7 @@ void OrderImportWindow::stageFile(const QString &path)
 
 void OrderImportWindow::startImport()
 {
-    m_job.run([this] { copyStaged(); });
+    JobService::instance().run(importJob, this, [this](Job &) { copyStaged(); });
 }
 
 void OrderImportWindow::copyStaged()
@@ -340,7 +343,7 @@ void OrderImportWindow::reloadOrderList()
 
 void OrderImportWindow::clearStaged()
 {
-    if (m_job.refuse())
+    if (JobService::instance().refuse(importJob))
         return;
     if (!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("您确定要清除数据吗？")))
         return;

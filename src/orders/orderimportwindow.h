@@ -3,7 +3,6 @@
 #include <QDialog>
 
 #include "importmapping.h"
-#include "offthread.h"
 #include "spreadsheet.h"
 
 class DataGrid;
@@ -60,6 +59,8 @@ public:
     DataSet *qlsdy() const { return m_qlsdy; } // the staged rows, tb_ddexcelb
     QString countText() const;                 // the second panel of sb1
     // Whether a file is being read or the staged rows copied, off the window's thread.
+    // Reading a file and copying the staged rows are one kind of job of the program
+    // (JobService): one at a time, and closing the window waits for it.
     bool jobRunning() const;
 
 protected:
@@ -86,6 +87,4 @@ private:
     QLabel *m_countLabel;
     QLabel *m_count;
     QPlainTextEdit *m_memo;
-    // Reading a file and copying the staged rows run one at a time; closing waits for them.
-    JobGuard m_job;
 };

@@ -1,36 +1,30 @@
 #include "groupnumberingjob.h"
 
 #include "connection.h"
-#include "offthread.h"
+#include "jobservice.h"
 
-namespace {
-
-bool jobRunning = false;
-
-} // namespace
+const JobType &GroupNumberingJob::type()
+{
+    static const JobType increment{QStringLiteral("groupnumbering"), QStringLiteral("递增")};
+    return increment;
+}
 
 bool GroupNumberingJob::running()
 {
-    return jobRunning;
+    return JobService::instance().running(type().id) != nullptr;
 }
 
 bool GroupNumberingJob::run(const QString &databasePath,
-                            const QList<ScanListStore::GroupNumber> &numbers)
+                            const QList<ScanListStore::GroupNumber> &numbers, QObject *owner)
 {
-    if (jobRunning)
-        return false;
-    jobRunning = true;
-    struct Release {
-        ~Release() { jobRunning = false; }
-    } release;
-
-    OffThread::run([&] {
-        Connection db = Connection::open(databasePath);
-        struct Close {
-            Connection &db;
-            ~Close() { db.close(); }
-        } close{db};
-        ScanListStore(db).numberGroups(numbers);
+    return JobService::instance().run(type(), owner, [&](Job &job) {
+        job.offThread([&] {
+            Connection db = Connection::open(databasePath);
+            struct Close {
+                Connection &db;
+                ~Close() { db.close(); }
+            } close{db};
+            ScanListStore(db).numberGroups(numbers);
+        });
     });
-    return true;
 }

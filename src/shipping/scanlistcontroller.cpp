@@ -10,6 +10,7 @@
 #include "dataset.h"
 #include "explainederror.h"
 #include "groupnumberingjob.h"
+#include "jobservice.h"
 #include "prompter.h"
 #include "scanboxes.h"
 #include "scanliststore.h"
@@ -140,12 +141,11 @@ void ScanListController::incrementNumbers()
             refuse(startEdit, QStringLiteral("开始快递单号的后四位“") + *increment.badTail +
                                   QStringLiteral("”不是数字，无法递增！"));
         // Many groups take a while: written off the window's thread, which goes on painting.
-        bool started = true;
+        if (GroupNumberingJob::running())
+            refuse(startEdit, JobService::refusal(GroupNumberingJob::type()));
         explainFailure(QStringLiteral("快递单号没有递增写入：列表里的订单一条也没有改。"), [&] {
-            started = GroupNumberingJob::run(m_data.database().path(), increment.numbers);
+            GroupNumberingJob::run(m_data.database().path(), increment.numbers, m_dialogOwner);
         });
-        if (!started)
-            refuse(startEdit, QStringLiteral("上一次递增还没有完成，请稍候再试。"));
         startEdit->clear();
         if (qzzfh.isOpen()) {
             qzzfh.close();

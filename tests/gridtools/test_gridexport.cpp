@@ -30,6 +30,7 @@
 #include "gridcolumns.h"
 #include "gridexport.h"
 #include "gridfixture.h"
+#include "jobservice.h"
 #include "messageboxprompter.h"
 #include "pagedrowreader.h"
 #include "rawsql.h"
@@ -224,6 +225,27 @@ private:
     QByteArray m_path;
     QByteArray m_browser;
     QTemporaryDir m_empty;
+};
+
+// Counts the events of a type an object gets.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject *watched, QEvent::Type type, int *count) : m_type(type), m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int *m_count;
 };
 
 } // namespace
@@ -829,7 +851,9 @@ void TestGridExport::closingWaitsForTheExport_data()
     QTest::newRow("by page") << true;
 }
 
-// Closing the grid's window while the file is written waits for it: the file is whole.
+// Closing the grid's window while the file is written does not block: the close is held, the
+// window stays and goes on painting under the wait window, and it closes by itself once the
+// file is whole. The file that was there before stays as it was until then.
 void TestGridExport::closingWaitsForTheExport()
 {
     QFETCH(bool, paged);
@@ -843,12 +867,32 @@ void TestGridExport::closingWaitsForTheExport()
     AnsweredBoxes prompter;
     prompter.path = folder.filePath(QStringLiteral("out.csv"));
     prompter.filter = GridExport::filters().at(int(Format::Csv));
-    fixture.grid()->window()->show();
+    {
+        QFile old(prompter.path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old file");
+    }
+    QWidget *window = fixture.grid()->window();
+    window->show();
+    JobService::instance().setWaitDisplay(ShowWait);
+    int paints = 0;
+    EventCounter counter(window, QEvent::Paint, &paints);
     ExportGrid(fixture.grid(), false);
     QVERIFY(GridExport::exportRunning());
-    QVERIFY(fixture.grid()->window()->close());
+    QVERIFY(!window->close()); // returns at once
+    QVERIFY(GridExport::exportRunning());
+    QVERIFY(window->isVisible());
+    QVERIFY(visibleWaitWindow());
+    const QByteArray meanwhile = contents(prompter.path);
+    QVERIFY(meanwhile == "old file" || meanwhile == contents(expected));
+    // The window paints while it waits.
+    const int paintsAtClose = paints;
+    window->update();
+    QTRY_VERIFY_WITH_TIMEOUT(paints > paintsAtClose || !window->isVisible(), TestWaits::eventMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 300000);
     QVERIFY(!GridExport::exportRunning());
     QVERIFY(!visibleWaitWindow());
+    QCOMPARE(prompter.boxes, QStringList());
     QCOMPARE(contents(prompter.path), contents(expected));
     QCOMPARE(QDir(fixture.folder())
                  .entryList(QDir::Files | QDir::Hidden)

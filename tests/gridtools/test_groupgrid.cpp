@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <stdexcept>
+
 #include "batchcopy.h"
 #include "databaseerror.h"
 #include "datagrid.h"
@@ -18,6 +20,8 @@
 #include "gridfixture.h"
 #include "groupgrid.h"
 #include "intervals.h"
+#include "jobservice.h"
+#include "pagedrowreader.h"
 #include "rawsql.h"
 #include "schemacatalogue.h"
 #include "scriptedprompter.h"
@@ -41,6 +45,58 @@ QProgressBar *gaugeBar()
             return window->findChild<QProgressBar *>(QStringLiteral("Gauge"));
     }
     return nullptr;
+}
+
+// The grid's data set reads its rows by page from now on, as the order list does.
+void readByPage(GridFixture &fixture)
+{
+    fixture.set()->setPagedRows(true);
+    fixture.set()->close();
+    fixture.set()->open();
+    QVERIFY(fixture.set()->isPaged());
+}
+
+// Several pages of rows besides the fixture's: Chinese texts, amounts, counts, dates with and
+// without a time, and NULLs in every kind of column.
+void addPagesOfRows(GridFixture &fixture)
+{
+    RawSql::run(fixture.db(),
+                QStringLiteral(
+                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 700)"
+                    " insert into tb_dd (ddh, tbyhm, kdmc, shdz, kdfy, gmsl, xdsj, bz)"
+                    " select '2013' || i, case when i % 9 = 0 then null else"
+                    " substr('张李王赵abcABD', 1 + i % 9, 1) || (i % 37) end,"
+                    " case when i % 4 = 0 then null else substr('申圆中韵', 1 + i % 4, 1) end,"
+                    " '地址' || i, case when i % 13 = 0 then null else i % 97 * 0.25 end,"
+                    " case when i % 17 = 0 then null else i % 7 - 2 end,"
+                    " case when i % 11 = 0 then null when i % 2 = 0 then '2012-03-04 00:00:00'"
+                    " else '2012-03-04 10:20:30' end, 'x' || i from n"));
+    fixture.set()->reopen();
+}
+
+// The rows of a table in the order they went in.
+QList<QVariantList> tableRows(const Connection &db, const QString &table)
+{
+    return RawSql::run(db, QStringLiteral("select * from %1 order by rowid").arg(table)).rows;
+}
+
+// The result of a statistics run over every groupable column, summing the amounts.
+QList<QStringList> groupEverything(GridFixture &fixture)
+{
+    GroupStatisticsDialog dialog(*fixture.grid());
+    dialog.tickAll(true);
+    QList<QStringList> shown;
+    dialog.showResult = [&shown](GroupResultWindow &window) {
+        const DataSetModel *model = window.grid()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells.append(model->data(model->index(row, column)).toString());
+            shown.append(cells);
+        }
+    };
+    dialog.run();
+    return shown;
 }
 
 QStringList items(const QListWidget *list)
@@ -70,7 +126,10 @@ private Q_SLOTS:
     void nothingTickedDoesNothing();
     void brokenScratchFileIsNamed();
     void fullDiskKeepsTheOldTable();
+    void copyLeavesTheWindowAnswering_data();
     void copyLeavesTheWindowAnswering();
+    void pagedListGivesTheSameResults();
+    void otherFailuresResumeTheViews();
 
 private:
     QTemporaryDir m_home;
@@ -360,9 +419,19 @@ void TestGroupGrid::fullDiskKeepsTheOldTable()
 // The rows are copied off the window's thread: a timer of the window's thread goes on firing,
 // the gauge follows the copy, a second start of the statistics or of a copy is refused with a
 // notice, and closing the dialog waits for the copy, whose groups are then whole.
+void TestGroupGrid::copyLeavesTheWindowAnswering_data()
+{
+    QTest::addColumn<bool>("paged");
+    QTest::newRow("in memory") << false;
+    QTest::newRow("by page") << true;
+}
+
 void TestGroupGrid::copyLeavesTheWindowAnswering()
 {
+    QFETCH(bool, paged);
     GridFixture fixture;
+    if (paged)
+        readByPage(fixture);
     ScriptedPrompter prompter;
     Intervals::current().databaseBusy = TestWaits::eventMs;
     GroupStatisticsDialog dialog(*fixture.grid());
@@ -399,12 +468,64 @@ void TestGroupGrid::copyLeavesTheWindowAnswering()
     QVERIFY(checked);
     QCOMPARE(gaugeAtEnd, 100);
     QCOMPARE(prompter.texts(),
-             (QStringList{QStringLiteral("分组统计正在进行，请稍候。"),
+             (QStringList{QStringLiteral("上一次分组统计还没有完成，请稍候再试。"),
                           QStringLiteral("上一次数据复制还没有完成，请稍候再试。")}));
     QCOMPARE(groups, 3);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), TestWaits::eventMs);
     QVERIFY(!dialog.running());
+}
+
+// A list read by page is grouped and copied from its keys, its rows read again on a
+// connection of the copy's own: the results are those of its rows held in memory.
+void TestGroupGrid::pagedListGivesTheSameResults()
+{
+    GridFixture fixture;
+    ScriptedPrompter prompter;
+    addPagesOfRows(fixture);
+    const QList<QStringList> grouped = groupEverything(fixture);
+    QVERIFY(grouped.size() > 100);
+    Connection scratch = GroupStatistics::openScratch();
+    BatchCopy::copy(*fixture.set(), scratch, QStringLiteral("grp"));
+    const QList<QVariantList> copied = tableRows(scratch, QStringLiteral("grp"));
+    QCOMPARE(copied.size(), 704);
+    fixture.set()->setCurrentRow(250);
+    RunBatchCopy(*fixture.set(), scratch, QStringLiteral("grp"), true);
+    const QList<QVariantList> appended = tableRows(scratch, QStringLiteral("grp"));
+    QCOMPARE(appended.size(), 704 + 454);
+
+    readByPage(fixture);
+    QCOMPARE(groupEverything(fixture), grouped);
+    QCOMPARE(fixture.set()->currentRow(), 703); // the list stands on its last row afterwards
+    PagedRowsSnapshot snapshot;
+    QVERIFY(fixture.set()->pagedSnapshot(&snapshot)); // the copy takes the keys, not the cells
+    RunBatchCopy(*fixture.set(), scratch, QStringLiteral("grp"));
+    QCOMPARE(tableRows(scratch, QStringLiteral("grp")), copied);
+    fixture.set()->setCurrentRow(250);
+    RunBatchCopy(*fixture.set(), scratch, QStringLiteral("grp"), true);
+    QCOMPARE(tableRows(scratch, QStringLiteral("grp")), appended);
+    QCOMPARE(prompter.texts(), QStringList());
+}
+
+// Whatever fails while the statistics run, not only the database, the list's views go on.
+void TestGroupGrid::otherFailuresResumeTheViews()
+{
+    GridFixture fixture;
+    readByPage(fixture);
+    ScriptedPrompter prompter;
+    GroupStatisticsDialog dialog(*fixture.grid());
+    tick(dialog.groupChoices(), QStringLiteral("快递"));
+    tick(dialog.sumChoices(), QStringLiteral("快递费"));
+    bool suspendedMeanwhile = false;
+    dialog.showResult = [&](GroupResultWindow &) {
+        suspendedMeanwhile = fixture.set()->viewsSuspended();
+        throw std::runtime_error("out of memory");
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, dialog.run());
+    QVERIFY(suspendedMeanwhile);
+    QVERIFY(!fixture.set()->viewsSuspended());
+    QVERIFY(!dialog.running());
+    QVERIFY(JobService::instance().running().isEmpty());
 }
 
 QTEST_MAIN(TestGroupGrid)

@@ -911,7 +911,7 @@ private Q_SLOTS:
         }
         Intervals::restoreDefaults();
         QVERIFY(checked);
-        QStringList told(4, QStringLiteral("订单正在导入，请稍候。"));
+        QStringList told(4, QStringLiteral("上一次订单导入还没有完成，请稍候再试。"));
         if (copy)
             told << QStringLiteral("数据导入成功！");
         QCOMPARE(prompter->texts(), told);

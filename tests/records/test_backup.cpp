@@ -177,7 +177,7 @@ void TestBackup::windowAnswersDuringBackup()
             buttonsOff = !backup->isEnabled() && !back->isEnabled();
             m_window->backUp();
             m_window->reject();
-            stillShown = m_window->isVisible();
+            stillShown = !m_window->close() && m_window->isVisible();
         },
         Qt::QueuedConnection);
     backup->click();
@@ -185,7 +185,8 @@ void TestBackup::windowAnswersDuringBackup()
     QVERIFY(buttonsOff);
     QVERIFY(stillShown);
     QCOMPARE(m_fixture->prompter.texts(),
-             (QStringList{QStringLiteral("备份正在进行，请稍候。"), QStringLiteral("备份成功！")}));
+             (QStringList{QStringLiteral("上一次备份还没有完成，请稍候再试。"),
+                          QStringLiteral("备份成功！")}));
     QCOMPARE(m_window->result(), int(QDialog::Accepted));
     QCOMPARE(rowCounts(defaultBackup()).value(0), 5);
     QVERIFY(backup->isEnabled() && back->isEnabled());

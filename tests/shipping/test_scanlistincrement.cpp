@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include "dataset.h"
 #include "dbhouse.h"
@@ -11,7 +12,9 @@
 #include "orderrows.h"
 #include "query.h"
 #include "scanliststore.h"
+#include "scriptedprompter.h"
 #include "shippingdata.h"
+#include "testwaits.h"
 
 using Numbers = QList<QPair<qint64, QString>>;
 
@@ -131,9 +134,14 @@ void TestScanListIncrement::jobWritesOnItsOwnConnection()
     QCOMPARE(kddh(2), QStringLiteral("N1"));
 }
 
+// While the numbers are written the window's thread goes on with its events: a second start
+// is refused with the one refusal text, and closing the window that started the job waits for
+// it, the window still shown, and closes it once the numbers are all in.
 void TestScanListIncrement::secondJobIsRefusedWhileOneRuns()
 {
     loadGroups({1, 2});
+    QWidget window;
+    window.show();
     // Another connection holds the write lock, so the job waits on its thread.
     Connection holder = Connection::open(db().path());
     Query begin(holder);
@@ -141,18 +149,23 @@ void TestScanListIncrement::secondJobIsRefusedWhileOneRuns()
     begin.exec();
     bool secondStarted = true;
     bool runningMeanwhile = false;
-    // Runs on the window's thread while the first job waits: that thread goes on with its events.
+    bool closedMeanwhile = true;
     QTimer::singleShot(0, [&] {
         runningMeanwhile = GroupNumberingJob::running();
         secondStarted = GroupNumberingJob::run(db().path(), {{2, QStringLiteral("SECOND")}});
+        closedMeanwhile = window.close() || !window.isVisible();
         Query commit(holder);
         commit.setSql(QStringLiteral("commit"));
         commit.exec();
     });
-    QVERIFY(GroupNumberingJob::run(db().path(),
-                                   {{1, QStringLiteral("F1")}, {2, QStringLiteral("F2")}}));
+    QVERIFY(GroupNumberingJob::run(
+        db().path(), {{1, QStringLiteral("F1")}, {2, QStringLiteral("F2")}}, &window));
     QVERIFY(runningMeanwhile);
     QVERIFY(!secondStarted);
+    QVERIFY(!closedMeanwhile);
+    QCOMPARE(m_fixture->prompter()->texts(),
+             QStringList{QStringLiteral("上一次递增还没有完成，请稍候再试。")});
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), TestWaits::eventMs);
     QCOMPARE(kddh(0), QStringLiteral("F1"));
     QCOMPARE(kddh(1), QStringLiteral("F2"));
     holder.close();

@@ -9,18 +9,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "backupservice.h"
 #include "controltable.h"
 #include "handlerguard.h"
+#include "jobservice.h"
 #include "programtitles.h"
 #include "prompter.h"
 
 namespace {
 
 const QString messageTitle = ProgramTitle::mainProgram();
+const JobType backupJob{QStringLiteral("backup"), QStringLiteral("备份")};
 
 using Control = BackupWindow::Control;
 const ControlInfo<BackupWindow, Control> controls[] = {
@@ -163,33 +166,25 @@ void BackupWindow::backUp()
 {
     const QString target =
         m_defaultFolder->isChecked() ? BackupService::defaultFolder() : m_folder->text().trimmed();
-    // The window goes on painting while the backup runs: a second start is refused and the
-    // window stays until the backup has ended.
-    if (m_backingUp) {
-        Prompter::instance().notice(messageTitle, QStringLiteral("备份正在进行，请稍候。"));
-        return;
-    }
-    m_backingUp = true;
-    m_backup->setEnabled(false);
-    m_back->setEnabled(false);
-    const auto ended = [this] {
-        m_backingUp = false;
-        m_backup->setEnabled(true);
-        m_back->setEnabled(true);
-        QApplication::restoreOverrideCursor();
-    };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    BackupService::Result result;
-    try {
-        result = BackupService(&m_dbhouse).backup(target, programGoesOn());
-    } catch (...) {
-        ended();
-        throw;
-    }
-    ended();
-    Prompter::instance().notice(messageTitle, result.message);
-    if (result.outcome == BackupService::Outcome::Done)
-        accept();
+    // The window goes on painting while the backup runs, a job of the program: a second start
+    // is refused and the window stays until the backup has ended.
+    JobService::instance().run(backupJob, this, [&](Job &) {
+        BackupService::Result result;
+        {
+            m_backup->setEnabled(false);
+            m_back->setEnabled(false);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto ended = qScopeGuard([this] {
+                m_backup->setEnabled(true);
+                m_back->setEnabled(true);
+                QApplication::restoreOverrideCursor();
+            });
+            result = BackupService(&m_dbhouse).backup(target, programGoesOn());
+        }
+        Prompter::instance().notice(messageTitle, result.message);
+        if (result.outcome == BackupService::Outcome::Done)
+            accept();
+    });
 }
 
 void BackupWindow::back()
@@ -199,6 +194,6 @@ void BackupWindow::back()
 
 void BackupWindow::reject()
 {
-    if (!m_backingUp)
+    if (!JobService::instance().runsFor(this))
         QDialog::reject();
 }

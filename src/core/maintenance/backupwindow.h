@@ -46,5 +46,4 @@ private:
     QPushButton *m_browse;
     QPushButton *m_backup;
     QPushButton *m_back;
-    bool m_backingUp = false;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include <QObject>
-#include <QPointer>
-#include <QString>
 
 // Long work of a window runs on a thread of its own while the window's thread goes on turning
 // its event loop, so that the window paints and answers meanwhile.
@@ -16,46 +16,39 @@ using Progress = std::function<void(int done, int total)>;
 // Runs work on a thread of its own and returns once it has ended, rethrowing what it threw.
 // The calling thread's event loop turns meanwhile. The work gets a progress function to call
 // from its thread; show, when given, gets the progress on the calling thread each time its
-// percentage changes, and once more at the end. Without an application object the work runs
-// on the calling thread. The work must touch no window and no connection that the calling
-// thread goes on using.
+// percentage changes, and once more at the end with the last progress reported, so that it
+// ends on what the work last said however the posted calls fell. Without an application
+// object the work runs on the calling thread. The work must touch no window and no connection
+// that the calling thread goes on using. Long jobs go through JobService (jobservice.h).
 void run(const std::function<void(const Progress &)> &work, const Progress &show = {});
 void run(const std::function<void()> &work);
+
+// Carries a worker's progress to the thread of a context object: posted only when its
+// percentage changes, so that the worker never floods the event queue.
+class ProgressRelay {
+public:
+    ProgressRelay(QObject *context, Progress show);
+    // The function the worker calls, from any thread.
+    Progress report() const;
+    // On the context's thread once the worker has ended: shows what was posted and then the
+    // last progress reported once more.
+    void finish();
+
+private:
+    struct State {
+        std::atomic<int> lastPercent{-1};
+        std::atomic<quint64> last{0};
+        std::atomic<bool> reported{false};
+    };
+    QObject *m_context;
+    Progress m_show;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
 
 // The number of percent a progress of done of total stands for, 100 for nothing to do.
 int percent(int done, int total);
 
 } // namespace OffThread
-
-// One long job of a window at a time. While it runs a second start is refused with a notice,
-// and closing the window (its close button, Esc or a close() call) waits: the window closes
-// once the job has ended and the handler that ran it has returned.
-class JobGuard {
-public:
-    // window may be null: the job is then one of the whole program.
-    JobGuard(QObject *window, QString busyTitle, QString busyText);
-    ~JobGuard();
-    JobGuard(const JobGuard &) = delete;
-    JobGuard &operator=(const JobGuard &) = delete;
-
-    bool isRunning() const { return m_running; }
-    // Runs job on the calling thread, which is expected to put its long part off that thread
-    // with OffThread::run. False, running nothing, when a job runs already: the user is told.
-    bool run(const std::function<void()> &job);
-    // Whether a job runs, telling the user so: for commands that must not start meanwhile.
-    bool refuse() const;
-
-private:
-    class CloseFilter;
-    friend class CloseFilter;
-
-    QPointer<QObject> m_window;
-    QPointer<QObject> m_filter; // a child of the window
-    QString m_busyTitle;
-    QString m_busyText;
-    bool m_running = false;
-    bool m_closeAsked = false;
-};
 
 // Jobs that keep the order database file to themselves for a while (a backup closes the
 // program's connection; an import writes in one long transaction): work driven by timers that
