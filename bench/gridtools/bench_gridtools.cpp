@@ -177,6 +177,7 @@ int main(int argc, char **argv)
         BareSqlite::Cells cells;
         BareSqlite::readAll(query, cells);
     });
+    set.fetchAll();
     std::printf("order list of %d rows, %d columns, %d runs\n", set.rowCount(), set.fieldCount(),
                 runs);
     compare("open the list", opened, "read every cell bare", bareRead);
@@ -288,6 +289,7 @@ int main(int argc, char **argv)
                              ConditionFilter::parse(set, {QStringLiteral("kdmc like '%申%'"),
                                                           QStringLiteral("and kdfy > '20'"),
                                                           QStringLiteral("or sfrdz like '%99%'")}));
+            set.fetchAll();
             left = set.rowCount();
         },
         [&] { set.clearFilter(); });

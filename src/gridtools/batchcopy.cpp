@@ -227,9 +227,10 @@ void pause(int ms)
 
 } // namespace
 
-void RunBatchCopy(const DataSet &source, const Connection &destination, const QString &table,
+void RunBatchCopy(DataSet &source, const Connection &destination, const QString &table,
                   bool appendMode)
 {
+    source.fetchAll(); // the copy takes every row
     // One copy at a time in the whole program: kept for the whole run.
     static JobGuard running(nullptr, QStringLiteral("提示"),
                             QStringLiteral("上一次数据复制还没有完成，请稍候再试。"));

@@ -74,5 +74,5 @@ void dropTable(const Connection &db, const QString &table);
 // written on a thread of their own, through the destination connection, while the window
 // paints: the caller leaves the destination alone until the call returns. A second copy
 // meanwhile is refused with a notice.
-void RunBatchCopy(const DataSet &source, const Connection &destination, const QString &table,
+void RunBatchCopy(DataSet &source, const Connection &destination, const QString &table,
                   bool appendMode = false);

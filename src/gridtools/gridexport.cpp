@@ -526,8 +526,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<Rows> rowsOf(const DataSet &set, const GridColumns &columns)
+std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns)
 {
+    set.fetchAll(); // a file names every row, not the first page alone
     PagedRowsSnapshot snapshot;
     if (set.pagedSnapshot(&snapshot)) {
         try {
@@ -541,7 +542,7 @@ std::unique_ptr<Rows> rowsOf(const DataSet &set, const GridColumns &columns)
     return std::make_unique<CopiedRows>(Table::of(set, columns));
 }
 
-void write(const DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
+void write(DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
            SheetLook look)
 {
     write(*rowsOf(set, columns), fileName, format, look);

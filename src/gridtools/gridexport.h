@@ -89,7 +89,7 @@ public:
 // its rows by page gives the keys of its rows, which are then read again page by page on a
 // connection of the export's own, as the file stood when they were taken; any other data set,
 // or one with a row being edited, has its cells copied (Table).
-std::unique_ptr<Rows> rowsOf(const DataSet &set, const GridColumns &columns);
+std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns); // reads every row first
 
 // Writes the titles and then every row of the data set, in its visible order, of the columns.
 // The file is written under a temporary name in the same folder and then renamed over the
@@ -97,7 +97,7 @@ std::unique_ptr<Rows> rowsOf(const DataSet &set, const GridColumns &columns);
 // mode the user's umask gives, a replaced one keeps its mode. In CSV and text files a text
 // cell that a spreadsheet program would take for a formula starts with an apostrophe. Throws
 // Error.
-void write(const DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
+void write(DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
            SheetLook look = {});
 // The same for cells already copied, or rows read as they are written; safe on any thread.
 void write(const Table &table, const QString &fileName, Format format, SheetLook look = {});
