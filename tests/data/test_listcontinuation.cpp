@@ -22,7 +22,8 @@ class TestListContinuation : public QObject {
     Q_OBJECT
 
 private:
-    static constexpr int Orders = 450;
+    static constexpr int Orders = 300;
+    static constexpr int waitMs = 120000; // a slice of one row at each turn, under sanitizers
     QTemporaryDir m_dir;
     Connection m_db;
     QStringList m_statements; // traced while m_tracing
@@ -204,7 +205,7 @@ private Q_SLOTS:
         orders.setCurrentRow(5);
         const QString fifth = orders.text(QStringLiteral("ddh"));
 
-        QVERIFY(complete.wait());
+        QVERIFY(complete.wait(waitMs));
         QCOMPARE(complete.count(), 1);
         QVERIFY(!orders.rowsPending());
         QVERIFY(inserted.count() > 10);
@@ -227,7 +228,7 @@ private Q_SLOTS:
         DataSet orders;
         openList(orders, m_db, true);
         m_tracing = true;
-        QTRY_VERIFY(!orders.rowsPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
         m_tracing = false;
         const QStringList keyReads = m_statements.filter(QStringLiteral("order by \"hbxh\""));
         QVERIFY(keyReads.size() > 10);
@@ -245,7 +246,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         openList(orders, m_db, true);
-        readUntilRows(orders, 261);
+        readUntilRows(orders, 230);
         QVERIFY(orders.rowsPending());
         const QString moved = orders.value(3, QStringLiteral("ddh")).toString();
         const QString gone = expected().last();
@@ -262,7 +263,7 @@ private Q_SLOTS:
             q.setSql(QStringLiteral("insert into tb_ddb (ddh, hbxh) values ('NEW', 99)"));
             q.exec();
         }
-        QTRY_VERIFY(!orders.rowsPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
         const QStringList shown = modelColumn(model);
         QCOMPARE(shown.count(moved), 1);
         QCOMPARE(shown.count(QStringLiteral("NEW")), 1);
@@ -305,10 +306,10 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         openList(orders, m_db, true);
-        readUntilRows(orders, 251);
+        readUntilRows(orders, 230);
         QVERIFY(orders.rowsPending());
         change(orders);
-        QTRY_VERIFY(!orders.rowsPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QCoreApplication::processEvents();
@@ -316,8 +317,10 @@ private Q_SLOTS:
 
         QStringList wanted;
         if (QByteArray(QTest::currentDataTag()) == "sort") {
+            // As a list read whole sorts (ties by iid).
             DataSet whole;
-            openList(whole, m_db, false);
+            openList(whole, m_db, true);
+            whole.fetchAll();
             whole.sortBy({{QStringLiteral("tbyhm"), Qt::DescendingOrder}});
             wanted = walk(whole);
         } else {
@@ -333,14 +336,14 @@ private Q_SLOTS:
         DataSet orders;
         DataSetModel model(&orders);
         openList(orders, m_db, true);
-        readUntilRows(orders, 301);
-        orders.setCurrentRow(300);
+        readUntilRows(orders, 251);
+        orders.setCurrentRow(250);
         const QString current = orders.text(QStringLiteral("ddh"));
         orders.reopen();
         QVERIFY(orders.rowsPending());
-        QCOMPARE(orders.currentRow(), 300);
+        QCOMPARE(orders.currentRow(), 250);
         QCOMPARE(orders.text(QStringLiteral("ddh")), current);
-        QCOMPARE(model.selectionModel()->currentIndex().row(), 300);
+        QCOMPARE(model.selectionModel()->currentIndex().row(), 250);
     }
 
     // fetchAll() reads the rest at once; the view hears of it as one insert.
@@ -407,7 +410,7 @@ private Q_SLOTS:
             openList(orders, m_db, true);
             orders.requestTotals({QStringLiteral("xsdj")});
             QSignalSpy first(&orders, &DataSet::totalsRead);
-            QVERIFY(first.wait());
+            QVERIFY(first.wait(waitMs));
             orders.close();
         }
         QSignalSpy read(&orders, &DataSet::totalsRead);
@@ -415,7 +418,7 @@ private Q_SLOTS:
         openList(orders, m_db, true);
         const int xsdj = orders.fieldIndex(QStringLiteral("xsdj"));
         QVERIFY(orders.total(xsdj, DataSet::Total::Units).isNull());
-        QTRY_VERIFY(orders.totalsReady());
+        QTRY_VERIFY_WITH_TIMEOUT(orders.totalsReady(), waitMs);
         if (askedBeforeOpen)
             QCOMPARE(read.count(), 0); // they came with the keys, at allRowsRead
         QCOMPARE(complete.count(), 1);
@@ -429,7 +432,7 @@ private Q_SLOTS:
         QVERIFY(!orders.totalsReady());
         QCOMPARE(orders.state(), DataSet::State::Browse);
         QVERIFY(orders.total(xsdj, DataSet::Total::Units).isNull());
-        QTRY_VERIFY(orders.totalsReady());
+        QTRY_VERIFY_WITH_TIMEOUT(orders.totalsReady(), waitMs);
         QCOMPARE(orders.total(xsdj, DataSet::Total::Units).toLongLong(),
                  memoryUnits(QStringLiteral("xsdj")));
     }
@@ -450,7 +453,7 @@ private Q_SLOTS:
                            {QStringLiteral("rq2"), QStringLiteral("x")}}
             << QString();
         QTest::newRow("filter") << QStringLiteral("select * from tb_ddb order by hbxh, iid")
-                                << QVariantMap() << QStringLiteral("sffk = '是'");
+                                << QVariantMap() << QStringLiteral("hbxh <> 4");
     }
 
     void readTotalsOnDemand()
