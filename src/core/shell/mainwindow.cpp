@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include "clock.h"
+#include "connection.h"
 #include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
@@ -482,8 +483,9 @@ void MainWindow::FormShow()
     settings->defaultWaybillBox()->setCurrentText(m_settings.defaultWaybillStyle());
     settings->defaultNoteBox()->setCurrentText(m_settings.defaultNoteStyle());
     settings->noteAfterWaybillBox()->setChecked(m_settings.noteAfterWaybill());
-    // 12. The trees read distinct values of the whole order table: after the first screen.
-    new AfterFirstPaint(statusBar(), [this] { guarded([this] { fillTrees(); }); });
+    // 12. The trees read distinct values of the whole order table: after the first screen,
+    // on a connection and thread of their own, so the window answers meanwhile.
+    new AfterFirstPaint(statusBar(), [this] { guarded([this] { fillTreesOffThread(); }); });
     // 13., 14.
     guarded([this] { fillCombos(); });
     // 15.
@@ -505,7 +507,22 @@ void MainWindow::loadNavigatorLists()
 
 void MainWindow::fillTrees()
 {
-    const NavigatorTrees trees = MergeNumbers(m_dbhouse.database()).loadTrees();
+    showTrees(MergeNumbers(m_dbhouse.database()).loadTrees());
+}
+
+void MainWindow::fillTreesOffThread()
+{
+    const QString file = m_dbhouse.database().path();
+    NavigatorTrees trees;
+    OffThread::run([&file, &trees] {
+        const Connection own = Connection::openReadOnly(file);
+        trees = MergeNumbers(own).loadTrees();
+    });
+    showTrees(trees);
+}
+
+void MainWindow::showTrees(const NavigatorTrees &trees)
+{
     fillTree(m_trees[0], trees.couriers);
     fillTree(m_trees[1], trees.provinces);
     fillTree(m_trees[2], trees.printing);

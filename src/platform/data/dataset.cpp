@@ -64,6 +64,32 @@ struct RunningSums {
     }
 };
 
+// Keys taken once: a bit a key up to 64 million (a million take 125 kB), a set beyond.
+class KeysTaken {
+public:
+    // False when the key was taken before.
+    bool take(qint64 key)
+    {
+        if (key >= 0 && key < bitLimit) {
+            if (size_t(key) >= m_bits.size())
+                m_bits.resize(std::max(size_t(key) + 1, m_bits.size() * 2));
+            if (m_bits[size_t(key)])
+                return false;
+            m_bits[size_t(key)] = true;
+            return true;
+        }
+        if (m_others.contains(key))
+            return false;
+        m_others.insert(key);
+        return true;
+    }
+
+private:
+    static constexpr qint64 bitLimit = qint64(1) << 26; // 8 MB of bits at most
+    std::vector<bool> m_bits;
+    QSet<qint64> m_others;
+};
+
 } // namespace
 
 struct DataSet::Private {
@@ -143,7 +169,7 @@ struct DataSet::Private {
     // The database's changes when the last slice ended: rows changed in between may come
     // again under their new order, so from then on the keys read are kept in a set.
     std::pair<qint64, qint64> changesSeen{-1, -1};
-    std::unique_ptr<QSet<qint64>> keysRead;
+    std::unique_ptr<KeysTaken> keysRead;
 
     // Editing: the values before the edit, to restore on cancel.
     int editRaw = -1;
@@ -1150,8 +1176,11 @@ void DataSet::Private::readSlice(qint64 budgetMs, bool announce)
     if (changes != changesSeen) {
         // A row whose order changed may come again: from now on each key is taken once.
         restSums.valid = false;
-        if (!keysRead)
-            keysRead = std::make_unique<QSet<qint64>>(keys.begin(), keys.end());
+        if (!keysRead) {
+            keysRead = std::make_unique<KeysTaken>();
+            for (qint64 key : keys)
+                keysRead->take(key);
+        }
     }
     const int keyColumn = restScan->orderColumns() - 1;
     const int sumColumn = restScan->orderColumns();
@@ -1159,11 +1188,8 @@ void DataSet::Private::readSlice(qint64 budgetMs, bool announce)
     try {
         restScan->read(0, budgetMs, [&](sqlite3_stmt *handle) {
             const qint64 key = sqlite3_column_int64(handle, keyColumn);
-            if (keysRead) {
-                if (keysRead->contains(key))
-                    return;
-                keysRead->insert(key);
-            }
+            if (keysRead && !keysRead->take(key))
+                return;
             read.push_back(key);
             restSums.add(handle, sumColumn);
         });
