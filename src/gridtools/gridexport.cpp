@@ -676,7 +676,7 @@ void ExportGrid(DataGrid *grid, bool openAfter)
                                     QStringLiteral("上一次导出还没有完成，请稍候再试。"));
         return;
     }
-    const DataSet *set = usableDataSet(grid);
+    DataSet *set = usableDataSet(grid);
     if (!set)
         return;
     QString chosenFilter = GridExport::filters().first();
