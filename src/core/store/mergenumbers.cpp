@@ -183,12 +183,11 @@ NavigatorTrees MergeNumbers::loadTrees() const
     return trees;
 }
 
-QList<qint64> MergeNumbers::groupsInList(DataSet &orders, int fromRow, Rows rows)
+QList<qint64> MergeNumbers::groupsInList(const DataSet &orders, int fromRow, Rows rows)
 {
     QList<qint64> groups;
     if (!orders.isOpen())
         return groups;
-    orders.fetchAll();
     const int tick = orders.fieldIndex(QStringLiteral("sfxz"));
     const int group = orders.fieldIndex(QStringLiteral("hbxh"));
     if (group < 0 || (rows == Rows::TickedOnly && tick < 0))

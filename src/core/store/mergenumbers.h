@@ -38,8 +38,8 @@ public:
     // order; rows not yet numbered belong to none. With TickedOnly only the ticked rows (sfxz)
     // count.
     enum class Rows { All, TickedOnly };
-    // Reads every row of the list first.
-    static QList<qint64> groupsInList(DataSet &orders, int fromRow, Rows rows);
+    // Over the rows read: a paged list is read whole first (DataSet::fetchAll).
+    static QList<qint64> groupsInList(const DataSet &orders, int fromRow, Rows rows);
 
 private:
     Connection m_db;
