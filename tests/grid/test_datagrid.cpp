@@ -461,7 +461,9 @@ void TestDataGrid::footersWaitForPendingRows()
     QTRY_COMPARE_WITH_TIMEOUT(grid->footerText(0, QStringLiteral("tbyhm")), QStringLiteral("450"),
                               TestWaits::eventMs);
     QCOMPARE(many.model->rowCount(), 450);
-    QCOMPARE(grid->footerText(1, QStringLiteral("hjje")), QStringLiteral("675.00"));
+    // The sums come from the event loop after the rows.
+    QTRY_COMPARE_WITH_TIMEOUT(grid->footerText(1, QStringLiteral("hjje")), QStringLiteral("675.00"),
+                              TestWaits::eventMs);
 
     delete grid;
     m_grids.removeOne(grid);

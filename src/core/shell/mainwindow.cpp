@@ -483,9 +483,8 @@ void MainWindow::FormShow()
     settings->defaultWaybillBox()->setCurrentText(m_settings.defaultWaybillStyle());
     settings->defaultNoteBox()->setCurrentText(m_settings.defaultNoteStyle());
     settings->noteAfterWaybillBox()->setChecked(m_settings.noteAfterWaybill());
-    // 12. The trees read distinct values of the whole order table: after the first screen,
-    // on a connection and thread of their own, so the window answers meanwhile.
-    new AfterFirstPaint(statusBar(), [this] { guarded([this] { fillTreesOffThread(); }); });
+    // 12. The trees read distinct values of the whole order table: after the first screen.
+    new AfterFirstPaint(statusBar(), [this] { fillTreesWhenOpen(); });
     // 13., 14.
     guarded([this] { fillCombos(); });
     // 15.
@@ -510,15 +509,14 @@ void MainWindow::fillTrees()
     showTrees(MergeNumbers(m_dbhouse.database()).loadTrees());
 }
 
-void MainWindow::fillTreesOffThread()
+// A backup that has closed the database holds the trees back until it has ended.
+void MainWindow::fillTreesWhenOpen()
 {
-    const QString file = m_dbhouse.database().path();
-    NavigatorTrees trees;
-    OffThread::run([&file, &trees] {
-        const Connection own = Connection::openReadOnly(file);
-        trees = MergeNumbers(own).loadTrees();
-    });
-    showTrees(trees);
+    if (DatabaseHold::active()) {
+        QTimer::singleShot(Intervals::current().treesRetry, this, [this] { fillTreesWhenOpen(); });
+        return;
+    }
+    guarded([this] { fillTrees(); });
 }
 
 void MainWindow::showTrees(const NavigatorTrees &trees)

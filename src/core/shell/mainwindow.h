@@ -138,7 +138,7 @@ private:
     void FormShow();
     void FormCloseQuery();
     void fillTrees();
-    void fillTreesOffThread();
+    void fillTreesWhenOpen();
     void showTrees(const NavigatorTrees &trees);
     void fillCombos();
     void cbdpxzClick(bool on); // "自动选店铺": stored at once

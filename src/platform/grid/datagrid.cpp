@@ -1174,8 +1174,6 @@ bool DataGrid::totalsPending() const
     // Sums wait for the rows still to come, which come after the first screen is painted.
     if (set->rowsPending())
         return true;
-    if (set->totalsReady())
-        return false;
     // Only the fields the footers add up: each costs work on every row. The data set reads
     // them from the event loop and tells when they are in (totalsRead).
     QStringList summed;
@@ -1187,7 +1185,8 @@ bool DataGrid::totalsPending() const
     }
     if (summed.isEmpty())
         return false;
-    set->requestTotals(summed);
+    set->requestTotals(summed); // no SQL; nothing when they are in
+
     return !set->totalsReady();
 }
 
