@@ -31,7 +31,6 @@
 #include <QVBoxLayout>
 
 #include "clock.h"
-#include "connection.h"
 #include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
