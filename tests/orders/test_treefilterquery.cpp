@@ -6,6 +6,7 @@
 #include "orderdatabase.h"
 #include "orderlistquery.h"
 #include "orderlistrows.h"
+#include "sqlstatement.h"
 #include "testfolders.h"
 #include "treefilterquery.h"
 
@@ -224,9 +225,9 @@ void TestTreeFilterQuery::listReadsAlongItsIndex()
     filter.dateTo = QStringLiteral("2013-05-28");
     filter.tab = tab;
     const OrderListQuery::Statement statement =
-        courierNode ? *TreeFilterQuery::build(NavigatorTree::PrintState,
-                                              TreeFilterQuery::printedUnshippedNode(), filter)
-                    : OrderListQuery::build(filter);
+        printNode ? *TreeFilterQuery::build(NavigatorTree::PrintState,
+                                            TreeFilterQuery::printedUnshippedNode(), filter)
+                  : OrderListQuery::build(filter);
     QVariantMap values;
     for (const auto &[name, value] : std::as_const(statement.params))
         values.insert(parameterKey(name), value);
