@@ -216,8 +216,9 @@ struct DataGrid::Private {
         footersChanged();
     }
 
-    // The section width that shows `text` whole in a cell: its advance in the view's font and
-    // the room the style keeps around a cell's text, the grid line included.
+    // The section width that shows `text` whole in a cell: the size the style gives a cell
+    // of that text in the view's font (its text margins and any padding), the grid line
+    // included.
     int widthShowing(const QString &text) const
     {
         if (text.isEmpty())
@@ -228,14 +229,10 @@ struct DataGrid::Private {
         option.fontMetrics = view->fontMetrics();
         option.text = text;
         option.features = QStyleOptionViewItem::HasDisplay;
-        const int probe = 1000;
-        option.rect = QRect(0, 0, probe, option.fontMetrics.height() + 4);
-        QStyle *style = view->style();
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-        const int room =
-            style->subElementRect(QStyle::SE_ItemViewItemText, &option, view).width() - 2 * margin;
-        return option.fontMetrics.horizontalAdvance(text) + (probe - room) +
-               (view->showGrid() ? 1 : 0);
+        option.textElideMode = Qt::ElideNone;
+        const QSize cell =
+            view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view);
+        return cell.width() + (view->showGrid() ? 1 : 0);
     }
 
     // Screen readers read a column's title from the model: the grid's caption, not the field
