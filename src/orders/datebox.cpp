@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@ DateBox::DateBox(QLineEdit *box, QPushButton *button, QWidget *next)
     : QObject(box), m_box(box), m_button(button), m_next(next)
 {
     fitWholeDate(m_box);
+    m_box->installEventFilter(this);
     m_button->setText(QStringLiteral(">>>"));
     m_button->setVisible(false);
     connectGuarded(m_button, &QPushButton::clicked, this, &DateBox::pick);
@@ -23,13 +25,22 @@ DateBox::DateBox(QLineEdit *box, QPushButton *button, QWidget *next)
 void DateBox::fitWholeDate(QLineEdit *box)
 {
     // The box's own margins (frame, the skin's padding, side buttons): its size hint is
-    // seventeen "x" wide plus them.
+    // seventeen "x" wide plus them. Both in the font the box shows, after the skin's polish.
+    box->ensurePolished();
     const QFontMetrics metrics = box->fontMetrics();
     const int margins = box->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
     const int width = metrics.horizontalAdvance(QStringLiteral("8888-88-88")) + margins + 2;
     box->setMinimumWidth(width);
     if (box->maximumWidth() < width)
         box->setMaximumWidth(width);
+}
+
+bool DateBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_box && (event->type() == QEvent::FontChange ||
+                             event->type() == QEvent::StyleChange || event->type() == QEvent::Show))
+        fitWholeDate(m_box);
+    return QObject::eventFilter(watched, event);
 }
 
 void DateBox::pick()

@@ -21,8 +21,12 @@ public:
     void pick();
 
     // Makes a box at least as wide as a whole date ("2026-11-13") with its frame and padding:
-    // a narrower box scrolls the year out of sight. Each box is fitted when it is made.
+    // a narrower box scrolls the year out of sight. Each box is fitted when it is made, and
+    // again when its font or style changes (the skin gives both when the box is polished).
     static void fitWholeDate(QLineEdit *box);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void focusChanged(QWidget *old, QWidget *now);

@@ -13,12 +13,13 @@ ImportFileResult read(const Connection &db, const QString &path, Marketplace mar
     SheetRow sheetRow;
     if (!reader->next(sheetRow))
         return result; // an empty sheet holds nothing to stage
-    // Row 1 is the header; a sheet whose first row is empty has none and is refused.
+    // Row 1 is the header; a sheet whose first row is empty has none and is refused. A PaiPai
+    // file is also refused by its first deal row, before anything of it is committed.
     ImportMapping::checkHeader(sheetRow.number == 1 ? sheetRow.cells : QStringList(), marketplace,
                                path);
 
     StagingBatch batch(db, marketplace);
-    ImportMapping::RowMapper mapper(marketplace, shop, today);
+    ImportMapping::RowMapper mapper(marketplace, shop, today, path);
     ImportRow row;
     const auto take = [&] {
         switch (mapper.map(sheetRow.number, sheetRow.cells, row)) {

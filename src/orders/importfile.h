@@ -20,7 +20,8 @@ struct ImportFileResult {
 // the row at hand is held: the whole file is staged in one transaction or not at all.
 namespace ImportFile {
 
-// Throws ImportFormatError (header of another file), SpreadsheetLimitError (past a bound),
+// Throws ImportFormatError (header of another file, or a PaiPai file whose first deal row
+// holds no deal), SpreadsheetLimitError (past a bound),
 // SpreadsheetError (not readable) or DatabaseError; nothing is then staged.
 ImportFileResult read(const Connection &db, const QString &path, Marketplace marketplace,
                       const QString &shop, const QDate &today,

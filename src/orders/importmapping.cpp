@@ -268,29 +268,22 @@ QList<Column> columnsRead(Marketplace marketplace)
     static const struct {
         int cell;
         const char *title;
-    } taobao[] =
-        {
-            {1, "订单编号"},      {2, "买家会员名"},  {4, "买家应付货款"}, {5, "买家应付邮费"},
-            {7, "总金额"},        {11, "订单状态"},   {12, "买家留言"},    {13, "收货人姓名"},
-            {14, "收货地址"},     {15, "运送方式"},   {16, "联系电话"},    {17, "联系手机"},
-            {19, "订单付款时间"}, {20, "宝贝标题"},   {22, "物流单号"},    {23, "物流公司"},
-            {24, "订单备注"},     {25, "宝贝总数量"},
-        },
-      paipai[] = {
-          {1, "订单编号"},  {2, "订单状态"},    {3, "买家QQ号"},  {4, "买家昵称"},
-          {5, "商品名称"},  {7, "商品单价"},    {8, "购买数量"},  {9, "商品总价"},
-          {11, "运费"},     {13, "订单总金额"}, {14, "买家留言"}, {15, "收货人姓名"},
-          {16, "收货省份"}, {17, "收货地址"},   {18, "邮政编码"}, {19, "手机"},
-          {20, "电话"},     {22, "物流方式"},   {24, "下单时间"}, {28, "物流公司"},
-          {29, "物流单号"}, {30, "卖家备注"},
-      };
+    } taobao[] = {
+        {1, "订单编号"},      {2, "买家会员名"},  {4, "买家应付货款"}, {5, "买家应付邮费"},
+        {7, "总金额"},        {11, "订单状态"},   {12, "买家留言"},    {13, "收货人姓名"},
+        {14, "收货地址"},     {15, "运送方式"},   {16, "联系电话"},    {17, "联系手机"},
+        {19, "订单付款时间"}, {20, "宝贝标题"},   {22, "物流单号"},    {23, "物流公司"},
+        {24, "订单备注"},     {25, "宝贝总数量"},
+    };
+    static const int paipai[] = {1,  2,  3,  4,  5,  7,  8,  9,  11, 13, 14,
+                                 15, 16, 17, 18, 19, 20, 22, 24, 28, 29, 30};
     QList<Column> columns;
     if (marketplace == Marketplace::Taobao) {
         for (const auto &c : taobao)
             columns << Column{c.cell, QString::fromUtf8(c.title)};
     } else {
-        for (const auto &c : paipai)
-            columns << Column{c.cell, QString::fromUtf8(c.title)};
+        for (const int cell : paipai)
+            columns << Column{cell, QString()};
     }
     return columns;
 }
@@ -298,23 +291,96 @@ QList<Column> columnsRead(Marketplace marketplace)
 QList<Column> missingColumns(const QStringList &header, Marketplace marketplace)
 {
     QList<Column> missing;
+    if (marketplace == Marketplace::PaiPai)
+        return missing;
     for (const Column &column : columnsRead(marketplace))
         if (cellOf(header, column.cell).trimmed() != column.title)
             missing << column;
     return missing;
 }
 
+namespace {
+
+[[noreturn]] void refuse(const QString &fileName, Marketplace marketplace, const QString &reason)
+{
+    throw ImportFormatError(QStringLiteral("文件“%1”不是%2订单导出文件，没有导入。%3")
+                                .arg(fileName, marketplaceName(marketplace), reason));
+}
+
+// A cell's text as a message quotes it: trimmed, and shortened when long.
+QString quoted(const QString &text)
+{
+    const QString shown = text.trimmed();
+    return QStringLiteral("“%1”").arg(shown.size() > 24 ? shown.left(24) + QStringLiteral("…")
+                                                        : shown);
+}
+
+// Letters, digits, "-" and "_" with at least one digit: what marketplaces number orders with.
+bool looksLikeOrderNumber(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 64)
+        return false;
+    bool digit = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            digit = true;
+        else if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'-' || u == u'_'))
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
 void checkHeader(const QStringList &header, Marketplace marketplace, const QString &fileName)
 {
+    if (marketplace == Marketplace::PaiPai) {
+        // PaiPai's titles are not known; refuse only what is plainly another file. A Taobao
+        // export carries most of its known titles at their places.
+        const qsizetype taobaoTitles = columnsRead(Marketplace::Taobao).size();
+        if (missingColumns(header, Marketplace::Taobao).size() * 2 < taobaoTitles)
+            refuse(fileName, marketplace, QStringLiteral("它的标题行是淘宝订单导出文件的标题。"));
+        qsizetype cells = header.size();
+        while (cells > 0 && header.at(cells - 1).trimmed().isEmpty())
+            --cells;
+        const int needed = columnsRead(marketplace).last().cell;
+        if (cells < needed)
+            refuse(fileName, marketplace,
+                   QStringLiteral("标题行只有%1列，拍拍订单导出文件至少有%2列。")
+                       .arg(cells)
+                       .arg(needed));
+        return;
+    }
     const QList<Column> missing = missingColumns(header, marketplace);
     if (missing.isEmpty())
         return;
     QStringList names;
     for (const Column &column : missing)
         names << QStringLiteral("“%1”（第%2列）").arg(column.title).arg(column.cell);
-    throw ImportFormatError(
-        QStringLiteral("文件“%1”不是%2订单导出文件，没有导入。标题行缺少：%3。")
-            .arg(fileName, marketplaceName(marketplace), names.join(QStringLiteral("、"))));
+    refuse(fileName, marketplace,
+           QStringLiteral("标题行缺少：%1。").arg(names.join(QStringLiteral("、"))));
+}
+
+void checkPaiPaiDeal(const QStringList &cells, int sheetRow, const QString &number,
+                     const QString &fileName)
+{
+    QStringList problems;
+    if (!looksLikeOrderNumber(number))
+        problems << QStringLiteral("第1列%1不是订单编号").arg(quoted(cellOf(cells, 1)));
+    for (const int cell : {7, 8, 13}) {
+        if (!readNumber(cellOf(cells, cell)))
+            problems
+                << QStringLiteral("第%1列%2不是数字").arg(cell).arg(quoted(cellOf(cells, cell)));
+    }
+    if (!readDate(cellOf(cells, 24)))
+        problems << QStringLiteral("第24列%1不是日期").arg(quoted(cellOf(cells, 24)));
+    if (problems.isEmpty())
+        return;
+    refuse(fileName, Marketplace::PaiPai,
+           QStringLiteral("第%1行不像拍拍订单：%2。")
+               .arg(sheetRow)
+               .arg(problems.join(QStringLiteral("、"))));
 }
 
 std::optional<double> readMoney(const QString &text)
@@ -371,8 +437,9 @@ QString PaiPaiStatus(const QString &fileStatus)
     return fileStatus;
 }
 
-RowMapper::RowMapper(Marketplace marketplace, const QString &shop, const QDate &today)
-    : m_marketplace(marketplace), m_shop(shop), m_today(today)
+RowMapper::RowMapper(Marketplace marketplace, const QString &shop, const QDate &today,
+                     const QString &fileName)
+    : m_marketplace(marketplace), m_shop(shop), m_today(today), m_fileName(fileName)
 {
 }
 
@@ -389,6 +456,10 @@ RowMapper::Outcome RowMapper::map(int r, const QStringList &cells, ImportRow &ro
     const QByteArray first = Gbk::encode(cellOf(cells, 1).trimmed());
     const QString number = Gbk::decode(Gbk::copy(first, 2, int(first.size()) - 2));
     if (!number.isEmpty()) {
+        if (!m_dealChecked) {
+            checkPaiPaiDeal(cells, r, number, m_fileName);
+            m_dealChecked = true;
+        }
         m_deal = paipaiDealRow(cells, r, number, m_shop, m_today);
         m_itemNumber = 1;
         m_previousAmount = m_deal->hjje;
@@ -427,7 +498,7 @@ ImportReading read(const Spreadsheet &sheet, Marketplace marketplace, const QStr
     if (sheet.rowCount() < 1)
         return reading;
     checkHeader(sheet.rows.first(), marketplace, fileName);
-    RowMapper mapper(marketplace, shop, today);
+    RowMapper mapper(marketplace, shop, today, fileName);
     for (int r = 2; r <= sheet.rowCount(); ++r) {
         ImportRow row;
         switch (mapper.map(r, sheet.rows.at(r - 1), row)) {

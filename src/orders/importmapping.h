@@ -55,7 +55,7 @@ private:
 namespace ImportMapping {
 
 // A cell the import reads from each row, and the title its column carries in the
-// marketplace's export.
+// marketplace's export. PaiPai's titles are not known: its columns carry none.
 struct Column {
     int cell = 0; // 1-based
     QString title;
@@ -64,18 +64,28 @@ struct Column {
 // The cells the window reads, in cell order.
 QList<Column> columnsRead(Marketplace marketplace);
 
-// The columns whose title the header does not hold at its place (compared trimmed).
+// The columns whose title the header does not hold at its place (compared trimmed); none for
+// PaiPai, whose titles are not checked.
 QList<Column> missingColumns(const QStringList &header, Marketplace marketplace);
 
-// Refuses a header that lacks a title of columnsRead() at its place: ImportFormatError naming
-// the file and every missing title.
+// Refuses, by ImportFormatError naming the file and the reason, a Taobao header that lacks a
+// title of columnsRead() at its place, and a PaiPai header that is plainly another file's:
+// Taobao's titles, or fewer cells than the deal rows are read from.
 void checkHeader(const QStringList &header, Marketplace marketplace, const QString &fileName);
+
+// Refuses, by ImportFormatError, a PaiPai deal row whose cells do not hold what a deal's cells
+// hold: the deal number (`number`, cell 1 cleaned) an order number, cells 7, 8 and 13 numbers,
+// cell 24 a date. The first deal row of a file tells whether it is a PaiPai export.
+void checkPaiPaiDeal(const QStringList &cells, int sheetRow, const QString &number,
+                     const QString &fileName);
 
 // Maps the data rows of one file, one at a time and in sheet order: a PaiPai item row takes
 // its deal's values from the deal row mapped before it.
 class RowMapper {
 public:
-    RowMapper(Marketplace marketplace, const QString &shop, const QDate &today);
+    // fileName names the file when its first PaiPai deal row refuses it (checkPaiPaiDeal).
+    RowMapper(Marketplace marketplace, const QString &shop, const QDate &today,
+              const QString &fileName = QString());
 
     enum class Outcome {
         Skipped, // nothing to stage and nothing to log
@@ -88,6 +98,8 @@ private:
     Marketplace m_marketplace;
     QString m_shop;
     QDate m_today;
+    QString m_fileName;
+    bool m_dealChecked = false;
     std::optional<ImportRow> m_deal;
     int m_itemNumber = 1;
     double m_previousAmount = 0;

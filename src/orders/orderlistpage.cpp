@@ -71,6 +71,10 @@ QList<DataGrid::Column> allOrdersColumns()
             each.titleColour = QColor(Qt::red);
         else if (each.field == QLatin1String("kdmc") || each.field == QLatin1String("cpmc"))
             each.editButton = true;
+        else if (each.field == QLatin1String("ddh"))
+            // An item row's number: a whole imported order number with its item suffix, so
+            // that the "_2" rows can be told apart.
+            each.widest = QStringLiteral("1234567890123456789_12");
     }
     return columns;
 }
@@ -332,6 +336,14 @@ QWidget *OrderListPage::buildQueryTab()
     layout->setSpacing(4);
     layout->addLayout(dates);
     layout->addLayout(filters);
+
+    // Tab in reading order; a picker button is a stop while its box has the focus.
+    const QList<QWidget *> chain = {m_editrq1,     m_dateFromPicker, m_editrq2,  m_dateToPicker,
+                                    m_rrrq1,       m_rrq2,           m_rrq3,     m_radioButton1,
+                                    m_cbxz2,       m_editdp,         m_editspmc, m_productPicker,
+                                    m_queryButton, m_filterButton};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
     return page;
 }
 

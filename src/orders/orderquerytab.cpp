@@ -41,9 +41,10 @@ OrderQueryTab::OrderQueryTab(MainWindow &window, OrderListPage &listPage, Tdbhou
     };
     for (const auto &row : handlers)
         connectGuarded(row.control, &QAbstractButton::clicked, this, row.handler);
-    // The date boxes and their pickers; the focus moves on along the tab chain.
-    m_fromBox = new DateBox(page->dateFromBox(), page->dateFromPicker());
-    m_toBox = new DateBox(page->dateToBox(), page->dateToPicker());
+    // The date boxes and their pickers; a picked day moves the focus to the next box (the
+    // tab chain holds the picker button next).
+    m_fromBox = new DateBox(page->dateFromBox(), page->dateFromPicker(), page->dateToBox());
+    m_toBox = new DateBox(page->dateToBox(), page->dateToPicker(), page->shopFilterBox());
 
     connect(qApp, &QApplication::focusChanged, this, &OrderQueryTab::focusChanged);
 }

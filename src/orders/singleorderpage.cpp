@@ -399,18 +399,19 @@ QWidget *SingleOrderPage::buildGoodsBox()
 
 void SingleOrderPage::keepTabOrder()
 {
-    // The order Tab has always taken: the page's tabs, the receiver boxes with the numbered
-    // boxes of both panels in a row, the goods, the other notes, then the button bar.
+    // Tab follows the page as it reads, top to bottom and left to right: the button bar, the
+    // page's tabs, the receiver boxes down the left, the goods down the right, the other notes.
+    // A picker button is a stop while its box has the focus.
     QList<QWidget *> chain;
-    chain << m_tabs << m_orderNumber << m_paidDate << m_paidDatePicker << m_courier << m_waybill
-          << m_receiverName << m_buyerAccount << m_mobile << m_phone << m_province << m_city
-          << m_district << m_product << m_model << m_soldByShop << m_address << m_capturedDate
-          << m_capturedDatePicker << m_printDate << m_printDatePicker << m_buyerNote << m_sellerNote
-          << m_productPicker << m_discount << m_total << m_colour << m_size << m_unitPrice
-          << m_quantity << m_courierCost << m_postage << m_salesperson << m_status << m_payment
-          << m_productCost << m_postcode << m_otherNotes << m_defaultCourier << m_newRecordButton
-          << m_copyButton << m_previousButton << m_nextButton << m_deleteButton << m_saveButton
-          << m_undoButton;
+    chain << m_defaultCourier << m_newRecordButton << m_copyButton << m_previousButton
+          << m_nextButton << m_deleteButton << m_saveButton << m_undoButton << m_tabs
+          << m_orderNumber << m_paidDate << m_paidDatePicker << m_courier << m_waybill
+          << m_receiverName << m_buyerAccount << m_mobile << m_phone << m_address << m_province
+          << m_city << m_district << m_capturedDate << m_capturedDatePicker << m_printDate
+          << m_printDatePicker << m_buyerNote << m_sellerNote << m_product << m_productPicker
+          << m_discount << m_total << m_colour << m_size << m_unitPrice << m_quantity << m_model
+          << m_courierCost << m_postage << m_salesperson << m_status << m_payment << m_soldByShop
+          << m_productCost << m_postcode << m_otherNotes;
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }

@@ -3,20 +3,28 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolBox>
 
+#include "combinedquerydialog.h"
+#include "datagrid.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
+#include "orderlistquery.h"
+#include "salesquerywindow.h"
+#include "shippingstatisticswindow.h"
+#include "singleorderpage.h"
 #include "testwaits.h"
 
 namespace {
@@ -39,6 +47,16 @@ QImage captionImage(QWidget *button, int width)
     return image;
 }
 
+// Whether the box shows a whole date: drawn at its own width, what stands left of its right
+// frame is what a far wider box shows there. A box too narrow scrolls the year out of sight.
+bool showsWholeDate(QLineEdit *box)
+{
+    box->setText(QStringLiteral("2026-11-14"));
+    const QRect left(0, 0, box->width() - 3, box->height());
+    return captionImage(box, box->width()).copy(left) ==
+           captionImage(box, box->width() + 300).copy(left);
+}
+
 } // namespace
 
 // The main window on the smallest screen the program supports, 1366×768, and on a wide one,
@@ -56,6 +74,8 @@ private Q_SLOTS:
     void toolbarsHaveNoOverflow();
     void navigatorCaptionsShowWhole();
     void pickerButtonsMoveNothing();
+    void dateBoxesShowTheWholeDate();
+    void orderNumbersShowWhole();
 
 private:
     void showAt(const QSize &size);
@@ -206,6 +226,72 @@ void TestMainWindowLayout::pickerButtonsMoveNothing()
             button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
         QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= text.width(),
                  picker.button);
+    }
+}
+
+void TestMainWindowLayout::dateBoxesShowTheWholeDate()
+{
+    showAt(QSize(1366, 768));
+    MainWindow *window = m_fixture->window();
+    const auto check = [](QWidget *owner, const QStringList &names) {
+        for (const QString &name : names) {
+            auto *box = owner->findChild<QLineEdit *>(name);
+            QVERIFY2(box, qPrintable(name));
+            QVERIFY2(box->isVisible(), qPrintable(name));
+            QVERIFY2(showsWholeDate(box),
+                     qPrintable(owner->objectName() + QLatin1Char('/') + name));
+        }
+    };
+    check(m_fixture->orderList()->page(), {QStringLiteral("editrq1"), QStringLiteral("editrq2")});
+    window->showPage(MainWindow::Page::SingleOrder);
+    QApplication::processEvents();
+    check(window->page(MainWindow::Page::SingleOrder),
+          {QStringLiteral("sdate1"), QStringLiteral("sdate2")});
+
+    // The statistics windows, each as its command opens it over the main window.
+    ShippingStatisticsWindow shipping(*m_fixture->dbhouse(), window);
+    SalesQueryWindow sales(*m_fixture->dbhouse(), {}, {}, window);
+    CombinedQueryDialog combined(*m_fixture->dbhouse(), window);
+    const struct {
+        QWidget *window;
+        QStringList boxes;
+    } dialogs[] = {
+        {&shipping, {QStringLiteral("edit1"), QStringLiteral("edit2")}},
+        {&sales, {QStringLiteral("edit1"), QStringLiteral("edit2")}},
+        {&combined, {QStringLiteral("edit10"), QStringLiteral("edit11")}},
+    };
+    for (const auto &dialog : dialogs) {
+        dialog.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.window));
+        QApplication::processEvents();
+        check(dialog.window, dialog.boxes);
+        dialog.window->close();
+    }
+}
+
+void TestMainWindowLayout::orderNumbersShowWhole()
+{
+    showAt(QSize(1366, 768));
+    // An item row of an imported order: a 19-digit number and its item suffix.
+    const QString number = QStringLiteral("1234567890123456789_12");
+    OrderListPage *page = m_fixture->orderList()->page();
+    const QList<StatusTab> tabs = OrderListQuery::allTabs();
+    for (const StatusTab tab : tabs) {
+        // Each grid shows the list while its status tab is open.
+        page->setActiveTab(tab);
+        QApplication::processEvents();
+        DataGrid *grid = page->grid(tab);
+        const int section = grid->sectionOfColumn(grid->columnIndex(QStringLiteral("ddh")));
+        QVERIFY2(section >= 0, qPrintable(grid->objectName()));
+        QTableView *view = grid->view();
+        // The text and the room the style keeps on each side of a cell's text.
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view);
+        const int needed = view->fontMetrics().horizontalAdvance(number) + 2 * (margin + 1);
+        QVERIFY2(view->columnWidth(section) >= needed,
+                 qPrintable(QStringLiteral("%1: %2 < %3")
+                                .arg(grid->objectName())
+                                .arg(view->columnWidth(section))
+                                .arg(needed)));
     }
 }
 

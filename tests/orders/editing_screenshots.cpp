@@ -78,6 +78,17 @@ int main(int argc, char *argv[])
     all->setCurrentColumn(all->columnIndex(QStringLiteral("hjje")));
     QTest::qWait(200);
     save(w.window(), folder, "list_numbers_whole.png");
+    // Item rows of an imported order with a 19-digit number: the "_2" rows told apart.
+    OrderRows::exec(w.db(), QStringLiteral("update tb_ddb set ddh='1261123000051234567' "
+                                           "where iid=11"));
+    OrderRows::exec(w.db(), QStringLiteral("update tb_ddb set ddh='1261123000051234567_2' "
+                                           "where iid=12"));
+    OrderRows::exec(w.db(), QStringLiteral("update tb_ddb set ddh='1261123000051234567_12' "
+                                           "where iid=13"));
+    w.requery();
+    all->setCurrentColumn(all->columnIndex(QStringLiteral("ddh")));
+    QTest::qWait(200);
+    save(w.window(), folder, "list_order_numbers_whole.png");
 
     w.window()->showPage(MainWindow::Page::OrderList);
     w.setView(true);

@@ -259,6 +259,30 @@ QStringList paipaiCells(const QMap<int, QString> &cells)
     return row;
 }
 
+// A PaiPai deal row laid out as the import reads it, the given cells over plain ones.
+QStringList paipaiDeal(const QMap<int, QString> &cells)
+{
+    QMap<int, QString> deal = {
+        {1, QStringLiteral("'8800000001'")},
+        {2, QStringLiteral("买家已付款，等待卖家发货")},
+        {3, QStringLiteral("10001")},
+        {4, QStringLiteral("小明")},
+        {5, QStringLiteral("商品")},
+        {7, QStringLiteral("10")},
+        {8, QStringLiteral("1")},
+        {9, QStringLiteral("10")},
+        {11, QStringLiteral("5")},
+        {13, QStringLiteral("15")},
+        {15, QStringLiteral("王小明")},
+        {16, QStringLiteral("广东省")},
+        {17, QStringLiteral("深圳市 南山区 科技园")},
+        {22, QStringLiteral("快递")},
+        {24, QStringLiteral("2011-05-25 12:00:00")},
+    };
+    deal.insert(cells);
+    return paipaiCells(deal);
+}
+
 ImportReading readSheet(const Spreadsheet &sheet, Marketplace marketplace)
 {
     return ImportMapping::read(sheet, marketplace, shop, today, QStringLiteral("f.csv"));
@@ -495,7 +519,7 @@ private Q_SLOTS:
         QVERIFY(reading.refused.isEmpty());
     }
 
-    // The header must hold, at their places and trimmed, the titles of the columns read.
+    // A Taobao header must hold, at their places and trimmed, the titles of the columns read.
     void headerIsCheckedByName_data()
     {
         QTest::addColumn<int>("window"); // Marketplace
@@ -506,32 +530,21 @@ private Q_SLOTS:
             header[cell - 1] = title;
             return header;
         };
-        const int taobao = int(Marketplace::Taobao), paipai = int(Marketplace::PaiPai);
-        QTest::newRow("Taobao export, Taobao window") << taobao << taobaoHeader() << QStringList();
-        QTest::newRow("PaiPai export, PaiPai window") << paipai << paipaiHeader() << QStringList();
+        const int taobao = int(Marketplace::Taobao);
         QStringList padded;
-        for (const QString &title : paipaiHeader())
+        for (const QString &title : taobaoHeader())
             padded << QStringLiteral("  ") + title + QStringLiteral("\t ");
-        QTest::newRow("titles with spaces around") << paipai << padded << QStringList();
+        QTest::newRow("titles with spaces around") << taobao << padded << QStringList();
+        QTest::newRow("Taobao export, Taobao window") << taobao << taobaoHeader() << QStringList();
         QTest::newRow("PaiPai export, Taobao window")
             << taobao << paipaiHeader()
             << QStringList{"买家会员名", "买家应付货款", "买家应付邮费", "总金额",   "订单状态",
                            "买家留言",   "收货人姓名",   "收货地址",     "运送方式", "联系电话",
                            "联系手机",   "订单付款时间", "宝贝标题",     "物流单号", "物流公司",
                            "订单备注",   "宝贝总数量"};
-        QTest::newRow("Taobao export, PaiPai window")
-            << paipai << taobaoHeader()
-            << QStringList{"订单状态",   "买家QQ号", "买家昵称", "商品名称",   "商品单价",
-                           "购买数量",   "商品总价", "运费",     "订单总金额", "买家留言",
-                           "收货人姓名", "收货省份", "收货地址", "邮政编码",   "手机",
-                           "电话",       "物流方式", "下单时间", "物流公司",   "物流单号",
-                           "卖家备注"};
         QTest::newRow("one Taobao title renamed")
             << taobao << renamed(taobaoHeader(), 20, QStringLiteral("商品标题"))
             << QStringList{"宝贝标题"};
-        QTest::newRow("one PaiPai title renamed")
-            << paipai << renamed(paipaiHeader(), 22, QStringLiteral("配送方式"))
-            << QStringList{"物流方式"};
         QStringList swapped = taobaoHeader();
         swapped.swapItemsAt(15, 16);
         QTest::newRow("two titles swapped")
@@ -563,20 +576,14 @@ private Q_SLOTS:
 
         // With a data row under it: refused before any row is mapped, or read.
         Spreadsheet sheet;
-        sheet.rows << header
-                   << (marketplace == Marketplace::Taobao
-                           ? taobaoCells({})
-                           : paipaiCells({{1, QStringLiteral("'1'")}, {3, QStringLiteral("q")}}));
+        sheet.rows << header << taobaoCells({});
         try {
             const ImportReading reading = readSheet(sheet, marketplace);
             QVERIFY2(missing.isEmpty(), "a header without the titles was read");
             QCOMPARE(reading.rows.size(), 1);
         } catch (const ImportFormatError &error) {
             QVERIFY2(!missing.isEmpty(), qPrintable(error.message()));
-            QVERIFY(error.message().startsWith(QStringLiteral("文件“f.csv”不是%1订单导出文件")
-                                                   .arg(marketplace == Marketplace::Taobao
-                                                            ? QStringLiteral("淘宝")
-                                                            : QStringLiteral("拍拍"))));
+            QVERIFY(error.message().startsWith(QStringLiteral("文件“f.csv”不是淘宝订单导出文件")));
             for (const QString &title : missing)
                 QVERIFY2(error.message().contains(QStringLiteral("“%1”").arg(title)),
                          qPrintable(error.message()));
@@ -598,6 +605,95 @@ private Q_SLOTS:
         // A header alone of the right kind reads as no rows; an empty sheet as nothing.
         QVERIFY(readSheet(sheetOf(Marketplace::PaiPai, {}), Marketplace::PaiPai).rows.isEmpty());
         QVERIFY(readSheet(Spreadsheet(), Marketplace::Taobao).rows.isEmpty());
+    }
+
+    // PaiPai's titles are not known: a file is refused only when it is plainly another one
+    // (Taobao's titles, too few cells, a first deal row whose cells hold no deal).
+    void paipaiFileIsJudgedByItsCells_data()
+    {
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QString>("refusal"); // empty: read
+
+        QStringList worded; // the layout's cells under other titles than any chosen here
+        for (int c = 1; c <= 30; ++c)
+            worded << QStringLiteral("字段%1").arg(c);
+        QStringList wider = worded;
+        wider << QStringLiteral("备用1") << QStringLiteral("备用2") << QString();
+        QStringList taobaoRow = taobaoCells({{1, QStringLiteral("123456789012345678")},
+                                             {8, QStringLiteral("0")},
+                                             {13, QStringLiteral("李四")}});
+        taobaoRow.resize(30);
+
+        QTest::newRow("other titles") << worded << QList<QStringList>{paipaiDeal({})} << "";
+        QTest::newRow("more cells than read") << wider << QList<QStringList>{paipaiDeal({})} << "";
+        QTest::newRow("titles of an earlier choice")
+            << paipaiHeader() << QList<QStringList>{paipaiDeal({})} << "";
+        QTest::newRow("number with letters and dashes")
+            << worded
+            << QList<QStringList>{paipaiDeal({{1, QStringLiteral("\tD1000-20121119-77\t")},
+                                              {24, QStringLiteral("2011/5/25")}})}
+            << "";
+        QTest::newRow("item row before the first deal")
+            << worded
+            << QList<QStringList>{paipaiCells({{5, QStringLiteral("孤单的商品")}}), paipaiDeal({})}
+            << "";
+        QTest::newRow("a later deal with bad cells is defaulted")
+            << worded
+            << QList<QStringList>{paipaiDeal({}), paipaiDeal({{1, QStringLiteral("'8800000002'")},
+                                                              {13, QStringLiteral("五元")},
+                                                              {24, QStringLiteral("坏日期")}})}
+            << "";
+
+        QTest::newRow("Taobao export") << taobaoHeader() << QList<QStringList>{taobaoCells({})}
+                                       << "它的标题行是淘宝订单导出文件的标题。";
+        QTest::newRow("Taobao export, titles trimmed and reworded in part") << [] {
+            QStringList header = taobaoHeader();
+            header[1] = QStringLiteral("买家");
+            header[19] = QStringLiteral("商品标题");
+            header.resize(30);
+            return header;
+        }() << QList<QStringList>{taobaoCells({})} << "它的标题行是淘宝订单导出文件的标题。";
+        QTest::newRow("too few cells") << worded.mid(0, 25) << QList<QStringList>{paipaiDeal({})}
+                                       << "标题行只有25列，拍拍订单导出文件至少有30列。";
+        QTest::newRow("Taobao cells under other titles")
+            << worded << QList<QStringList>{taobaoRow}
+            << "第2行不像拍拍订单：第13列“李四”不是数字、第24列“”不是日期。";
+        QTest::newRow("deal number of words")
+            << worded << QList<QStringList>{paipaiDeal({{1, QStringLiteral("'王小明'")}})}
+            << "第2行不像拍拍订单：第1列“'王小明'”不是订单编号。";
+        QTest::newRow("amounts that are no numbers")
+            << worded
+            << QList<QStringList>{paipaiDeal(
+                   {{7, QStringLiteral("红色")}, {8, QString()}, {13, QStringLiteral("已付款")}})}
+            << "第2行不像拍拍订单：第7列“红色”不是数字、第8列“”不是数字、第13列“已付款”不是数字。";
+        QTest::newRow("date cell holds no date")
+            << worded
+            << QList<QStringList>{paipaiCells({{5, QStringLiteral("孤单的商品")}}),
+                                  paipaiDeal({{24, QStringLiteral("顺丰快递")}})}
+            << "第3行不像拍拍订单：第24列“顺丰快递”不是日期。";
+    }
+
+    void paipaiFileIsJudgedByItsCells()
+    {
+        QFETCH(QStringList, header);
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QString, refusal);
+        Spreadsheet sheet;
+        sheet.rows << header << rows;
+        try {
+            const ImportReading reading = readSheet(sheet, Marketplace::PaiPai);
+            QVERIFY2(refusal.isEmpty(), "read");
+            QVERIFY(!reading.rows.isEmpty());
+            const ImportRow &deal = reading.rows.first();
+            QVERIFY(!deal.ddh.isEmpty());
+            QCOMPARE(deal.dcjrq, QDate(2011, 5, 25));
+            QCOMPARE(deal.hjje, 15.0);
+            QVERIFY(!deal.error);
+        } catch (const ImportFormatError &error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("文件“f.csv”不是拍拍订单导出文件，没有导入。") + refusal);
+        }
     }
 
     void paipaiDealWithTwoItems()
@@ -1159,10 +1255,9 @@ private Q_SLOTS:
         });
         answer.start(20);
         window.readFile(path);
-        QVERIFY2(seen.startsWith(QStringLiteral("提示/文件“%1”不是拍拍订单导出文件，没有导入。"
-                                                "标题行缺少：“订单状态”（第2列）、")
-                                     .arg(path)),
-                 qPrintable(seen));
+        QCOMPARE(seen, QStringLiteral("提示/文件“%1”不是拍拍订单导出文件，没有导入。"
+                                      "它的标题行是淘宝订单导出文件的标题。")
+                           .arg(path));
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 0);
     }
 
@@ -1187,6 +1282,50 @@ private Q_SLOTS:
         window.clearLog();
         QVERIFY(window.messageBox()->toPlainText().isEmpty());
     }
+    // Files in both directions through the PaiPai window: a PaiPai export worded differently
+    // from any titles chosen here is read; the Taobao export fixture is refused.
+    void paipaiWindowJudgesFixtures()
+    {
+        ScriptedPrompter *prompter = m_fixture->prompter();
+        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
+        window.FormShow();
+        const QString deals = QFINDTESTDATA("fixtures/paipai_deals.csv");
+        QVERIFY(!deals.isEmpty());
+        prompter->forget();
+        prompter->answerPath(deals);
+        window.chooseAndReadFile();
+        QCOMPARE(prompter->texts(ScriptedPrompter::Shown::Notice), QStringList());
+        QCOMPARE(window.countText(), QStringLiteral("4"));
+        const RawSql::Result staged = RawSql::run(
+            db(),
+            QStringLiteral("select ddh, tbyhm, hjje, kdfy, ddzt, dcjrq, sfsq from tb_ddexcelb "
+                           "order by iid"));
+        QCOMPARE(staged.rows.size(), 4);
+        QStringList numbers;
+        for (int r = 0; r < 4; ++r)
+            numbers << staged.value(r, QStringLiteral("ddh")).toString();
+        QCOMPARE(numbers,
+                 (QStringList{"1000123456-20121119-77001", "1000123456-20121119-77001_2",
+                              "1000123456-20121119-77001_3", "1000123457-20121119-77002"}));
+        QCOMPARE(staged.value(0, QStringLiteral("tbyhm")).toString(), QStringLiteral("10001_小明"));
+        QCOMPARE(staged.value(0, QStringLiteral("hjje")).toDouble(), 100.0);
+        QCOMPARE(staged.value(0, QStringLiteral("sfsq")).toString(), QStringLiteral("深圳市"));
+        QCOMPARE(staged.value(3, QStringLiteral("kdfy")).toDouble(), 0.0);
+        QCOMPARE(staged.value(3, QStringLiteral("ddzt")).toString(),
+                 QStringLiteral("卖家已发货，等待买家确认"));
+        QVERIFY(window.messageBox()->toPlainText().isEmpty());
+
+        prompter->forget();
+        prompter->answerPath(QFINDTESTDATA("fixtures/taobao_orders.xls"));
+        window.chooseAndReadFile();
+        const QStringList notices = prompter->texts(ScriptedPrompter::Shown::Notice);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().endsWith(QStringLiteral(
+                     "不是拍拍订单导出文件，没有导入。它的标题行是淘宝订单导出文件的标题。")),
+                 qPrintable(notices.first()));
+        QCOMPARE(window.countText(), QStringLiteral("4"));
+    }
+
     void paipaiWindowLogsARefusedItem()
     {
         exec(QStringLiteral("create trigger refuse before insert on tb_ddexcelb "
@@ -1198,6 +1337,8 @@ private Q_SLOTS:
                               {3, QStringLiteral("10001")},
                               {4, QStringLiteral("小明")},
                               {5, QStringLiteral("套装")},
+                              {7, QStringLiteral("50")},
+                              {8, QStringLiteral("1")},
                               {13, QStringLiteral("50")},
                               {11, QStringLiteral("6")},
                               {24, QStringLiteral("2011-05-25 12:00:00")}})

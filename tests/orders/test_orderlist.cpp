@@ -49,6 +49,7 @@ class TestOrderList : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void controlTabLeavesTheGrid();
     void tabsAndViews_data();
     void tabsAndViews();
     void tabChangeNeedsEnteredFlagAndUser();
@@ -891,6 +892,89 @@ void TestOrderList::amountKeys()
     QCOMPARE(postcode->text(), QStringLiteral("310"));
     QCOMPARE(QApplication::focusWidget(), postcode);
     QCOMPARE(beeps, 4);
+}
+
+namespace {
+
+// The named control that holds the focus: the widget itself, or the grid, combo box or tab
+// widget it is part of.
+QString focusName()
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (QWidget *w = focus; w; w = w->parentWidget()) {
+        if (qobject_cast<DataGrid *>(w))
+            return w->objectName();
+    }
+    for (QWidget *w = focus; w; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    }
+    return QString();
+}
+
+} // namespace
+
+void TestOrderList::controlTabLeavesTheGrid()
+{
+    MainWindow *window = m_fixture->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->refreshOrders();
+    DataGrid *grid = page()->grid(StatusTab::All);
+    QTableView *view = grid->view();
+    QVERIFY(view->model()->rowCount() > 1);
+    view->setFocus(Qt::TabFocusReason);
+    view->setCurrentIndex(view->model()->index(0, grid->sectionOfColumn(3)));
+
+    // Tab walks the cells, as in Qt's item views.
+    QTest::keyClick(view, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), view);
+    QCOMPARE(view->currentIndex().row(), 0);
+    QCOMPARE(grid->columnOfSection(view->currentIndex().column()), 4);
+
+    // Ctrl+Tab leaves for the next control, Shift+Tab there comes back; Ctrl+Shift+Tab leaves
+    // for the control before.
+    QTest::keyClick(view, Qt::Key_Tab, Qt::ControlModifier);
+    QWidget *next = QApplication::focusWidget();
+    QVERIFY(next);
+    QVERIFY2(!grid->isAncestorOf(next), qPrintable(focusName()));
+    QTest::keyClick(next, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget *before = QApplication::focusWidget();
+    QVERIFY2(before && !grid->isAncestorOf(before), qPrintable(focusName()));
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), view);
+    // Also from a cell being edited: the typing is kept, the grid left.
+    view->setCurrentIndex(view->model()->index(0, grid->sectionOfColumn(3)));
+    QTest::keyClick(view, Qt::Key_X);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != view && view->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->isAncestorOf(QApplication::focusWidget()), 2000);
+    QCOMPARE(QApplication::focusWidget(), next);
+    QCOMPARE(view->model()->index(0, grid->sectionOfColumn(3)).data().toString(),
+             QStringLiteral("x"));
+
+    // Tab and Ctrl+Tab from there reach every control of the query tab, in reading order
+    // (a picker button beside its focused box), and come back to the grid.
+    view->setFocus(Qt::TabFocusReason);
+    QStringList met;
+    for (int i = 0; i < 300; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        const bool inGrid = focus && qobject_cast<QTableView *>(focus);
+        QTest::keyClick(focus, Qt::Key_Tab, inGrid ? Qt::ControlModifier : Qt::NoModifier);
+        met << focusName();
+        if (QApplication::focusWidget() == view)
+            break;
+    }
+    QVERIFY2(met.last() == QStringLiteral("DBGridEh1"), qPrintable(met.join(QLatin1Char(' '))));
+    const QStringList queryRow = {"editrq1",  "BitBtn7",        "editrq2",       "BitBtn8",
+                                  "rrrq1",    "cbxz2",          "editdp",        "editspmc",
+                                  "BitBtn10", "spSkinButton16", "spSkinButton25"};
+    qsizetype from = met.indexOf(queryRow.first());
+    QVERIFY2(from >= 0, qPrintable(met.join(QLatin1Char(' '))));
+    QCOMPARE(met.mid(from, queryRow.size()), queryRow);
 }
 
 QTEST_MAIN(TestOrderList)

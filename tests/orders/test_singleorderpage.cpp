@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -419,26 +421,64 @@ void TestSingleOrderPage::enterChainAndPickers()
     QCOMPARE(p()->modelBox()->text(), QStringLiteral("XL"));
 }
 
+namespace {
+
+// The control a seller sees holding the focus: the focus widget or the named control it is
+// part of (the edit of a combo box, the bar of a tab widget).
+QString focusName()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    }
+    return QString();
+}
+
+// The focus names met by `presses` real key presses, from the control holding the focus.
+QStringList walk(int presses, Qt::KeyboardModifiers modifiers = {})
+{
+    QStringList names{focusName()};
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        names << focusName();
+    }
+    return names;
+}
+
+} // namespace
+
 void TestSingleOrderPage::tabOrder()
 {
-    // Tab keeps the order the page has always had, the numbered boxes of both panels in a row.
+    // Tab follows the page as it reads: the button bar, the page's tabs, the receiver boxes
+    // down the left, the goods down the right; a picker is a stop while its box has the focus.
+    m_w->current(4);
     m_w->window()->showPage(MainWindow::Page::SingleOrder);
     m_w->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_w->window()));
-    const QList<QPair<QWidget *, QWidget *>> steps = {
-        {p()->orderNumberBox(), p()->paidDateBox()}, {p()->phoneBox(), p()->provinceBox()},
-        {p()->districtBox(), p()->productBox()},     {p()->soldByShopBox(), p()->addressBox()},
-        {p()->sellerNoteBox(), p()->discountBox()},  {p()->quantityBox(), p()->courierCostBox()},
-    };
-    for (const auto &[from, to] : steps) {
-        from->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), to);
+    QStringList expected;
+    for (const char *button : {"CmdButton19", "spSkinButton2", "spSkinButton3", "spSkinButton5",
+                               "spSkinButton6", "spSkinButton7", "spSkinButton8"}) {
+        if (p()->button(button)->isEnabled())
+            expected << QString::fromLatin1(button);
     }
-    // A date box's picker button is next while the box has the focus.
-    p()->capturedDateBox()->setFocus();
-    QTest::keyClick(p()->capturedDateBox(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), p()->button("BitBtn5"));
+    expected.prepend(QStringLiteral("cbkd"));
+    expected << QStringList{"pagecontrol2", "editdd",    "eedit2",    "BitBtn3",   "ComboBox1",
+                            "eedit3",       "sedit1",    "sedit2",    "sedit3",    "sedit4",
+                            "smemo1",       "sedit5",    "sedit6",    "sedit7",    "sdate1",
+                            "BitBtn5",      "sdate2",    "BitBtn6",   "smemo2",    "smemo3",
+                            "sedit8",       "BitBtn4",   "seditzzk",  "sedithjje", "ComboBox2",
+                            "ComboBox3",    "seditxsdj", "seditgmsl", "sedit9",    "seditkdcb",
+                            "seditkdfy",    "ComboBox5", "ComboBox6", "ComboBox7", "sedit10",
+                            "seditcpcb",    "sEdit11"};
+    p()->defaultCourierBox()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(walk(int(expected.size()) - 1), expected);
+    // Shift+Tab walks it back, pickers again only beside their focused box.
+    QStringList back = walk(int(expected.size()) - 1, Qt::ShiftModifier);
+    std::reverse(back.begin(), back.end());
+    QStringList withoutPickers = expected;
+    withoutPickers.removeIf([](const QString &name) { return name.startsWith(u"BitBtn"); });
+    back.removeIf([](const QString &name) { return name.startsWith(u"BitBtn"); });
+    QCOMPARE(back.mid(back.size() - withoutPickers.size()), withoutPickers);
 }
 
 void TestSingleOrderPage::tabClickLoadsThePage()

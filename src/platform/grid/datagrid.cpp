@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPolygonF>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -202,7 +204,8 @@ struct DataGrid::Private {
                 header->moveSection(from, target);
             ++target;
             header->setSectionHidden(s, !columns.at(i).visible);
-            header->resizeSection(s, qMax(0, columns.at(i).width));
+            header->resizeSection(
+                s, qMax(0, qMax(columns.at(i).width, widthShowing(columns.at(i).widest))));
         }
         view->releaseGeometries();
         applying = false;
@@ -210,6 +213,25 @@ struct DataGrid::Private {
         updateFilterEdits();
         header->titlesChanged();
         footersChanged();
+    }
+
+    // The section width that shows `text` whole in a cell: the size the style gives a cell
+    // of that text in the view's font (its text margins and any padding), the grid line
+    // included.
+    int widthShowing(const QString &text) const
+    {
+        if (text.isEmpty())
+            return 0;
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        option.fontMetrics = view->fontMetrics();
+        option.text = text;
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.textElideMode = Qt::ElideNone;
+        const QSize cell =
+            view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view);
+        return cell.width() + (view->showGrid() ? 1 : 0);
     }
 
     // Screen readers read a column's title from the model: the grid's caption, not the field
@@ -1220,6 +1242,17 @@ bool DataGrid::isCheckColumn(int index) const
     DataSet *set = dataSet();
     const int s = sectionOfColumn(index);
     return set && s >= 0 && s < set->fieldCount() && set->fieldKind(s) == FieldKind::Bool;
+}
+
+void DataGrid::fitWidestValues()
+{
+    if (!d->view)
+        return;
+    for (int i = 0; i < d->columns.size(); ++i) {
+        const int section = d->sectionOfColumn.value(i, -1);
+        if (section >= 0 && !d->columns.at(i).widest.isEmpty())
+            widenSection(section, d->widthShowing(d->columns.at(i).widest));
+    }
 }
 
 void DataGrid::widenSection(int modelColumn, int width)

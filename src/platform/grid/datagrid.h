@@ -46,6 +46,9 @@ public:
         int dropDownRows = 7;    // rows and width of a drop-down list opened from the column
         int dropDownWidth = 0;   // 0: as wide as the column
         QList<Footer> footers;   // footer row i shows footers[i]
+        // The longest value the column must show whole: it is at least as wide as that value
+        // needs in the grid's font of the moment, whatever its width says.
+        QString widest;
 
         // The usual design entry: field, title, width and visibility; the rest as default.
         static Column of(const QString &field, const QString &title, int width,
@@ -167,6 +170,9 @@ public:
     // A shown section too narrow for a number it shows widens to `width` once the paint in
     // hand is over; the section keeps its width when it is wide enough already.
     void widenSection(int modelColumn, int width);
+    // The columns with a widest value widen to show it in the view's font (after a font or
+    // style change).
+    void fitWidestValues();
 
 Q_SIGNALS:
     void editButtonClicked(const QString &field);

@@ -23,6 +23,8 @@ public:
     static QRect editButtonRect(const QRect &cell);
 
 protected:
+    // Ctrl+Tab in a cell's editor keeps the value and leaves the grid, as it does outside one.
+    bool eventFilter(QObject *object, QEvent *event) override;
     // A selected row keeps its own text colour: the selection shows as a background only.
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 

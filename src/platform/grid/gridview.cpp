@@ -69,6 +69,11 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
 
 bool GridView::event(QEvent *event)
 {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        const bool done = QTableView::event(event);
+        m_grid->fitWidestValues();
+        return done;
+    }
     if (event->type() != QEvent::Show || !m_keepSidewaysOnShow)
         return QTableView::event(event);
     m_keepSidewaysOnShow = false;
@@ -81,6 +86,17 @@ bool GridView::event(QEvent *event)
 
 void GridView::keyPressEvent(QKeyEvent *event)
 {
+    // Tab walks the cells; Ctrl+Tab (with Shift: backwards) leaves the grid for the next
+    // control, as in Qt's item views.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        (event->modifiers() & Qt::ControlModifier)) {
+        const bool forward =
+            event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        // The widget's own chain walk: the item view's would walk the cells.
+        QWidget::focusNextPrevChild(forward);
+        event->accept();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & Qt::ControlModifier) &&
         m_grid->hasEditButton(m_grid->currentField())) {
