@@ -556,12 +556,14 @@ private Q_SLOTS:
                 ds->setSqlFilter(filter, {{QStringLiteral("least"), 1}});
         }
         QVERIFY(paged.isPaged());
+        paged.fetchAll(); // every row, and the sums, are read on demand
         QCOMPARE(paged.rowCount(), memory.rowCount());
         QVERIFY(paged.rowCount() > 0);
         const int price = paged.fieldIndex(QStringLiteral("xsdj"));
         qint64 units = 0;
         for (int row = 0; row < memory.rowCount(); ++row)
             units += std::llround(memory.value(row, price).toDouble() * 10000);
+        paged.readTotals({QStringLiteral("xsdj")});
         QCOMPARE(paged.total(price, DataSet::Total::Units).toLongLong(), units);
         QVERIFY(paged.locate(QStringLiteral("ddh"),
                              memory.value(memory.rowCount() - 1, QStringLiteral("ddh"))));
