@@ -44,17 +44,17 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "gridexport.h"
 #include "gridvalues.h"
 #include "intervals.h"
 #include "mainwindow.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderlistquery.h"
 #include "processfigures.h"
+#include "programsettings.h"
 #include "prompter.h"
 #include "query.h"
 #include "waitwindow.h"
@@ -288,12 +288,12 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nvprint"));
     Intervals::current().startupOneShot = 3600000;
-    TGlobal global(TGlobal::Program::Main);
-    Tdbhouse dbhouse;
-    MainWindow window(dbhouse, global);
-    OrderListController orderList(window, dbhouse);
+    ProgramSettings global(ProgramSettings::Program::Main);
+    OrderDataModule dataModule;
+    MainWindow window(dataModule, global);
+    OrderListController orderList(window, dataModule);
     const double emptyKb = double(ProcessFigures::residentKilobytes());
-    if (!window.FormCreate())
+    if (!window.openDatabaseAndList())
         return 1;
     window.show();
     QApplication::processEvents();
@@ -306,13 +306,13 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     for (const bool merge : {false, true}) {
         page->modeButton()->setText(merge ? QStringLiteral("详细模式")
                                           : QStringLiteral("合并模式"));
-        const RefreshRuns runs = measureRefresh(5, window, page, dbhouse.qalldd());
+        const RefreshRuns runs = measureRefresh(5, window, page, dataModule.orderList());
         if (!merge) {
             detail = runs;
-            detailRows = dbhouse.qalldd()->rowCount();
+            detailRows = dataModule.orderList()->rowCount();
         } else {
             const std::string what = QStringLiteral("common query, merge view, tab 全部, %1 rows")
-                                         .arg(dbhouse.qalldd()->rowCount())
+                                         .arg(dataModule.orderList()->rowCount())
                                          .toStdString();
             print(what + ", first screen", runs.firstScreen);
             print(what + ", all rows, count, footers", runs.allIn);
@@ -320,17 +320,17 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     }
     page->modeButton()->setText(QStringLiteral("合并模式"));
     page->setActiveTab(StatusTab::NotPrinted);
-    const RefreshRuns notPrinted = measureRefresh(5, window, page, dbhouse.qalldd());
+    const RefreshRuns notPrinted = measureRefresh(5, window, page, dataModule.orderList());
     const std::string notPrintedWhat =
         QStringLiteral("common query, detail view, tab 未打印, %1 rows")
-            .arg(dbhouse.qalldd()->rowCount())
+            .arg(dataModule.orderList()->rowCount())
             .toStdString();
     print(notPrintedWhat + ", first screen", notPrinted.firstScreen);
     print(notPrintedWhat + ", all rows, count, footers", notPrinted.allIn);
 
     // Floors: bare SQLite doing the same reads, the keys of the list in order and one page of
     // rows, over the same two-year range.
-    sqlite3 *bare = BareSqlite::open(dbhouse.database().path().toStdString());
+    sqlite3 *bare = BareSqlite::open(dataModule.database().path().toStdString());
     const std::string from = dateText(Clock::today().addDays(-730)) + " 00:00:00";
     const std::string to = dateText(Clock::today()) + " 00:00:00";
     const std::string where = " from tb_ddb where sjcjrq>= ?1 and sjcjrq<= ?2";
@@ -379,8 +379,8 @@ int measureQueries(int argc, char *argv[], const QString &folder)
             "bare: all keys in order, the first page of rows, the three sums", floorQuery);
 
     // A title click on the buyer column: pinyin order, in SQL.
-    DataSetModel *model = dbhouse.qalldd_s();
-    const int buyer = dbhouse.qalldd()->fieldIndex(QStringLiteral("tbyhm"));
+    DataSetModel *model = dataModule.orderListSource();
+    const int buyer = dataModule.orderList()->fieldIndex(QStringLiteral("tbyhm"));
     const Runs sorted = measure(
         3, [&] { model->sort(buyer, Qt::AscendingOrder); }, [&] { window.refreshOrders(); });
     const Runs floorSorted = measure(3, [&] {
@@ -391,7 +391,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
             "bare: keys by the same ICU sort key, first page", floorSorted, 1000);
 
     // The jump to the last row, as Ctrl+End makes it.
-    DataSet *orders = dbhouse.qalldd();
+    DataSet *orders = dataModule.orderList();
     const Runs last = measure(
         5, [&] { orders->last(); },
         [&] {
@@ -446,7 +446,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         }
         grid->setCurrentColumn(grid->columnIndex(rightmost));
         // Named by the rows of the table, which the list's date range holds nearly all of.
-        const QString size = rowsLabel(tableRows(dbhouse.database().path()));
+        const QString size = rowsLabel(tableRows(dataModule.database().path()));
         const auto shoot = [&](const QString &name) {
             grid->view()->scrollTo(
                 grid->view()->model()->index(orders->currentRow(), orders->fieldIndex(rightmost)));

@@ -183,9 +183,9 @@ bool append(const Rows &source, const Connection &destination, const QString &ta
 
 namespace {
 
-class TFrmgauge : public QWidget {
+class CopyProgressWindow : public QWidget {
 public:
-    TFrmgauge()
+    CopyProgressWindow()
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
           m_gauge(new QProgressBar(this))
     {
@@ -234,7 +234,7 @@ void RunBatchCopy(const DataSet &source, const Connection &destination, const QS
     static JobGuard running(nullptr, QStringLiteral("提示"),
                             QStringLiteral("上一次数据复制还没有完成，请稍候再试。"));
     running.run([&] {
-        TFrmgauge gauge;
+        CopyProgressWindow gauge;
         const BatchCopy::Rows rows =
             BatchCopy::Rows::of(source, appendMode ? qMax(0, source.currentRow()) : 0);
         explainFailure(

@@ -15,7 +15,6 @@
 
 #include "databaseerror.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "eventloopticks.h"
 #include "gbkbytes.h"
 #include "handlerguard.h"
@@ -24,6 +23,7 @@
 #include "intervals.h"
 #include "mainwindowfixture.h"
 #include "messageboxprompter.h"
+#include "orderdatamodule.h"
 #include "orderimportwindow.h"
 #include "orderrows.h"
 #include "query.h"
@@ -828,8 +828,8 @@ private Q_SLOTS:
         m_fixture = new MainWindowFixture(today);
         m_fixture->openDatabase();
         ScriptedPrompter *prompter = m_fixture->prompter();
-        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dbhouse(), shop);
-        window.FormShow();
+        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dataModule(), shop);
+        window.prepareOnFirstShow();
         prompter->answerPath(
             write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n")))));
         window.chooseAndReadFile();
@@ -871,7 +871,7 @@ private Q_SLOTS:
         QFETCH(bool, copy);
         Intervals::current().databaseBusy = TestWaits::eventMs;
         ScriptedPrompter *prompter = m_fixture->prompter();
-        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dbhouse(), shop);
+        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dataModule(), shop);
         window.show();
         const QString file =
             write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n"))));
@@ -927,9 +927,9 @@ private Q_SLOTS:
     void windowReadsCopiesAndReloads()
     {
         ScriptedPrompter *prompter = m_fixture->prompter();
-        Tdbhouse &dbhouse = *m_fixture->dbhouse();
-        OrderImportWindow window(Marketplace::Taobao, dbhouse, shop);
-        window.FormShow();
+        OrderDataModule &dataModule = *m_fixture->dataModule();
+        OrderImportWindow window(Marketplace::Taobao, dataModule, shop);
+        window.prepareOnFirstShow();
         QCOMPARE(window.shopBox()->currentText(), shop);
         QCOMPARE(window.countText(), QStringLiteral("0"));
 
@@ -1006,7 +1006,7 @@ private Q_SLOTS:
                               QStringLiteral("数据导入成功！")}));
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 0);
         QCOMPARE(window.countText(), QString());
-        DataSet *list = dbhouse.qalldd();
+        DataSet *list = dataModule.orderList();
         QVERIFY(list->isOpen());
         QCOMPARE(list->rowCount(), 4); // the row from 31 days ago is not listed
         QCOMPARE(list->text(QStringLiteral("mcdp")), shop);
@@ -1016,8 +1016,8 @@ private Q_SLOTS:
         again.ddh = QStringLiteral("L1");
         again.sjcjrq = again.dcjrq = today;
         ImportStore(db()).stage({again}, Marketplace::Taobao);
-        OrderImportWindow paipai(Marketplace::PaiPai, dbhouse, shop);
-        paipai.FormShow();
+        OrderImportWindow paipai(Marketplace::PaiPai, dataModule, shop);
+        paipai.prepareOnFirstShow();
         QCOMPARE(paipai.countText(), QStringLiteral("1"));
         prompter->answer(true);
         paipai.clearStaged();
@@ -1069,9 +1069,9 @@ private Q_SLOTS:
         staged.sjcjrq = staged.dcjrq = today;
         ImportStore(db()).stage({staged}, Marketplace::Taobao);
 
-        OrderImportWindow importWindow(Marketplace(window), *m_fixture->dbhouse(), shop);
+        OrderImportWindow importWindow(Marketplace(window), *m_fixture->dataModule(), shop);
         importWindow.setSpreadsheetLimits({4096, 1024, 4096});
-        importWindow.FormShow();
+        importWindow.prepareOnFirstShow();
         importWindow.messageBox()->setPlainText(QStringLiteral("上次的日志"));
         const QString path = write(name, bytes);
         prompter->forget();
@@ -1099,8 +1099,8 @@ private Q_SLOTS:
             ScriptedPrompter *scripted;
             ~Restore() { Prompter::install(scripted); }
         } restore{m_fixture->prompter()};
-        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
-        window.FormShow();
+        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dataModule(), shop);
+        window.prepareOnFirstShow();
         const QString path =
             write(QStringLiteral("taobao.csv"),
                   gbkBytes(taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n") +
@@ -1126,7 +1126,7 @@ private Q_SLOTS:
     void windowLogExport()
     {
         ScriptedPrompter *prompter = m_fixture->prompter();
-        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
+        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dataModule(), shop);
         prompter->answerPath(QString());
         window.exportLogText();
         prompter->answerPath(m_dir.filePath(QStringLiteral("log")));
@@ -1164,8 +1164,8 @@ private Q_SLOTS:
         lines << paipaiCells({{5, QStringLiteral("裤子")}, {9, QStringLiteral("30")}})
                      .join(QLatin1Char(','));
         ScriptedPrompter *prompter = m_fixture->prompter();
-        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
-        window.FormShow();
+        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dataModule(), shop);
+        window.prepareOnFirstShow();
         prompter->answerPath(
             write(QStringLiteral("paipai.csv"), gbkBytes(lines.join(QStringLiteral("\r\n")))));
         window.chooseAndReadFile();
