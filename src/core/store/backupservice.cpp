@@ -56,7 +56,8 @@ bool holdsWriteLock(const Connection &db)
 }
 
 // Copies source to target through a temporary file beside target that is synced and then
-// renamed over it; target stays as it was when anything fails.
+// renamed over it; target stays as it was when anything fails. The source is the snapshot that
+// SQLite wrote into tmp/, never the database file, whose locks a close here would drop.
 bool replaceFile(const QString &source, const QString &target)
 {
     QFile in(source);

@@ -56,6 +56,7 @@ QStringList statementsOf(const QString &script)
 
 QString resourceText(const QString &name)
 {
+    // A script built into the program (Qt resource), never the database file.
     QFile file(QStringLiteral(":/orderdb/") + name);
     if (!file.open(QIODevice::ReadOnly))
         throw DatabaseError(
