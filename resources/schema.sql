@@ -311,9 +311,10 @@ CREATE TABLE tb_hdb (
 -- index holds iid after tbyhm, so that list needs no sort), the date range of the order
 -- list, a waybill number (shipping), the couriers and provinces of the navigator trees
 -- (read from the index without a sort), a product and a shop's sender record by name.
--- The order list reads its keys from one index: the date range, the merge number it is
--- ordered by, the conditions of the status tabs and the amounts its footers add up, so a
--- list of a million orders is read without a look at the rows.
+-- The order list reads its keys from one index in its own order (merge number, iid), which
+-- also holds the date range, the conditions of the status tabs and the amounts its footers
+-- add up, so a list of a million orders is read a slice at a time without a sort and without
+-- a look at the rows (ix_ddb_order); ix_ddb_list holds the same for work by date range.
 -- A product name is listed once: its index is unique, NOCASE like the column.
 -- A file made before an index was added here gets it when it is opened; a unique one only
 -- once the file holds no two rows it would refuse (an older file may list a name twice).
@@ -324,6 +325,8 @@ CREATE INDEX ix_ddb_tbyhm ON tb_ddb (tbyhm);
 CREATE INDEX ix_ddb_sjcjrq ON tb_ddb (sjcjrq);
 CREATE INDEX ix_ddb_list ON tb_ddb (sjcjrq, hbxh, sfdy, sffk, sffh, sfthth, sfhf, sfth, ddzt,
     kdfy, gmsl, hjje);
+CREATE INDEX ix_ddb_order ON tb_ddb (hbxh, iid, sjcjrq, sfdy, sffk, sffh, sfthth, sfhf, sfth,
+    ddzt, kdfy, gmsl, hjje);
 CREATE INDEX ix_ddb_kddh ON tb_ddb (kddh);
 CREATE INDEX ix_ddb_kdmc ON tb_ddb (kdmc);
 CREATE INDEX ix_ddb_sfsf ON tb_ddb (sfsf);

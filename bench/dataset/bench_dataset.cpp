@@ -358,6 +358,7 @@ int main(int argc, char **argv)
                 fastest = wall;
                 openMemory = memory.report();
             }
+            ds.fetchAll();
             openRows = ds.rowCount();
         }
 

@@ -94,6 +94,7 @@ int main(int argc, char **argv)
         list.setSql(QString::fromLatin1(ListStatement));
         const Runs opened = measure(1, [&] { list.open(), list.value(0, 0); });
         print("open the paged list", opened);
+        list.fetchAll();
         std::printf("order list: %d rows, paged: %s\n", list.rowCount(),
                     list.isPaged() ? "yes" : "NO");
         sqlite3 *bare = BareSqlite::open(path.toStdString());
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
                 runs,
                 [&] {
                     SqlFilter::apply(list, ConditionFilter::parse(list, c.lines));
+                    list.fetchAll();
                     left = list.rowCount();
                     if (left > 0)
                         list.value(0, 0); // the first page, as the grid paints it

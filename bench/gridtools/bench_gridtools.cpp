@@ -350,6 +350,7 @@ int main(int argc, char **argv)
         BareSqlite::Cells cells;
         BareSqlite::readAll(query, cells);
     });
+    set.fetchAll();
     std::printf("order list of %d rows, %d columns, %d runs\n", set.rowCount(), set.fieldCount(),
                 runs);
     compare("open the list", opened, "read every cell bare", bareRead);
@@ -461,6 +462,7 @@ int main(int argc, char **argv)
                              ConditionFilter::parse(set, {QStringLiteral("kdmc like '%申%'"),
                                                           QStringLiteral("and kdfy > '20'"),
                                                           QStringLiteral("or sfrdz like '%99%'")}));
+            set.fetchAll();
             left = set.rowCount();
         },
         [&] { set.clearFilter(); });

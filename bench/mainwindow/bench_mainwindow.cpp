@@ -9,6 +9,13 @@
 // Then, in a process of its own, the common order-list query on the same rows, beside the
 // floor: the same rows read bare, every cell kept.
 //
+// The event loop's longest stall is timed by a timer every 5 ms that records how late it
+// fires: in the real program from the list's first paint to 20 s after its start (the
+// start's re-query, the rest of the list, its count and footers in that time), and in the
+// query process over each refresh, tab switch and 查询 until the rows, count and footers are
+// in. Its floor is the same timer on an idle event loop. The query process has the window and
+// the order list but not the program's other modules.
+//
 // Usage: bench_mainwindow [rows] [runs]   (offscreen unless QT_QPA_PLATFORM is set; 0 runs
 // only makes the database)
 
@@ -35,6 +42,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include "baresqlite.h"
@@ -128,11 +136,68 @@ void registerBareSortKey(sqlite3 *db)
                                &bareSortKey, nullptr, nullptr, nullptr);
 }
 
+// How late a 5 ms timer fires while work runs on the event loop: the longest stall the
+// window has in that time, work done straight in the caller included.
+class StallMeter : public QObject {
+public:
+    static constexpr int intervalMs = 5;
+
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(intervalMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] { note(); });
+    }
+
+    void start()
+    {
+        m_longest = 0;
+        m_last = BenchFigures::now();
+        m_timer.start();
+    }
+
+    double stop()
+    {
+        note(); // a stall still going on counts too
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    void note()
+    {
+        const double now = BenchFigures::now();
+        m_longest = std::max(m_longest, now - m_last - intervalMs);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    double m_last = 0;
+    double m_longest = 0;
+};
+
+// The floor of a stall: the same timer on an idle event loop for a second.
+BenchFigures::Runs idleStalls(int runs)
+{
+    BenchFigures::Runs stalls;
+    StallMeter meter;
+    for (int run = 0; run < runs; ++run) {
+        meter.start();
+        const double until = BenchFigures::now() + 1000;
+        while (BenchFigures::now() < until)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        stalls.add(meter.stop());
+    }
+    return stalls;
+}
+
 // Times refreshes of the order list as the seller sees them: until the grid has painted the
-// first screen of rows, and until the rest of the rows, the count and the footers are in.
+// first screen of rows, and until the rest of the rows, the count and the footers are in;
+// and the longest stall of the event loop in that time.
 struct RefreshRuns {
     BenchFigures::Runs firstScreen;
     BenchFigures::Runs allIn;
+    BenchFigures::Runs stall;
 };
 
 class FirstPaint : public QObject {
@@ -161,27 +226,46 @@ private:
     bool m_inside = false;
 };
 
-RefreshRuns measureRefresh(int runs, MainWindow &window, OrderListPage *page, DataSet *orders)
+// One refresh: the tab made active (a status tab's click runs the same query) and 查询's
+// query run; the figures added to the result.
+void timeRefresh(MainWindow &window, OrderListPage *page, DataSet *orders, FirstPaint &paint,
+                 StatusTab tab, RefreshRuns *result)
+{
+    StallMeter stalls;
+    paint.rearm();
+    stalls.start();
+    const double start = BenchFigures::now();
+    page->setActiveTab(tab);
+    window.refreshOrders();
+    while (!paint.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    result->firstScreen.add(paint.paintedAt - start);
+    // The footer row's figures: the grid asks for them while it paints; they come from the
+    // event loop after the rest of the rows.
+    const QStringList summed{QStringLiteral("kdfy"), QStringLiteral("gmsl"),
+                             QStringLiteral("hjje")};
+    while (orders->rowsPending() || !orders->totalsReady()) {
+        orders->requestTotals(summed);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    for (const QString &field : summed)
+        GridValues::aggregate(*orders, field, DataGrid::FooterKind::Sum);
+    GridValues::aggregate(*orders, QStringLiteral("iid"), DataGrid::FooterKind::Count);
+    QCoreApplication::processEvents();
+    result->allIn.add(BenchFigures::now() - start);
+    result->stall.add(stalls.stop());
+}
+
+RefreshRuns measureRefresh(int runs, MainWindow &window, OrderListPage *page, DataSet *orders,
+                           const QList<StatusTab> &tabs = {})
 {
     FirstPaint paint(orders);
     for (DataGrid *grid : page->grids())
         grid->view()->viewport()->installEventFilter(&paint);
     RefreshRuns result;
     for (int run = 0; run < runs; ++run) {
-        paint.rearm();
-        const double start = BenchFigures::now();
-        window.refreshOrders();
-        while (!paint.painted)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        result.firstScreen.add(paint.paintedAt - start);
-        while (orders->rowsPending())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        // The footer row's figures, which the grid reads after the first screen.
-        for (const char *field : {"kdfy", "gmsl", "hjje"})
-            GridValues::aggregate(*orders, QString::fromLatin1(field), DataGrid::FooterKind::Sum);
-        GridValues::aggregate(*orders, QStringLiteral("iid"), DataGrid::FooterKind::Count);
-        QCoreApplication::processEvents();
-        result.allIn.add(BenchFigures::now() - start);
+        const StatusTab tab = tabs.isEmpty() ? page->activeTab() : tabs.at(run % tabs.size());
+        timeRefresh(window, page, orders, paint, tab, &result);
     }
     for (DataGrid *grid : page->grids())
         grid->view()->viewport()->removeEventFilter(&paint);
@@ -205,8 +289,28 @@ double runFloor(const QString &database)
     return reportedMs(floor);
 }
 
-// One start of Kestrow on the folder; the figures it reports, or negative numbers.
-Shown runProgram(const QString &folder, double *wallMs)
+// What the program reports when it watches its event loop until 20 s after its start.
+struct Watched {
+    double stallMs = -1;
+    double listInMs = -1;
+    double residentMb = -1;
+};
+
+Watched watched(const QString &output)
+{
+    static const QRegularExpression line(
+        QStringLiteral("longest stall (\\d+) ms after the list was shown, list, count and "
+                       "footers last in after (\\d+) ms, resident (\\d+) kB"));
+    const QRegularExpressionMatch match = line.match(output);
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toDouble(), match.captured(2).toDouble(),
+            match.captured(3).toDouble() / 1024.0};
+}
+
+// One start of Kestrow on the folder; the figures it reports, or negative numbers. With
+// watchMs, it watches its event loop until then and *stalls gets what it found.
+Shown runProgram(const QString &folder, double *wallMs, int watchMs = 0, Watched *stalls = nullptr)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KESTROW_HOME"), folder);
@@ -214,6 +318,8 @@ Shown runProgram(const QString &folder, double *wallMs)
     environment.insert(QStringLiteral("KESTROW_REGISTRY_FILE"),
                        folder + QStringLiteral("/registry.ini"));
     environment.insert(QStringLiteral("KESTROW_REPORT_LIST_SHOWN"), QStringLiteral("quit"));
+    if (watchMs > 0)
+        environment.insert(QStringLiteral("KESTROW_REPORT_STALLS"), QString::number(watchMs));
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // Run as root, the browser engine would refuse to start without this.
@@ -225,13 +331,21 @@ Shown runProgram(const QString &folder, double *wallMs)
     program.setStandardErrorFile(QProcess::nullDevice());
     const double start = BenchFigures::now();
     program.start(QStringLiteral(KESTROW_PROGRAM_PATH), {});
-    if (!program.waitForFinished(60000)) {
+    if (!program.waitForFinished(60000 + watchMs)) {
         program.kill();
         program.waitForFinished();
         return {};
     }
     *wallMs = BenchFigures::now() - start;
-    return reported(program);
+    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    if (stalls)
+        *stalls = watched(output);
+    static const QRegularExpression line(
+        QStringLiteral("list shown after (\\d+) ms, resident (\\d+) kB"));
+    const QRegularExpressionMatch match = line.match(output);
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toDouble(), match.captured(2).toDouble() / 1024.0};
 }
 
 // "1m" for a million rows, "100k" for a hundred thousand: the size in a screenshot's name.
@@ -321,6 +435,14 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     page->modeButton()->setText(QStringLiteral("合并模式"));
     page->setActiveTab(StatusTab::NotPrinted);
     const RefreshRuns notPrinted = measureRefresh(5, window, page, dbhouse.qalldd());
+    // Tab switches: each to another tab than the last, as a click on it runs the query.
+    const RefreshRuns switches = measureRefresh(
+        5, window, page, dbhouse.qalldd(),
+        {StatusTab::Paid, StatusTab::All, StatusTab::Unpaid, StatusTab::Printed, StatusTab::All});
+    const double afterSwitchesKb = double(ProcessFigures::residentKilobytes());
+    // 查询 on the tab shown.
+    const RefreshRuns queries = measureRefresh(5, window, page, dbhouse.qalldd());
+    const BenchFigures::Runs idle = idleStalls(3);
     const std::string notPrintedWhat =
         QStringLiteral("common query, detail view, tab 未打印, %1 rows")
             .arg(dbhouse.qalldd()->rowCount())
@@ -377,6 +499,18 @@ int measureQueries(int argc, char *argv[], const QString &folder)
             "bare: the first page of keys in order and its rows", floorFirstScreen, 300);
     compare("query to all rows, the count and the footers in", detail.allIn,
             "bare: all keys in order, the first page of rows, the three sums", floorQuery);
+    compare("query: longest stall until all rows, count and footers are in", detail.stall,
+            "bare: the same timer on an idle event loop", idle, 100);
+    compare("tab switch to first screen painted", switches.firstScreen,
+            "bare: the first page of keys in order and its rows", floorFirstScreen, 300);
+    compare("tab switch: longest stall until all rows, count and footers are in", switches.stall,
+            "bare: the same timer on an idle event loop", idle, 100);
+    print("tab switch to all rows, count and footers in", switches.allIn);
+    compare("查询 to first screen painted", queries.firstScreen,
+            "bare: the first page of keys in order and its rows", floorFirstScreen, 300);
+    compare("查询: longest stall until all rows, count and footers are in", queries.stall,
+            "bare: the same timer on an idle event loop", idle, 100);
+    print("查询 to all rows, count and footers in", queries.allIn);
 
     // A title click on the buyer column: pinyin order, in SQL.
     DataSetModel *model = dbhouse.qalldd_s();
@@ -389,6 +523,10 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     });
     compare("title click: sort by buyer, first screen painted", sorted,
             "bare: keys by the same ICU sort key, first page", floorSorted, 1000);
+    std::printf("memory of the query process: %.0f MB above the window before the list was "
+                "read after five tab switches, %.0f MB after them and a sort (goal: 50 MB)\n",
+                (afterSwitchesKb - emptyKb) / 1024.0,
+                (double(ProcessFigures::residentKilobytes()) - emptyKb) / 1024.0);
 
     // The jump to the last row, as Ctrl+End makes it.
     DataSet *orders = dbhouse.qalldd();
@@ -401,23 +539,21 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     const Runs floorLast = measure(5, [&] { readPage(keys.size() > 200 ? keys.size() - 200 : 0); });
     compare("jump to the last row, painted", last, "bare: one page of rows by key", floorLast, 200);
 
-    // Footers and the count, as the footer row asks for them after a refresh.
+    // The footers' sums asked for at once, as printing the grid asks for them.
     const Runs footers = measure(
         3,
         [&] {
-            for (const char *field : {"kdfy", "gmsl", "hjje"})
-                GridValues::aggregate(*orders, QString::fromLatin1(field),
-                                      DataGrid::FooterKind::Sum);
-            GridValues::aggregate(*orders, QStringLiteral("iid"), DataGrid::FooterKind::Count);
+            orders->readTotals(
+                {QStringLiteral("kdfy"), QStringLiteral("gmsl"), QStringLiteral("hjje")});
         },
         [&] {
             // Over the whole list: the rows read after the first screen are timed above.
             window.refreshOrders();
-            orders->readPendingRows();
+            orders->fetchAll();
         });
     const Runs floorFooters = measure(3, readSums);
-    compare("footers (three sums) and the count", footers, "bare: the same three sums",
-            floorFooters, 1000);
+    compare("footers (three sums) read at once, as a print asks", footers,
+            "bare: the same three sums", floorFooters, 1000);
     BareSqlite::close(bare);
 
     // With KESTROW_BENCH_SHOTS naming a folder: the whole screen (run it under Xvfb at
@@ -564,6 +700,44 @@ int buildAndRun(int argc, char *argv[])
                 "%.0f MB above the empty program (goal: 50 MB)\n",
                 resident.median(), rows, emptyResident.median(),
                 resident.median() - emptyResident.median());
+    std::fflush(stdout);
+
+    // The real window from its first paint to 20 s after the start: the start's re-query at
+    // 3 s, the rest of the list, its count and footers all come in that time.
+    constexpr int watchMs = 20000;
+    BenchFigures::Runs stalls, listIn, watchedResident, emptyWatched;
+    const int watchRuns = std::max(1, std::min(runs, 3));
+    for (int run = 0; run < watchRuns; ++run) {
+        double wallMs = 0;
+        Watched found;
+        runProgram(folder, &wallMs, watchMs, &found);
+        Watched empty;
+        runProgram(emptyFolder.path(), &wallMs, watchMs, &empty);
+        if (found.stallMs < 0 || empty.stallMs < 0) {
+            std::printf("watch run %d: Kestrow did not report its stalls\n", run + 1);
+            return 1;
+        }
+        stalls.add(found.stallMs);
+        listIn.add(found.listInMs);
+        watchedResident.add(found.residentMb);
+        emptyWatched.add(empty.stallMs);
+        std::printf("watch run %d: longest stall %.0f ms, list, count and footers in after "
+                    "%.0f ms, resident %.0f MB (empty program: %.0f MB, stall %.0f ms)\n",
+                    run + 1, found.stallMs, found.listInMs, found.residentMb, empty.residentMb,
+                    empty.stallMs);
+        std::fflush(stdout);
+        if (run == 0)
+            emptyResident = BenchFigures::Runs();
+        emptyResident.add(empty.residentMb);
+    }
+    BenchFigures::compare("Kestrow, longest stall from first paint to 20 s (re-query, rest, "
+                          "count, footers)",
+                          stalls, "the same timer in the empty program", emptyWatched, 100);
+    BenchFigures::print("Kestrow, list, count and footers last in after (ms since start)", listIn);
+    std::printf("memory 20 s after the start: %.0f MB with %d rows, %.0f MB for the empty "
+                "program: %.0f MB above it (goal: 50 MB)\n",
+                watchedResident.median(), rows, emptyResident.median(),
+                watchedResident.median() - emptyResident.median());
     std::fflush(stdout);
 
     QProcess child;

@@ -96,6 +96,7 @@ int main(int argc, char *argv[])
     page->dateToBox()->setText(lastDay.toString(QStringLiteral("yyyy-MM-dd")));
     window.refreshOrders();
     QApplication::processEvents();
+    orders->fetchAll();
     const int listed = orders->rowCount();
     std::vector<qint64> iids;
     for (int row = 0; row < listed; ++row)

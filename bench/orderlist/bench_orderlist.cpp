@@ -98,6 +98,7 @@ int main(int argc, char *argv[])
     Runs allDetail; // the refresh that reads the rows the floor reads
     auto report = [&](const QString &what, const Runs &ms) {
         worst = std::max(worst, ms.worst());
+        orders->fetchAll();
         print(QStringLiteral("%1 (%2 rows)").arg(what).arg(orders->rowCount()).toStdString(), ms);
     };
 

@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     MainWindow formmain(dbhouse, global);
     ProgramModules modules(formmain, global, dbhouse);
     StartupReport::watchIfAsked(
-        modules.orderList().page()->grid(StatusTab::All)->view()->viewport());
+        modules.orderList().page()->grid(StatusTab::All)->view()->viewport(), dbhouse.qalldd());
     if (!formmain.FormCreate())
         return 1;
     modules.install();

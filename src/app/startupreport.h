@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class DataSet;
+class QTimer;
 class QWidget;
 
 // For the start-up benchmark: with the environment variable KESTROW_REPORT_LIST_SHOWN set,
@@ -9,20 +11,29 @@ class QWidget;
 // output, "list shown after <ms> ms, resident <kB> kB, peak <kB> kB": the time the paint ended,
 // counted from the start of the process, and, once the events queued behind the paint are done,
 // the memory the process holds and has held at most; with the value "quit" it then ends.
-// Without the variable nothing is watched.
+// With KESTROW_REPORT_STALLS=<ms> as well, it goes on watching until <ms> after the start:
+// a timer every 5 ms records how late it fires, and the program writes "longest stall <ms> ms
+// after the list was shown, list, count and footers last in after <ms> ms, resident <kB> kB
+// at <ms> ms" before it ends (with "quit"). Without the variables nothing is watched.
 class StartupReport : public QObject {
 public:
-    // Watches the list's viewport when the environment asks for it.
-    static void watchIfAsked(QWidget *list);
+    // Watches the list's viewport, and the list's rows and sums, when the environment asks.
+    static void watchIfAsked(QWidget *list, DataSet *orders);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    StartupReport(QWidget *list, bool quit);
+    StartupReport(QWidget *list, DataSet *orders, bool quit, int watchUntilMs);
     void report();
+    void tick();
 
     bool m_quit;
+    int m_watchUntilMs;
     bool m_seen = false;
     double m_paintedMs = 0;
+    QTimer *m_ticks = nullptr;
+    double m_lastTickMs = 0;
+    double m_longestStallMs = 0;
+    double m_listInMs = 0;
 };

@@ -288,7 +288,7 @@ void pause(int ms)
 
 } // namespace
 
-void RunBatchCopy(const DataSet &source, const Connection &destination, const QString &table,
+void RunBatchCopy(DataSet &source, const Connection &destination, const QString &table,
                   bool appendMode, QObject *owner)
 {
     static const JobType batchCopyJob{QStringLiteral("batchcopy"), QStringLiteral("数据复制")};
@@ -300,6 +300,7 @@ void RunBatchCopy(const DataSet &source, const Connection &destination, const QS
             QStringLiteral("数据没有复制到表“%1”，那里的数据一切照旧。").arg(table), [&] {
                 // Only the keys are taken here on a paged set: its rows are read on the
                 // copy's thread, on a connection of its own.
+                source.fetchAll(); // the copy takes every row
                 std::unique_ptr<BatchCopy::Rows> rows =
                     BatchCopy::Rows::of(source, appendMode ? qMax(0, source.currentRow()) : 0);
                 bool fitted = true;

@@ -81,5 +81,5 @@ void dropTable(const Connection &db, const QString &table);
 // paints: the caller leaves the destination alone until the call returns. It is a job of the
 // program (JobService); a second copy meanwhile is refused with a notice, and closing owner,
 // when given, waits for it.
-void RunBatchCopy(const DataSet &source, const Connection &destination, const QString &table,
+void RunBatchCopy(DataSet &source, const Connection &destination, const QString &table,
                   bool appendMode = false, QObject *owner = nullptr);

@@ -172,9 +172,10 @@ void GridChartDialog::drawChart()
         chart->removeAxis(axis); // gives the axis back to us
         delete axis;
     }
-    const DataSet *set = m_grid.dataSet();
+    DataSet *set = m_grid.dataSet();
     if (!set || !set->isOpen())
         return;
+    set->fetchAll(); // the chart shows every row
     const int labelField = set->fieldIndex(fieldOf(m_labels, m_labelFields, m_labelTitles));
     const int valueField = set->fieldIndex(fieldOf(m_values, m_valueFields, m_valueTitles));
     if (labelField < 0 || valueField < 0)

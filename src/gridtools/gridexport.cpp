@@ -619,8 +619,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<Rows> rowsOf(const DataSet &set, const GridColumns &columns)
+std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns)
 {
+    set.fetchAll(); // a file names every row, not the first page alone
     PagedRowsSnapshot snapshot;
     if (set.pagedSnapshot(&snapshot)) {
         try {
@@ -634,7 +635,7 @@ std::unique_ptr<Rows> rowsOf(const DataSet &set, const GridColumns &columns)
     return std::make_unique<CopiedRows>(Table::of(set, columns));
 }
 
-Written write(const DataSet &set, const GridColumns &columns, const QString &fileName,
+Written write(DataSet &set, const GridColumns &columns, const QString &fileName,
               Format format, SheetLook look)
 {
     return write(*rowsOf(set, columns), fileName, format, look);
@@ -735,7 +736,7 @@ void ExportGrid(DataGrid *grid, bool openAfter)
     JobService &jobs = JobService::instance();
     if (jobs.refuse(exportJob))
         return;
-    const DataSet *set = usableDataSet(grid);
+    DataSet *set = usableDataSet(grid);
     if (!set)
         return;
     QString chosenFilter = GridExport::filters().first();

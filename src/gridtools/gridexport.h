@@ -107,7 +107,7 @@ public:
 // its rows by page gives the keys of its rows, which are then read again page by page on a
 // connection of the export's own, as the file stood when they were taken; any other data set,
 // or one with a row being edited, has its cells copied (Table).
-std::unique_ptr<Rows> rowsOf(const DataSet &set, const GridColumns &columns);
+std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns); // reads every row first
 
 // Writes the titles and then every row of the data set, in its visible order, of the columns.
 // The file is written under a temporary name in the same folder and then renamed over the
@@ -116,7 +116,7 @@ std::unique_ptr<Rows> rowsOf(const DataSet &set, const GridColumns &columns);
 // cell that a spreadsheet program would take for a formula starts with an apostrophe. Throws
 // Error. A spreadsheet holds no text longer than xlsxCellCharacters: what fits is written,
 // never splitting a character, and the cells so cut are given back.
-Written write(const DataSet &set, const GridColumns &columns, const QString &fileName,
+Written write(DataSet &set, const GridColumns &columns, const QString &fileName,
               Format format, SheetLook look = {});
 // The same for cells already copied, or rows read as they are written; safe on any thread.
 Written write(const Table &table, const QString &fileName, Format format, SheetLook look = {});

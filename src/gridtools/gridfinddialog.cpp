@@ -40,6 +40,7 @@ bool search(DataGrid &grid, const QString &field, const QString &sought, bool fr
     DataSet *set = usableDataSet(&grid);
     if (!set)
         return false;
+    set->fetchAll(); // the search goes to the end of the list
     const int index = set->fieldIndex(field);
     const int start = set->currentRow();
     int found = -1;

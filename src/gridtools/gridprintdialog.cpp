@@ -406,11 +406,22 @@ bool GridPrintDialog::readSettings(GridPrintSettings *settings) const
     return true;
 }
 
+// The print shows every row and the footers' sums: a list still being read is read now.
+void GridPrintDialog::readWholeList()
+{
+    DataSet *set = m_grid.dataSet();
+    if (!set || !set->isOpen())
+        return;
+    set->fetchAll();
+    set->readTotals();
+}
+
 void GridPrintDialog::preview()
 {
     GridPrintSettings settings;
     if (!readSettings(&settings))
         return;
+    readWholeList();
     ReportDataRegistry registry;
     registry.add(QLatin1String(GridPrint::dataSetName), m_grid.dataSet());
     Report report(&registry);
@@ -426,6 +437,7 @@ void GridPrintDialog::print()
     GridPrintSettings settings;
     if (!readSettings(&settings))
         return;
+    readWholeList();
     ReportDataRegistry registry;
     registry.add(QLatin1String(GridPrint::dataSetName), m_grid.dataSet());
     PreparedReport pages;

@@ -103,6 +103,7 @@ public:
     // The settings as the controls hold them; a margin that is no whole number is reported
     // and gives nothing.
     bool readSettings(GridPrintSettings *settings) const;
+    void readWholeList();
     void preview();
     void print();
     void choosePrinter(); // the system's printer set-up

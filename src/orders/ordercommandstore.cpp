@@ -77,6 +77,7 @@ void OrderCommandStore::editListed(DataSet &orders,
 {
     if (!orders.isOpen())
         return;
+    orders.fetchAll(); // every listed order in scope is changed
     orders.suspendViews();
     try {
         Transaction transaction(m_db);
@@ -126,10 +127,11 @@ void OrderCommandStore::unship(qint64 mergeNumber, qint64 iid) const
     query.exec();
 }
 
-void OrderCommandStore::deleteTicked(const DataSet &orders) const
+void OrderCommandStore::deleteTicked(DataSet &orders) const
 {
     if (!orders.isOpen())
         return;
+    orders.fetchAll(); // ticked orders anywhere in the list
     Transaction transaction(m_db);
     Query query(m_db);
     query.setSql(QStringLiteral("delete from tb_ddb where iid= :iid "));

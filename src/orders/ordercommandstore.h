@@ -41,7 +41,7 @@ public:
     void unship(qint64 mergeNumber, qint64 iid) const;
 
     // The ticked listed rows, deleted by iid in one transaction.
-    void deleteTicked(const DataSet &orders) const;
+    void deleteTicked(DataSet &orders) const;
     void deleteCapturedOnOrBefore(const QDate &day) const;
     void deleteAll() const;
     void deleteCapturedOn(const QDate &day) const;

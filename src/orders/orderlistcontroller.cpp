@@ -135,6 +135,7 @@ void OrderListController::moveToFirst()
 
 QList<qint64> OrderListController::listedGroups(bool tickedOnly) const
 {
+    m_dbhouse.qalldd()->fetchAll(); // groups anywhere in the list
     return MergeNumbers::groupsInList(*m_dbhouse.qalldd(), 0,
                                       tickedOnly ? MergeNumbers::Rows::TickedOnly
                                                  : MergeNumbers::Rows::All);

@@ -78,12 +78,15 @@ QDateTime OrderListQuery::parseDateText(const QString &text)
 OrderListQuery::Statement OrderListQuery::build(const OrderListFilter &filter)
 {
     Statement statement;
+    // "+sjcjrq": the date range is tested on the entries of ix_ddb_order, which gives the
+    // list's order, so the list is read along it a slice at a time; a search of the date
+    // index would have SQLite sort every listed row first.
     if (filter.mergeView) {
         statement.lines << QStringLiteral("select * from tb_ddb where iid in (select min(iid) from "
-                                          "tb_ddb where sjcjrq>= :rq1 and sjcjrq<= :rq2     ");
+                                          "tb_ddb where +sjcjrq>= :rq1 and +sjcjrq<= :rq2     ");
     } else {
-        statement.lines << QStringLiteral("select * from tb_ddb where sjcjrq>= :rq1 and "
-                                          "sjcjrq<= :rq2 ");
+        statement.lines << QStringLiteral("select * from tb_ddb where +sjcjrq>= :rq1 and "
+                                          "+sjcjrq<= :rq2 ");
     }
     statement.params << qMakePair(QStringLiteral("rq1"),
                                   SqlValue::dateTime(parseDateText(filter.dateFrom)));

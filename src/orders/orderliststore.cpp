@@ -43,6 +43,7 @@ void OrderListStore::tickRows(DataSet &orders, const Connection &db, bool ticked
     if (!orders.isOpen() || orders.isEmpty())
         return;
     const QString field = QStringLiteral("sfxz");
+    orders.fetchAll(); // every listed order is marked
     orders.suspendViews();
     try {
         Transaction transaction(db);

@@ -5,10 +5,11 @@
 
 namespace {
 
+// "+sjcjrq" as in OrderListQuery: the list is read along ix_ddb_order, in its order.
 const QString detailStart =
-    QStringLiteral("select * from tb_ddb where sjcjrq>= :rq1 and sjcjrq<= :rq2 ");
+    QStringLiteral("select * from tb_ddb where +sjcjrq>= :rq1 and +sjcjrq<= :rq2 ");
 const QString mergeStart = QStringLiteral("select * from tb_ddb where iid in (select min(iid) "
-                                          "from tb_ddb where sjcjrq>= :rq1 and sjcjrq<= :rq2 ");
+                                          "from tb_ddb where +sjcjrq>= :rq1 and +sjcjrq<= :rq2 ");
 
 // The column a value node of a tree filters.
 const char *valueColumn(NavigatorTree tree)

@@ -267,7 +267,7 @@ AutoShipper::ListedOrder AutoShipper::currentOrder(const DataSet &qzzfh)
 QList<AutoShipper::ListedOrder> AutoShipper::listedOrders(DataSet &qzzfh)
 {
     if (qzzfh.rowsPending())
-        qzzfh.readPendingRows();
+        qzzfh.fetchAll();
     QList<ListedOrder> orders;
     const int rows = qzzfh.rowCount();
     orders.reserve(rows);

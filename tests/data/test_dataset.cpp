@@ -453,7 +453,8 @@ private Q_SLOTS:
     }
 
     // Sums of a field once asked for come with every later read of the keys (plain, sorted,
-    // filtered) and must equal the sums over the rows in memory, also after an edit.
+    // filtered) and must equal the sums over the rows in memory, also after an edit. Sums
+    // not read with the keys come from the event loop once asked for.
     void totalsReadWithKeys()
     {
         execute(QStringLiteral(
@@ -481,7 +482,10 @@ private Q_SLOTS:
                 whole += std::llround(memory.value(row, count).toDouble());
                 real += memory.value(row, count).toDouble();
             }
+            paged.fetchAll();
+            paged.requestTotals({QStringLiteral("xsdj"), QStringLiteral("gmsl")});
             QVERIFY2(paged.totalsReady() == readWithKeys, step);
+            QTRY_VERIFY2(paged.totalsReady(), step);
             QCOMPARE(paged.total(price, DataSet::Total::Units).toLongLong(), units);
             QCOMPARE(paged.total(count, DataSet::Total::Whole).toLongLong(), whole);
             QCOMPARE(paged.total(count, DataSet::Total::Real).toDouble(), real);
@@ -552,12 +556,14 @@ private Q_SLOTS:
                 ds->setSqlFilter(filter, {{QStringLiteral("least"), 1}});
         }
         QVERIFY(paged.isPaged());
+        paged.fetchAll(); // every row, and the sums, are read on demand
         QCOMPARE(paged.rowCount(), memory.rowCount());
         QVERIFY(paged.rowCount() > 0);
         const int price = paged.fieldIndex(QStringLiteral("xsdj"));
         qint64 units = 0;
         for (int row = 0; row < memory.rowCount(); ++row)
             units += std::llround(memory.value(row, price).toDouble() * 10000);
+        paged.readTotals({QStringLiteral("xsdj")});
         QCOMPARE(paged.total(price, DataSet::Total::Units).toLongLong(), units);
         QVERIFY(paged.locate(QStringLiteral("ddh"),
                              memory.value(memory.rowCount() - 1, QStringLiteral("ddh"))));
@@ -592,6 +598,7 @@ private Q_SLOTS:
         }
         QVERIFY(paged.isPaged());
         QVERIFY(!memory.isPaged());
+        paged.fetchAll();
         QCOMPARE(paged.rowCount(), 9005);
         QCOMPARE(walk(paged), walk(memory));
 
@@ -615,6 +622,9 @@ private Q_SLOTS:
         double sum = 0;
         for (int row = 0; row < memory.rowCount(); ++row)
             sum += memory.value(row, price).toDouble();
+        // Asked for, the sum comes from the event loop.
+        QVERIFY(paged.total(price, DataSet::Total::Units).isNull());
+        QTRY_VERIFY(paged.totalsReady());
         QCOMPARE(paged.total(price, DataSet::Total::Units).toLongLong(),
                  qint64(std::llround(sum * 10000)));
         QVERIFY(memory.total(price, DataSet::Total::Units).isNull());
@@ -738,6 +748,7 @@ private Q_SLOTS:
             " case when i = 1 then '2011-5-8' else '2011-05-28 00:00:00' end from n"));
         DataSet ds;
         openOrders(ds);
+        ds.fetchAll();
         QCOMPARE(ds.rowCount(), 5000);
         QCOMPARE(ds.value(0, QStringLiteral("ddh")).toString(), QStringLiteral("N1"));
         QCOMPARE(ds.value(4999, QStringLiteral("ddh")).toString(), QStringLiteral("N5000"));

@@ -145,6 +145,7 @@ private Q_SLOTS:
         set.setPagedRows(true);
         set.setSql(QStringLiteral("select * from tb_ddb order by iid"));
         set.open();
+        set.fetchAll(); // a snapshot names every row: its caller reads them all first
         const QList<QVariantList> before = shown(set);
         execute(QStringLiteral("delete from tb_ddb where ddh = 'R2'"));
 
@@ -175,6 +176,8 @@ private Q_SLOTS:
         set.setPagedRows(true);
         set.close();
         set.open();
+        QVERIFY(!set.pagedSnapshot(&snapshot) || !set.rowsPending()); // not while rows are pending
+        set.fetchAll();
         QVERIFY(set.pagedSnapshot(&snapshot));
         set.edit();
         set.setField(QStringLiteral("tbyhm"), QStringLiteral("改"));

@@ -180,7 +180,8 @@ void TestFormmain::firstShowing()
         QCOMPARE(navigator->itemText(i), captions.at(i));
         QCOMPARE(navigator->widget(i)->objectName(), QStringLiteral("TreeView%1").arg(i + 1));
     }
-    QCOMPARE(treeEntries(1), (QStringList{"全部快递", "圆通速递"}));
+    // The trees are filled once the window has first been painted.
+    QTRY_COMPARE(treeEntries(1), (QStringList{"全部快递", "圆通速递"}));
     QCOMPARE(treeEntries(2), (QStringList{"全部省份", "广东省", "浙江省"}));
     QCOMPARE(treeEntries(3), (QStringList{"都未打印过的订单", "已打印未发货订单"}));
     QCOMPARE(treeEntries(4), (QStringList{"全部店铺", "小店", "我的店铺"}));

@@ -113,6 +113,8 @@ void TestOrderList::init()
     QVERIFY(m_fixture->makeWindow());
     m_controller = m_fixture->orderList();
     m_fixture->window()->show();
+    // The navigator's trees, which the window fills after its first paint.
+    m_fixture->window()->loadNavigatorLists();
     setRange(D1, D2);
 }
 

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -67,16 +68,36 @@ private:
     QPointer<QMessageBox> m_closing;
 };
 
-// Every sum of total() on the connection fails from now on, as a sum that SQLite cannot read.
-void failSums(const Connection &db)
-{
-    const auto fail = [](sqlite3_context *context, int, sqlite3_value **) {
-        sqlite3_result_error(context, "the sum cannot be read", -1);
-    };
-    QCOMPARE(sqlite3_create_function_v2(db.handle(), "total", 1, SQLITE_UTF8, nullptr, fail,
-                                        nullptr, nullptr, nullptr),
-             SQLITE_OK);
-}
+// From now on every read of the list's summed columns is broken off, as a sum that SQLite
+// cannot finish. The list adds its footers up while it steps through the rows in slices, so the
+// failure is put into those statements: the one that starts a read is told by its text, and
+// SQLite's progress callback interrupts it.
+struct FailingSums {
+    static inline bool inSumRead = false;
+
+    static void install(const Connection &db)
+    {
+        const auto onStatement = [](unsigned, void *, void *, void *text) -> int {
+            const QString sql = QString::fromUtf8(static_cast<const char *>(text));
+            // The list's slices: its own statement wrapped, with the summed column read along.
+            inSumRead = sql.startsWith(QLatin1String("select ")) &&
+                        sql.contains(QLatin1String("from (\n")) &&
+                        sql.contains(QLatin1String("\"hjje\""));
+            return 0;
+        };
+        QCOMPARE(sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, onStatement, nullptr),
+                 SQLITE_OK);
+        sqlite3_progress_handler(db.handle(), 1, [](void *) -> int { return inSumRead ? 1 : 0; },
+                                 nullptr);
+    }
+
+    static void remove(const Connection &db)
+    {
+        sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+        sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+        inSumRead = false;
+    }
+};
 
 QString describe(const QList<SeenBox> &boxes)
 {
@@ -290,7 +311,8 @@ void TestStoredEdits::failingSumKeepsTheTick()
 {
     STOP_ON_FAILURE(listRange(false));
     STOP_ON_FAILURE(expectNoBox());
-    failSums(m_w->db());
+    FailingSums::install(m_w->db());
+    const auto restore = qScopeGuard([this] { FailingSums::remove(m_w->db()); });
 
     STOP_ON_FAILURE(clickTick(4));
     // The failed sum is shown once; the tick stays on its row, and is saved when the seller
@@ -299,7 +321,7 @@ void TestStoredEdits::failingSumKeepsTheTick()
     STOP_ON_FAILURE(waitForFooters());
     QCOMPARE(m_watcher->boxes.size(), 1);
     QCOMPARE(m_watcher->boxes.first().objectName, QLatin1String(Prompter::failureBoxName));
-    QVERIFY2(m_watcher->boxes.first().detail.contains(QLatin1String("the sum cannot be read")),
+    QVERIFY2(m_watcher->boxes.first().detail.contains(QLatin1String("interrupted")),
              qPrintable(describe(m_watcher->boxes)));
     QVERIFY(m_w->orders()->value(m_w->listed().indexOf(4), QStringLiteral("sfxz")).toBool());
     STOP_ON_FAILURE(pressOtherRow(4));

@@ -2,8 +2,11 @@
 
 #include "connection.h"
 #include "dataset.h"
+#include "keysetscan.h"
 #include "orderdatabase.h"
+#include "orderlistquery.h"
 #include "orderlistrows.h"
+#include "sqlstatement.h"
 #include "testfolders.h"
 #include "treefilterquery.h"
 
@@ -25,6 +28,8 @@ private Q_SLOTS:
     void unknownNodeLeavesListAlone();
     void badDateLeavesListClosed();
     void nodeTextIsBound();
+    void listReadsAlongItsIndex_data();
+    void listReadsAlongItsIndex();
 
 private:
     Iids listed(NavigatorTree tree, const QString &node, const OrderListFilter &filter);
@@ -196,3 +201,42 @@ void TestTreeFilterQuery::nodeTextIsBound()
 
 QTEST_GUILESS_MAIN(TestTreeFilterQuery)
 #include "test_treefilterquery.moc"
+
+// The order list on every status tab, and under a node of the print tree, is read along the
+// schema's index in its own order: neither its first page nor a later slice needs SQLite's sorter.
+void TestTreeFilterQuery::listReadsAlongItsIndex_data()
+{
+    QTest::addColumn<StatusTab>("tab");
+    QTest::addColumn<bool>("printNode");
+    for (const StatusTab tab :
+         {StatusTab::All, StatusTab::NotPrinted, StatusTab::Printed, StatusTab::Unpaid,
+          StatusTab::Paid, StatusTab::Shipped, StatusTab::Refund, StatusTab::Exchange,
+          StatusTab::Held, StatusTab::Closed})
+        QTest::newRow(qPrintable(OrderListQuery::tabName(tab))) << tab << false;
+    QTest::newRow("printed, not shipped node") << StatusTab::All << true;
+}
+
+void TestTreeFilterQuery::listReadsAlongItsIndex()
+{
+    QFETCH(StatusTab, tab);
+    QFETCH(bool, printNode);
+    OrderListFilter filter;
+    filter.dateFrom = QStringLiteral("2011-05-29");
+    filter.dateTo = QStringLiteral("2013-05-28");
+    filter.tab = tab;
+    const OrderListQuery::Statement statement =
+        printNode ? *TreeFilterQuery::build(NavigatorTree::PrintState,
+                                            TreeFilterQuery::printedUnshippedNode(), filter)
+                  : OrderListQuery::build(filter);
+    QVariantMap values;
+    for (const auto &[name, value] : std::as_const(statement.params))
+        values.insert(parameterKey(name), value);
+    KeysetScan scan(m_db,
+                    QStringLiteral("(\n") + statement.lines.join(QLatin1Char('\n')) +
+                        QStringLiteral("\n)"),
+                    {}, values, {{QStringLiteral("hbxh"), false}, {QStringLiteral("iid"), false}},
+                    {QStringLiteral("kdfy"), QStringLiteral("gmsl"), QStringLiteral("hjje")});
+    QVERIFY2(!scan.sortsEachSlice(), qPrintable(scan.nextSql()));
+    scan.read(1, -1, [](sqlite3_stmt *) {});
+    QVERIFY2(!scan.sortsEachSlice(), qPrintable(scan.nextSql()));
+}

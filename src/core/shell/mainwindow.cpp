@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -76,6 +78,30 @@ void fillTree(QTreeWidget *tree, const QStringList &entries)
     tree->addTopLevelItems(items);
     tree->setUpdatesEnabled(true);
 }
+
+// Runs work once the widget has first been painted, from the event loop after that paint.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget *widget, std::function<void()> work)
+        : QObject(widget), m_work(std::move(work))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_work) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, std::move(m_work));
+            m_work = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
 
 // An empty page that a subsystem fills.
 QWidget *emptyPage(const char *name, QWidget *parent)
@@ -456,8 +482,8 @@ void MainWindow::FormShow()
     settings->defaultWaybillBox()->setCurrentText(m_settings.defaultWaybillStyle());
     settings->defaultNoteBox()->setCurrentText(m_settings.defaultNoteStyle());
     settings->noteAfterWaybillBox()->setChecked(m_settings.noteAfterWaybill());
-    // 12.
-    guarded([this] { fillTrees(); });
+    // 12. The trees read distinct values of the whole order table: after the first screen.
+    new AfterFirstPaint(statusBar(), [this] { fillTreesWhenOpen(); });
     // 13., 14.
     guarded([this] { fillCombos(); });
     // 15.
@@ -479,7 +505,21 @@ void MainWindow::loadNavigatorLists()
 
 void MainWindow::fillTrees()
 {
-    const NavigatorTrees trees = MergeNumbers(m_dbhouse.database()).loadTrees();
+    showTrees(MergeNumbers(m_dbhouse.database()).loadTrees());
+}
+
+// A backup that has closed the database holds the trees back until it has ended.
+void MainWindow::fillTreesWhenOpen()
+{
+    if (DatabaseHold::active()) {
+        QTimer::singleShot(Intervals::current().treesRetry, this, [this] { fillTreesWhenOpen(); });
+        return;
+    }
+    guarded([this] { fillTrees(); });
+}
+
+void MainWindow::showTrees(const NavigatorTrees &trees)
+{
     fillTree(m_trees[0], trees.couriers);
     fillTree(m_trees[1], trees.provinces);
     fillTree(m_trees[2], trees.printing);

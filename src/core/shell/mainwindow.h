@@ -7,6 +7,7 @@
 #include "commands.h"
 
 class DataGrid;
+struct NavigatorTrees;
 class LogPage;
 class MainMenus;
 class OrderListPanel;
@@ -137,6 +138,8 @@ private:
     void FormShow();
     void FormCloseQuery();
     void fillTrees();
+    void fillTreesWhenOpen();
+    void showTrees(const NavigatorTrees &trees);
     void fillCombos();
     void cbdpxzClick(bool on); // "自动选店铺": stored at once
 

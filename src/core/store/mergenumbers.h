@@ -38,6 +38,7 @@ public:
     // order; rows not yet numbered belong to none. With TickedOnly only the ticked rows (sfxz)
     // count.
     enum class Rows { All, TickedOnly };
+    // Over the rows read: a paged list is read whole first (DataSet::fetchAll).
     static QList<qint64> groupsInList(const DataSet &orders, int fromRow, Rows rows);
 
 private:

@@ -15,6 +15,8 @@ struct Intervals {
     int detailPause = 300;        // pause between two of those looks
     int batchCopyPause = 1000;    // after a batch copy into the scratch database
     int databaseBusy = 5000;      // a statement waits this long for another's write lock
+    int listSlice = 20;           // reading a long list's rest, per turn of the event loop
+    int treesRetry = 200;         // the navigator's trees wait for a backup to end
 
     static Intervals &current();
     static void restoreDefaults();

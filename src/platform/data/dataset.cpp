@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
@@ -21,6 +22,8 @@
 #include "datasetcolumns.h"
 #include "displaytext.h"
 #include "handlerguard.h"
+#include "intervals.h"
+#include "keysetscan.h"
 #include "pagedrowreader.h"
 #include "rowwriteback.h"
 #include "schemacatalogue.h"
@@ -30,11 +33,61 @@
 
 namespace {
 
-// A statement's text with the values of its placeholders, made together: a text built from the
-// list's statement binds exactly what that text names, however the text is narrowed or not.
-struct BoundSql {
-    QString text;
-    QVariantMap values;
+// Sums of number fields added up row by row as a scan reads them, as readTotals() sums in
+// SQL: amounts in ten-thousandths, whole numbers rounded.
+struct RunningSums {
+    std::vector<int> fields;
+    std::vector<qint64> units, whole;
+    std::vector<double> reals;
+    bool valid = false;
+
+    void start(std::vector<int> summed)
+    {
+        fields = std::move(summed);
+        units.assign(fields.size(), 0);
+        whole.assign(fields.size(), 0);
+        reals.assign(fields.size(), 0);
+        valid = true;
+    }
+
+    void add(sqlite3_stmt *handle, int firstColumn)
+    {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const int column = firstColumn + int(i);
+            if (sqlite3_column_type(handle, column) == SQLITE_NULL)
+                continue;
+            const double value = sqlite3_column_double(handle, column);
+            units[i] += std::llround(value * 10000.0);
+            whole[i] += std::llround(value);
+            reals[i] += value;
+        }
+    }
+};
+
+// Keys taken once: a bit a key up to 64 million (a million take 125 kB), a set beyond.
+class KeysTaken {
+public:
+    // False when the key was taken before.
+    bool take(qint64 key)
+    {
+        if (key >= 0 && key < bitLimit) {
+            if (size_t(key) >= m_bits.size())
+                m_bits.resize(std::max(size_t(key) + 1, m_bits.size() * 2));
+            if (m_bits[size_t(key)])
+                return false;
+            m_bits[size_t(key)] = true;
+            return true;
+        }
+        if (m_others.contains(key))
+            return false;
+        m_others.insert(key);
+        return true;
+    }
+
+private:
+    static constexpr qint64 bitLimit = qint64(1) << 26; // 8 MB of bits at most
+    std::vector<bool> m_bits;
+    QSet<qint64> m_others;
 };
 
 } // namespace
@@ -81,7 +134,6 @@ struct DataSet::Private {
     qint64 nextTemporaryKey = -1; // an appended row's key until its iid is read back
     std::unique_ptr<SqlStatement> pageStatement;
     bool pageNeedsParams = false; // the page statement narrows the statement itself
-    QVariantMap pageValues;       // what the page statement binds besides the keys
     bool kindsSettled = false;    // computed fields take their kind from the first page
     QString sqlFilter;
     QVariantMap sqlFilterValues;
@@ -98,6 +150,26 @@ struct DataSet::Private {
     // first call that needs them.
     bool keysPending = false;
     QTimer *restTimer = nullptr;
+    // The statement's own order (its closing "order by" over its fields, the iid last): the
+    // keys after the first page are read along it in slices of a few milliseconds, each its
+    // own statement that goes on after the last key read. Empty when the statement has no
+    // order that can be read so; its keys are then read in one go.
+    std::vector<KeysetScan::Term> listOrder;
+    std::unique_ptr<KeysetScan> restScan; // the keys after those read; null: in one go
+    RunningSums restSums;                 // summed fields, added up with the keys
+    // Sums of fields asked for after the keys were read: a scan of their own, in slices.
+    mutable bool sumsWanted = false;
+    mutable bool sumsFailed = false; // shown once; asked again after the rows change
+    std::unique_ptr<KeysetScan> sumScan;
+    RunningSums scanSums;
+    qint64 sumBudget = 0; // milliseconds of a sum slice; -1 when the scan reads in one go
+    int rowEdits = 0;     // rows changed, for scans that began before
+    int editsAtScanStart = 0;
+    int editsAtSumStart = 0;
+    // The database's changes when the last slice ended: rows changed in between may come
+    // again under their new order, so from then on the keys read are kept in a set.
+    std::pair<qint64, qint64> changesSeen{-1, -1};
+    std::unique_ptr<KeysTaken> keysRead;
 
     // Editing: the values before the edit, to restore on cancel.
     int editRaw = -1;
@@ -133,6 +205,20 @@ struct DataSet::Private {
     {
         totals.clear();
         allTotalsRead = false;
+    }
+
+    // The summed fields that have no total yet.
+    std::vector<int> missingSums() const
+    {
+        std::vector<int> missing;
+        for (int field = 0; field < int(columns.size()); ++field) {
+            const DataColumn &column = columns[field];
+            if (summedFields.contains(column.name.toLower()) && column.kind != FieldKind::Text &&
+                column.kind != FieldKind::Date &&
+                !totals.contains(qMakePair(field, int(Total::Units))))
+                missing.push_back(field);
+        }
+        return missing;
     }
 
     int field(const QString &name) const
@@ -229,7 +315,7 @@ struct DataSet::Private {
 
     void rowValuesChanged(int raw)
     {
-        clearTotals();
+        rowsEdited();
         const int row = raw == currentRaw() ? current : visibleIndexOf(raw);
         if (row >= 0 && !quiet())
             Q_EMIT q->rowChanged(row);
@@ -286,7 +372,9 @@ struct DataSet::Private {
     {
         clearTotals();
         if (paged) {
-            loadKeys();
+            // A title-click sort reads its keys whole: it is a sort of every row anyway.
+            if (!beginKeys())
+                loadKeys(sortFields.isEmpty() ? pageRows : 0);
             return;
         }
         visible.clear();
@@ -326,9 +414,11 @@ struct DataSet::Private {
         ResetScope scope(this);
         rebuildVisible();
         int row = -1;
-        if (paged)
+        if (paged) {
             row = rowOfId(id);
-        else if (raw >= 0)
+            if (row < 0 && keysPending && !id.isNull())
+                row = readUntilKey(id.toLongLong());
+        } else if (raw >= 0)
             row = visibleIndexOf(raw);
         current = row >= 0 ? row : (noRows() ? -1 : 0);
         bof = current <= 0;
@@ -455,15 +545,25 @@ struct DataSet::Private {
         }
     }
 
+    // Sums read before a row changed are no sums of the rows now.
+    void rowsEdited()
+    {
+        ++rowEdits;
+        sumsFailed = false;
+        clearTotals();
+    }
+
     void clearRows()
     {
         paged = false;
         stopRest();
+        listOrder.clear();
+        sumsWanted = false;
+        sumsFailed = false;
         keys.clear();
         slotOfKey.clear();
         keyOfSlot.clear();
         pageStatement.reset();
-        pageValues.clear();
         sqlFilterIds.clear();
         clearTotals();
         columns.clear();
@@ -494,40 +594,74 @@ struct DataSet::Private {
     void stopRest()
     {
         keysPending = false;
+        restScan.reset();
+        sumScan.reset();
+        keysRead.reset();
         if (restTimer)
             restTimer->stop();
     }
 
-    void scheduleRest()
+    // Starts the timer that reads the rest of the keys, then the sums asked for, a slice at
+    // each turn of the event loop. Starting it runs no SQL, so const readers may.
+    void scheduleRest() const
     {
         if (!restTimer) {
-            restTimer = new QTimer(q);
+            auto *self = const_cast<Private *>(this);
+            self->restTimer = new QTimer(q);
             restTimer->setSingleShot(true);
             restTimer->setInterval(0);
-            QObject::connect(restTimer, &QTimer::timeout, q, [this] {
-                try {
-                    readRest();
-                } catch (...) {
-                    // The keys stay pending: the next call that needs them reads them again.
-                    reportFailure(std::current_exception());
-                }
-            });
+            QObject::connect(restTimer, &QTimer::timeout, q,
+                             [self] { self->readSliceFromTimer(); });
         }
-        restTimer->start();
+        if (!restTimer->isActive())
+            restTimer->start();
     }
 
-    // Callers that need every key, const ones included, wait here for the pending ones.
-    void awaitKeys() const
+    void readSliceFromTimer()
     {
-        if (keysPending)
-            const_cast<Private *>(this)->readRest();
+        if (keysPending) {
+            try {
+                if (restScan)
+                    readSlice(Intervals::current().listSlice, true);
+                else
+                    readRest();
+            } catch (...) {
+                // The keys stay pending: the next call that needs them reads them again.
+                reportFailure(std::current_exception());
+                return;
+            }
+        } else if (sumsWanted && !sumsFailed) {
+            try {
+                readSumSlice();
+            } catch (...) {
+                // Sums are shown blank; an edit or a read of the rows asks again.
+                sumScan.reset();
+                sumsWanted = false;
+                sumsFailed = true;
+                reportFailure(std::current_exception());
+                return;
+            }
+        }
+        if (keysPending || (sumsWanted && !sumsFailed))
+            restTimer->start();
     }
 
-    // For an edit or delete of the current row: the rest read first may show the list anew,
-    // and a row gone meanwhile must not pass its place to another.
+    // Reads the rest of the keys now; the views hear of them as appended rows.
+    void fetchAll()
+    {
+        while (keysPending) {
+            if (restScan)
+                readSlice(-1, true);
+            else
+                readRest();
+        }
+    }
+
+    // For an edit or delete of the current row while the rest is read in one go: that read
+    // may show the list anew, and a row gone meanwhile must not pass its place to another.
     void awaitKeysForCurrentRow()
     {
-        if (!keysPending)
+        if (!keysPending || restScan)
             return;
         const QVariant id = currentId();
         readRest();
@@ -540,11 +674,24 @@ struct DataSet::Private {
     void load();
     void reloadKeepingRow();
     void readRest();
+    void readRestInOneGo();
+    void parseListOrder();
+    bool beginKeys();
+    void readSlice(qint64 budgetMs, bool announce);
+    void appendKeys(std::vector<qint64> &read, bool announce);
+    void finishKeys();
+    std::pair<qint64, qint64> databaseChanges() const;
+    void startSums() const;
+    void readSumSlice();
+    // Reads slices until the key is among the keys read or there are no more; its row or -1.
+    int readUntilKey(qint64 key);
     bool listsWholeTable() const;
     // After the rows were read anew: the row with the iid, or the nearest to its old position.
     void keepCurrentRow(const QVariant &id, int position)
     {
         int row = rowOfId(id);
+        if (row < 0 && paged && keysPending && !id.isNull())
+            row = readUntilKey(id.toLongLong());
         if (row < 0 && !noRows())
             row = std::clamp(position, 0, rows() - 1);
         current = row;
@@ -556,12 +703,20 @@ struct DataSet::Private {
     void describe(SqlStatement &statement, const QString &text);
     void readRow(SqlStatement &statement);
     // Reads the rows: by page when wanted and possible, else all; then sorts and filters.
-    void loadRows(bool firstPageFirst = false);
+    // A paged data set reads the keys of its first page, and the rest after.
+    void loadRows();
     // With a limit, at most that many keys; keysPending when there are more.
     void loadKeys(int limit = 0);
     void loadPage(int row);
     void dropCache();
-    BoundSql keySource() const; // the statement narrowed by the SQL filter
+    QString keySource() const; // the statement narrowed by the SQL filter
+    // SQL text with the values of its placeholders, made together so they cannot disagree.
+    struct BoundSql {
+        QString text;
+        QVariantMap values;
+    };
+    BoundSql sumSource() const;
+    QVariantMap keySourceValues() const;
     void readSqlFilterIds();
     void removeRaw(int raw);
     void requireWritable() const;
@@ -667,7 +822,7 @@ void DataSet::Private::readRow(SqlStatement &statement)
     ++rawCount;
 }
 
-void DataSet::Private::loadRows(bool firstPageFirst)
+void DataSet::Private::loadRows()
 {
     if (!pagedWanted || filter || master) {
         load();
@@ -711,16 +866,11 @@ void DataSet::Private::loadRows(bool firstPageFirst)
     }
     pageStatement = std::make_unique<SqlStatement>(db, pageSql, SqlStatement::Use::Reused);
     pageNeedsParams = !fromTable;
-    pageValues = fromTable ? QVariantMap() : params;
     kindsSettled = false;
     paged = true;
+    parseListOrder();
     sortRows();
-    if (firstPageFirst) {
-        clearTotals();
-        loadKeys(pageRows);
-    } else {
-        rebuildVisible();
-    }
+    rebuildVisible();
     if (!keys.empty())
         loadPage(0);
 }
@@ -763,15 +913,38 @@ void registerCollationKey(const Connection &db)
 
 } // namespace
 
-BoundSql DataSet::Private::keySource() const
+QString DataSet::Private::keySource() const
 {
-    BoundSql source{QLatin1String("(\n") + q->sql() + QLatin1String("\n)"), params};
-    if (!sqlFilter.isEmpty()) {
-        source.text += QLatin1String(" where (") + sqlFilter + QLatin1Char(')');
-        for (auto it = sqlFilterValues.constBegin(); it != sqlFilterValues.constEnd(); ++it)
-            source.values.insert(it.key(), it.value());
-    }
+    QString source = QLatin1String("(\n") + q->sql() + QLatin1String("\n)");
+    if (!sqlFilter.isEmpty())
+        source += QLatin1String(" where (") + sqlFilter + QLatin1Char(')');
     return source;
+}
+
+// The rows that sums add up, for readTotals(). Rows of the update table are summed by key,
+// so the statement's own order is not sorted again with every column.
+DataSet::Private::BoundSql DataSet::Private::sumSource() const
+{
+    if (!pageNeedsParams && !keysPending && listsWholeTable()) {
+        // Every row of the table: its sums come from an index that holds the fields, if any.
+        return {quoted(table), {}};
+    }
+    if (!pageNeedsParams) {
+        const QString id = quoted(columns[idField].name);
+        return {quoted(table) + QLatin1String(" where ") + quoted(columns[idField].origin) +
+                    QLatin1String(" in (select ") + id + QLatin1String(" from ") + keySource() +
+                    QLatin1Char(')'),
+                keySourceValues()};
+    }
+    return {keySource(), keySourceValues()};
+}
+
+QVariantMap DataSet::Private::keySourceValues() const
+{
+    QVariantMap values = params;
+    for (auto it = sqlFilterValues.constBegin(); it != sqlFilterValues.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    return values;
 }
 
 void DataSet::Private::loadKeys(int limit)
@@ -788,9 +961,8 @@ void DataSet::Private::loadKeys(int limit)
         summed.push_back(field);
         summedColumns += QLatin1Char(',') + quoted(byTableKey ? column.origin : column.name);
     }
-    const BoundSql source = keySource();
     QString text = QLatin1String("select ") + quoted(columns[idField].name) +
-                   (byTableKey ? QString() : summedColumns) + QLatin1String(" from ") + source.text;
+                   (byTableKey ? QString() : summedColumns) + QLatin1String(" from ") + keySource();
     if (byTableKey) {
         // SQLite would sort the statement's whole rows under a second order by: the update
         // table's rows are found by key instead, and only the sort fields and keys sorted.
@@ -820,7 +992,7 @@ void DataSet::Private::loadKeys(int limit)
     if (limit > 0)
         text += QLatin1String(" limit ") + QString::number(limit + 1);
     SqlStatement statement(db, text);
-    statement.bindAll(source.values);
+    statement.bindAll(keySourceValues());
     std::vector<qint64> read;
     read.reserve(keys.size());
     // Summed as readTotals() sums in SQL: amounts in ten-thousandths, whole numbers rounded.
@@ -867,6 +1039,19 @@ void DataSet::Private::readRest()
 {
     if (!keysPending)
         return;
+    readRestInOneGo();
+    if (keysPending)
+        return;
+    if (!quiet())
+        Q_EMIT q->allRowsRead();
+    if (!missingSums().empty())
+        startSums();
+}
+
+// Without an order to go on along: the keys whole, then those after the first page appended,
+// or the list shown anew when the rows changed in between.
+void DataSet::Private::readRestInOneGo()
+{
     if (restTimer)
         restTimer->stop();
     const QVariant id = currentId();
@@ -894,6 +1079,241 @@ void DataSet::Private::readRest()
     ResetScope scope(this);
     keys = std::move(all);
     keepCurrentRow(id, position);
+}
+
+// The statement's closing "order by" when it names fields of the data set, the iid last.
+void DataSet::Private::parseListOrder()
+{
+    listOrder.clear();
+    static const QRegularExpression closing(
+        QStringLiteral("\\border\\s+by\\s+([\\w\\s,\"]+?)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression termPattern(QStringLiteral("^\"?(\\w+)\"?(?:\\s+(asc|desc))?$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = closing.match(q->sql());
+    if (!match.hasMatch() || idField < 0)
+        return;
+    std::vector<KeysetScan::Term> terms;
+    bool endsWithKey = false;
+    for (const QString &part : match.captured(1).split(QLatin1Char(','))) {
+        const QRegularExpressionMatch term = termPattern.match(part.trimmed());
+        const int index = term.hasMatch() ? field(term.captured(1)) : -1;
+        if (index < 0 || columns[index].name.compare(term.captured(1), Qt::CaseInsensitive) != 0)
+            return; // an expression, or a column the statement does not list
+        const bool descending =
+            term.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+        terms.push_back({columns[index].name, descending});
+        endsWithKey = index == idField && !descending;
+    }
+    if (!endsWithKey)
+        terms.push_back({columns[idField].name, false});
+    listOrder = std::move(terms);
+}
+
+// Reads the first page along the list's order and leaves the rest to slices; false when the
+// list is sorted by a title click or has no order to go on along.
+bool DataSet::Private::beginKeys()
+{
+    stopRest();
+    if (listOrder.empty() || !sortFields.isEmpty())
+        return false;
+    std::vector<int> summed;
+    QStringList summedNames;
+    for (int field = 0; field < int(columns.size()); ++field) {
+        const DataColumn &column = columns[field];
+        if (summedFields.contains(column.name.toLower()) && column.kind != FieldKind::Text &&
+            column.kind != FieldKind::Date) {
+            summed.push_back(field);
+            summedNames << column.name;
+        }
+    }
+    auto scan =
+        std::make_unique<KeysetScan>(db, QLatin1String("(\n") + q->sql() + QLatin1String("\n)"),
+                                     sqlFilter, keySourceValues(), listOrder, summedNames);
+    if (scan->sortsEachSlice())
+        return false;
+    clearTotals();
+    restSums.start(summed);
+    editsAtScanStart = rowEdits;
+    const int keyColumn = scan->orderColumns() - 1;
+    const int sumColumn = scan->orderColumns();
+    std::vector<qint64> read;
+    read.reserve(pageRows);
+    scan->read(pageRows, -1, [&](sqlite3_stmt *handle) {
+        read.push_back(sqlite3_column_int64(handle, keyColumn));
+        restSums.add(handle, sumColumn);
+    });
+    keys = std::move(read);
+    // An appended row not yet posted stays at the end.
+    for (const auto &[key, slot] : slotOfKey.asKeyValueRange()) {
+        Q_UNUSED(slot)
+        if (key < 0)
+            keys.push_back(key);
+    }
+    restScan = std::move(scan);
+    changesSeen = databaseChanges();
+    keysPending = true;
+    if (restScan->atEnd())
+        finishKeys();
+    else
+        scheduleRest();
+    return true;
+}
+
+std::pair<qint64, qint64> DataSet::Private::databaseChanges() const
+{
+    // data_version moves with other connections' commits, total_changes with this one's.
+    SqlStatement version(db, QStringLiteral("pragma data_version"));
+    const qint64 others = version.step() ? sqlite3_column_int64(version.handle(), 0) : 0;
+    return {others, sqlite3_total_changes64(db.handle())};
+}
+
+void DataSet::Private::readSlice(qint64 budgetMs, bool announce)
+{
+    if (!keysPending || !restScan)
+        return;
+    const std::pair<qint64, qint64> changes = databaseChanges();
+    if (changes != changesSeen) {
+        // A row whose order changed may come again: from now on each key is taken once.
+        restSums.valid = false;
+        if (!keysRead) {
+            keysRead = std::make_unique<KeysTaken>();
+            for (qint64 key : keys)
+                keysRead->take(key);
+        }
+    }
+    const int keyColumn = restScan->orderColumns() - 1;
+    const int sumColumn = restScan->orderColumns();
+    std::vector<qint64> read;
+    try {
+        restScan->read(0, budgetMs, [&](sqlite3_stmt *handle) {
+            const qint64 key = sqlite3_column_int64(handle, keyColumn);
+            if (keysRead && !keysRead->take(key))
+                return;
+            read.push_back(key);
+            restSums.add(handle, sumColumn);
+        });
+    } catch (...) {
+        // The scan goes on after the last key it read: keep those.
+        restSums.valid = false;
+        appendKeys(read, announce);
+        throw;
+    }
+    changesSeen = databaseChanges();
+    appendKeys(read, announce);
+    if (restScan && restScan->atEnd())
+        finishKeys();
+}
+
+void DataSet::Private::appendKeys(std::vector<qint64> &read, bool announce)
+{
+    if (read.empty())
+        return;
+    // Before an appended row not yet posted, which stays at the end.
+    auto at = keys.end();
+    while (at != keys.begin() && *(at - 1) < 0)
+        --at;
+    const int first = int(at - keys.begin());
+    const int last = first + int(read.size()) - 1;
+    const bool tell = announce && !quiet();
+    if (tell)
+        Q_EMIT q->aboutToAppendRows(first, last);
+    keys.insert(at, read.begin(), read.end());
+    if (current >= first && first < int(keys.size()) - int(read.size()))
+        current += int(read.size());
+    if (tell)
+        Q_EMIT q->rowsAppended();
+}
+
+void DataSet::Private::finishKeys()
+{
+    if (restSums.valid && editsAtScanStart == rowEdits) {
+        for (size_t i = 0; i < restSums.fields.size(); ++i) {
+            const int field = restSums.fields[i];
+            totals.insert(qMakePair(field, int(Total::Units)), QVariant(restSums.units[i]));
+            totals.insert(qMakePair(field, int(Total::Whole)), QVariant(restSums.whole[i]));
+            totals.insert(qMakePair(field, int(Total::Real)), QVariant(restSums.reals[i]));
+        }
+    }
+    keysPending = false;
+    restScan.reset();
+    keysRead.reset();
+    if (!quiet())
+        Q_EMIT q->allRowsRead();
+    if (!missingSums().empty())
+        startSums();
+}
+
+int DataSet::Private::readUntilKey(qint64 key)
+{
+    while (keysPending) {
+        const int from = int(keys.size());
+        if (restScan)
+            readSlice(Intervals::current().listSlice, false);
+        else
+            readRest();
+        const auto found =
+            std::find(keys.begin() + std::min<qint64>(from, keys.size()), keys.end(), key);
+        if (found != keys.end())
+            return int(found - keys.begin());
+    }
+    return rowOfId(QVariant(key));
+}
+
+// Asks for the missing sums; the timer reads them. No SQL here, so const readers may call it.
+void DataSet::Private::startSums() const
+{
+    if (!paged || sumsFailed || missingSums().empty())
+        return;
+    sumsWanted = true;
+    scheduleRest();
+}
+
+void DataSet::Private::readSumSlice()
+{
+    const std::vector<int> missing = missingSums();
+    if (missing.empty()) {
+        sumScan.reset();
+        sumsWanted = false;
+        return;
+    }
+    if (sumScan && (scanSums.fields != missing || editsAtSumStart != rowEdits))
+        sumScan.reset(); // other fields are wanted now, or the rows changed
+    if (!sumScan) {
+        QStringList names;
+        for (int field : missing)
+            names << columns[field].name;
+        const QString from = QLatin1String("(\n") + q->sql() + QLatin1String("\n)");
+        // Along the list's order where an index gives it, else by iid; a scan that would
+        // sort or group for every slice reads in one go.
+        std::vector<KeysetScan::Term> order = listOrder;
+        if (order.empty())
+            order.push_back({columns[idField].name, false});
+        sumScan =
+            std::make_unique<KeysetScan>(db, from, sqlFilter, keySourceValues(), order, names);
+        sumBudget = sumScan->sortsEachSlice() ? -1 : Intervals::current().listSlice;
+        scanSums.start(missing);
+        editsAtSumStart = rowEdits;
+    }
+    const int sumColumn = sumScan->orderColumns();
+    sumScan->read(0, sumBudget, [&](sqlite3_stmt *handle) { scanSums.add(handle, sumColumn); });
+    if (!sumScan->atEnd())
+        return;
+    sumScan.reset();
+    sumsWanted = false;
+    if (editsAtSumStart != rowEdits) {
+        startSums();
+        return;
+    }
+    for (size_t i = 0; i < scanSums.fields.size(); ++i) {
+        const int field = scanSums.fields[i];
+        totals.insert(qMakePair(field, int(Total::Units)), QVariant(scanSums.units[i]));
+        totals.insert(qMakePair(field, int(Total::Whole)), QVariant(scanSums.whole[i]));
+        totals.insert(qMakePair(field, int(Total::Real)), QVariant(scanSums.reals[i]));
+    }
+    if (!quiet())
+        Q_EMIT q->totalsRead();
+    startSums(); // fields asked for meanwhile
 }
 
 // True when the keys name every row of the update table.
@@ -959,8 +1379,10 @@ void DataSet::Private::loadPage(int row)
         return;
     SqlStatement &statement = *pageStatement;
     statement.reset();
-    for (auto it = pageValues.constBegin(); it != pageValues.constEnd(); ++it)
-        statement.bind(it.key(), it.value());
+    if (pageNeedsParams) {
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            statement.bind(it.key(), it.value());
+    }
     for (int i = 0; i < pageRows; ++i) {
         const qint64 key = wanted[size_t(std::min(i, int(wanted.size()) - 1))];
         statement.bind(QStringLiteral("pagekey%1").arg(i), QVariant(key));
@@ -1001,10 +1423,9 @@ void DataSet::Private::readSqlFilterIds()
         throw DatabaseError(
             QStringLiteral("The data set \"%1\" has no iid to filter by.").arg(q->m_name),
             q->sql());
-    const BoundSql source = keySource();
     SqlStatement statement(db, QLatin1String("select ") + quoted(columns[idField].name) +
-                                   QLatin1String(" from ") + source.text);
-    statement.bindAll(source.values);
+                                   QLatin1String(" from ") + keySource());
+    statement.bindAll(keySourceValues());
     while (statement.step())
         sqlFilterIds.insert(sqlite3_column_int64(statement.handle(), 0));
 }
@@ -1036,11 +1457,10 @@ int DataSet::Private::locateRow(int field, const QVariant &wanted) const
         condition = name + QLatin1String("= :locatevalue collate nocase");
     else
         condition = name + QLatin1String("= :locatevalue");
-    const BoundSql source = keySource();
     SqlStatement statement(db, QLatin1String("select ") + quoted(columns[idField].name) +
-                                   QLatin1String(" from (select * from ") + source.text +
+                                   QLatin1String(" from (select * from ") + keySource() +
                                    QLatin1String(") where ") + condition);
-    QVariantMap values = source.values;
+    QVariantMap values = keySourceValues();
     if (!wanted.isNull())
         values.insert(QStringLiteral("locatevalue"), wanted);
     statement.bindAll(values);
@@ -1180,7 +1600,7 @@ void DataSet::open()
     d->sortFields.clear();
     Private::ResetScope scope(d);
     try {
-        d->loadRows(true);
+        d->loadRows();
     } catch (...) {
         d->clearRows();
         d->setState(State::Closed);
@@ -1275,7 +1695,6 @@ bool DataSet::isFieldWritable(int field) const
 
 int DataSet::rowCount() const
 {
-    d->awaitKeys();
     return d->rows();
 }
 
@@ -1289,9 +1708,9 @@ bool DataSet::rowsPending() const
     return d->keysPending;
 }
 
-void DataSet::readPendingRows()
+void DataSet::fetchAll()
 {
-    d->awaitKeys();
+    d->fetchAll();
 }
 
 int DataSet::rowsRead() const
@@ -1301,8 +1720,6 @@ int DataSet::rowsRead() const
 
 QVariant DataSet::value(int row, int field) const
 {
-    if (row >= d->rows())
-        d->awaitKeys();
     if (row < 0 || row >= d->rows() || field < 0 || field >= fieldCount())
         return {};
     return d->columns[field].get(d->rawAt(row));
@@ -1315,14 +1732,11 @@ QVariant DataSet::value(int row, const QString &field) const
 
 int DataSet::rawRowCount() const
 {
-    d->awaitKeys();
     return d->paged ? d->rows() : d->rawCount;
 }
 
 int DataSet::rawRow(int row) const
 {
-    if (row >= d->rows())
-        d->awaitKeys();
     return row >= 0 && row < d->rows() ? d->rawAt(row) : -1;
 }
 
@@ -1338,7 +1752,7 @@ void DataSet::setCurrentRow(int row)
     if (d->noRows())
         return;
     if (row >= d->rows())
-        d->awaitKeys();
+        d->fetchAll();
     row = std::clamp(row, 0, d->rows() - 1);
     d->bof = d->eof = false;
     d->moveTo(row);
@@ -1356,7 +1770,7 @@ void DataSet::next()
 {
     d->checkBrowseMode();
     if (d->current + 1 >= d->rows())
-        d->awaitKeys();
+        d->fetchAll();
     if (d->current + 1 < d->rows()) {
         d->bof = d->eof = false;
         d->moveTo(d->current + 1);
@@ -1379,6 +1793,7 @@ void DataSet::prior()
 void DataSet::last()
 {
     d->checkBrowseMode();
+    d->fetchAll();
     d->eof = true;
     d->bof = d->noRows();
     d->moveTo(rowCount() - 1);
@@ -1398,7 +1813,7 @@ bool DataSet::locate(const QString &field, const QVariant &value)
 {
     const int index = d->requireField(field);
     d->checkBrowseMode();
-    d->awaitKeys();
+    d->fetchAll();
     const DataColumn &column = d->columns[index];
     QVariant wanted;
     try {
@@ -1627,7 +2042,7 @@ void DataSet::append()
         throw DatabaseError(QStringLiteral("The data set \"%1\" is closed.").arg(m_name));
     d->checkBrowseMode();
     d->requireWritable();
-    d->awaitKeys();
+    d->fetchAll();
     const int raw = d->rawCount;
     for (DataColumn &column : d->columns) {
         column.appendEmpty();
@@ -1771,14 +2186,13 @@ bool DataSet::isPaged() const
 bool DataSet::pagedSnapshot(PagedRowsSnapshot *snapshot) const
 {
     if (!d->paged || d->state != State::Browse || !d->pageStatement || !d->db.isOpen() ||
-        sqlite3_get_autocommit(d->db.handle()) == 0 ||
+        sqlite3_get_autocommit(d->db.handle()) == 0 || d->keysPending ||
         std::any_of(d->keys.begin(), d->keys.end(), [](qint64 key) { return key < 0; }))
         return false;
-    d->awaitKeys(); // an export names every row, not the first page alone
     snapshot->databaseFile = d->db.path();
     snapshot->pageSql = d->pageStatement->sql();
     snapshot->pageKeys = Private::pageRows;
-    snapshot->params = d->pageValues;
+    snapshot->params = d->pageNeedsParams ? d->params : QVariantMap();
     snapshot->columns.clear();
     for (const DataColumn &column : d->columns)
         snapshot->columns.push_back(column.withoutValues());
@@ -1793,20 +2207,29 @@ QVariant DataSet::total(int field, Total kind) const
         return {};
     const auto key = qMakePair(field, int(kind));
     if (!d->totals.contains(key))
-        readTotals({d->columns[field].name});
+        requestTotals({d->columns[field].name});
     return d->totals.value(key);
+}
+
+void DataSet::requestTotals(const QStringList &fields) const
+{
+    if (!d->paged)
+        return;
+    for (const QString &name : fields)
+        d->summedFields.insert(name.toLower());
+    if (!d->keysPending)
+        d->startSums();
 }
 
 bool DataSet::totalsReady() const
 {
-    return !d->paged || d->allTotalsRead || !d->totals.isEmpty();
+    return !d->paged || d->allTotalsRead || (!d->keysPending && d->missingSums().empty());
 }
 
-void DataSet::readTotals(const QStringList &fields) const
+void DataSet::readTotals(const QStringList &fields)
 {
     if (!d->paged || d->allTotalsRead)
         return;
-    d->awaitKeys(); // sums are read with the keys once asked for
     QSet<QString> wanted;
     for (const QString &name : fields)
         wanted.insert(name.toLower());
@@ -1837,20 +2260,7 @@ void DataSet::readTotals(const QStringList &fields) const
     }
     // Rows of the update table are summed by key, so the statement's own order is not sorted
     // again with every column.
-    BoundSql from;
-    if (!d->pageNeedsParams && d->listsWholeTable()) {
-        // Every row of the table: its sums come from an index that holds the fields, if any.
-        // The text names no value of the statement, so none is bound.
-        from = {Private::quoted(d->table), {}};
-    } else if (!d->pageNeedsParams) {
-        const QString id = Private::quoted(d->columns[d->idField].name);
-        from = d->keySource();
-        from.text = Private::quoted(d->table) + QLatin1String(" where ") +
-                    Private::quoted(d->columns[d->idField].origin) + QLatin1String(" in (select ") +
-                    id + QLatin1String(" from ") + from.text + QLatin1Char(')');
-    } else {
-        from = d->keySource();
-    }
+    const Private::BoundSql from = d->sumSource();
     SqlStatement statement(d->db, QLatin1String("select ") + sums.join(QLatin1Char(',')) +
                                       QLatin1String(" from ") + from.text);
     statement.bindAll(from.values);
@@ -1861,6 +2271,8 @@ void DataSet::readTotals(const QStringList &fields) const
                                            : QVariant(sqlite3_column_int64(statement.handle(), i)));
     }
     d->allTotalsRead = wanted.isEmpty();
+    if (!d->quiet())
+        Q_EMIT totalsRead();
 }
 
 void DataSet::clearFilter()

@@ -69,15 +69,16 @@ public:
     void open(); // runs the statement; throws DatabaseError; current row is the first
                  // and the local sort is dropped (the statement's order holds)
     // A paged data set opens with the keys of its first page only, so the first screen
-    // shows at once; the rest are read from the event loop just after. Every call that needs
-    // them all (rowCount(), last(), locate, a walk past the first page, edits, sums) reads
-    // them first, so callers see the rows as if they had been read at open(). A failure of
-    // the read from the event loop is shown; the rows then stay pending and the next call
-    // that needs them reads them again (and throws to its caller on failure).
+    // shows at once; the rest are read from the event loop after, a slice of a few
+    // milliseconds at each turn, and the views hear of them as appended rows. rowCount() and
+    // the other const readers count only the rows read so far and never wait: a caller that
+    // needs every row calls fetchAll() first. Moves that need the end of the list (last(),
+    // locate, next() or setCurrentRow() past the rows read) and append() read the rest
+    // themselves. A failure of a read from the event loop is shown; the rows then stay
+    // pending and the next call that needs them reads them again (and throws to its caller).
     bool rowsPending() const;
-    void readPendingRows(); // throws DatabaseError
-    // The rows whose keys are read: rowCount() without waiting for pending rows. For views.
-    int rowsRead() const;
+    void fetchAll();      // reads every pending row now; throws DatabaseError
+    int rowsRead() const; // the same as rowCount()
     void close();
     // Same statement and parameters, keeping the current row by iid (or its position when the
     // row is gone), the local sort and the filter.
@@ -155,16 +156,20 @@ public:
     void setSqlFilter(const QString &fragment, const QVariantMap &storedValues);
     bool hasSqlFilter() const;
 
-    // Sum of a number field over the visible rows, by SQLite on a paged data set: Units in
+    // Sum of a number field over the visible rows of a paged data set: Units in
     // ten-thousandths of a unit (amounts), Whole each value rounded, Real as is. Null when
-    // the set is not paged or the field unknown.
+    // the set is not paged, the field unknown, or the sum not read yet: it is then asked for
+    // (requestTotals) and comes with totalsRead().
     enum class Total { Units, Whole, Real };
     QVariant total(int field, Total kind) const;
-    // Sums cost a pass over the table: a view may show the rows first and ask for them after.
-    // A field once asked for is summed with the keys at every later read of them.
-    bool totalsReady() const;
-    // The number fields named (every one when none is) in one pass; throws DatabaseError.
-    void readTotals(const QStringList &fields = {}) const;
+    // Sums cost a pass over the rows, so they are read in slices from the event loop after
+    // the keys. Asking runs no SQL. A field once asked for is summed with the keys at every
+    // later read of them. A failed read is shown and the sums stay blank until rows change.
+    void requestTotals(const QStringList &fields) const;
+    bool totalsReady() const; // every sum asked for is in
+    // The number fields named (every one when none is) at once, for callers that need them
+    // now (printing); throws DatabaseError.
+    void readTotals(const QStringList &fields = {});
 
     // Detail of a master: visible rows are those whose fields equal the master's current row
     // (fields of the same names in both). The detail follows even while views are suspended.
@@ -188,6 +193,8 @@ Q_SIGNALS:
     // The pending rows were read: rows first..last came after the first page.
     void aboutToAppendRows(int first, int last);
     void rowsAppended();
+    void allRowsRead(); // no rows are pending any more: counts are final
+    void totalsRead();  // sums asked for have come in
     void stateChanged(DataSet::State state);
 
 private:

@@ -114,10 +114,6 @@ struct DataGrid::Private {
     int footerRowCount = 0;
     GridFooterCache footerCache;
     bool footerFitPending = false;
-    bool totalsScheduled = false;
-    // The last read of the sums failed and was shown: it is tried again only once the rows
-    // change, or the box would come back with every paint of the footer.
-    bool totalsFailed = false;
 
     // Where the user is sideways: kept while the same list is read again (a requery, a sort,
     // a filter); a list of other fields starts at its leftmost column.
@@ -314,15 +310,10 @@ struct DataGrid::Private {
         }
         filterRow->dataSetReset(*set);
         header->viewport()->update();
-        totalsFailed = false;
         footersChanged();
     }
 
-    void rowsChanged()
-    {
-        totalsFailed = false;
-        footersChanged();
-    }
+    void rowsChanged() { footersChanged(); }
 
     static QStringList lowerFields(const DataSet &set)
     {
@@ -726,6 +717,8 @@ void DataGrid::setModel(DataSetModel *model)
         c << connect(set, &DataSet::rowChanged, this, [this] { d->rowsChanged(); });
         c << connect(set, &DataSet::rowInserted, this, [this] { d->rowsChanged(); });
         c << connect(set, &DataSet::rowRemoved, this, [this] { d->rowsChanged(); });
+        c << connect(set, &DataSet::allRowsRead, this, [this] { d->footersChanged(); });
+        c << connect(set, &DataSet::totalsRead, this, [this] { d->footersChanged(); });
         c << connect(set, &DataSet::currentRowChanged, this, [this] {
             d->currentRowChanged();
             d->indicator->viewport()->update();
@@ -1203,39 +1196,20 @@ bool DataGrid::totalsPending() const
     // Sums wait for the rows still to come, which come after the first screen is painted.
     if (set->rowsPending())
         return true;
-    if (set->totalsReady())
+    // Only the fields the footers add up: each costs work on every row. The data set reads
+    // them from the event loop and tells when they are in (totalsRead).
+    QStringList summed;
+    for (const Column &c : std::as_const(d->columns)) {
+        for (const Footer &f : c.footers) {
+            if (f.kind == FooterKind::Sum || f.kind == FooterKind::Average)
+                summed << (f.field.isEmpty() ? c.field : f.field);
+        }
+    }
+    if (summed.isEmpty())
         return false;
-    if (d->totalsFailed)
-        return true; // the sums stay blank
-    // A footer on view paints the rows' place first and asks for its sums while painting, so
-    // adding up a long list never holds back its first screen.
-    if (d->footer->isVisible() && !d->footer->isPainting()) {
-        d->footer->update();
-        return true;
-    }
-    if (!d->totalsScheduled) {
-        d->totalsScheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            d->totalsScheduled = false;
-            // Only the fields the footers add up: each costs work on every row.
-            QStringList summed;
-            for (const Column &c : std::as_const(d->columns)) {
-                for (const Footer &f : c.footers) {
-                    if (f.kind == FooterKind::Sum || f.kind == FooterKind::Average)
-                        summed << (f.field.isEmpty() ? c.field : f.field);
-                }
-            }
-            const DataSet *shown = dataSet();
-            // A list opened since waits for its rows (rowsInserted brings it back here).
-            if (shown && shown->isOpen() && !shown->rowsPending() && !summed.isEmpty()) {
-                // Set before the box of a failure shows, whose event loop paints the footer.
-                d->totalsFailed = true;
-                d->totalsFailed = !guarded([shown, &summed] { shown->readTotals(summed); });
-            }
-            d->footersChanged();
-        });
-    }
-    return true;
+    set->requestTotals(summed); // no SQL; nothing when they are in
+
+    return !set->totalsReady();
 }
 
 QString DataGrid::footerText(int footerRow, int index) const

@@ -80,6 +80,7 @@ void PrintWriteBack::markNotesPrinted(DataSet *headers)
         return;
     if (!headers->isOpen())
         headers->open();
+    headers->fetchAll();
     QList<qint64> numbers;
     const int field = headers->fieldIndex(QStringLiteral("hbxh"));
     for (int row = 0; row < headers->rowCount(); ++row) {

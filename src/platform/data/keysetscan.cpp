@@ -1,0 +1,174 @@
+#include "keysetscan.h"
+
+#include <utility>
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QElapsedTimer>
+
+#include "databaseerror.h"
+#include "sqlstatement.h"
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+QString placeholder(int term)
+{
+    return QStringLiteral("keysetafter%1").arg(term);
+}
+
+QVariant valueOf(sqlite3_stmt *handle, int column)
+{
+    switch (sqlite3_column_type(handle, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(handle, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(handle, column));
+    case SQLITE_TEXT: {
+        const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(handle, column));
+        return QVariant(QString(chars, sqlite3_column_bytes16(handle, column) / 2));
+    }
+    case SQLITE_BLOB: {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(handle, column));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(handle, column)));
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+KeysetScan::KeysetScan(const Connection &db, const QString &from, const QString &where,
+                       const QVariantMap &values, std::vector<Term> order,
+                       const QStringList &columns)
+    : m_db(db), m_from(from), m_where(where.trimmed()), m_values(values), m_order(std::move(order)),
+      m_columns(columns)
+{
+    if (m_order.empty())
+        throw DatabaseError(QStringLiteral("A keyset scan needs an order."));
+}
+
+// The rows after the last one read, from the order's term on: SQLite's own order, where NULL
+// comes first and a descending term reverses it.
+QString KeysetScan::condition(int term) const
+{
+    const QString column = quoted(m_order[size_t(term)].column);
+    const bool last = term + 1 == int(m_order.size());
+    const QString rest = last ? QString() : condition(term + 1);
+    const QString key = QLatin1Char(':') + placeholder(term);
+    if (m_last[size_t(term)].isNull()) {
+        if (m_order[size_t(term)].descending) // NULLs come last: only they can follow
+            return last ? QStringLiteral("0")
+                        : QString(QLatin1String("(") + column + QLatin1String(" is null and ") +
+                                  rest + QLatin1Char(')'));
+        return last ? QString(column + QLatin1String(" is not null"))
+                    : QString(QLatin1String("(") + column + QLatin1String(" is not null or (") +
+                              column + QLatin1String(" is null and ") + rest + QLatin1String("))"));
+    }
+    const QString after = m_order[size_t(term)].descending
+                              ? QString(QLatin1String("(") + column + QLatin1String(" < ") + key +
+                                        QLatin1String(" or ") + column + QLatin1String(" is null)"))
+                              : QString(column + QLatin1String(" > ") + key);
+    if (last)
+        return after;
+    return QLatin1String("(") + after + QLatin1String(" or (") + column + QLatin1String(" = ") +
+           key + QLatin1String(" and ") + rest + QLatin1String("))");
+}
+
+QString KeysetScan::nextSql() const
+{
+    QStringList selected;
+    QStringList terms;
+    bool ascending = true;
+    for (const Term &term : m_order) {
+        selected << quoted(term.column);
+        terms << quoted(term.column) + (term.descending ? QLatin1String(" desc") : QString());
+        ascending = ascending && !term.descending;
+    }
+    for (const QString &column : m_columns)
+        selected << quoted(column);
+    QStringList conditions;
+    if (!m_where.isEmpty())
+        conditions << QLatin1Char('(') + m_where + QLatin1Char(')');
+    if (!m_last.empty()) {
+        bool known = true;
+        for (const QVariant &value : m_last)
+            known = known && !value.isNull();
+        if (ascending && known) {
+            // One row value: SQLite starts the index range right there.
+            QStringList keys;
+            for (int i = 0; i < int(m_order.size()); ++i)
+                keys << QLatin1Char(':') + placeholder(i);
+            conditions << QLatin1Char('(') + selected.mid(0, keys.size()).join(QLatin1Char(',')) +
+                              QLatin1String(") > (") + keys.join(QLatin1Char(',')) +
+                              QLatin1Char(')');
+        } else {
+            conditions << condition(0);
+        }
+    }
+    QString text = QLatin1String("select ") + selected.join(QLatin1Char(',')) +
+                   QLatin1String(" from ") + m_from;
+    if (!conditions.isEmpty())
+        text += QLatin1String(" where ") + conditions.join(QLatin1String(" and "));
+    return text + QLatin1String(" order by ") + terms.join(QLatin1Char(','));
+}
+
+bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sqlite3_stmt *)> &row)
+{
+    if (m_atEnd)
+        return true;
+    QElapsedTimer spent;
+    spent.start();
+    SqlStatement statement(m_db, nextSql());
+    QVariantMap values = m_values;
+    for (int i = 0; i < int(m_last.size()); ++i) {
+        if (!m_last[size_t(i)].isNull())
+            values.insert(placeholder(i), m_last[size_t(i)]);
+    }
+    statement.bindAll(values);
+    sqlite3_stmt *handle = statement.handle();
+    const int terms = int(m_order.size());
+    int read = 0;
+    while (true) {
+        if (!statement.step()) {
+            m_atEnd = true;
+            return true;
+        }
+        if (maxRows > 0 && read >= maxRows)
+            return false; // one row past the limit: there are more
+        m_last.resize(size_t(terms));
+        for (int i = 0; i < terms; ++i)
+            m_last[size_t(i)] = valueOf(handle, i);
+        row(handle);
+        ++read;
+        if (budgetMs >= 0 && spent.elapsed() >= budgetMs)
+            return false;
+    }
+}
+
+bool KeysetScan::sortsEachSlice() const
+{
+    const QByteArray text = (QLatin1String("explain query plan ") + nextSql()).toUtf8();
+    sqlite3_stmt *plan = nullptr;
+    if (sqlite3_prepare_v2(m_db.handle(), text.constData(), int(text.size()), &plan, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(plan);
+        return true;
+    }
+    bool sorts = false;
+    while (sqlite3_step(plan) == SQLITE_ROW) {
+        const char *detail = reinterpret_cast<const char *>(sqlite3_column_text(plan, 3));
+        // A sort, or a grouping or list the statement builds anew each time it runs.
+        if (detail && QByteArray(detail).contains("TEMP B-TREE"))
+            sorts = true;
+    }
+    sqlite3_finalize(plan);
+    return sorts;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include "connection.h"
+
+struct sqlite3_stmt;
+
+// Reads a select in its order a slice at a time. Each slice is a statement of its own that
+// goes on after the last row read ("where (a, iid) > (:a, :iid) order by a, iid"), so no read
+// is held open between slices, nothing is read twice, and with an index that gives the order
+// each slice costs only the rows it returns. The order must end with a unique, non-null
+// column (the iid).
+class KeysetScan {
+public:
+    struct Term {
+        QString column; // a column of the source, unquoted
+        bool descending = false;
+    };
+
+    // from: the text after "from" (a table or "(select ...)"); where: a condition on its rows
+    // or empty; values: the bound values of both. columns: read after the order's terms, whose
+    // values come first in each row.
+    KeysetScan(const Connection &db, const QString &from, const QString &where,
+               const QVariantMap &values, std::vector<Term> order, const QStringList &columns);
+
+    // Steps until maxRows rows are read (0: no limit), budgetMs milliseconds are spent (< 0:
+    // none) or the rows end, calling row(handle) for each row; throws DatabaseError with the
+    // scan where it was. True when the rows ended.
+    bool read(int maxRows, qint64 budgetMs, const std::function<void(sqlite3_stmt *)> &row);
+    bool atEnd() const { return m_atEnd; }
+    int orderColumns() const { return int(m_order.size()); }
+    // True when each slice would build a temporary b-tree (a sort where no index gives the
+    // order, or a grouping): then each slice costs a pass over every row, and the rows are
+    // better read in one go.
+    bool sortsEachSlice() const;
+    // The statement the next slice runs, for tests and plans.
+    QString nextSql() const;
+
+private:
+    QString condition(int term) const;
+
+    Connection m_db;
+    QString m_from;
+    QString m_where;
+    QVariantMap m_values;
+    std::vector<Term> m_order;
+    QStringList m_columns;
+    std::vector<QVariant> m_last; // the order's values in the last row read; empty before it
+    bool m_atEnd = false;
+};

@@ -1,0 +1,491 @@
+#include <cmath>
+#include <functional>
+
+#include <sqlite3.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "databaseerror.h"
+#include "dataset.h"
+#include "datasetmodel.h"
+#include "fixture.h"
+#include "intervals.h"
+#include "keysetscan.h"
+#include "query.h"
+
+// A paged list whose order an index gives reads the rest after its first page along that
+// order, a slice at each turn of the event loop (one row a slice here, so that every test
+// sees many slices), each slice reaching the views as inserted rows.
+class TestListContinuation : public QObject {
+    Q_OBJECT
+
+private:
+    static constexpr int Orders = 300;
+    static constexpr int waitMs = 120000; // a slice of one row at each turn, under sanitizers
+    QTemporaryDir m_dir;
+    Connection m_db;
+    QStringList m_statements; // traced while m_tracing
+    bool m_tracing = false;
+
+    void execute(const QString &sql)
+    {
+        Query q(m_db);
+        q.setSql(sql);
+        q.exec();
+    }
+
+    static void openList(DataSet &ds, const Connection &db, bool paged, const QString &where = {})
+    {
+        ds.setDatabase(db);
+        ds.setPagedRows(paged);
+        ds.setSql(QStringLiteral("select * from tb_ddb") + where +
+                  QStringLiteral(" order by hbxh, iid"));
+        ds.open();
+    }
+
+    QStringList expected(const QString &where = {})
+    {
+        DataSet memory;
+        openList(memory, m_db, false, where);
+        return walk(memory);
+    }
+
+    static QStringList walk(DataSet &ds)
+    {
+        QStringList seen;
+        for (ds.first(); !ds.eof(); ds.next())
+            seen << ds.text(QStringLiteral("ddh"));
+        return seen;
+    }
+
+    static QStringList modelColumn(const DataSetModel &model)
+    {
+        QStringList seen;
+        const int ddh = model.dataSet()->fieldIndex(QStringLiteral("ddh"));
+        for (int row = 0; row < model.rowCount(); ++row)
+            seen << model.data(model.index(row, ddh)).toString();
+        return seen;
+    }
+
+    // Lets slices come, one turn of the event loop at a time, until so many rows are read.
+    static void readUntilRows(const DataSet &ds, int rows)
+    {
+        while (ds.rowsPending() && ds.rowsRead() < rows)
+            QCoreApplication::processEvents();
+    }
+
+    qint64 memoryUnits(const QString &field)
+    {
+        DataSet memory;
+        openList(memory, m_db, false);
+        qint64 units = 0;
+        for (int row = 0; row < memory.rowCount(); ++row)
+            units += std::llround(memory.value(row, field).toDouble() * 10000);
+        return units;
+    }
+
+    static int traced(unsigned, void *context, void *statement, void *)
+    {
+        auto *self = static_cast<TestListContinuation *>(context);
+        if (self->m_tracing)
+            self->m_statements << QString::fromUtf8(
+                sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+        return 0;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { Intervals::current().listSlice = 0; }
+    void cleanupTestCase() { Intervals::restoreDefaults(); }
+
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("continuation.mdb"));
+        QFile::remove(path);
+        writeDatabaseFile(path, orderTable());
+        m_db = Connection::open(path);
+        execute(QStringLiteral("create index ix_list on tb_ddb (hbxh, iid, sffk, xsdj)"));
+        execute(
+            QStringLiteral(
+                "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+                " insert into tb_ddb (ddh, tbyhm, xsdj, sjcjrq, sffk, hbxh)"
+                " select 'P' || i, substr('张李王赵abc', 1 + i % 7, 1), i % 13 * 0.5,"
+                " '2012-01-01 00:00:00', case when i % 3 = 0 then '是' else '否' end, i % 9 from n")
+                .arg(Orders));
+        m_statements.clear();
+        m_tracing = false;
+        sqlite3_trace_v2(m_db.handle(), SQLITE_TRACE_STMT, &TestListContinuation::traced, this);
+    }
+
+    void cleanup()
+    {
+        sqlite3_trace_v2(m_db.handle(), 0, nullptr, nullptr);
+        m_db = Connection();
+    }
+
+    // Neither the first page nor a slice sorts: the index gives the order, with or without a
+    // filter, and a slice goes on after the last key with one row value.
+    void slicesNeedNoSort()
+    {
+        KeysetScan scan(m_db, QStringLiteral("(select * from tb_ddb order by hbxh, iid)"),
+                        QStringLiteral("sffk = :v0"),
+                        {{QStringLiteral("v0"), QStringLiteral("是")}},
+                        {{QStringLiteral("hbxh"), false}, {QStringLiteral("iid"), false}},
+                        {QStringLiteral("xsdj")});
+        QVERIFY(!scan.sortsEachSlice());
+        QStringList keys;
+        scan.read(3, -1, [&](sqlite3_stmt *row) {
+            keys << QString::number(sqlite3_column_int64(row, 1));
+        });
+        QCOMPARE(keys.size(), 3);
+        QVERIFY(!scan.atEnd());
+        QVERIFY2(scan.nextSql().contains(QLatin1String("(\"hbxh\",\"iid\") > (:keysetafter0,")),
+                 qPrintable(scan.nextSql()));
+        QVERIFY(!scan.sortsEachSlice());
+        // Without the index the same scan would sort every slice.
+        execute(QStringLiteral("drop index ix_list"));
+        QVERIFY(scan.sortsEachSlice());
+    }
+
+    // The slices go on exactly where the last one stopped, across ties of the first term, in
+    // either direction and with NULLs, which SQLite puts first.
+    void scanGoesOnAfterTheLastRow_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("ascending") << QStringLiteral("hbxh, iid");
+        QTest::newRow("descending") << QStringLiteral("hbxh desc, iid");
+        QTest::newRow("text with nulls") << QStringLiteral("bz, iid");
+        QTest::newRow("text with nulls descending") << QStringLiteral("bz desc, iid desc");
+    }
+
+    void scanGoesOnAfterTheLastRow()
+    {
+        QFETCH(QString, order);
+        execute(QStringLiteral("update tb_ddb set bz = case when iid % 4 = 0 then null else "
+                               "char(65 + iid % 5) end"));
+        QStringList whole;
+        {
+            Query q(m_db);
+            q.setSql(QStringLiteral("select iid from tb_ddb order by ") + order);
+            q.exec();
+            while (q.next())
+                whole << q.value(0).toString();
+        }
+        std::vector<KeysetScan::Term> terms;
+        for (const QString &part : order.split(QLatin1Char(','))) {
+            const QStringList words = part.trimmed().split(QLatin1Char(' '));
+            terms.push_back({words.first(), words.size() > 1});
+        }
+        KeysetScan scan(m_db, QStringLiteral("tb_ddb"), {}, {}, terms, {});
+        QStringList sliced;
+        int slices = 0;
+        while (!scan.read(7, -1, [&](sqlite3_stmt *row) {
+            sliced << QString::number(sqlite3_column_int64(row, int(terms.size()) - 1));
+        }))
+            ++slices;
+        QVERIFY(slices > 10);
+        QCOMPARE(sliced, whole);
+    }
+
+    // The rest reaches the view in several slices, each appended after the last; the current
+    // row stays; the count is final once every slice is in.
+    void slicesArriveAsInsertedRows()
+    {
+        DataSet orders;
+        DataSetModel model(&orders);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy complete(&orders, &DataSet::allRowsRead);
+        openList(orders, m_db, true);
+        QVERIFY(orders.rowsPending());
+        QCOMPARE(model.rowCount(), 200);
+        orders.setCurrentRow(5);
+        const QString fifth = orders.text(QStringLiteral("ddh"));
+
+        QVERIFY(complete.wait(waitMs));
+        QCOMPARE(complete.count(), 1);
+        QVERIFY(!orders.rowsPending());
+        QVERIFY(inserted.count() > 10);
+        int next = 200;
+        for (const QList<QVariant> &slice : std::as_const(inserted)) {
+            QCOMPARE(slice.at(1).toInt(), next);
+            next = slice.at(2).toInt() + 1;
+        }
+        QCOMPARE(next, Orders);
+        QCOMPARE(orders.rowCount(), Orders);
+        QCOMPARE(modelColumn(model), expected());
+        QCOMPARE(orders.currentRow(), 5);
+        QCOMPARE(orders.text(QStringLiteral("ddh")), fifth);
+    }
+
+    // The slices never read the first page or the whole key list again: each goes on after
+    // the last key read.
+    void restNeverRereadsTheFirstPage()
+    {
+        DataSet orders;
+        openList(orders, m_db, true);
+        m_tracing = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
+        m_tracing = false;
+        const QStringList keyReads = m_statements.filter(QStringLiteral("order by \"hbxh\""));
+        QVERIFY(keyReads.size() > 10);
+        for (const QString &statement : keyReads)
+            QVERIFY2(statement.contains(QLatin1String("> (:keysetafter0")), qPrintable(statement));
+        QCOMPARE(walk(orders), expected());
+    }
+
+    // Rows written between two slices: a row not read yet and deleted stays out, a new row
+    // at the end comes in, and a row already read that moves further down comes only once.
+    void rowsChangingBetweenSlices()
+    {
+        DataSet orders;
+        DataSetModel model(&orders);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        openList(orders, m_db, true);
+        readUntilRows(orders, 230);
+        QVERIFY(orders.rowsPending());
+        const QString moved = orders.value(3, QStringLiteral("ddh")).toString();
+        const QString gone = expected().last();
+        // One write per connection kind: this data set's own and another's.
+        orders.setCurrentRow(3);
+        orders.setField(QStringLiteral("hbxh"), 100);
+        orders.post();
+        Connection other = Connection::open(m_db.path());
+        {
+            Query q(other);
+            q.setSql(QStringLiteral("delete from tb_ddb where ddh = :ddh"));
+            q.bindText(QStringLiteral("ddh"), gone);
+            q.exec();
+            q.setSql(QStringLiteral("insert into tb_ddb (ddh, hbxh) values ('NEW', 99)"));
+            q.exec();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
+        const QStringList shown = modelColumn(model);
+        QCOMPARE(shown.count(moved), 1);
+        QCOMPARE(shown.count(QStringLiteral("NEW")), 1);
+        QVERIFY(!shown.contains(gone));
+        QCOMPARE(shown.size(), Orders);
+        // A new read shows the rows in their new order.
+        orders.reopen();
+        orders.fetchAll();
+        QCOMPARE(modelColumn(model), expected());
+    }
+
+    // A reopen, sort, filter or a new open (a tab switch) in the middle of the rest starts
+    // anew; the old continuation brings nothing after.
+    void newReadMidContinuation_data()
+    {
+        QTest::addColumn<std::function<void(DataSet &)>>("change");
+        QTest::addColumn<QString>("where");
+        using Change = std::function<void(DataSet &)>;
+        QTest::newRow("reopen") << Change([](DataSet &ds) { ds.reopen(); }) << QString();
+        QTest::newRow("sort") << Change([](DataSet &ds) {
+            ds.sortBy({{QStringLiteral("tbyhm"), Qt::DescendingOrder}});
+        }) << QString();
+        QTest::newRow("filter") << Change([](DataSet &ds) {
+            ds.setSqlFilter(QStringLiteral("sffk = :v0"),
+                            {{QStringLiteral("v0"), QStringLiteral("是")}});
+        }) << QStringLiteral(" where sffk = '是'");
+        QTest::newRow("tab switch") << Change([](DataSet &ds) {
+            ds.close();
+            ds.setSql(QStringLiteral("select * from tb_ddb where sffk = '否' order by hbxh, iid"));
+            ds.open();
+        }) << QStringLiteral(" where sffk = '否'");
+    }
+
+    void newReadMidContinuation()
+    {
+        QFETCH(std::function<void(DataSet &)>, change);
+        QFETCH(QString, where);
+        DataSet orders;
+        DataSetModel model(&orders);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        openList(orders, m_db, true);
+        readUntilRows(orders, 230);
+        QVERIFY(orders.rowsPending());
+        change(orders);
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QCoreApplication::processEvents();
+        QCOMPARE(inserted.count() + reset.count(), 0);
+
+        QStringList wanted;
+        if (QByteArray(QTest::currentDataTag()) == "sort") {
+            // As a list read whole sorts (ties by iid).
+            DataSet whole;
+            openList(whole, m_db, true);
+            whole.fetchAll();
+            whole.sortBy({{QStringLiteral("tbyhm"), Qt::DescendingOrder}});
+            wanted = walk(whole);
+        } else {
+            wanted = expected(where);
+        }
+        QCOMPARE(modelColumn(model), wanted);
+        QCOMPARE(walk(orders), wanted);
+    }
+
+    // A reopen keeps the current row by iid even past the keys its first page reads.
+    void reopenKeepsARowPastTheFirstPage()
+    {
+        DataSet orders;
+        DataSetModel model(&orders);
+        openList(orders, m_db, true);
+        readUntilRows(orders, 251);
+        orders.setCurrentRow(250);
+        const QString current = orders.text(QStringLiteral("ddh"));
+        orders.reopen();
+        QVERIFY(orders.rowsPending());
+        QCOMPARE(orders.currentRow(), 250);
+        QCOMPARE(orders.text(QStringLiteral("ddh")), current);
+        QCOMPARE(model.selectionModel()->currentIndex().row(), 250);
+    }
+
+    // fetchAll() reads the rest at once; the view hears of it as one insert.
+    void fetchAllReadsTheRest()
+    {
+        DataSet orders;
+        DataSetModel model(&orders);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        openList(orders, m_db, true);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        orders.fetchAll();
+        QVERIFY(!orders.rowsPending());
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(orders.rowCount(), Orders);
+        QCOMPARE(modelColumn(model), expected());
+        QCOMPARE(walk(orders), expected());
+    }
+
+    // rowCount() and the other const readers count what is read and wait for nothing: no
+    // SQL runs and no view hears anything.
+    void constReadersRunNoSql()
+    {
+        DataSet orders;
+        DataSetModel model(&orders);
+        openList(orders, m_db, true);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const int xsdj = orders.fieldIndex(QStringLiteral("xsdj"));
+        const DataSet &reader = orders;
+        m_tracing = true;
+        QCOMPARE(reader.rowCount(), 200);
+        QCOMPARE(reader.rowsRead(), 200);
+        QCOMPARE(reader.rawRowCount(), 200);
+        QVERIFY(!reader.isEmpty());
+        QVERIFY(reader.rowsPending());
+        QVERIFY(reader.value(Orders - 1, QStringLiteral("ddh")).isNull());
+        QCOMPARE(reader.rawRow(Orders - 1), -1);
+        QVERIFY(!reader.value(150, QStringLiteral("ddh")).isNull()); // the first page is read
+        QVERIFY(reader.total(xsdj, DataSet::Total::Units).isNull());
+        QVERIFY(!reader.totalsReady());
+        QCOMPARE(model.rowCount(), 200);
+        m_tracing = false;
+        QVERIFY2(m_statements.isEmpty(), qPrintable(m_statements.join(QLatin1Char('\n'))));
+        QCOMPARE(inserted.count() + reset.count() + changed.count(), 0);
+    }
+
+    // Sums asked for come with the rest, or after it in slices of their own, and arrive with
+    // totalsRead(); an edit in between makes them read again, and never waits for them.
+    void sumsArriveWhenReady_data()
+    {
+        QTest::addColumn<bool>("askedBeforeOpen");
+        QTest::newRow("asked while the rest comes") << false;
+        QTest::newRow("summed with the keys") << true;
+    }
+
+    void sumsArriveWhenReady()
+    {
+        QFETCH(bool, askedBeforeOpen);
+        DataSet orders;
+        orders.setDatabase(m_db);
+        if (askedBeforeOpen) {
+            openList(orders, m_db, true);
+            orders.requestTotals({QStringLiteral("xsdj")});
+            QSignalSpy first(&orders, &DataSet::totalsRead);
+            QVERIFY(first.wait(waitMs));
+            orders.close();
+        }
+        QSignalSpy read(&orders, &DataSet::totalsRead);
+        QSignalSpy complete(&orders, &DataSet::allRowsRead);
+        openList(orders, m_db, true);
+        const int xsdj = orders.fieldIndex(QStringLiteral("xsdj"));
+        QVERIFY(orders.total(xsdj, DataSet::Total::Units).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(orders.totalsReady(), waitMs);
+        if (askedBeforeOpen)
+            QCOMPARE(read.count(), 0); // they came with the keys, at allRowsRead
+        QCOMPARE(complete.count(), 1);
+        QCOMPARE(orders.total(xsdj, DataSet::Total::Units).toLongLong(),
+                 memoryUnits(QStringLiteral("xsdj")));
+
+        // An edit posts at once while the sums are read again.
+        orders.setCurrentRow(7);
+        orders.setField(QStringLiteral("xsdj"), 1000.25);
+        orders.post();
+        QVERIFY(!orders.totalsReady());
+        QCOMPARE(orders.state(), DataSet::State::Browse);
+        QVERIFY(orders.total(xsdj, DataSet::Total::Units).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(orders.totalsReady(), waitMs);
+        QCOMPARE(orders.total(xsdj, DataSet::Total::Units).toLongLong(),
+                 memoryUnits(QStringLiteral("xsdj")));
+    }
+
+    // readTotals() gives the sums at once, with the rest still to come, for every kind of
+    // list: a whole table, a filtered one, a statement with parameters.
+    void readTotalsOnDemand_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("whole table") << QStringLiteral("select * from tb_ddb order by hbxh, iid")
+                                     << QVariantMap() << QString();
+        QTest::newRow("parameters")
+            << QStringLiteral(
+                   "select * from tb_ddb where sffk = :rq1 or sffk <> :rq2 order by hbxh, iid")
+            << QVariantMap{{QStringLiteral("rq1"), QStringLiteral("是")},
+                           {QStringLiteral("rq2"), QStringLiteral("x")}}
+            << QString();
+        QTest::newRow("filter") << QStringLiteral("select * from tb_ddb order by hbxh, iid")
+                                << QVariantMap() << QStringLiteral("hbxh <> 4");
+    }
+
+    void readTotalsOnDemand()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        QFETCH(QString, filter);
+        DataSet orders;
+        orders.setDatabase(m_db);
+        orders.setPagedRows(true);
+        orders.setSql(sql);
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            orders.setParam(it.key(), it.value());
+        orders.open();
+        if (!filter.isEmpty())
+            orders.setSqlFilter(filter, {});
+        orders.fetchAll();
+        orders.readTotals({QStringLiteral("gmsl")}); // after every row: the whole-table path
+        orders.reopen();
+        QVERIFY(orders.rowsPending());
+        orders.readTotals({QStringLiteral("xsdj")});
+        const int xsdj = orders.fieldIndex(QStringLiteral("xsdj"));
+        const QVariant units = orders.total(xsdj, DataSet::Total::Units);
+        QVERIFY(!units.isNull());
+        Query q(m_db);
+        q.setSql(QStringLiteral("select sum(cast(round(xsdj * 10000) as integer)) from tb_ddb") +
+                 (filter.isEmpty() ? QString() : QStringLiteral(" where ") + filter));
+        q.exec();
+        QVERIFY(q.next());
+        QCOMPARE(units.toLongLong(), q.value(0).toLongLong());
+    }
+};
+
+QTEST_MAIN(TestListContinuation)
+#include "test_listcontinuation.moc"
