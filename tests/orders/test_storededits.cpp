@@ -85,10 +85,9 @@ struct FailingSums {
                         sql.contains(QLatin1String("\"hjje\""));
             return 0;
         };
-        QCOMPARE(sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, onStatement, nullptr),
-                 SQLITE_OK);
-        sqlite3_progress_handler(db.handle(), 1, [](void *) -> int { return inSumRead ? 1 : 0; },
-                                 nullptr);
+        QCOMPARE(sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, onStatement, nullptr), SQLITE_OK);
+        sqlite3_progress_handler(
+            db.handle(), 1, [](void *) -> int { return inSumRead ? 1 : 0; }, nullptr);
     }
 
     static void remove(const Connection &db)
