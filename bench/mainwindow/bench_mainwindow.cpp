@@ -52,17 +52,17 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "gridexport.h"
 #include "gridvalues.h"
 #include "intervals.h"
 #include "mainwindow.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderlistquery.h"
 #include "processfigures.h"
+#include "programsettings.h"
 #include "prompter.h"
 #include "query.h"
 #include "waitwindow.h"
@@ -402,12 +402,12 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nvprint"));
     Intervals::current().startupOneShot = 3600000;
-    TGlobal global(TGlobal::Program::Main);
-    Tdbhouse dbhouse;
-    MainWindow window(dbhouse, global);
-    OrderListController orderList(window, dbhouse);
+    ProgramSettings global(ProgramSettings::Program::Main);
+    OrderDataModule dataModule;
+    MainWindow window(dataModule, global);
+    OrderListController orderList(window, dataModule);
     const double emptyKb = double(ProcessFigures::residentKilobytes());
-    if (!window.FormCreate())
+    if (!window.openDatabaseAndList())
         return 1;
     window.show();
     QApplication::processEvents();
@@ -420,13 +420,13 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     for (const bool merge : {false, true}) {
         page->modeButton()->setText(merge ? QStringLiteral("详细模式")
                                           : QStringLiteral("合并模式"));
-        const RefreshRuns runs = measureRefresh(5, window, page, dbhouse.qalldd());
+        const RefreshRuns runs = measureRefresh(5, window, page, dataModule.orderList());
         if (!merge) {
             detail = runs;
-            detailRows = dbhouse.qalldd()->rowCount();
+            detailRows = dataModule.orderList()->rowCount();
         } else {
             const std::string what = QStringLiteral("common query, merge view, tab 全部, %1 rows")
-                                         .arg(dbhouse.qalldd()->rowCount())
+                                         .arg(dataModule.orderList()->rowCount())
                                          .toStdString();
             print(what + ", first screen", runs.firstScreen);
             print(what + ", all rows, count, footers", runs.allIn);
@@ -434,25 +434,25 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     }
     page->modeButton()->setText(QStringLiteral("合并模式"));
     page->setActiveTab(StatusTab::NotPrinted);
-    const RefreshRuns notPrinted = measureRefresh(5, window, page, dbhouse.qalldd());
+    const RefreshRuns notPrinted = measureRefresh(5, window, page, dataModule.orderList());
     // Tab switches: each to another tab than the last, as a click on it runs the query.
     const RefreshRuns switches = measureRefresh(
-        5, window, page, dbhouse.qalldd(),
+        5, window, page, dataModule.orderList(),
         {StatusTab::Paid, StatusTab::All, StatusTab::Unpaid, StatusTab::Printed, StatusTab::All});
     const double afterSwitchesKb = double(ProcessFigures::residentKilobytes());
     // 查询 on the tab shown.
-    const RefreshRuns queries = measureRefresh(5, window, page, dbhouse.qalldd());
+    const RefreshRuns queries = measureRefresh(5, window, page, dataModule.orderList());
     const BenchFigures::Runs idle = idleStalls(3);
     const std::string notPrintedWhat =
         QStringLiteral("common query, detail view, tab 未打印, %1 rows")
-            .arg(dbhouse.qalldd()->rowCount())
+            .arg(dataModule.orderList()->rowCount())
             .toStdString();
     print(notPrintedWhat + ", first screen", notPrinted.firstScreen);
     print(notPrintedWhat + ", all rows, count, footers", notPrinted.allIn);
 
     // Floors: bare SQLite doing the same reads, the keys of the list in order and one page of
     // rows, over the same two-year range.
-    sqlite3 *bare = BareSqlite::open(dbhouse.database().path().toStdString());
+    sqlite3 *bare = BareSqlite::open(dataModule.database().path().toStdString());
     const std::string from = dateText(Clock::today().addDays(-730)) + " 00:00:00";
     const std::string to = dateText(Clock::today()) + " 00:00:00";
     const std::string where = " from tb_ddb where sjcjrq>= ?1 and sjcjrq<= ?2";
@@ -495,26 +495,26 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         readSums();
     });
     std::printf("common query, detail view, tab 全部, %d rows:\n", detailRows);
-    compare("query to first screen painted", detail.firstScreen,
-            "bare: the first page of keys in order and its rows", floorFirstScreen, 300);
+    compareToLimit("query to first screen painted", detail.firstScreen,
+                   "bare: the first page of keys in order and its rows", floorFirstScreen, 300);
     compare("query to all rows, the count and the footers in", detail.allIn,
             "bare: all keys in order, the first page of rows, the three sums", floorQuery);
-    compare("query: longest stall until all rows, count and footers are in", detail.stall,
-            "bare: the same timer on an idle event loop", idle, 100);
-    compare("tab switch to first screen painted", switches.firstScreen,
-            "bare: the first page of keys in order and its rows", floorFirstScreen, 300);
-    compare("tab switch: longest stall until all rows, count and footers are in", switches.stall,
-            "bare: the same timer on an idle event loop", idle, 100);
+    compareToLimit("query: longest stall until all rows, count and footers are in", detail.stall,
+                   "bare: the same timer on an idle event loop", idle, 100);
+    compareToLimit("tab switch to first screen painted", switches.firstScreen,
+                   "bare: the first page of keys in order and its rows", floorFirstScreen, 300);
+    compareToLimit("tab switch: longest stall until all rows, count and footers are in",
+                   switches.stall, "bare: the same timer on an idle event loop", idle, 100);
     print("tab switch to all rows, count and footers in", switches.allIn);
-    compare("查询 to first screen painted", queries.firstScreen,
-            "bare: the first page of keys in order and its rows", floorFirstScreen, 300);
-    compare("查询: longest stall until all rows, count and footers are in", queries.stall,
-            "bare: the same timer on an idle event loop", idle, 100);
+    compareToLimit("查询 to first screen painted", queries.firstScreen,
+                   "bare: the first page of keys in order and its rows", floorFirstScreen, 300);
+    compareToLimit("查询: longest stall until all rows, count and footers are in", queries.stall,
+                   "bare: the same timer on an idle event loop", idle, 100);
     print("查询 to all rows, count and footers in", queries.allIn);
 
     // A title click on the buyer column: pinyin order, in SQL.
-    DataSetModel *model = dbhouse.qalldd_s();
-    const int buyer = dbhouse.qalldd()->fieldIndex(QStringLiteral("tbyhm"));
+    DataSetModel *model = dataModule.orderListSource();
+    const int buyer = dataModule.orderList()->fieldIndex(QStringLiteral("tbyhm"));
     const Runs sorted = measure(
         3, [&] { model->sort(buyer, Qt::AscendingOrder); }, [&] { window.refreshOrders(); });
     const Runs floorSorted = measure(3, [&] {
@@ -522,14 +522,14 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         readPage(0);
     });
     compare("title click: sort by buyer, first screen painted", sorted,
-            "bare: keys by the same ICU sort key, first page", floorSorted, 1000);
+            "bare: keys by the same ICU sort key, first page", floorSorted, 1.2);
     std::printf("memory of the query process: %.0f MB above the window before the list was "
                 "read after five tab switches, %.0f MB after them and a sort (goal: 50 MB)\n",
                 (afterSwitchesKb - emptyKb) / 1024.0,
                 (double(ProcessFigures::residentKilobytes()) - emptyKb) / 1024.0);
 
     // The jump to the last row, as Ctrl+End makes it.
-    DataSet *orders = dbhouse.qalldd();
+    DataSet *orders = dataModule.orderList();
     const Runs last = measure(
         5, [&] { orders->last(); },
         [&] {
@@ -537,7 +537,8 @@ int measureQueries(int argc, char *argv[], const QString &folder)
             QApplication::processEvents();
         });
     const Runs floorLast = measure(5, [&] { readPage(keys.size() > 200 ? keys.size() - 200 : 0); });
-    compare("jump to the last row, painted", last, "bare: one page of rows by key", floorLast, 200);
+    compareToLimit("jump to the last row, painted", last, "bare: one page of rows by key",
+                   floorLast, 200);
 
     // The footers' sums asked for at once, as printing the grid asks for them.
     const Runs footers = measure(
@@ -553,7 +554,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         });
     const Runs floorFooters = measure(3, readSums);
     compare("footers (three sums) read at once, as a print asks", footers,
-            "bare: the same three sums", floorFooters, 1000);
+            "bare: the same three sums", floorFooters);
     BareSqlite::close(bare);
 
     // With KESTROW_BENCH_SHOTS naming a folder: the whole screen (run it under Xvfb at
@@ -582,7 +583,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         }
         grid->setCurrentColumn(grid->columnIndex(rightmost));
         // Named by the rows of the table, which the list's date range holds nearly all of.
-        const QString size = rowsLabel(tableRows(dbhouse.database().path()));
+        const QString size = rowsLabel(tableRows(dataModule.database().path()));
         const auto shoot = [&](const QString &name) {
             grid->view()->scrollTo(
                 grid->view()->model()->index(orders->currentRow(), orders->fieldIndex(rightmost)));
@@ -730,9 +731,9 @@ int buildAndRun(int argc, char *argv[])
             emptyResident = BenchFigures::Runs();
         emptyResident.add(empty.residentMb);
     }
-    BenchFigures::compare("Kestrow, longest stall from first paint to 20 s (re-query, rest, "
-                          "count, footers)",
-                          stalls, "the same timer in the empty program", emptyWatched, 100);
+    BenchFigures::compareToLimit("Kestrow, longest stall from first paint to 20 s (re-query, rest, "
+                                 "count, footers)",
+                                 stalls, "the same timer in the empty program", emptyWatched, 100);
     BenchFigures::print("Kestrow, list, count and footers last in after (ms since start)", listIn);
     std::printf("memory 20 s after the start: %.0f MB with %d rows, %.0f MB for the empty "
                 "program: %.0f MB above it (goal: 50 MB)\n",

@@ -26,14 +26,14 @@
 #include "clock.h"
 #include "datagrid.h"
 #include "dataset.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "intervals.h"
 #include "mainwindow.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
 #include "orderediting.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
+#include "programsettings.h"
 #include "prompter.h"
 #include "query.h"
 #include "sqlstatement.h"
@@ -77,20 +77,20 @@ int main(int argc, char *argv[])
 
     createOrderDatabase(orderDatabasePath(folder.path()));
     Intervals::current().startupOneShot = 3600000;
-    TGlobal global(TGlobal::Program::Main);
-    Tdbhouse dbhouse;
-    MainWindow window(dbhouse, global);
-    OrderListController controller(window, dbhouse);
-    OrderEditing editing(window, controller, dbhouse);
-    if (!window.FormCreate())
+    ProgramSettings global(ProgramSettings::Program::Main);
+    OrderDataModule dataModule;
+    MainWindow window(dataModule, global);
+    OrderListController controller(window, dataModule);
+    OrderEditing editing(window, controller, dataModule);
+    if (!window.openDatabaseAndList())
         return 1;
     const QDate lastDay = Clock::today();
-    fillOrders(dbhouse.database(), rows, lastDay);
+    fillOrders(dataModule.database(), rows, lastDay);
     window.showMaximized();
     QApplication::processEvents();
 
     OrderListPage *page = controller.page();
-    DataSet *orders = dbhouse.qalldd();
+    DataSet *orders = dataModule.orderList();
     // About a fifth of 400 days of rows.
     page->dateFromBox()->setText(lastDay.addDays(-79).toString(QStringLiteral("yyyy-MM-dd")));
     page->dateToBox()->setText(lastDay.toString(QStringLiteral("yyyy-MM-dd")));
@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
     std::vector<qint64> iids;
     for (int row = 0; row < listed; ++row)
         iids.push_back(orders->value(row, QStringLiteral("iid")).toLongLong());
-    const Connection db = dbhouse.database();
+    const Connection db = dataModule.database();
     auto unmark = [&] {
         Query q(db);
         q.setSql(QStringLiteral("update tb_ddb set sfdy= 0"));

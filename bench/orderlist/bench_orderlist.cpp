@@ -25,17 +25,17 @@
 #include "clock.h"
 #include "datagrid.h"
 #include "dataset.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "intervals.h"
 #include "listpageswitch.h"
 #include "mainwindow.h"
 #include "navigatorfilter.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderliststate.h"
 #include "orderquerytab.h"
+#include "programsettings.h"
 #include "query.h"
 #include "sqlvalue.h"
 
@@ -58,17 +58,17 @@ int main(int argc, char *argv[])
 
     createOrderDatabase(orderDatabasePath(folder.path()));
     Intervals::current().startupOneShot = 3600000;
-    TGlobal global(TGlobal::Program::Main);
-    Tdbhouse dbhouse;
-    MainWindow window(dbhouse, global);
-    OrderListController controller(window, dbhouse);
-    if (!window.FormCreate())
+    ProgramSettings global(ProgramSettings::Program::Main);
+    OrderDataModule dataModule;
+    MainWindow window(dataModule, global);
+    OrderListController controller(window, dataModule);
+    if (!window.openDatabaseAndList())
         return 1;
     {
         const double start = now();
-        fillOrders(dbhouse.database(), rows, Clock::today());
+        fillOrders(dataModule.database(), rows, Clock::today());
         // Three selling shops with sender records, for the shop tree.
-        Query shops(dbhouse.database());
+        Query shops(dataModule.database());
         shops.setSql(QStringLiteral("update tb_ddb set mcdp= case iid % 3 when 0 then '店A' "
                                     "when 1 then '店B' else '店C' end"));
         shops.exec();
@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
     const QDate today = Clock::today();
     page->dateFromBox()->setText(today.addDays(-730).toString(QStringLiteral("yyyy-MM-dd")));
     page->dateToBox()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
-    DataSet *orders = dbhouse.qalldd();
+    DataSet *orders = dataModule.orderList();
 
     // A refresh ends when the active grid has painted its rows.
     auto refresh = [&](const std::function<void()> &handler) {
@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
             QTreeWidget *tree = trees->tree(node.tree);
             QTreeWidgetItem *item = tree->topLevelItem(node.node);
             tree->setCurrentItem(item);
-            report(item->text(0), refresh([&] { trees->TreeViewClick(node.tree); }));
+            report(item->text(0), refresh([&] { trees->filterByTreeNode(node.tree); }));
         }
     }
 
@@ -139,14 +139,14 @@ int main(int argc, char *argv[])
     const std::string to = SqlValue::dateTime(today.startOfDay()).toString().toStdString();
     size_t floorRows = 0;
     const Runs floorRead = measure(runs, [&] {
-        BareSqlite::Statement query(dbhouse.database().handle(), floorSql);
+        BareSqlite::Statement query(dataModule.database().handle(), floorSql);
         query.bind(1, from);
         query.bind(2, to);
         BareSqlite::Cells cells;
         floorRows = BareSqlite::readAll(query, cells);
     });
     DataSet plain(QStringLiteral("floor"));
-    plain.setDatabase(dbhouse.database());
+    plain.setDatabase(dataModule.database());
     plain.setSql(QStringLiteral("select * from tb_ddb where sjcjrq>= :rq1 and sjcjrq<= :rq2 "
                                 "order by hbxh,iid"));
     plain.setParam(QStringLiteral("rq1"), QString::fromStdString(from));

@@ -23,9 +23,9 @@
 #include "benchfigures.h"
 #include "clock.h"
 #include "dataset.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
+#include "programsettings.h"
 #include "query.h"
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
@@ -80,16 +80,17 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     TestFolders folders;
     createOrderDatabase(orderDatabasePath(folders.home()));
-    TGlobal settings(TGlobal::Program::Main, folders.homeFile(QStringLiteral("kestrow.ini")));
-    Tdbhouse dbhouse;
-    dbhouse.open(folders.home());
-    const Connection db = dbhouse.database();
+    ProgramSettings settings(ProgramSettings::Program::Main,
+                             folders.homeFile(QStringLiteral("kestrow.ini")));
+    OrderDataModule dataModule;
+    dataModule.open(folders.home());
+    const Connection db = dataModule.database();
     fillList(db, QStringLiteral("L"), listed);
     fillOrders(db);
     ScriptedPrompter prompter;
     prompter.defaultAnswer = true;
 
-    ShippingData data(dbhouse);
+    ShippingData data(dataModule);
     ShippingWindow window(data, settings);
     window.resize(1200, 800);
     window.show();

@@ -20,12 +20,12 @@
 #include "benchfigures.h"
 #include "clock.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "fixtureserver.h"
-#include "global.h"
 #include "marketplace.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
 #include "orderrows.h"
+#include "programsettings.h"
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
@@ -72,11 +72,12 @@ int main(int argc, char *argv[])
 
     TestFolders folders;
     createOrderDatabase(orderDatabasePath(folders.home()));
-    TGlobal settings(TGlobal::Program::Main, folders.homeFile(QStringLiteral("kestrow.ini")));
-    Tdbhouse dbhouse;
-    dbhouse.open(folders.home());
+    ProgramSettings settings(ProgramSettings::Program::Main,
+                             folders.homeFile(QStringLiteral("kestrow.ini")));
+    OrderDataModule dataModule;
+    dataModule.open(folders.home());
     for (int i = 0; i < orders * runs; ++i)
-        OrderRows::insertOrder(dbhouse.database(), QStringLiteral("买家"), Clock::today(), i + 1,
+        OrderRows::insertOrder(dataModule.database(), QStringLiteral("买家"), Clock::today(), i + 1,
                                {{QStringLiteral("ddh"), number(i)},
                                 {QStringLiteral("kdmc"), QStringLiteral("韵达快运")},
                                 {QStringLiteral("kddh"), QStringLiteral("YD%1").arg(i)},
@@ -84,7 +85,7 @@ int main(int argc, char *argv[])
     ScriptedPrompter prompter;
     prompter.defaultAnswer = true;
 
-    ShippingData data(dbhouse);
+    ShippingData data(dataModule);
     ShippingWindow window(data, settings);
     window.resize(1200, 800);
     window.show();
@@ -126,7 +127,7 @@ int main(int argc, char *argv[])
         perOrder.add(double(timer.elapsed()) / orders);
     }
     const int shipped =
-        OrderRows::scalar(dbhouse.database(),
+        OrderRows::scalar(dataModule.database(),
                           QStringLiteral("select count(*) from tb_ddb where sffh='是'"))
             .toInt();
 

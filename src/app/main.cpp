@@ -4,14 +4,14 @@
 #include <QTableView>
 
 #include "datagrid.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "mainwindow.h"
 #include "messageboxprompter.h"
+#include "orderdatamodule.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "paths.h"
 #include "programmodules.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "singleinstance.h"
 #include "startupreport.h"
@@ -33,18 +33,19 @@ int main(int argc, char *argv[])
         return instance.failed() ? 1 : 0;
 
     // Lives for the whole run; its destructor writes the settings file.
-    TGlobal global(TGlobal::Program::Main);
+    ProgramSettings global(ProgramSettings::Program::Main);
 
     QFile skin(QStringLiteral(":/skin.qss"));
     if (skin.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(skin.readAll()));
 
-    Tdbhouse dbhouse;
-    MainWindow formmain(dbhouse, global);
-    ProgramModules modules(formmain, global, dbhouse);
+    OrderDataModule dataModule;
+    MainWindow formmain(dataModule, global);
+    ProgramModules modules(formmain, global, dataModule);
     StartupReport::watchIfAsked(
-        modules.orderList().page()->grid(StatusTab::All)->view()->viewport(), dbhouse.qalldd());
-    if (!formmain.FormCreate())
+        modules.orderList().page()->grid(StatusTab::All)->view()->viewport(),
+        dataModule.orderList());
+    if (!formmain.openDatabaseAndList())
         return 1;
     modules.install();
     QObject::connect(&instance, &SingleInstance::restoreRequested, &formmain,

@@ -2,8 +2,6 @@
 
 #include "capturepage.h"
 #include "datagrid.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "gridfinddialog.h"
 #include "gridtoolcommands.h"
 #include "groupgrid.h"
@@ -11,11 +9,13 @@
 #include "maintenancecommands.h"
 #include "mainwindow.h"
 #include "noteprinting.h"
+#include "orderdatamodule.h"
 #include "orderediting.h"
 #include "orderlistcontroller.h"
 #include "orderstatuswindow.h"
 #include "ordertoolcommands.h"
 #include "productwindow.h"
+#include "programsettings.h"
 #include "recordscommands.h"
 #include "shippinglaunchers.h"
 #include "shippingwindow.h"
@@ -23,9 +23,10 @@
 #include "waitwindow.h"
 #include "waybillprinting.h"
 
-ProgramModules::ProgramModules(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse)
-    : m_frame(frame), m_settings(settings), m_dbhouse(dbhouse),
-      m_orderList(std::make_unique<OrderListController>(frame, dbhouse))
+ProgramModules::ProgramModules(MainWindow &frame, ProgramSettings &settings,
+                               OrderDataModule &dataModule)
+    : m_frame(frame), m_settings(settings), m_dataModule(dataModule),
+      m_orderList(std::make_unique<OrderListController>(frame, dataModule))
 {
     // Closing the main window waits for the program's long jobs, under the wait window.
     JobService::instance().setMainWindow(&frame);
@@ -37,17 +38,17 @@ ProgramModules::~ProgramModules() = default;
 void ProgramModules::install()
 {
     // The windows that live for the whole run belong to the main window.
-    m_frame.setForm2(new OrderStatusWindow(m_dbhouse.database(), &m_frame));
-    CapturePage::install(m_frame, m_settings, m_dbhouse);
+    m_frame.setOrderStatusWindow(new OrderStatusWindow(m_dataModule.database(), &m_frame));
+    CapturePage::install(m_frame, m_settings, m_dataModule);
     RecordsCommands::install(m_frame);
     MaintenanceCommands::install(m_frame);
     NotePrinting::install(m_frame, WaybillPrinting::install(m_frame));
-    m_orderEditing = std::make_unique<OrderEditing>(m_frame, *m_orderList, m_dbhouse);
+    m_orderEditing = std::make_unique<OrderEditing>(m_frame, *m_orderList, m_dataModule);
     GridToolCommands::install(m_frame, *m_orderList->page());
     // The product records window picks products for the list and the order forms.
-    auto *formcpxx = new ProductWindow(m_dbhouse, &m_frame);
-    const ProductPicker pickProduct = [formcpxx]() -> std::optional<PickedProduct> {
-        const std::optional<Product> product = formcpxx->pick();
+    auto *productWindow = new ProductWindow(m_dataModule, &m_frame);
+    const ProductPicker pickProduct = [productWindow]() -> std::optional<PickedProduct> {
+        const std::optional<Product> product = productWindow->pick();
         if (!product)
             return std::nullopt;
         return PickedProduct{product->name, product->model};
@@ -58,7 +59,7 @@ void ProgramModules::install()
     OrderToolCommands::install(m_frame, pickProduct, [](DataGrid *grid) { GroupGrid(grid); });
     // The auto-shipping window, made last of the start-up windows, with the status pick list.
     ShippingLaunchers *shipping =
-        ShippingLaunchers::install(m_frame, m_settings, m_dbhouse, *m_orderList->page());
+        ShippingLaunchers::install(m_frame, m_settings, m_dataModule, *m_orderList->page());
     shipping->window().hooks().pickValue = [](const QRect &editor, DataSet &query,
                                               const QStringList &fields) {
         return PickValue(editor, query, fields);

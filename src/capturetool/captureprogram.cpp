@@ -12,7 +12,6 @@
 #include "databaseerror.h"
 #include "dumpcapture.h"
 #include "dumpfile.h"
-#include "global.h"
 #include "handlerguard.h"
 #include "keptnotices.h"
 #include "mergenumbers.h"
@@ -20,12 +19,13 @@
 #include "orderdatabase.h"
 #include "paths.h"
 #include "programlock.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "shell.h"
 #include "unattendedprompter.h"
 
-CaptureProgram::CaptureProgram(TGlobal &settings, QObject *parent)
+CaptureProgram::CaptureProgram(ProgramSettings &settings, QObject *parent)
     : QObject(parent), m_settings(settings)
 {
 }
@@ -38,10 +38,10 @@ CaptureProgram::~CaptureProgram()
 void CaptureProgram::start()
 {
     // No window is shown first, so the run has nothing to wait for.
-    QTimer::singleShot(0, this, [this] { tzzcjTimer(); });
+    QTimer::singleShot(0, this, [this] { startOnce(); });
 }
 
-void CaptureProgram::tzzcjTimer()
+void CaptureProgram::startOnce()
 {
     if (m_started)
         return;
@@ -192,7 +192,7 @@ int RunCaptureProgram(int &argc, char **argv)
         ProgramLock instance(QCoreApplication::applicationName(), Paths::programFolder());
         if (instance.claim()) {
             // Written back when it goes, after the event loop (the shop nick of the run too).
-            TGlobal global(TGlobal::Program::Capture);
+            ProgramSettings global(ProgramSettings::Program::Capture);
             CaptureProgram program(global);
             program.start();
             result = QCoreApplication::exec();

@@ -4,7 +4,7 @@
 
 #include "connection.h"
 
-class TGlobal;
+class ProgramSettings;
 
 // The capture program. It has no window: it connects to the order database of the main
 // program's folder (str_exepath of its settings), reads the browser version, captures the
@@ -16,14 +16,14 @@ class TGlobal;
 class CaptureProgram : public QObject {
     Q_OBJECT
 public:
-    explicit CaptureProgram(TGlobal &settings, QObject *parent = nullptr);
+    explicit CaptureProgram(ProgramSettings &settings, QObject *parent = nullptr);
     ~CaptureProgram() override;
 
     // Starts the program's work once the event loop runs; it runs once only.
     void start();
 
 private:
-    void tzzcjTimer();
+    void startOnce();
     bool connectToDatabase();
     // The capture of the page dump; ends the program.
     void captureDump();
@@ -32,7 +32,7 @@ private:
     void closeDatabase();
     void endProgram(int exitCode);
 
-    TGlobal &m_settings;
+    ProgramSettings &m_settings;
     Connection m_db;
     double m_ieVersion = 8.0;
     bool m_started = false;

@@ -244,9 +244,9 @@ bool append(Rows &source, const Connection &destination, const QString &table,
 
 namespace {
 
-class TFrmgauge : public QWidget {
+class CopyProgressWindow : public QWidget {
 public:
-    TFrmgauge()
+    CopyProgressWindow()
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
           m_gauge(new QProgressBar(this))
     {
@@ -293,7 +293,7 @@ void RunBatchCopy(DataSet &source, const Connection &destination, const QString 
 {
     static const JobType batchCopyJob{QStringLiteral("batchcopy"), QStringLiteral("数据复制")};
     JobService::instance().run(batchCopyJob, owner, [&](Job &job) {
-        TFrmgauge gauge;
+        CopyProgressWindow gauge;
         QObject::connect(&job, &Job::progress, &gauge,
                          [&gauge](int done, int total) { gauge.move(done, total); });
         explainFailure(

@@ -16,9 +16,9 @@
 #include "controltable.h"
 #include "dataset.h"
 #include "datebox.h"
-#include "dbhouse.h"
 #include "explainederror.h"
 #include "handlerguard.h"
+#include "orderdatamodule.h"
 #include "orderlistquery.h"
 #include "orderstatisticsstore.h"
 #include "programtitles.h"
@@ -28,8 +28,8 @@ namespace {
 const QString title = ProgramTitle::mainProgram();
 }
 
-CombinedQueryDialog::CombinedQueryDialog(Tdbhouse &dbhouse, QWidget *parent)
-    : QDialog(parent), m_dbhouse(dbhouse)
+CombinedQueryDialog::CombinedQueryDialog(OrderDataModule &dataModule, QWidget *parent)
+    : QDialog(parent), m_dataModule(dataModule)
 {
     setObjectName(QStringLiteral("TFormzhcx"));
     setWindowTitle(QStringLiteral("综合查询"));
@@ -109,9 +109,9 @@ CombinedQueryDialog::CombinedQueryDialog(Tdbhouse &dbhouse, QWidget *parent)
     connect(m_backButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CombinedQueryDialog::open(Tdbhouse &dbhouse, QWidget *parent)
+void CombinedQueryDialog::open(OrderDataModule &dataModule, QWidget *parent)
 {
-    CombinedQueryDialog window(dbhouse, parent);
+    CombinedQueryDialog window(dataModule, parent);
     window.exec();
 }
 
@@ -132,7 +132,7 @@ void CombinedQueryDialog::fillStartValues()
     const QDate today = Clock::today();
     m_dateFrom->setText(today.addDays(-90).toString(QStringLiteral("yyyy-MM-dd")));
     m_dateTo->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
-    m_province->addItems(OrderStatisticsStore(m_dbhouse.database()).provinces());
+    m_province->addItems(OrderStatisticsStore(m_dataModule.database()).provinces());
     m_province->setCurrentIndex(-1);
     m_province->setCurrentText(QString());
 }
@@ -167,7 +167,7 @@ void CombinedQueryDialog::runQuery()
             return;
         }
     }
-    DataSet *orders = m_dbhouse.qalldd();
+    DataSet *orders = m_dataModule.orderList();
     explainFailure(QStringLiteral("综合查询没有做完。"),
                    [&] { CombinedQuery::run(conditions(), *orders); });
     if (orders->isEmpty()) {

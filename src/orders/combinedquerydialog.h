@@ -8,16 +8,16 @@ class DateBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class Tdbhouse;
+class OrderDataModule;
 
 // The combined query "综合查询": up to twelve conditions at once; the result replaces the
-// statement of the order list (qalldd). A hit closes the window, no hit keeps it open.
+// statement of the order list (orderList). A hit closes the window, no hit keeps it open.
 class CombinedQueryDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CombinedQueryDialog(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    explicit CombinedQueryDialog(OrderDataModule &dataModule, QWidget *parent = nullptr);
 
-    static void open(Tdbhouse &dbhouse, QWidget *parent);
+    static void open(OrderDataModule &dataModule, QWidget *parent);
 
     // The first showing: no province or status, the capture dates of the last 90 days.
     void fillStartValues();
@@ -45,7 +45,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     QLineEdit *m_receiverName = nullptr;
     QLineEdit *m_phone = nullptr;
     QLineEdit *m_orderNumber = nullptr;

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "brdateform.h"
 #include "clock.h"
+#include "datepickerdialog.h"
 #include "handlerguard.h"
 
 DateBox::DateBox(QLineEdit *box, QPushButton *button, QWidget *next)
@@ -49,7 +49,7 @@ void DateBox::pick()
         QPushButton *button;
         ~Hide() { button->setVisible(false); }
     } hide{m_button};
-    if (TBrDateForm::pickInto(m_box, m_box->window()) && m_next)
+    if (DatePickerDialog::pickInto(m_box, m_box->window()) && m_next)
         m_next->setFocus(Qt::OtherFocusReason);
 }
 

@@ -13,9 +13,9 @@
 #include "boxvalues.h"
 #include "controltable.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "handlerguard.h"
 #include "helpers.h"
+#include "orderdatamodule.h"
 #include "orderliststore.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -26,9 +26,11 @@ const QString notice = ProgramTitle::mainProgram();
 
 } // namespace
 
-GroupItemDialog::GroupItemDialog(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIid, QWidget *parent)
+GroupItemDialog::GroupItemDialog(OrderDataModule &dataModule, Mode mode, qint64 groupRowIid,
+                                 QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_dbhouse(dbhouse), m_store(dbhouse.database()), m_mode(mode), m_groupRowIid(groupRowIid)
+      m_dataModule(dataModule), m_store(dataModule.database()), m_mode(mode),
+      m_groupRowIid(groupRowIid)
 {
     setObjectName(QStringLiteral("TFormhbxx"));
     setWindowTitle(QStringLiteral("产品信息编辑"));
@@ -124,7 +126,7 @@ void GroupItemDialog::fillBoxes()
         m_courierLabel->setVisible(false);
         return;
     }
-    const DataSet &items = *m_dbhouse.qmxdd();
+    const DataSet &items = *m_dataModule.mergeGroupRows();
     if (!items.isOpen() || items.isEmpty())
         return;
     m_itemIid = items.integer(QStringLiteral("iid"));
@@ -237,7 +239,7 @@ void GroupItemDialog::save()
     }
     accept();
     const qint64 mergeNumber = group->value(QStringLiteral("hbxh")).toLongLong();
-    OrderListStore::loadGroupItems(*m_dbhouse.qmxdd(), mergeNumber, m_groupRowIid);
+    OrderListStore::loadGroupItems(*m_dataModule.mergeGroupRows(), mergeNumber, m_groupRowIid);
 }
 
 void GroupItemDialog::cancel()
@@ -256,6 +258,6 @@ void GroupItemDialog::pickProduct()
     }
     m_product->setText(product->name);
     m_model->setText(product->model);
-    m_dbhouse.qcpxx()->close();
+    m_dataModule.productRecords()->close();
     m_quantity->setFocus();
 }

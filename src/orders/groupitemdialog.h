@@ -10,7 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Tdbhouse;
+class OrderDataModule;
 
 // The merge-group line editor "产品信息编辑": adds an item row to a merge group, or changes
 // the current row of the item grid. The columns the group shares come from the group row
@@ -22,8 +22,9 @@ public:
     enum class Mode { Add, Edit };
 
     // groupRowIid: the list row whose group the item grid holds. In edit mode the item is
-    // the current row of the item grid (qmxdd).
-    GroupItemDialog(Tdbhouse &dbhouse, Mode mode, qint64 groupRowIid, QWidget *parent = nullptr);
+    // the current row of the item grid (mergeGroupRows).
+    GroupItemDialog(OrderDataModule &dataModule, Mode mode, qint64 groupRowIid,
+                    QWidget *parent = nullptr);
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
     Mode mode() const { return m_mode; }
@@ -59,7 +60,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     LineItemStore m_store;
     Mode m_mode;
     qint64 m_groupRowIid;

@@ -3,13 +3,13 @@
 #include <QApplication>
 
 #include "dataset.h"
-#include "dbhouse.h"
 #include "mainwindow.h"
+#include "orderdatamodule.h"
 #include "orderliststate.h"
 #include "usertabwidget.h"
 
-ListPageSwitch::ListPageSwitch(MainWindow &window, Tdbhouse &dbhouse, QObject *parent)
-    : QObject(parent), m_window(window), m_dbhouse(dbhouse), m_pages(window.pages())
+ListPageSwitch::ListPageSwitch(MainWindow &window, OrderDataModule &dataModule, QObject *parent)
+    : QObject(parent), m_window(window), m_dataModule(dataModule), m_pages(window.pages())
 {
     connect(qApp, &QApplication::focusChanged, this, &ListPageSwitch::focusChanged);
     connect(m_pages, &UserTabWidget::userInput, this, &ListPageSwitch::inputReached);
@@ -51,5 +51,6 @@ void ListPageSwitch::enterListPage()
     // A failed refresh ends here: there is no list to return to a row in.
     m_window.refreshOrders();
     // No row with that number (0 for a new order): the list stays on its first row.
-    m_dbhouse.qalldd()->locate(QStringLiteral("iid"), m_window.orderListState().currentOrderId());
+    m_dataModule.orderList()->locate(QStringLiteral("iid"),
+                                     m_window.orderListState().currentOrderId());
 }

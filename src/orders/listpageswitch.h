@@ -4,7 +4,7 @@
 
 class QWidget;
 class MainWindow;
-class Tdbhouse;
+class OrderDataModule;
 class UserTabWidget;
 
 // The central page control: the list tabs entered flag, and the work done for the
@@ -15,7 +15,7 @@ class UserTabWidget;
 class ListPageSwitch : public QObject {
     Q_OBJECT
 public:
-    ListPageSwitch(MainWindow &window, Tdbhouse &dbhouse, QObject *parent = nullptr);
+    ListPageSwitch(MainWindow &window, OrderDataModule &dataModule, QObject *parent = nullptr);
 
     // The user made another page active; nothing until the list tabs entered flag is set.
     void pageChanged();
@@ -33,7 +33,7 @@ private:
     void enterListPage();
 
     MainWindow &m_window;
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     UserTabWidget *m_pages;
     bool m_listTabsEntered = false;
 };

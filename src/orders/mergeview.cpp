@@ -14,9 +14,9 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
-#include "dbhouse.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
+#include "orderdatamodule.h"
 #include "orderlistpage.h"
 #include "orderliststate.h"
 #include "orderliststore.h"
@@ -48,9 +48,9 @@ QList<DataGrid::Column> itemColumns()
 
 } // namespace
 
-MergeView::MergeView(MainWindow &window, OrderListPage &listPage, Tdbhouse &dbhouse,
+MergeView::MergeView(MainWindow &window, OrderListPage &listPage, OrderDataModule &dataModule,
                      QObject *parent)
-    : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse)
+    : QObject(parent), m_window(window), m_page(listPage), m_dataModule(dataModule)
 {
     buildItemPanel();
     OrderListPage *page = &m_page;
@@ -66,8 +66,8 @@ MergeView::MergeView(MainWindow &window, OrderListPage &listPage, Tdbhouse &dbho
     }
 
     // Every item row takes the colour of the list's current row.
-    DataSet *orders = m_dbhouse.qalldd();
-    m_dbhouse.qmxdd_s()->setRowColour(
+    DataSet *orders = m_dataModule.orderList();
+    m_dataModule.mergeGroupRowsSource()->setRowColour(
         [orders](const DataSet &, int) { return OrderRowColours::itemRows(*orders); });
     connect(orders, &DataSet::currentRowChanged, this,
             [this] { m_grid->view()->viewport()->update(); });
@@ -80,7 +80,7 @@ void MergeView::buildItemPanel()
     m_grid = new DataGrid(panel);
     m_grid->setObjectName(QStringLiteral("DBGridEh10"));
     m_grid->setOwnerClassName(QStringLiteral("TFormmain"));
-    m_grid->setModel(m_dbhouse.qmxdd_s());
+    m_grid->setModel(m_dataModule.mergeGroupRowsSource());
     m_grid->setColumns(itemColumns());
     m_grid->setRowNumbers(true);
     m_grid->setTitleButtons(true);
@@ -127,14 +127,14 @@ void MergeView::switchView()
 
 void MergeView::listRowPressed()
 {
-    DataSet *orders = m_dbhouse.qalldd();
+    DataSet *orders = m_dataModule.orderList();
     if (!orders->isOpen())
         return;
     const bool hasRow = orders->currentRow() >= 0;
     const qint64 iid = hasRow ? orders->integer(QStringLiteral("iid")) : 0;
     if (m_page.mergeView()) {
         const qint64 mergeNumber = hasRow ? orders->integer(QStringLiteral("hbxh")) : 0;
-        OrderListStore::loadGroupItems(*m_dbhouse.qmxdd(), mergeNumber, iid);
+        OrderListStore::loadGroupItems(*m_dataModule.mergeGroupRows(), mergeNumber, iid);
         m_groupIid = iid;
         m_groupMergeNumber = mergeNumber;
     }
@@ -146,7 +146,7 @@ void MergeView::pickProductIntoItem(const QString &field)
 {
     if (field.toUpper() != QLatin1String("CPMC") || !m_pickProduct)
         return;
-    DataSet *items = m_dbhouse.qmxdd();
+    DataSet *items = m_dataModule.mergeGroupRows();
     if (!items->isOpen() || items->isEmpty())
         return;
     const std::optional<PickedProduct> product = m_pickProduct();
@@ -156,7 +156,7 @@ void MergeView::pickProductIntoItem(const QString &field)
     items->edit();
     items->setField(QStringLiteral("cpmc"), product->name);
     items->setField(QStringLiteral("cpxhgg"), product->model);
-    m_dbhouse.qcpxx()->close();
+    m_dataModule.productRecords()->close();
 }
 
 void MergeView::openLineEditor(bool addMode)
@@ -172,7 +172,7 @@ void MergeView::addItem()
 
 void MergeView::editItem()
 {
-    DataSet *items = m_dbhouse.qmxdd();
+    DataSet *items = m_dataModule.mergeGroupRows();
     if (!items->isOpen())
         return;
     openLineEditor(false);
@@ -184,7 +184,7 @@ void MergeView::editItem()
 
 void MergeView::openCurrentItem()
 {
-    DataSet *items = m_dbhouse.qmxdd();
+    DataSet *items = m_dataModule.mergeGroupRows();
     if (!items->isOpen() || items->isEmpty())
         return;
     openLineEditor(false);

@@ -10,7 +10,7 @@ class DataGrid;
 class QPushButton;
 class OrderListPage;
 class MainWindow;
-class Tdbhouse;
+class OrderDataModule;
 
 // The two views of the order list and the item grid of the merge view. The list's state holds
 // the view (its button on the list shows it): every row listed, or one row per buyer and capture
@@ -19,7 +19,7 @@ class Tdbhouse;
 class MergeView : public QObject {
     Q_OBJECT
 public:
-    MergeView(MainWindow &window, OrderListPage &page, Tdbhouse &dbhouse,
+    MergeView(MainWindow &window, OrderListPage &page, OrderDataModule &dataModule,
               QObject *parent = nullptr);
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
@@ -50,7 +50,7 @@ private:
 
     MainWindow &m_window;
     OrderListPage &m_page;
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     DataGrid *m_grid = nullptr;
     QPushButton *m_itemAdd = nullptr;
     QPushButton *m_itemChange = nullptr;

@@ -6,15 +6,15 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-#include "dbhouse.h"
 #include "explainederror.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
+#include "orderdatamodule.h"
 #include "orderlistpage.h"
 
-NavigatorFilter::NavigatorFilter(MainWindow &window, OrderListPage &listPage, Tdbhouse &dbhouse,
-                                 QObject *parent)
-    : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse)
+NavigatorFilter::NavigatorFilter(MainWindow &window, OrderListPage &listPage,
+                                 OrderDataModule &dataModule, QObject *parent)
+    : QObject(parent), m_window(window), m_page(listPage), m_dataModule(dataModule)
 {
     for (int i = 0; i < 4; ++i) {
         m_trees[i] = window.navigatorTree(i);
@@ -75,20 +75,20 @@ bool NavigatorFilter::eventFilter(QObject *watched, QEvent *event)
         for (int i = 0; i < 4; ++i) {
             if (watched == m_trees[i]->viewport()) {
                 const auto tree = NavigatorTree(i);
-                guarded([this, tree] { TreeViewClick(tree); });
+                guarded([this, tree] { filterByTreeNode(tree); });
             }
         }
     }
     return QObject::eventFilter(watched, event);
 }
 
-void NavigatorFilter::TreeViewClick(NavigatorTree tree)
+void NavigatorFilter::filterByTreeNode(NavigatorTree tree)
 {
     const QTreeWidgetItem *node = m_trees[int(tree)]->currentItem();
     if (!node || !node->isSelected())
         return;
     // The buyer and product filters take no part in a tree's statement.
     explainFailure(QStringLiteral("“%1”的订单列表没有读出。").arg(node->text(0)), [&] {
-        TreeFilterQuery::run(tree, node->text(0), m_page.filter(), *m_dbhouse.qalldd());
+        TreeFilterQuery::run(tree, node->text(0), m_page.filter(), *m_dataModule.orderList());
     });
 }

@@ -8,7 +8,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class OrderListPage;
 class MainWindow;
-class Tdbhouse;
+class OrderDataModule;
 
 // The navigator trees as list filters: a click on a node of TreeView1 (couriers), TreeView2
 // (provinces), TreeView3 (print state) or TreeView4 (selling shops) requeries the order list
@@ -17,13 +17,13 @@ class Tdbhouse;
 class NavigatorFilter : public QObject {
     Q_OBJECT
 public:
-    NavigatorFilter(MainWindow &window, OrderListPage &page, Tdbhouse &dbhouse,
+    NavigatorFilter(MainWindow &window, OrderListPage &page, OrderDataModule &dataModule,
                     QObject *parent = nullptr);
 
     QTreeWidget *tree(NavigatorTree tree) const { return m_trees[int(tree)]; }
 
     // A click on a tree: filters by the selected node; nothing without one.
-    void TreeViewClick(NavigatorTree tree);
+    void filterByTreeNode(NavigatorTree tree);
 
     // Node images, numbered as in the trees' image list: a leaf 23, an expanded node 0, a
     // collapsed node with children 22. The trees' nodes are all leaves.
@@ -38,6 +38,6 @@ private:
 
     MainWindow &m_window;
     OrderListPage &m_page;
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     QTreeWidget *m_trees[4] = {};
 };

@@ -10,10 +10,10 @@
 #include "clock.h"
 #include "datagrid.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "explainederror.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
+#include "orderdatamodule.h"
 #include "orderlistpage.h"
 #include "programtitles.h"
 #include "prompter.h"
@@ -28,9 +28,9 @@ const QString notDeleted = QStringLiteral("没有删除：订单一条也没有�
 
 } // namespace
 
-OrderCommands::OrderCommands(MainWindow &window, OrderListPage &page, Tdbhouse &dbhouse,
+OrderCommands::OrderCommands(MainWindow &window, OrderListPage &page, OrderDataModule &dataModule,
                              QObject *parent)
-    : QObject(parent), m_window(window), m_page(page), m_dbhouse(dbhouse)
+    : QObject(parent), m_window(window), m_page(page), m_dataModule(dataModule)
 {
     buildPopup();
     installCommands();
@@ -163,7 +163,7 @@ bool OrderCommands::ask(const QString &text) const
 
 bool OrderCommands::listHasRows() const
 {
-    const DataSet *orders = m_dbhouse.qalldd();
+    const DataSet *orders = m_dataModule.orderList();
     return orders->isOpen() && !orders->isEmpty();
 }
 
@@ -179,7 +179,7 @@ ListRange OrderCommands::listRange() const
 
 OrderCommandStore OrderCommands::store() const
 {
-    return OrderCommandStore(m_dbhouse.database());
+    return OrderCommandStore(m_dataModule.database());
 }
 
 void OrderCommands::refresh()
@@ -194,7 +194,7 @@ void OrderCommands::markListed(const QString &question, bool tickedOnly, const Q
     // An empty list changes nothing and still reports success.
     explainFailure(QStringLiteral("没有标注：列表里的订单一条也没有改。"), [&] {
         store().editListed(
-            *m_dbhouse.qalldd(),
+            *m_dataModule.orderList(),
             [tickedOnly](const DataSet &row) {
                 return !tickedOnly || row.boolean(QStringLiteral("sfxz"));
             },
@@ -210,7 +210,7 @@ void OrderCommands::markCurrent(const QString &question, const QVariantMap &valu
     if (!ask(question))
         return;
     explainFailure(QStringLiteral("没有标注：当前订单没有改。"),
-                   [&] { store().editCurrent(*m_dbhouse.qalldd(), values); });
+                   [&] { store().editCurrent(*m_dataModule.orderList(), values); });
     Prompter::instance().notice(noticeTitle, updated);
 }
 
@@ -239,7 +239,7 @@ void OrderCommands::markCurrentUnshipped()
 {
     if (!listHasRows())
         return;
-    DataSet &orders = *m_dbhouse.qalldd();
+    DataSet &orders = *m_dataModule.orderList();
     const qint64 mergeNumber = orders.integer(QStringLiteral("hbxh"));
     if (!ask(QStringLiteral("您确定要把已发货的订单状态标注为未发货吗？以便可以再次打印，"
                             "当前订单智能序号为:") +
@@ -258,7 +258,7 @@ void OrderCommands::deleteCurrentOrder()
     if (!ask(QStringLiteral("您确定要删除当前的记录吗？")))
         return;
     explainFailure(QStringLiteral("当前记录没有删除。"),
-                   [&] { m_dbhouse.qalldd()->deleteCurrent(); });
+                   [&] { m_dataModule.orderList()->deleteCurrent(); });
 }
 
 void OrderCommands::deleteTickedOrders()
@@ -267,7 +267,7 @@ void OrderCommands::deleteTickedOrders()
         return;
     if (!ask(QStringLiteral("您确定要删除选择了的记录吗？")))
         return;
-    explainFailure(notDeleted, [&] { store().deleteTicked(*m_dbhouse.qalldd()); });
+    explainFailure(notDeleted, [&] { store().deleteTicked(*m_dataModule.orderList()); });
     refresh();
 }
 
@@ -316,7 +316,7 @@ void OrderCommands::mergeBuyerOrders()
 {
     if (!listHasRows())
         return;
-    DataSet &orders = *m_dbhouse.qalldd();
+    DataSet &orders = *m_dataModule.orderList();
     const QString buyer = orders.text(QStringLiteral("tbyhm"));
     const QString address = orders.text(QStringLiteral("sfrdz"));
     const QString phone = orders.text(QStringLiteral("dhhm"));
@@ -348,13 +348,13 @@ void OrderCommands::editReceiver()
 {
     if (!listHasRows())
         return;
-    const DataSet &orders = *m_dbhouse.qalldd();
+    const DataSet &orders = *m_dataModule.orderList();
     ListFilterTexts filter;
     filter.dateFrom = m_page.dateFromBox()->text();
     filter.dateTo = m_page.dateToBox()->text();
     filter.buyer = m_page.shopFilterBox()->text();
     filter.product = m_page.productFilterBox()->text();
-    ReceiverAddressDialog editor(m_dbhouse.database(), filter, &m_window);
+    ReceiverAddressDialog editor(m_dataModule.database(), filter, &m_window);
     editor.setCouriers(store().distinctCouriers());
     GroupReceiver r;
     r.iid = orders.integer(QStringLiteral("iid"));
@@ -379,7 +379,7 @@ void OrderCommands::showHalfPrintedGroups()
         return;
     const ListRange range = listRange();
     const QList<qint64> groups = store().halfPrintedGroups(range);
-    OrderCommandStore::openHalfPrintedList(*m_dbhouse.qalldd(), range, groups);
+    OrderCommandStore::openHalfPrintedList(*m_dataModule.orderList(), range, groups);
 }
 
 void OrderCommands::repairAddresses()

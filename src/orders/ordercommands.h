@@ -11,7 +11,7 @@ class DataSet;
 class OrderListPage;
 class QMenu;
 class MainWindow;
-class Tdbhouse;
+class OrderDataModule;
 
 // The commands of the order list: the pop-up menu PopupMenu1 of the ten status grids and the
 // main-menu items that run the same commands. Marks edit the listed rows in place (they stay
@@ -20,7 +20,7 @@ class Tdbhouse;
 class OrderCommands : public QObject {
     Q_OBJECT
 public:
-    OrderCommands(MainWindow &window, OrderListPage &page, Tdbhouse &dbhouse,
+    OrderCommands(MainWindow &window, OrderListPage &page, OrderDataModule &dataModule,
                   QObject *parent = nullptr);
 
     QMenu *gridMenu() const { return m_popup; }
@@ -56,6 +56,6 @@ private:
 
     MainWindow &m_window;
     OrderListPage &m_page;
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     QMenu *m_popup = nullptr;
 };

@@ -8,12 +8,12 @@
 
 #include "datagrid.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "groupitemdialog.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
 #include "mergeview.h"
 #include "ordercommands.h"
+#include "orderdatamodule.h"
 #include "orderlistcontroller.h"
 #include "orderliststate.h"
 #include "rowoperations.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-SingleOrderPage *makePage(MainWindow &window, Tdbhouse &dbhouse)
+SingleOrderPage *makePage(MainWindow &window, OrderDataModule &dataModule)
 {
     QWidget *host = window.page(MainWindow::Page::SingleOrder);
     // The form is taller than the page at 1366×768: it scrolls instead of making the window
@@ -29,7 +29,7 @@ SingleOrderPage *makePage(MainWindow &window, Tdbhouse &dbhouse)
     auto *scroller = new QScrollArea(host);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
-    auto *page = new SingleOrderPage(window, dbhouse, scroller);
+    auto *page = new SingleOrderPage(window, dataModule, scroller);
     scroller->setWidget(page);
     auto *layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -39,13 +39,13 @@ SingleOrderPage *makePage(MainWindow &window, Tdbhouse &dbhouse)
 
 } // namespace
 
-OrderEditing::OrderEditing(MainWindow &window, OrderListController &orderList, Tdbhouse &dbhouse,
-                           QObject *parent)
-    : QObject(parent), m_window(window), m_orderList(orderList), m_dbhouse(dbhouse),
-      m_page(makePage(window, dbhouse)),
-      m_commands(new OrderCommands(window, *orderList.page(), dbhouse, this)),
+OrderEditing::OrderEditing(MainWindow &window, OrderListController &orderList,
+                           OrderDataModule &dataModule, QObject *parent)
+    : QObject(parent), m_window(window), m_orderList(orderList), m_dataModule(dataModule),
+      m_page(makePage(window, dataModule)),
+      m_commands(new OrderCommands(window, *orderList.page(), dataModule, this)),
       m_rowOperations(new RowOperations(window, *orderList.page(), *orderList.mergeView(), *m_page,
-                                        dbhouse, this))
+                                        dataModule, this))
 {
     connectGuarded(&window, &MainWindow::singleOrderPageEntered, m_page,
                    &SingleOrderPage::pageEntered);
@@ -57,7 +57,7 @@ OrderEditing::OrderEditing(MainWindow &window, OrderListController &orderList, T
     // A press on an item notes it as the current order; no current item leaves it.
     DataGrid *items = orderList.mergeView()->itemGrid();
     connect(items->view(), &QAbstractItemView::pressed, this, [this] {
-        const DataSet *rows = m_dbhouse.qmxdd();
+        const DataSet *rows = m_dataModule.mergeGroupRows();
         if (rows->isOpen() && rows->currentRow() >= 0)
             m_window.orderListState().setCurrentOrderId(rows->integer(QStringLiteral("iid")));
     });
@@ -82,7 +82,7 @@ void OrderEditing::setValuePicker(const ValuePicker &picker)
 
 void OrderEditing::openLineEditor(bool addMode)
 {
-    GroupItemDialog editor(m_dbhouse,
+    GroupItemDialog editor(m_dataModule,
                            addMode ? GroupItemDialog::Mode::Add : GroupItemDialog::Mode::Edit,
                            m_orderList.mergeView()->groupRowIid(), &m_window);
     editor.setProductPicker(m_pickProduct);

@@ -10,7 +10,7 @@ class OrderListController;
 class RowOperations;
 class SingleOrderPage;
 class MainWindow;
-class Tdbhouse;
+class OrderDataModule;
 
 // Order editing on the main window: puts the single-order page on the frame's page "tabs2",
 // the order commands on the list's pop-up menu and the main menu, the row operations on the
@@ -19,7 +19,7 @@ class Tdbhouse;
 class OrderEditing : public QObject {
     Q_OBJECT
 public:
-    OrderEditing(MainWindow &window, OrderListController &orderList, Tdbhouse &dbhouse,
+    OrderEditing(MainWindow &window, OrderListController &orderList, OrderDataModule &dataModule,
                  QObject *parent = nullptr);
     ~OrderEditing() override;
 
@@ -39,7 +39,7 @@ public:
 private:
     MainWindow &m_window;
     OrderListController &m_orderList;
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     SingleOrderPage *m_page;
     OrderCommands *m_commands;
     RowOperations *m_rowOperations;

@@ -21,13 +21,13 @@
 #include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "handlerguard.h"
 #include "importfile.h"
 #include "importstore.h"
 #include "inputerror.h"
 #include "jobservice.h"
 #include "offthread.h"
+#include "orderdatamodule.h"
 #include "programtitles.h"
 #include "prompter.h"
 
@@ -45,11 +45,11 @@ struct WaitCursor {
 
 } // namespace
 
-OrderImportWindow::OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse,
+OrderImportWindow::OrderImportWindow(Marketplace marketplace, OrderDataModule &dataModule,
                                      const QString &currentShop, QWidget *parent)
-    : QDialog(parent), m_marketplace(marketplace), m_dbhouse(dbhouse),
-      m_qlsdy(dbhouse.makeAttached(QStringLiteral("qlsdy"), this)),
-      m_qlsdy_s(Tdbhouse::makeSource(m_qlsdy, this)), m_currentShop(currentShop)
+    : QDialog(parent), m_marketplace(marketplace), m_dataModule(dataModule),
+      m_qlsdy(dataModule.makeAttached(QStringLiteral("qlsdy"), this)),
+      m_qlsdy_s(OrderDataModule::makeSource(m_qlsdy, this)), m_currentShop(currentShop)
 {
     const bool taobao = marketplace == Marketplace::Taobao;
     setObjectName(taobao ? QStringLiteral("TFormdddy") : QStringLiteral("TFormtbdy"));
@@ -188,10 +188,10 @@ OrderImportWindow::~OrderImportWindow()
     m_grid->setModel(nullptr);
 }
 
-void OrderImportWindow::open(Marketplace marketplace, Tdbhouse &dbhouse, const QString &currentShop,
-                             QWidget *parent)
+void OrderImportWindow::open(Marketplace marketplace, OrderDataModule &dataModule,
+                             const QString &currentShop, QWidget *parent)
 {
-    OrderImportWindow window(marketplace, dbhouse, currentShop, parent);
+    OrderImportWindow window(marketplace, dataModule, currentShop, parent);
     window.exec();
 }
 
@@ -201,7 +201,7 @@ void OrderImportWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    guarded([this] { prepareOnFirstShow(); });
 }
 
 void OrderImportWindow::closeEvent(QCloseEvent *event)
@@ -220,9 +220,9 @@ void OrderImportWindow::showCount()
     m_count->setText(QString::number(m_qlsdy->rowCount()));
 }
 
-void OrderImportWindow::FormShow()
+void OrderImportWindow::prepareOnFirstShow()
 {
-    const ImportStore store(m_dbhouse.database());
+    const ImportStore store(m_dataModule.database());
     m_shop->clear();
     m_shop->addItems(store.shops());
     m_shop->setCurrentText(m_currentShop);
@@ -271,7 +271,7 @@ void OrderImportWindow::stageFile(const QString &path)
         try {
             result =
                 explainFailure(QStringLiteral("文件“%1”的订单没有导入临时表。").arg(path), [&] {
-                    return ImportFile::readAside(m_dbhouse.database(), path, m_marketplace,
+                    return ImportFile::readAside(m_dataModule.database(), path, m_marketplace,
                                                  m_shop->currentText(), Clock::today(), m_limits);
                 });
         } catch (const ImportFormatError &error) {
@@ -322,7 +322,7 @@ void OrderImportWindow::copyStaged()
         const auto enable = qScopeGuard([this] { m_grid->setEnabled(true); });
         // Copy, emptying and numbering land together or not at all, on a thread of their own
         // while the window paints.
-        ImportStore(m_dbhouse.database()).copyToOrdersAside();
+        ImportStore(m_dataModule.database()).copyToOrdersAside();
     } catch (const DatabaseError &error) {
         // Nothing of the copy landed: the staged rows wait for the next try.
         prompter.failureWithDetail(
@@ -338,7 +338,7 @@ void OrderImportWindow::copyStaged()
 
 void OrderImportWindow::reloadOrderList()
 {
-    ImportStore::openRecentOrders(*m_dbhouse.qalldd(), Clock::today());
+    ImportStore::openRecentOrders(*m_dataModule.orderList(), Clock::today());
 }
 
 void OrderImportWindow::clearStaged()
@@ -350,7 +350,7 @@ void OrderImportWindow::clearStaged()
     DataSet *staging = m_qlsdy;
     if (staging->isOpen() && staging->state() != DataSet::State::Browse)
         staging->cancel();
-    ImportStore(m_dbhouse.database()).clearStaging();
+    ImportStore(m_dataModule.database()).clearStaging();
     ImportStore::openStaging(*staging);
     showCount();
 }

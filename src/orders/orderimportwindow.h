@@ -14,7 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class Tdbhouse;
+class OrderDataModule;
 
 // The import window of one marketplace's order export: TFormdddy "淘宝订单导入" or
 // TFormtbdy "拍拍订单导入", one design. Reading a file stages its rows in tb_ddexcelb (shared
@@ -23,18 +23,18 @@ class Tdbhouse;
 class OrderImportWindow : public QDialog {
     Q_OBJECT
 public:
-    OrderImportWindow(Marketplace marketplace, Tdbhouse &dbhouse, const QString &currentShop,
-                      QWidget *parent = nullptr);
+    OrderImportWindow(Marketplace marketplace, OrderDataModule &dataModule,
+                      const QString &currentShop, QWidget *parent = nullptr);
     ~OrderImportWindow() override;
 
     // Creates the window, shows it modally and frees it.
-    static void open(Marketplace marketplace, Tdbhouse &dbhouse, const QString &currentShop,
-                     QWidget *parent);
+    static void open(Marketplace marketplace, OrderDataModule &dataModule,
+                     const QString &currentShop, QWidget *parent);
 
     Marketplace marketplace() const { return m_marketplace; }
 
     // Handlers, as the design names them.
-    void FormShow();
+    void prepareOnFirstShow();
     void chooseAndReadFile(); // choose and read a file
     void startImport();       // "开始导入"
     void clearStaged();       // "清除"
@@ -73,7 +73,7 @@ private:
     void showCount();
 
     Marketplace m_marketplace;
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     DataSet *m_qlsdy;
     DataSetModel *m_qlsdy_s;
     QString m_currentShop;

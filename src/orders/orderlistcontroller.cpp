@@ -14,9 +14,7 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
-#include "dbhouse.h"
 #include "explainederror.h"
-#include "global.h"
 #include "gridsetup.h"
 #include "handlerguard.h"
 #include "listpageswitch.h"
@@ -24,19 +22,21 @@
 #include "mergenumbers.h"
 #include "mergeview.h"
 #include "navigatorfilter.h"
+#include "orderdatamodule.h"
 #include "orderlistpage.h"
 #include "orderlistquery.h"
 #include "orderquerytab.h"
 #include "orderrowcolours.h"
+#include "programsettings.h"
 #include "usertabwidget.h"
 
 namespace {
 
 // The list page in the frame's page host, made before the parts that wire its controls.
-OrderListPage *makePage(MainWindow &window, Tdbhouse &dbhouse)
+OrderListPage *makePage(MainWindow &window, OrderDataModule &dataModule)
 {
     QWidget *host = window.orderListHost();
-    auto *page = new OrderListPage(dbhouse.qalldd_s(), window.orderListState(), host);
+    auto *page = new OrderListPage(dataModule.orderListSource(), window.orderListState(), host);
     host->layout()->addWidget(page);
     return page;
 }
@@ -48,14 +48,16 @@ QString dateText(const QDate &day)
 
 } // namespace
 
-OrderListController::OrderListController(MainWindow &window, Tdbhouse &dbhouse, QObject *parent)
-    : QObject(parent), m_window(window), m_dbhouse(dbhouse), m_page(makePage(window, dbhouse)),
-      m_pageSwitch(new ListPageSwitch(window, dbhouse, this)),
-      m_queryTab(new OrderQueryTab(window, *m_page, dbhouse, *m_pageSwitch, this)),
-      m_navigatorFilter(new NavigatorFilter(window, *m_page, dbhouse, this)),
-      m_mergeView(new MergeView(window, *m_page, dbhouse, this))
+OrderListController::OrderListController(MainWindow &window, OrderDataModule &dataModule,
+                                         QObject *parent)
+    : QObject(parent), m_window(window), m_dataModule(dataModule),
+      m_page(makePage(window, dataModule)),
+      m_pageSwitch(new ListPageSwitch(window, dataModule, this)),
+      m_queryTab(new OrderQueryTab(window, *m_page, dataModule, *m_pageSwitch, this)),
+      m_navigatorFilter(new NavigatorFilter(window, *m_page, dataModule, this)),
+      m_mergeView(new MergeView(window, *m_page, dataModule, this))
 {
-    dbhouse.qalldd_s()->setRowColour(&OrderRowColours::listRow);
+    dataModule.orderListSource()->setRowColour(&OrderRowColours::listRow);
 
     // A click on a tab takes the focus, as it enters the page control before the change.
     UserTabWidget *statusTabs = m_page->statusTabs();
@@ -73,7 +75,7 @@ OrderListController::OrderListController(MainWindow &window, Tdbhouse &dbhouse, 
     connectGuarded(pages, &UserTabWidget::userChanged, m_pageSwitch, &ListPageSwitch::pageChanged);
 
     connectGuarded(m_page->defaultCourierBox(), &QComboBox::currentTextChanged, this,
-                   &OrderListController::ComboBox8Change);
+                   &OrderListController::storeDefaultCourier);
     window.setOrderListPanel(this);
 }
 
@@ -110,19 +112,19 @@ void OrderListController::prepareFirstShowing(const QDate &today)
 void OrderListController::requery()
 {
     explainFailure(QStringLiteral("订单列表没有读出。"),
-                   [this] { OrderListQuery::run(m_page->filter(), *m_dbhouse.qalldd()); });
+                   [this] { OrderListQuery::run(m_page->filter(), *m_dataModule.orderList()); });
 }
 
 void OrderListController::reopen()
 {
-    DataSet *orders = m_dbhouse.qalldd();
+    DataSet *orders = m_dataModule.orderList();
     if (orders->isOpen())
         orders->reopen();
 }
 
 const DataSet *OrderListController::currentOrder() const
 {
-    const DataSet *orders = m_dbhouse.qalldd();
+    const DataSet *orders = m_dataModule.orderList();
     if (!orders->isOpen() || orders->isEmpty())
         return nullptr;
     return orders;
@@ -130,13 +132,13 @@ const DataSet *OrderListController::currentOrder() const
 
 void OrderListController::moveToFirst()
 {
-    m_dbhouse.qalldd()->first();
+    m_dataModule.orderList()->first();
 }
 
 QList<qint64> OrderListController::listedGroups(bool tickedOnly) const
 {
-    m_dbhouse.qalldd()->fetchAll(); // groups anywhere in the list
-    return MergeNumbers::groupsInList(*m_dbhouse.qalldd(), 0,
+    m_dataModule.orderList()->fetchAll(); // groups anywhere in the list
+    return MergeNumbers::groupsInList(*m_dataModule.orderList(), 0,
                                       tickedOnly ? MergeNumbers::Rows::TickedOnly
                                                  : MergeNumbers::Rows::All);
 }
@@ -150,14 +152,14 @@ void OrderListController::loadCouriers(const QStringList &couriers, const QStrin
     box->setCurrentText(current);
 }
 
-void OrderListController::ComboBox8Change(const QString &text)
+void OrderListController::storeDefaultCourier(const QString &text)
 {
     // The default courier is stored at once, in the file too.
     if (text.isEmpty())
         return;
-    TGlobal &settings = m_window.settings();
+    ProgramSettings &settings = m_window.settings();
     settings.setDefaultCourier(text);
-    settings.SaveSettings();
+    settings.save();
 }
 
 void OrderListController::setProductPicker(const ProductPicker &picker)

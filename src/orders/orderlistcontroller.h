@@ -11,7 +11,7 @@ class MergeView;
 class NavigatorFilter;
 class OrderQueryTab;
 class MainWindow;
-class Tdbhouse;
+class OrderDataModule;
 
 // The order list on the main window: puts the list page on the frame's first page and wires
 // the status tabs, the query tab, the navigator-tree filters, the two views with the item
@@ -20,7 +20,7 @@ class Tdbhouse;
 class OrderListController : public QObject, public OrderListPanel {
     Q_OBJECT
 public:
-    OrderListController(MainWindow &window, Tdbhouse &dbhouse, QObject *parent = nullptr);
+    OrderListController(MainWindow &window, OrderDataModule &dataModule, QObject *parent = nullptr);
     ~OrderListController() override;
 
     OrderListPage *page() const { return m_page; }
@@ -43,10 +43,10 @@ public:
     ListPageSwitch *pageSwitch() const { return m_pageSwitch; }
 
 private:
-    void ComboBox8Change(const QString &text);
+    void storeDefaultCourier(const QString &text);
 
     MainWindow &m_window;
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     OrderListPage *m_page;
     ListPageSwitch *m_pageSwitch; // made before the query tab, which reads its flag
     OrderQueryTab *m_queryTab;

@@ -167,7 +167,7 @@ OrderListPage::OrderListPage(DataSetModel *orders, OrderListState &state, QWidge
 {
     setObjectName(QStringLiteral("OrderListPage"));
 
-    m_bitbtnms = makeButton("bitbtnms", toMergeCaption, this);
+    m_modeButton = makeButton("bitbtnms", toMergeCaption, this);
 
     m_panelTabs = new QTabWidget(this);
     m_panelTabs->setObjectName(QStringLiteral("PageControl3"));
@@ -207,12 +207,12 @@ OrderListPage::OrderListPage(DataSetModel *orders, OrderListState &state, QWidge
     // Connected before any handler of the tabs, so the grid shows the rows when they run.
     connect(m_statusTabs, &QTabWidget::currentChanged, this, &OrderListPage::showRowsInCurrentGrid);
 
-    m_panel14 = new QWidget(this);
-    m_panel14->setObjectName(QStringLiteral("Panel14"));
-    m_panel14->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    auto *panel14Layout = new QVBoxLayout(m_panel14);
-    panel14Layout->setContentsMargins(0, 0, 0, 0);
-    panel14Layout->addWidget(m_panelTabs);
+    m_commandPanel = new QWidget(this);
+    m_commandPanel->setObjectName(QStringLiteral("Panel14"));
+    m_commandPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *commandPanelLayout = new QVBoxLayout(m_commandPanel);
+    commandPanelLayout->setContentsMargins(0, 0, 0, 0);
+    commandPanelLayout->addWidget(m_panelTabs);
 
     m_mergeDetailPanel = new QWidget(this);
     m_mergeDetailPanel->setObjectName(QStringLiteral("panel5"));
@@ -227,7 +227,7 @@ OrderListPage::OrderListPage(DataSetModel *orders, OrderListState &state, QWidge
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(m_panel14);
+    layout->addWidget(m_commandPanel);
     layout->addWidget(splitter, 1);
 
     showView(m_state.mergeView());
@@ -247,8 +247,8 @@ void OrderListPage::showRowsInCurrentGrid()
 
 void OrderListPage::showView(bool merge)
 {
-    m_bitbtnms->setText(merge ? toDetailCaption : toMergeCaption);
-    m_panel14->setVisible(true);
+    m_modeButton->setText(merge ? toDetailCaption : toMergeCaption);
+    m_commandPanel->setVisible(true);
     m_mergeDetailPanel->setVisible(merge);
 }
 
@@ -256,13 +256,13 @@ QWidget *OrderListPage::buildOperationsTab()
 {
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("tabOperations"));
-    m_comboBox8 = new QComboBox(page);
-    m_comboBox8->setObjectName(QStringLiteral("ComboBox8"));
-    m_comboBox8->setEditable(true);
-    m_comboBox8->setMinimumWidth(140);
+    m_defaultCourierBox = new QComboBox(page);
+    m_defaultCourierBox->setObjectName(QStringLiteral("ComboBox8"));
+    m_defaultCourierBox->setEditable(true);
+    m_defaultCourierBox->setMinimumWidth(140);
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("默认快递："), page));
-    layout->addWidget(m_comboBox8);
+    layout->addWidget(m_defaultCourierBox);
     layout->addStretch();
     return page;
 }
@@ -272,12 +272,12 @@ QWidget *OrderListPage::buildQueryTab()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("tabQuery"));
 
-    m_cbxz2 = new QCheckBox(QStringLiteral("全选/取消"), page);
-    m_cbxz2->setObjectName(QStringLiteral("cbxz2"));
-    m_editrq1 = makeEdit("editrq1", page, 96);
-    m_editrq2 = makeEdit("editrq2", page, 96);
-    m_editdp = makeEdit("editdp", page, 120);
-    m_editspmc = makeEdit("editspmc", page, 140);
+    m_tickAllBox = new QCheckBox(QStringLiteral("全选/取消"), page);
+    m_tickAllBox->setObjectName(QStringLiteral("cbxz2"));
+    m_dateFromBox = makeEdit("editrq1", page, 96);
+    m_dateToBox = makeEdit("editrq2", page, 96);
+    m_shopFilterBox = makeEdit("editdp", page, 120);
+    m_productFilterBox = makeEdit("editspmc", page, 140);
 
     auto *range = new QGroupBox(QStringLiteral("日期范围"), page);
     range->setObjectName(QStringLiteral("gbDateRange"));
@@ -287,27 +287,27 @@ QWidget *OrderListPage::buildQueryTab()
         QRadioButton **radio;
         const char *name;
         const char *caption;
-    } shortcuts[] = {{&m_rrrq1, "rrrq1", "当天"},
-                     {&m_rrq2, "rrq2", "当周"},
-                     {&m_rrq3, "rrq3", "当月"},
-                     {&m_radioButton1, "RadioButton1", "全部"}};
+    } shortcuts[] = {{&m_todayButton, "rrrq1", "当天"},
+                     {&m_thisWeekButton, "rrq2", "当周"},
+                     {&m_thisMonthButton, "rrq3", "当月"},
+                     {&m_anyDayButton, "RadioButton1", "全部"}};
     for (const auto &shortcut : shortcuts) {
         auto *radio = new QRadioButton(QString::fromUtf8(shortcut.caption), range);
         radio->setObjectName(QString::fromLatin1(shortcut.name));
         rangeLayout->addWidget(radio);
         *shortcut.radio = radio;
     }
-    m_rrrq1->setChecked(true);
+    m_todayButton->setChecked(true);
 
     // Two rows: the date range with its shortcuts, then the filters and commands.
     auto *dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("开始日期："), page));
-    dates->addWidget(m_editrq1);
+    dates->addWidget(m_dateFromBox);
     m_dateFromPicker = makePickerButton("BitBtn7", page);
     dates->addWidget(m_dateFromPicker);
     dates->addSpacing(8);
     dates->addWidget(new QLabel(QStringLiteral("结束日期："), page));
-    dates->addWidget(m_editrq2);
+    dates->addWidget(m_dateToBox);
     m_dateToPicker = makePickerButton("BitBtn8", page);
     dates->addWidget(m_dateToPicker);
     dates->addSpacing(8);
@@ -315,13 +315,13 @@ QWidget *OrderListPage::buildQueryTab()
     dates->addStretch();
 
     auto *filters = new QHBoxLayout;
-    filters->addWidget(m_cbxz2);
+    filters->addWidget(m_tickAllBox);
     filters->addSpacing(8);
     filters->addWidget(new QLabel(QStringLiteral("买家店铺名："), page));
-    filters->addWidget(m_editdp);
+    filters->addWidget(m_shopFilterBox);
     filters->addSpacing(8);
     filters->addWidget(new QLabel(QStringLiteral("商品名称："), page));
-    filters->addWidget(m_editspmc);
+    filters->addWidget(m_productFilterBox);
     m_productPicker = makePickerButton("BitBtn10", page);
     filters->addWidget(m_productPicker);
     filters->addSpacing(8);
@@ -338,10 +338,10 @@ QWidget *OrderListPage::buildQueryTab()
     layout->addLayout(filters);
 
     // Tab in reading order; a picker button is a stop while its box has the focus.
-    const QList<QWidget *> chain = {m_editrq1,     m_dateFromPicker, m_editrq2,  m_dateToPicker,
-                                    m_rrrq1,       m_rrq2,           m_rrq3,     m_radioButton1,
-                                    m_cbxz2,       m_editdp,         m_editspmc, m_productPicker,
-                                    m_queryButton, m_filterButton};
+    const QList<QWidget *> chain = {
+        m_dateFromBox,      m_dateFromPicker,  m_dateToBox,    m_dateToPicker, m_todayButton,
+        m_thisWeekButton,   m_thisMonthButton, m_anyDayButton, m_tickAllBox,   m_shopFilterBox,
+        m_productFilterBox, m_productPicker,   m_queryButton,  m_filterButton};
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
     return page;
@@ -350,10 +350,10 @@ QWidget *OrderListPage::buildQueryTab()
 OrderListFilter OrderListPage::filter() const
 {
     OrderListFilter filter;
-    filter.dateFrom = m_editrq1->text();
-    filter.dateTo = m_editrq2->text();
-    filter.buyer = m_editdp->text();
-    filter.product = m_editspmc->text();
+    filter.dateFrom = m_dateFromBox->text();
+    filter.dateTo = m_dateToBox->text();
+    filter.buyer = m_shopFilterBox->text();
+    filter.product = m_productFilterBox->text();
     filter.tab = activeTab();
     filter.mergeView = mergeView();
     return filter;

@@ -44,26 +44,26 @@ public:
 
     UserTabWidget *statusTabs() const { return m_statusTabs; } // Control1
     QTabWidget *panelTabs() const { return m_panelTabs; }      // "订单操作" / "订单查询"
-    QLineEdit *dateFromBox() const { return m_editrq1; }
-    QLineEdit *dateToBox() const { return m_editrq2; }
-    QLineEdit *shopFilterBox() const { return m_editdp; }
-    QLineEdit *productFilterBox() const { return m_editspmc; }
+    QLineEdit *dateFromBox() const { return m_dateFromBox; }
+    QLineEdit *dateToBox() const { return m_dateToBox; }
+    QLineEdit *shopFilterBox() const { return m_shopFilterBox; }
+    QLineEdit *productFilterBox() const { return m_productFilterBox; }
     // The query tab's controls.
-    QCheckBox *tickAllBox() const { return m_cbxz2; }                // "全选/取消"
-    QRadioButton *todayButton() const { return m_rrrq1; }            // "当天"
-    QRadioButton *thisWeekButton() const { return m_rrq2; }          // "当周"
-    QRadioButton *thisMonthButton() const { return m_rrq3; }         // "当月"
-    QRadioButton *anyDayButton() const { return m_radioButton1; }    // "全部"
-    QPushButton *dateFromPicker() const { return m_dateFromPicker; } // picker of editrq1
-    QPushButton *dateToPicker() const { return m_dateToPicker; }     // picker of editrq2
-    QPushButton *productPicker() const { return m_productPicker; }   // picker of editspmc
-    QPushButton *queryButton() const { return m_queryButton; }       // "查询"
-    QPushButton *filterButton() const { return m_filterButton; }     // "高级筛选"
+    QCheckBox *tickAllBox() const { return m_tickAllBox; }              // "全选/取消"
+    QRadioButton *todayButton() const { return m_todayButton; }         // "当天"
+    QRadioButton *thisWeekButton() const { return m_thisWeekButton; }   // "当周"
+    QRadioButton *thisMonthButton() const { return m_thisMonthButton; } // "当月"
+    QRadioButton *anyDayButton() const { return m_anyDayButton; }       // "全部"
+    QPushButton *dateFromPicker() const { return m_dateFromPicker; }    // picker of editrq1
+    QPushButton *dateToPicker() const { return m_dateToPicker; }        // picker of editrq2
+    QPushButton *productPicker() const { return m_productPicker; }      // picker of editspmc
+    QPushButton *queryButton() const { return m_queryButton; }          // "查询"
+    QPushButton *filterButton() const { return m_filterButton; }        // "高级筛选"
     // The list mode button; the frame puts it on its toolbar.
-    QPushButton *modeButton() const { return m_bitbtnms; }
-    QComboBox *defaultCourierBox() const { return m_comboBox8; } // default courier
+    QPushButton *modeButton() const { return m_modeButton; }
+    QComboBox *defaultCourierBox() const { return m_defaultCourierBox; } // default courier
     // The panel of the operations and query tabs, shown in both views.
-    QWidget *commandPanel() const { return m_panel14; }
+    QWidget *commandPanel() const { return m_commandPanel; }
     // The item panel under the list, behind a splitter; hidden until the merge view is on.
     // The order-list subsystem fills it with the item grid of the clicked merge group.
     QWidget *mergeDetailPanel() const { return m_mergeDetailPanel; }
@@ -79,22 +79,22 @@ private:
     QTabWidget *m_panelTabs;
     UserTabWidget *m_statusTabs;
     QList<DataGrid *> m_grids;
-    QLineEdit *m_editrq1;
-    QLineEdit *m_editrq2;
-    QLineEdit *m_editdp;
-    QLineEdit *m_editspmc;
-    QCheckBox *m_cbxz2;
-    QRadioButton *m_rrrq1;
-    QRadioButton *m_rrq2;
-    QRadioButton *m_rrq3;
-    QRadioButton *m_radioButton1;
+    QLineEdit *m_dateFromBox;
+    QLineEdit *m_dateToBox;
+    QLineEdit *m_shopFilterBox;
+    QLineEdit *m_productFilterBox;
+    QCheckBox *m_tickAllBox;
+    QRadioButton *m_todayButton;
+    QRadioButton *m_thisWeekButton;
+    QRadioButton *m_thisMonthButton;
+    QRadioButton *m_anyDayButton;
     QPushButton *m_dateFromPicker;
     QPushButton *m_dateToPicker;
     QPushButton *m_productPicker;
     QPushButton *m_queryButton;
     QPushButton *m_filterButton;
-    QPushButton *m_bitbtnms;
-    QComboBox *m_comboBox8;
-    QWidget *m_panel14;
+    QPushButton *m_modeButton;
+    QComboBox *m_defaultCourierBox;
+    QWidget *m_commandPanel;
     QWidget *m_mergeDetailPanel;
 };

@@ -8,21 +8,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "brdateform.h"
 #include "clock.h"
 #include "datebox.h"
-#include "dbhouse.h"
+#include "datepickerdialog.h"
 #include "handlerguard.h"
 #include "listpageswitch.h"
 #include "mainwindow.h"
+#include "orderdatamodule.h"
 #include "orderlistpage.h"
 #include "orderliststore.h"
 #include "programtitles.h"
 #include "prompter.h"
 
-OrderQueryTab::OrderQueryTab(MainWindow &window, OrderListPage &listPage, Tdbhouse &dbhouse,
-                             const ListPageSwitch &pageSwitch, QObject *parent)
-    : QObject(parent), m_window(window), m_page(listPage), m_dbhouse(dbhouse),
+OrderQueryTab::OrderQueryTab(MainWindow &window, OrderListPage &listPage,
+                             OrderDataModule &dataModule, const ListPageSwitch &pageSwitch,
+                             QObject *parent)
+    : QObject(parent), m_window(window), m_page(listPage), m_dataModule(dataModule),
       m_pageSwitch(pageSwitch)
 {
     OrderListPage *page = &m_page;
@@ -58,7 +59,7 @@ void OrderQueryTab::statusTabChanged()
 
 void OrderQueryTab::tickAllListed()
 {
-    OrderListStore::tickListed(*m_dbhouse.qalldd(), m_dbhouse.database(),
+    OrderListStore::tickListed(*m_dataModule.orderList(), m_dataModule.database(),
                                m_page.tickAllBox()->isChecked());
 }
 

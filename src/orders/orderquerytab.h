@@ -11,7 +11,7 @@ class QPushButton;
 class QWidget;
 class OrderListPage;
 class MainWindow;
-class Tdbhouse;
+class OrderDataModule;
 
 // The query tab "订单查询" of the order list and the status tabs: the capture-date
 // range with its shortcuts and picker, the buyer and product filters, tick-all and "查询".
@@ -19,7 +19,7 @@ class OrderQueryTab : public QObject {
     Q_OBJECT
 public:
     // The status tabs wait for the list tabs entered flag of pageSwitch.
-    OrderQueryTab(MainWindow &window, OrderListPage &page, Tdbhouse &dbhouse,
+    OrderQueryTab(MainWindow &window, OrderListPage &page, OrderDataModule &dataModule,
                   const ListPageSwitch &pageSwitch, QObject *parent = nullptr);
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
@@ -44,7 +44,7 @@ private:
 
     MainWindow &m_window;
     OrderListPage &m_page;
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     const ListPageSwitch &m_pageSwitch;
     ProductPicker m_pickProduct;
     DateBox *m_fromBox = nullptr;

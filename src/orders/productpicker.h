@@ -12,5 +12,5 @@ struct PickedProduct {
 };
 
 // Shows the product records window modally; the product picked, or nothing when it was closed
-// without one. The window leaves the data module's qcpxx on the picked row.
+// without one. The window leaves the data module's productRecords on the picked row.
 using ProductPicker = std::function<std::optional<PickedProduct>()>;

@@ -13,27 +13,28 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
-#include "dbhouse.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
 #include "mergeview.h"
 #include "ordercommandstore.h"
+#include "orderdatamodule.h"
 #include "orderlistpage.h"
 #include "orderliststore.h"
 #include "prompter.h"
 #include "singleorderpage.h"
 
 RowOperations::RowOperations(MainWindow &window, OrderListPage &page, MergeView &mergeView,
-                             SingleOrderPage &singleOrder, Tdbhouse &dbhouse, QObject *parent)
+                             SingleOrderPage &singleOrder, OrderDataModule &dataModule,
+                             QObject *parent)
     : QObject(parent), m_window(window), m_page(page), m_mergeView(mergeView),
-      m_singleOrder(singleOrder), m_dbhouse(dbhouse),
+      m_singleOrder(singleOrder), m_dataModule(dataModule),
       m_pickValue([](const QRect &editor, DataSet &query, const QStringList &fields) {
           return PickValue(editor, query, fields);
       })
 {
     // Edits in the grids wait for a row change or "保存".
-    dbhouse.qalldd_s()->setPostOnEdit(false);
-    dbhouse.qmxdd_s()->setPostOnEdit(false);
+    dataModule.orderListSource()->setPostOnEdit(false);
+    dataModule.mergeGroupRowsSource()->setPostOnEdit(false);
     buildButtons();
     for (DataGrid *grid : m_page.grids()) {
         connect(grid, &DataGrid::editButtonClicked, this, [this, grid](const QString &field) {
@@ -97,7 +98,7 @@ QPushButton *RowOperations::button(const char *name) const
 
 bool RowOperations::listHasRows() const
 {
-    const DataSet *orders = m_dbhouse.qalldd();
+    const DataSet *orders = m_dataModule.orderList();
     return orders->isOpen() && !orders->isEmpty();
 }
 
@@ -105,7 +106,7 @@ void RowOperations::copyAsNewRow()
 {
     if (!listHasRows())
         return;
-    DataSet &orders = *m_dbhouse.qalldd();
+    DataSet &orders = *m_dataModule.orderList();
     const qint64 mergeNumber = orders.integer(QStringLiteral("hbxh"));
     m_singleOrder.copyFromList();
     const QString capturedText = m_singleOrder.capturedDateBox()->text();
@@ -136,20 +137,20 @@ void RowOperations::copyAsNewRow()
 void RowOperations::previousRow()
 {
     if (listHasRows())
-        m_dbhouse.qalldd()->prior();
+        m_dataModule.orderList()->prior();
 }
 
 void RowOperations::nextRow()
 {
     if (listHasRows())
-        m_dbhouse.qalldd()->next();
+        m_dataModule.orderList()->next();
 }
 
 void RowOperations::saveListEdits()
 {
     if (!listHasRows())
         return;
-    DataSet &orders = *m_dbhouse.qalldd();
+    DataSet &orders = *m_dataModule.orderList();
     if (orders.state() == DataSet::State::Edit || orders.state() == DataSet::State::Insert)
         orders.post();
 }
@@ -161,24 +162,25 @@ void RowOperations::deleteRow()
     if (!Prompter::instance().ask(QStringLiteral("询问"),
                                   QStringLiteral("您确定要删除此条记录吗？")))
         return;
-    m_dbhouse.qalldd()->deleteCurrent();
+    m_dataModule.orderList()->deleteCurrent();
 }
 
 void RowOperations::undoListEdits()
 {
-    DataSet &orders = *m_dbhouse.qalldd();
+    DataSet &orders = *m_dataModule.orderList();
     if (orders.isOpen() && orders.state() != DataSet::State::Browse)
         orders.cancel();
 }
 
 void RowOperations::tickAllListed()
 {
-    OrderListStore::tickListed(*m_dbhouse.qalldd(), m_dbhouse.database(), m_tickAll->isChecked());
+    OrderListStore::tickListed(*m_dataModule.orderList(), m_dataModule.database(),
+                               m_tickAll->isChecked());
 }
 
 void RowOperations::saveItemEdits()
 {
-    DataSet &items = *m_dbhouse.qmxdd();
+    DataSet &items = *m_dataModule.mergeGroupRows();
     if (items.isOpen() &&
         (items.state() == DataSet::State::Edit || items.state() == DataSet::State::Insert))
         items.post();
@@ -186,7 +188,7 @@ void RowOperations::saveItemEdits()
 
 void RowOperations::deleteItem()
 {
-    DataSet &items = *m_dbhouse.qmxdd();
+    DataSet &items = *m_dataModule.mergeGroupRows();
     if (!listHasRows() || !items.isOpen() || items.isEmpty())
         return;
     if (!Prompter::instance().ask(QStringLiteral("询问"),
@@ -197,7 +199,7 @@ void RowOperations::deleteItem()
 
 void RowOperations::pickChoiceInto(DataGrid *grid, const QString &field)
 {
-    DataSet &choices = *m_dbhouse.ADOQuery2();
+    DataSet &choices = *m_dataModule.pickLists();
     const QString alias = field == QLatin1String("ddzt")
                               ? OrderCommandStore::openStatusChoices(choices)
                               : OrderCommandStore::openCourierChoices(choices);
@@ -206,7 +208,7 @@ void RowOperations::pickChoiceInto(DataGrid *grid, const QString &field)
     if (!picked || picked->isEmpty())
         return;
     // A chosen value is stored at once.
-    DataSet &orders = *m_dbhouse.qalldd();
+    DataSet &orders = *m_dataModule.orderList();
     orders.edit();
     orders.setField(field, picked->first());
     orders.post();
@@ -228,10 +230,10 @@ void RowOperations::pickCellValue(DataGrid *grid, const QString &field)
         if (!product)
             return;
         // The row stays in edit mode: leaving it or "保存" posts it.
-        DataSet &orders = *m_dbhouse.qalldd();
+        DataSet &orders = *m_dataModule.orderList();
         orders.edit();
         orders.setField(QStringLiteral("cpmc"), product->name);
         orders.setField(QStringLiteral("cpxhgg"), product->model);
-        m_dbhouse.qcpxx()->close();
+        m_dataModule.productRecords()->close();
     }
 }

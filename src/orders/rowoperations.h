@@ -14,7 +14,7 @@ class QCheckBox;
 class QPushButton;
 class SingleOrderPage;
 class MainWindow;
-class Tdbhouse;
+class OrderDataModule;
 
 // The buttons of the list's tab "订单操作" and of the item panel, and the pick lists of the
 // status grids' courier, status and product columns. Edits made in the grids stay pending
@@ -23,7 +23,8 @@ class RowOperations : public QObject {
     Q_OBJECT
 public:
     RowOperations(MainWindow &window, OrderListPage &page, MergeView &mergeView,
-                  SingleOrderPage &singleOrder, Tdbhouse &dbhouse, QObject *parent = nullptr);
+                  SingleOrderPage &singleOrder, OrderDataModule &dataModule,
+                  QObject *parent = nullptr);
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
     void setValuePicker(ValuePicker picker) { m_pickValue = std::move(picker); }
@@ -54,7 +55,7 @@ private:
     OrderListPage &m_page;
     MergeView &m_mergeView;
     SingleOrderPage &m_singleOrder;
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     ProductPicker m_pickProduct;
     ValuePicker m_pickValue;
     QCheckBox *m_tickAll = nullptr;

@@ -15,19 +15,19 @@
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "datebox.h"
-#include "dbhouse.h"
 #include "explainederror.h"
 #include "handlerguard.h"
+#include "orderdatamodule.h"
 #include "orderlistquery.h"
 #include "orderstatisticsstore.h"
 #include "programtitles.h"
 #include "prompter.h"
 
-SalesQueryWindow::SalesQueryWindow(Tdbhouse &dbhouse, ProductPicker pickProduct,
+SalesQueryWindow::SalesQueryWindow(OrderDataModule &dataModule, ProductPicker pickProduct,
                                    GroupStatisticsHook groupGrid, QWidget *parent)
-    : QDialog(parent), m_dbhouse(dbhouse),
-      m_qxscx(dbhouse.makeAttached(QStringLiteral("qxscx"), this)),
-      m_qxscx_s(Tdbhouse::makeSource(m_qxscx, this)), m_pickProduct(std::move(pickProduct)),
+    : QDialog(parent), m_dataModule(dataModule),
+      m_qxscx(dataModule.makeAttached(QStringLiteral("qxscx"), this)),
+      m_qxscx_s(OrderDataModule::makeSource(m_qxscx, this)), m_pickProduct(std::move(pickProduct)),
       m_groupGrid(std::move(groupGrid))
 {
     setObjectName(QStringLiteral("TFormxstjcx"));
@@ -136,10 +136,10 @@ SalesQueryWindow::~SalesQueryWindow()
     m_grid->setModel(nullptr);
 }
 
-void SalesQueryWindow::open(Tdbhouse &dbhouse, const ProductPicker &pickProduct,
+void SalesQueryWindow::open(OrderDataModule &dataModule, const ProductPicker &pickProduct,
                             const GroupStatisticsHook &groupGrid, QWidget *parent)
 {
-    SalesQueryWindow window(dbhouse, pickProduct, groupGrid, parent);
+    SalesQueryWindow window(dataModule, pickProduct, groupGrid, parent);
     window.exec();
 }
 

@@ -13,7 +13,7 @@ class DateBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class Tdbhouse;
+class OrderDataModule;
 
 // The grid tools' group statistics on a grid; empty while no grid tools are installed.
 using GroupStatisticsHook = std::function<void(DataGrid *grid)>;
@@ -23,11 +23,11 @@ using GroupStatisticsHook = std::function<void(DataGrid *grid)>;
 class SalesQueryWindow : public QDialog {
     Q_OBJECT
 public:
-    SalesQueryWindow(Tdbhouse &dbhouse, ProductPicker pickProduct, GroupStatisticsHook groupGrid,
-                     QWidget *parent = nullptr);
+    SalesQueryWindow(OrderDataModule &dataModule, ProductPicker pickProduct,
+                     GroupStatisticsHook groupGrid, QWidget *parent = nullptr);
     ~SalesQueryWindow() override;
 
-    static void open(Tdbhouse &dbhouse, const ProductPicker &pickProduct,
+    static void open(OrderDataModule &dataModule, const ProductPicker &pickProduct,
                      const GroupStatisticsHook &groupGrid, QWidget *parent);
 
     void runQuery();           // "先查询"
@@ -48,7 +48,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     DataSet *m_qxscx;
     DataSetModel *m_qxscx_s;
     ProductPicker m_pickProduct;

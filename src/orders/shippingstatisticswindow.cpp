@@ -12,9 +12,9 @@
 
 #include "dataset.h"
 #include "datebox.h"
-#include "dbhouse.h"
 #include "explainederror.h"
 #include "handlerguard.h"
+#include "orderdatamodule.h"
 #include "orderlistquery.h"
 #include "orderstatisticsstore.h"
 #include "paths.h"
@@ -28,10 +28,10 @@ namespace {
 const QString title = ProgramTitle::mainProgram();
 }
 
-ShippingStatisticsWindow::ShippingStatisticsWindow(Tdbhouse &dbhouse, QWidget *parent)
-    : QDialog(parent), m_dbhouse(dbhouse),
-      m_qfhls(dbhouse.makeAttached(QStringLiteral("qfhls"), this,
-                                   QStringLiteral("select * from tb_fhtjb"))),
+ShippingStatisticsWindow::ShippingStatisticsWindow(OrderDataModule &dataModule, QWidget *parent)
+    : QDialog(parent), m_dataModule(dataModule),
+      m_qfhls(dataModule.makeAttached(QStringLiteral("qfhls"), this,
+                                      QStringLiteral("select * from tb_fhtjb"))),
       m_registry(new ReportDataRegistry), m_report(new Report(m_registry))
 {
     setObjectName(QStringLiteral("TFormfhtj"));
@@ -73,9 +73,9 @@ ShippingStatisticsWindow::~ShippingStatisticsWindow()
     delete m_registry;
 }
 
-void ShippingStatisticsWindow::open(Tdbhouse &dbhouse, QWidget *parent)
+void ShippingStatisticsWindow::open(OrderDataModule &dataModule, QWidget *parent)
 {
-    ShippingStatisticsWindow window(dbhouse, parent);
+    ShippingStatisticsWindow window(dataModule, parent);
     window.exec();
 }
 
@@ -115,7 +115,7 @@ void ShippingStatisticsWindow::runStatistics()
     const QDateTime from = OrderListQuery::parseDateText(dateFromBox()->text());
     const QDateTime to = OrderListQuery::parseDateText(dateToBox()->text());
     const int rows = explainFailure(QStringLiteral("发货统计没有做完，统计表没有改动。"), [&] {
-        return OrderStatisticsStore(m_dbhouse.database())
+        return OrderStatisticsStore(m_dataModule.database())
             .refillShippingStatistics(from, to,
                                       heading(dateFromBox()->text(), dateToBox()->text()));
     });

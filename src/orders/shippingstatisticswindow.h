@@ -8,17 +8,17 @@ class QLineEdit;
 class QPushButton;
 class Report;
 class ReportDataRegistry;
-class Tdbhouse;
+class OrderDataModule;
 
 // The shipping statistics "发货统计": sums the shipped rows of a capture-date range per
 // product into tb_fhtjb and previews them through the template report/fhtj.rmf.
 class ShippingStatisticsWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit ShippingStatisticsWindow(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    explicit ShippingStatisticsWindow(OrderDataModule &dataModule, QWidget *parent = nullptr);
     ~ShippingStatisticsWindow() override;
 
-    static void open(Tdbhouse &dbhouse, QWidget *parent);
+    static void open(OrderDataModule &dataModule, QWidget *parent);
 
     void runStatistics(); // "统计"
 
@@ -35,7 +35,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     DataSet *m_qfhls;
     DateBox *m_from;
     DateBox *m_to;

@@ -18,15 +18,15 @@
 
 #include "amountkeys.h"
 #include "boxvalues.h"
-#include "brdateform.h"
 #include "clock.h"
 #include "controltable.h"
 #include "dataset.h"
-#include "dbhouse.h"
-#include "global.h"
+#include "datepickerdialog.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
+#include "orderdatamodule.h"
 #include "orderliststate.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 
@@ -204,16 +204,16 @@ std::span<const SingleOrderPage::Button> SingleOrderPage::buttons()
     return table;
 }
 
-SingleOrderPage::SingleOrderPage(MainWindow &window, Tdbhouse &dbhouse, QWidget *parent)
-    : QWidget(parent), m_window(window), m_dbhouse(dbhouse),
+SingleOrderPage::SingleOrderPage(MainWindow &window, OrderDataModule &dataModule, QWidget *parent)
+    : QWidget(parent), m_window(window), m_dataModule(dataModule),
       m_fresh(new DataSet(QStringLiteral("qcx"), this))
 {
     setObjectName(QStringLiteral("SingleOrderPage"));
     m_pickDate = [](QWidget *owner) -> std::optional<QDate> {
-        TBrDateForm picker(owner);
+        DatePickerDialog picker(owner);
         if (picker.exec() != QDialog::Accepted)
             return std::nullopt;
-        return picker.GetDate();
+        return picker.pickedDate();
     };
     makeControls();
     build();
@@ -226,7 +226,7 @@ SingleOrderPage::~SingleOrderPage() = default;
 SingleOrderStore SingleOrderPage::store() const
 {
     // The connection of this moment: the data module opens it again after a backup.
-    return SingleOrderStore(m_dbhouse.database());
+    return SingleOrderStore(m_dataModule.database());
 }
 
 QWidget *SingleOrderPage::box(const Field &field) const
@@ -321,7 +321,7 @@ QWidget *SingleOrderPage::buildButtonBar()
         if (m_loading || text.isEmpty())
             return;
         m_window.settings().setDefaultCourier(text);
-        m_window.settings().SaveSettings();
+        m_window.settings().save();
     });
     return bar;
 }
@@ -586,14 +586,14 @@ void SingleOrderPage::clearPage()
 void SingleOrderPage::pageEntered()
 {
     fillCouriers();
-    DataSet *orders = m_dbhouse.qalldd();
+    DataSet *orders = m_dataModule.orderList();
     if (!orders->isOpen() || orders->isEmpty())
         return;
     if (m_dirty && !Prompter::instance().ask(
                        question, QStringLiteral("单个订单页面有未保存的修改，您确定要放弃这些修改，"
                                                 "显示列表的当前订单吗？")))
         return;
-    m_fresh->setDatabase(m_dbhouse.database());
+    m_fresh->setDatabase(m_dataModule.database());
     SingleOrderStore::readOrder(*m_fresh, orders->integer(QStringLiteral("iid")));
     if (!m_fresh->isEmpty())
         loadFrom(*m_fresh);
@@ -673,7 +673,7 @@ void SingleOrderPage::save()
     }
     m_dirty = false;
 
-    DataSet *orders = m_dbhouse.qalldd();
+    DataSet *orders = m_dataModule.orderList();
     if (orders->isOpen()) {
         orders->reopen();
         if (!orders->locate(QStringLiteral("iid"), m_iid))
@@ -683,7 +683,7 @@ void SingleOrderPage::save()
 
 void SingleOrderPage::step(bool forward)
 {
-    DataSet *orders = m_dbhouse.qalldd();
+    DataSet *orders = m_dataModule.orderList();
     if (!orders->isOpen() || orders->isEmpty())
         return;
     if (forward)
@@ -705,7 +705,7 @@ void SingleOrderPage::showPrevious()
 
 void SingleOrderPage::deleteShown()
 {
-    DataSet *orders = m_dbhouse.qalldd();
+    DataSet *orders = m_dataModule.orderList();
     if (!orders->isOpen() || orders->isEmpty() || m_iid == 0)
         return;
     if (!Prompter::instance().ask(question, QStringLiteral("您确定要删除此条记录吗？")))
@@ -751,7 +751,7 @@ void SingleOrderPage::startNewOrder()
 
 void SingleOrderPage::copyFromList()
 {
-    showFields(*m_dbhouse.qalldd(), true);
+    showFields(*m_dataModule.orderList(), true);
     m_loading = true;
     m_orderNumber->setText(newOrderNumber());
     m_loading = false;
@@ -769,7 +769,7 @@ QList<QPair<QString, QString>> SingleOrderPage::copiedTexts() const
 
 void SingleOrderPage::copyAsNew()
 {
-    DataSet *orders = m_dbhouse.qalldd();
+    DataSet *orders = m_dataModule.orderList();
     if (!orders->isOpen() || orders->isEmpty()) {
         Prompter::instance().notice(notice, QStringLiteral("请您先选择一条要复制的记录！"));
         return;
@@ -822,5 +822,5 @@ void SingleOrderPage::pickProduct()
         return;
     m_product->setText(product->name);
     m_model->setText(product->model);
-    m_dbhouse.qcpxx()->close();
+    m_dataModule.productRecords()->close();
 }

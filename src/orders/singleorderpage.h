@@ -21,7 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class MainWindow;
-class Tdbhouse;
+class OrderDataModule;
 
 // The page "单个订单详细信息": one order row as texts in boxes, to change it, enter a new order
 // by hand, copy one, step through the list and delete. The page keeps the iid of the row it
@@ -33,7 +33,7 @@ public:
     // A date chosen in the date picker, or nothing when it was closed without one.
     using DatePicker = std::function<std::optional<QDate>(QWidget *owner)>;
 
-    SingleOrderPage(MainWindow &window, Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    SingleOrderPage(MainWindow &window, OrderDataModule &dataModule, QWidget *parent = nullptr);
     ~SingleOrderPage() override;
 
     void setProductPicker(ProductPicker picker) { m_pickProduct = std::move(picker); }
@@ -141,7 +141,7 @@ private:
     void keepTabOrder();
 
     MainWindow &m_window;
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     DataSet *m_fresh; // the fresh read of the page switch
     ProductPicker m_pickProduct;
     DatePicker m_pickDate;

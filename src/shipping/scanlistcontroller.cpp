@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "brdateform.h"
 #include "clock.h"
 #include "commandguard.h"
 #include "dataset.h"
+#include "datepickerdialog.h"
 #include "explainederror.h"
 #include "groupnumberingjob.h"
 #include "jobservice.h"
@@ -161,7 +161,7 @@ void ScanListController::pickDate(ScanListPanel::DateField box)
         QPushButton *button;
         ~Hide() { button->hide(); }
     } hide{m_panel.datePicker(box)};
-    if (!TBrDateForm::pickInto(m_panel.dateEdit(box), m_dialogOwner))
+    if (!DatePickerDialog::pickInto(m_panel.dateEdit(box), m_dialogOwner))
         return;
     if (box == ScanListPanel::NumberedFrom || box == ScanListPanel::UnnumberedFrom)
         m_panel.dateEdit(ScanListPanel::DateField(box + 1))->setFocus();

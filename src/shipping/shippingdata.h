@@ -6,16 +6,16 @@
 #include "dataset.h"
 #include "datasetmodel.h"
 
-class Tdbhouse;
+class OrderDataModule;
 
 // The data sets of automatic shipping, made at its install and attached to the data module's
 // connection; the shared ones (the order list, the pick lists) stay in the data module.
 class ShippingData : public QObject {
     Q_OBJECT
 public:
-    explicit ShippingData(Tdbhouse &dbhouse, QObject *parent = nullptr);
+    explicit ShippingData(OrderDataModule &dataModule, QObject *parent = nullptr);
 
-    Tdbhouse &dbhouse() const { return m_dbhouse; }
+    OrderDataModule &dataModule() const { return m_dataModule; }
     Connection database() const;
 
     DataSet *qzzfh() const { return m_qzzfh; } // orders to ship
@@ -29,7 +29,7 @@ public:
     DataSetModel *qhdh_s() const { return m_qhdh_s; }
 
 private:
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     DataSet *m_qzzfh;
     DataSet *m_qkdh;
     DataSet *m_qhdcx;

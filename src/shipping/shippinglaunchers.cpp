@@ -24,10 +24,11 @@ ShippingLaunchers::ShippingLaunchers(MainWindow &frame, const OrderListPage &ord
     frame.setCommand(Command::ShipAllOrders, [this] { shipAllListedOrders(); });
 }
 
-ShippingLaunchers *ShippingLaunchers::install(MainWindow &frame, TGlobal &settings,
-                                              Tdbhouse &dbhouse, const OrderListPage &orderList)
+ShippingLaunchers *ShippingLaunchers::install(MainWindow &frame, ProgramSettings &settings,
+                                              OrderDataModule &dataModule,
+                                              const OrderListPage &orderList)
 {
-    auto *data = new ShippingData(dbhouse);
+    auto *data = new ShippingData(dataModule);
     auto *window = new ShippingWindow(*data, settings, &frame);
     // The data sets go with the window, after the panels that show them.
     data->setParent(window);

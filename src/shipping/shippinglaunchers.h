@@ -7,9 +7,9 @@
 class OrderListPage;
 class MainWindow;
 class ShippingWindow;
-class TGlobal;
+class ProgramSettings;
 class ShippingData;
-class Tdbhouse;
+class OrderDataModule;
 
 // The entries into automatic shipping from the main window ("自动发货" menu): each loads the
 // shipping list from what the order list shows and then shows the auto-shipping window
@@ -20,8 +20,8 @@ public:
 
     // Makes the shipping data sets and the auto-shipping window, and sets the four shipping
     // commands.
-    static ShippingLaunchers *install(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse,
-                                      const OrderListPage &orderList);
+    static ShippingLaunchers *install(MainWindow &frame, ProgramSettings &settings,
+                                      OrderDataModule &dataModule, const OrderListPage &orderList);
 
     void shipCurrentOrder();    // "当前订单发货"
     void shipTickedOrders();    // "当前选中订单发货"

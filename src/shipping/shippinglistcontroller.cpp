@@ -8,12 +8,12 @@
 #include "commandguard.h"
 #include "datagrid.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "explainederror.h"
-#include "global.h"
 #include "loginforms.h"
 #include "loginpassword.h"
 #include "marketplace.h"
+#include "orderdatamodule.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "shippingdata.h"
@@ -28,7 +28,7 @@ const QString messageTitle = ProgramTitle::mainProgram();
 
 } // namespace
 
-ShippingListController::ShippingListController(ShippingData &data, TGlobal &settings,
+ShippingListController::ShippingListController(ShippingData &data, ProgramSettings &settings,
                                                CommandGuard &guard, ShippingListPanel &panel,
                                                ShippingRunView &view)
     : m_data(data), m_settings(settings), m_guard(guard), m_panel(panel), m_view(view),
@@ -169,7 +169,7 @@ void ShippingListController::pickStatus(const QString &field)
     if (field.toUpper() != QLatin1String("DDZT") || !m_hooks.pickValue)
         return;
     m_guard.run([this] {
-        DataSet &statuses = *m_data.dbhouse().ADOQuery2();
+        DataSet &statuses = *m_data.dataModule().pickLists();
         statuses.close();
         statuses.setSql(QStringLiteral("select ddzt as 订单状态 from tb_ddztb "));
         statuses.open();

@@ -14,7 +14,7 @@ class DataGrid;
 class DataSet;
 class ShippingListPanel;
 class ShippingRunView;
-class TGlobal;
+class ProgramSettings;
 class ShippingData;
 
 // The commands of the shipping list: the logins, the query of unshipped orders, the row
@@ -34,7 +34,7 @@ public:
         std::function<void()> showStatusList;
     };
 
-    ShippingListController(ShippingData &data, TGlobal &settings, CommandGuard &guard,
+    ShippingListController(ShippingData &data, ProgramSettings &settings, CommandGuard &guard,
                            ShippingListPanel &panel, ShippingRunView &view);
 
     Hooks &hooks() { return m_hooks; }
@@ -76,7 +76,7 @@ private:
     void openLogistics();
 
     ShippingData &m_data;
-    TGlobal &m_settings;
+    ProgramSettings &m_settings;
     CommandGuard &m_guard;
     ShippingListPanel &m_panel;
     ShippingRunView &m_view;

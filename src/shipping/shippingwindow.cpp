@@ -200,7 +200,7 @@ QString captionOf(ShippingControl control)
     return controlCaption(controlTable, control);
 }
 
-ShippingWindow::ShippingWindow(ShippingData &data, TGlobal &settings, QWidget *parent)
+ShippingWindow::ShippingWindow(ShippingData &data, ProgramSettings &settings, QWidget *parent)
     : QDialog(parent), m_data(data)
 {
     named(C::Window, this);

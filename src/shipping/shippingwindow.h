@@ -18,7 +18,7 @@ class QTabWidget;
 class ScanListController;
 class ScanListPanel;
 class ShippingListPanel;
-class TGlobal;
+class ProgramSettings;
 class ShippingData;
 
 // The auto-shipping window "自动发货". It composes three panels, each with its controller:
@@ -34,7 +34,7 @@ class ShippingWindow : public QDialog, public ShippingRunView {
 public:
     using Hooks = ShippingListController::Hooks;
 
-    ShippingWindow(ShippingData &data, TGlobal &settings, QWidget *parent = nullptr);
+    ShippingWindow(ShippingData &data, ProgramSettings &settings, QWidget *parent = nullptr);
     ~ShippingWindow() override;
 
     Hooks &hooks() { return m_list->hooks(); }

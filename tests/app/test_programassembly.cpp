@@ -34,9 +34,9 @@ void TestProgramAssembly::everyCommandHasItsHandler()
 {
     MainWindowFixture fixture(QDate(2026, 3, 2));
     fixture.openDatabase();
-    MainWindow frame(*fixture.dbhouse(), *fixture.settings());
-    ProgramModules modules(frame, *fixture.settings(), *fixture.dbhouse());
-    QVERIFY(frame.FormCreate());
+    MainWindow frame(*fixture.dataModule(), *fixture.settings());
+    ProgramModules modules(frame, *fixture.settings(), *fixture.dataModule());
+    QVERIFY(frame.openDatabaseAndList());
     // Two modules that set the same command throw here.
     try {
         modules.install();
@@ -65,9 +65,9 @@ void TestProgramAssembly::webEngineWaitsForTheFirstPage()
 {
     MainWindowFixture fixture(QDate(2026, 3, 2));
     fixture.openDatabase();
-    MainWindow frame(*fixture.dbhouse(), *fixture.settings());
-    ProgramModules modules(frame, *fixture.settings(), *fixture.dbhouse());
-    QVERIFY(frame.FormCreate());
+    MainWindow frame(*fixture.dataModule(), *fixture.settings());
+    ProgramModules modules(frame, *fixture.settings(), *fixture.dataModule());
+    QVERIFY(frame.openDatabaseAndList());
     modules.install();
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));

@@ -195,7 +195,7 @@ void TestAllPagesCapture::init()
     Intervals::current().captureStartPause = 200;
     QVERIFY(m_fixture->makeWindow());
     MainWindow *window = m_fixture->window();
-    m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dbhouse());
+    m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dataModule());
     m_page->captureTimer()->setInterval(100);
     window->resize(1200, 800);
     window->show();

@@ -14,16 +14,16 @@
 #include "capturepage.h"
 #include "capturepages.h"
 #include "currentpagecapture.h"
-#include "dbhouse.h"
 #include "dbware.h"
 #include "fixtureserver.h"
 #include "gbktext.h"
-#include "global.h"
 #include "intervals.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
+#include "orderdatamodule.h"
+#include "programsettings.h"
 #include "qmvsys.h"
 #include "query.h"
 #include "rawsql.h"
@@ -136,7 +136,7 @@ void TestCapturePage::init()
     Intervals::current().captureStartPause = 200;
     QVERIFY(m_fixture->makeWindow());
     MainWindow *window = m_fixture->window();
-    m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dbhouse());
+    m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dataModule());
     window->resize(1200, 800);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -410,7 +410,7 @@ void TestCapturePage::captureStoresThePageOnceAndLogsDuplicates()
     // The run ends on the refreshed order list with the browser back.
     QCOMPARE(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
              QStringLiteral("tabs1"));
-    QVERIFY(m_fixture->dbhouse()->qalldd()->rowCount() > 0);
+    QVERIFY(m_fixture->dataModule()->orderList()->rowCount() > 0);
     QVERIFY(!m_page->browser()->isHidden());
 
     // Again: nothing new, every row logged as already stored and shown.

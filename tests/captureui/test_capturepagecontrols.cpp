@@ -16,7 +16,6 @@
 #include "browserversion.h"
 #include "capturepage.h"
 #include "dbware.h"
-#include "global.h"
 #include "intervals.h"
 #include "listpaging.h"
 #include "logpage.h"
@@ -24,6 +23,7 @@
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "messageboxprompter.h"
+#include "programsettings.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
@@ -81,7 +81,7 @@ void TestCapturePageControls::init()
     m_fixture = new MainWindowFixture(today);
     QVERIFY(m_fixture->makeWindow());
     MainWindow *window = m_fixture->window();
-    m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dbhouse());
+    m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dataModule());
     window->resize(1200, 800);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -237,8 +237,8 @@ void TestCapturePageControls::browserVersionFromTheRegistry()
         file.write(registry);
     }
     QVERIFY(m_fixture->makeWindow());
-    m_page =
-        CapturePage::install(*m_fixture->window(), *m_fixture->settings(), *m_fixture->dbhouse());
+    m_page = CapturePage::install(*m_fixture->window(), *m_fixture->settings(),
+                                  *m_fixture->dataModule());
     dbware().ieVersion = 1.0;
     m_fixture->window()->show();
     QCOMPARE(dbware().ieVersion, version);

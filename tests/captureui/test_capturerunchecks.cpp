@@ -5,11 +5,11 @@
 
 #include "allpagescapture.h"
 #include "currentpagecapture.h"
-#include "dbhouse.h"
 #include "fakecaptureview.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "marketplacelogin.h"
+#include "orderdatamodule.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
 
@@ -137,7 +137,7 @@ void TestCaptureRunChecks::endsBeforeAnyPage()
     FakeCaptureView view;
     view.startPage = start;
     m_fixture->prompter()->answer(answer);
-    TGlobal &settings = *m_fixture->settings();
+    ProgramSettings &settings = *m_fixture->settings();
     const Connection db = m_fixture->db();
     if (action == QStringLiteral("capture")) {
         CurrentPageCapture capture(view, settings, db);

@@ -17,12 +17,12 @@
 #include "capturerun.h"
 #include "fixtureserver.h"
 #include "gbktext.h"
-#include "global.h"
 #include "intervals.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "paipaicapture.h"
+#include "programsettings.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
 #include "testwaits.h"
@@ -159,7 +159,7 @@ void TestPaipaiCapture::init()
     Intervals::current().captureStartPause = 200;
     QVERIFY(m_fixture->makeWindow());
     MainWindow *window = m_fixture->window();
-    m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dbhouse());
+    m_page = CapturePage::install(*window, *m_fixture->settings(), *m_fixture->dataModule());
     m_page->captureTimer()->setInterval(100);
     window->resize(1200, 800);
     window->show();

@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "brdateform.h"
 #include "clock.h"
 #include "connection.h"
 #include "dataset.h"
+#include "datepickerdialog.h"
 #include "orderdatabase.h"
 #include "orderrows.h"
 #include "orderstatuswindow.h"
@@ -33,13 +33,13 @@ private Q_SLOTS:
 
 private:
     // Runs `act` on the picker once it is shown modally.
-    static void whenShown(std::function<void(TBrDateForm *)> act);
+    static void whenShown(std::function<void(DatePickerDialog *)> act);
 };
 
-void TestDatePicker::whenShown(std::function<void(TBrDateForm *)> act)
+void TestDatePicker::whenShown(std::function<void(DatePickerDialog *)> act)
 {
     QTimer::singleShot(0, [act] {
-        auto *picker = qobject_cast<TBrDateForm *>(QApplication::activeModalWidget());
+        auto *picker = qobject_cast<DatePickerDialog *>(QApplication::activeModalWidget());
         QVERIFY(picker);
         act(picker);
     });
@@ -47,8 +47,8 @@ void TestDatePicker::whenShown(std::function<void(TBrDateForm *)> act)
 
 void TestDatePicker::opensOnTodayWithLabels()
 {
-    TBrDateForm picker;
-    QCOMPARE(picker.GetDate(), QDate(2011, 5, 28));
+    DatePickerDialog picker;
+    QCOMPARE(picker.pickedDate(), QDate(2011, 5, 28));
     QCOMPARE(picker.windowTitle(), QStringLiteral("选择日期"));
     auto *calendar = picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"));
     QCOMPARE(calendar->firstDayOfWeek(), Qt::Sunday);
@@ -61,7 +61,7 @@ void TestDatePicker::opensOnTodayWithLabels()
     // A day chosen on the calendar itself updates the labels too.
     calendar->setSelectedDate(QDate(2012, 12, 1));
     QCOMPARE(picker.findChild<QLabel *>(QStringLiteral("yf"))->text(), QStringLiteral("12"));
-    QCOMPARE(picker.GetDate(), QDate(2012, 12, 1));
+    QCOMPARE(picker.pickedDate(), QDate(2012, 12, 1));
 }
 
 void TestDatePicker::calendarSpeaksChinese()
@@ -69,7 +69,7 @@ void TestDatePicker::calendarSpeaksChinese()
     // Whatever the system's language, the calendar names months and days in Chinese.
     const QLocale system;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    TBrDateForm picker;
+    DatePickerDialog picker;
     picker.setDate(QDate(2011, 5, 8));
     auto *calendar = picker.findChild<QCalendarWidget *>(QStringLiteral("Calendar"));
     auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
@@ -104,10 +104,10 @@ void TestDatePicker::steps()
     QFETCH(QDate, start);
     QFETCH(QString, button);
     QFETCH(QDate, expected);
-    TBrDateForm picker;
+    DatePickerDialog picker;
     picker.setDate(start);
     picker.findChild<QPushButton *>(button)->click();
-    QCOMPARE(picker.GetDate(), expected);
+    QCOMPARE(picker.pickedDate(), expected);
     QCOMPARE(picker.findChild<QLabel *>(QStringLiteral("rq"))->text(),
              QString::number(expected.day()));
 }
@@ -135,7 +135,7 @@ void TestDatePicker::pickIntoBox()
     owner.show();
     box->setFocus();
 
-    whenShown([how](TBrDateForm *picker) {
+    whenShown([how](DatePickerDialog *picker) {
         picker->setDate(QDate(2011, 5, 31));
         picker->findChild<QPushButton *>(QStringLiteral("NextMonthBtn"))->click();
         auto *calendar = picker->findChild<QCalendarWidget *>(QStringLiteral("Calendar"));
@@ -148,7 +148,7 @@ void TestDatePicker::pickIntoBox()
         else
             QTest::keyClick(picker, Qt::Key_Escape);
     });
-    QCOMPARE(TBrDateForm::pickInto(box, &owner), picked);
+    QCOMPARE(DatePickerDialog::pickInto(box, &owner), picked);
     QCOMPARE(box->text(), text);
     // The focus moves on after a pick and stays put after a cancel.
     QCOMPARE(owner.focusWidget(), picked ? next : box);

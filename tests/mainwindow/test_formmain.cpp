@@ -18,9 +18,7 @@
 #include "backupservice.h"
 #include "connection.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "dbware.h"
-#include "global.h"
 #include "handlerguard.h"
 #include "inifile.h"
 #include "intervals.h"
@@ -29,10 +27,12 @@
 #include "messageboxprompter.h"
 #include "offthread.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderrows.h"
 #include "orderstatuswindow.h"
+#include "programsettings.h"
 #include "query.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
@@ -133,8 +133,9 @@ void TestFormmain::firstShowing()
 {
     makeWindow();
     // The start-up list, before the first showing.
-    QCOMPARE(m_fixture->dbhouse()->qalldd()->rowCount(), 4);
-    QCOMPARE(m_fixture->dbhouse()->qalldd()->text(QStringLiteral("tbyhm")), QStringLiteral("amy"));
+    QCOMPARE(m_fixture->dataModule()->orderList()->rowCount(), 4);
+    QCOMPARE(m_fixture->dataModule()->orderList()->text(QStringLiteral("tbyhm")),
+             QStringLiteral("amy"));
 
     m_fixture->window()->show();
     QVERIFY(m_fixture->window()->firstShowingDone());
@@ -259,7 +260,7 @@ void TestFormmain::startupTimerLoadsListAndUnticksShopChoice()
     QVERIFY(!m_fixture->settings()->senderByOrderShop());
 
     // The common query now holds the date range, in merge-number order.
-    DataSet *orders = m_fixture->dbhouse()->qalldd();
+    DataSet *orders = m_fixture->dataModule()->orderList();
     QCOMPARE(orders->rowCount(), 3);
     QList<qint64> iids;
     for (int row = 0; row < orders->rowCount(); ++row)
@@ -269,7 +270,7 @@ void TestFormmain::startupTimerLoadsListAndUnticksShopChoice()
     QCOMPARE(grid->footerText(0, QStringLiteral("kdfy")).toDouble(), 22.75);
 
     // The "0" reaches the file when the settings are written at exit.
-    m_fixture->settings()->SaveSettings();
+    m_fixture->settings()->save();
     QCOMPARE(IniFile(m_fixture->settings()->filePath())
                  .value(QStringLiteral("judge"), QStringLiteral("cbdpxz")),
              QStringLiteral("0"));
@@ -308,7 +309,7 @@ void TestFormmain::startupReadWaitsForABackup()
     auto *shopChoice = control<QCheckBox>("cbdpxz");
     m_fixture->window()->show();
     const BackupService::Result result =
-        BackupService(m_fixture->dbhouse()).backup(BackupService::defaultFolder(), true);
+        BackupService(m_fixture->dataModule()).backup(BackupService::defaultFolder(), true);
     QVERIFY(dueDuringBackup);
     QCOMPARE(seen, QStringList());
     QCOMPARE(result.message, QStringLiteral("备份成功！"));
@@ -317,7 +318,7 @@ void TestFormmain::startupReadWaitsForABackup()
     // The re-read follows once the database is open again.
     QTRY_VERIFY_WITH_TIMEOUT(!shopChoice->isChecked(),
                              TestWaits::afterInterval(Intervals::current().startupOneShot));
-    QCOMPARE(m_fixture->dbhouse()->qalldd()->rowCount(), 3);
+    QCOMPARE(m_fixture->dataModule()->orderList()->rowCount(), 3);
     QCOMPARE(seen, QStringList());
 }
 
@@ -362,9 +363,9 @@ void TestFormmain::missingDatabaseIsDataError()
     const QString path = orderDatabasePath(m_fixture->folders()->home());
     QVERIFY(QFile::remove(path));
 
-    Tdbhouse dbhouse;
-    MainWindow window(dbhouse, *m_fixture->settings());
-    QVERIFY(!window.FormCreate());
+    OrderDataModule dataModule;
+    MainWindow window(dataModule, *m_fixture->settings());
+    QVERIFY(!window.openDatabaseAndList());
     // The box names the file and what is wrong with it.
     const QString told = QStringLiteral("找不到数据文件“%1”，程序无法打开订单数据。").arg(path);
     QCOMPARE(m_fixture->prompter()->texts(), QStringList{told});
@@ -387,9 +388,9 @@ void TestFormmain::missingDatabaseIsDataError()
         box->button(QMessageBox::Ok)->click();
     });
     answer.start();
-    Tdbhouse again;
+    OrderDataModule again;
     MainWindow seen(again, *m_fixture->settings());
-    QVERIFY(!seen.FormCreate());
+    QVERIFY(!seen.openDatabaseAndList());
     QCOMPARE(shownTitle, QStringLiteral("nvprint"));
     QCOMPARE(shownText, told);
 }
@@ -427,7 +428,7 @@ void TestFormmain::refreshWithBadDateClosesList()
     QCOMPARE(m_fixture->prompter()->texts(ScriptedPrompter::Shown::Notice),
              QStringList{QStringLiteral("'2013-13-01' 不是有效的日期")});
     QCOMPARE(m_fixture->prompter()->shown.first().title, QStringLiteral("提示"));
-    QVERIFY(!m_fixture->dbhouse()->qalldd()->isOpen());
+    QVERIFY(!m_fixture->dataModule()->orderList()->isOpen());
 }
 
 void TestFormmain::databaseFailuresSpeakChinese()
@@ -511,7 +512,7 @@ void TestFormmain::gridsShareCurrentRow()
     makeWindow();
     m_fixture->window()->show();
     OrderListPage *page = m_fixture->orderList()->page();
-    m_fixture->dbhouse()->qalldd()->setCurrentRow(2);
+    m_fixture->dataModule()->orderList()->setCurrentRow(2);
     for (const StatusTab tab : OrderListQuery::allTabs()) {
         page->setActiveTab(tab);
         QCOMPARE(page->grid(tab)->view()->currentIndex().row(), 2);
@@ -524,12 +525,12 @@ void TestFormmain::gridsShareCurrentRow()
 void TestFormmain::statusListComesToFront()
 {
     makeWindow();
-    OrderStatusWindow form2(db(), m_fixture->window());
-    m_fixture->window()->setForm2(&form2);
-    QVERIFY(!form2.isVisible());
+    OrderStatusWindow orderStatusWindow(db(), m_fixture->window());
+    m_fixture->window()->setOrderStatusWindow(&orderStatusWindow);
+    QVERIFY(!orderStatusWindow.isVisible());
     m_fixture->window()->MyAdd();
-    QVERIFY(form2.isVisible());
-    QVERIFY(form2.query()->isOpen());
+    QVERIFY(orderStatusWindow.isVisible());
+    QVERIFY(orderStatusWindow.query()->isOpen());
 }
 
 QTEST_MAIN(TestFormmain)

@@ -249,9 +249,9 @@ void TestMainWindowLayout::dateBoxesShowTheWholeDate()
           {QStringLiteral("sdate1"), QStringLiteral("sdate2")});
 
     // The statistics windows, each as its command opens it over the main window.
-    ShippingStatisticsWindow shipping(*m_fixture->dbhouse(), window);
-    SalesQueryWindow sales(*m_fixture->dbhouse(), {}, {}, window);
-    CombinedQueryDialog combined(*m_fixture->dbhouse(), window);
+    ShippingStatisticsWindow shipping(*m_fixture->dataModule(), window);
+    SalesQueryWindow sales(*m_fixture->dataModule(), {}, {}, window);
+    CombinedQueryDialog combined(*m_fixture->dataModule(), window);
     const struct {
         QWidget *window;
         QStringList boxes;

@@ -24,15 +24,15 @@
 
 #include "backupwindow.h"
 #include "dataset.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "handlerguard.h"
 #include "inifile.h"
 #include "mainmenus.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "messageboxprompter.h"
+#include "orderdatamodule.h"
 #include "orderrows.h"
+#include "programsettings.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
 #include "testwaits.h"
@@ -561,14 +561,14 @@ void TestMainMenus::commandsHaveOneOwner()
 
 void TestMainMenus::refreshAndExit()
 {
-    OrderRows::insertOrder(m_fixture->dbhouse()->database(), QStringLiteral("amy"), today, 1);
-    OrderRows::insertOrder(m_fixture->dbhouse()->database(), QStringLiteral("old"),
+    OrderRows::insertOrder(m_fixture->dataModule()->database(), QStringLiteral("amy"), today, 1);
+    OrderRows::insertOrder(m_fixture->dataModule()->database(), QStringLiteral("old"),
                            today.addDays(-800), 2);
     makeWindow();
     // The start-up list holds every row; the refresh applies the date range.
-    QCOMPARE(m_fixture->dbhouse()->qalldd()->rowCount(), 2);
+    QCOMPARE(m_fixture->dataModule()->orderList()->rowCount(), 2);
     press(QStringLiteral("ToolButton2"));
-    QCOMPARE(m_fixture->dbhouse()->qalldd()->rowCount(), 1);
+    QCOMPARE(m_fixture->dataModule()->orderList()->rowCount(), 1);
 
     press(QStringLiteral("ifmessageboxhandlembiconquestionormbyesnoidyesthen1"));
     QVERIFY(!m_fixture->window()->isVisible());
@@ -836,7 +836,7 @@ void TestMainMenus::senderListRefillsShops()
     makeWindow();
     auto *shops = m_fixture->window()->sellingShopBox();
     QCOMPARE(shops->currentText(), QStringLiteral("我的店铺"));
-    OrderRows::exec(m_fixture->dbhouse()->database(),
+    OrderRows::exec(m_fixture->dataModule()->database(),
                     QStringLiteral("insert into tb_fhrxxb (tbyhm, dwmc) values ('新店', '新店')"));
     closingModal([&] { press(item); });
     QCOMPARE(shops->findText(QStringLiteral("新店")) >= 0, refilled);

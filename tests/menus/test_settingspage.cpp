@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "global.h"
 #include "inifile.h"
 #include "logpage.h"
+#include "programsettings.h"
 #include "scriptedprompter.h"
 #include "settingspage.h"
 #include "testfolders.h"
@@ -55,7 +55,7 @@ private:
 
     TestFolders *m_folders = nullptr;
     ScriptedPrompter *m_prompter = nullptr;
-    TGlobal *m_settings = nullptr;
+    ProgramSettings *m_settings = nullptr;
     SettingsPage *m_page = nullptr;
 };
 
@@ -66,7 +66,7 @@ void TestSettingsPage::init()
     m_folders->writeHomeFile(QStringLiteral("kestrow.ini"),
                              "[Judge]\nstr_updy=打印发货单之后\nstr_jc=1\nstr_cjys=1\n"
                              "str_mykd=申通批量打印\nstr_myfhd=A4简明多单据批量打印\nstr_dylx=0\n");
-    m_settings = new TGlobal(TGlobal::Program::Main, settingsPath());
+    m_settings = new ProgramSettings(ProgramSettings::Program::Main, settingsPath());
     m_page = new SettingsPage(*m_settings);
 }
 
@@ -211,7 +211,7 @@ void TestSettingsPage::showSettings()
                              QStringLiteral("[Judge]\nstr_updy=%1\nstr_jc=%2\nstr_cjys=%3\n")
                                  .arg(updy, jc, cjys)
                                  .toUtf8());
-    m_settings->LoadSettings();
+    m_settings->load();
     m_page->showSettings();
     QCOMPARE(m_page->markPrintedBox()->currentText(), updy);
     QCOMPARE(m_page->warnOtherAddressBox()->isChecked(), jcTicked);

@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
     QTest::qWait(100);
     save(w.window(), folder, "merge_view_items.png");
     w.items()->locate(QStringLiteral("iid"), 10);
-    GroupItemDialog lineEditor(*w.fixture.dbhouse(), GroupItemDialog::Mode::Edit,
+    GroupItemDialog lineEditor(*w.fixture.dataModule(), GroupItemDialog::Mode::Edit,
                                w.fixture.orderList()->mergeView()->groupRowIid(), w.window());
     lineEditor.show();
     lineEditor.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->show();
@@ -124,7 +124,7 @@ int main(int argc, char *argv[])
     save(&addressEditor, folder, "address_editor.png");
     addressEditor.close();
 
-    DataSet *choices = w.fixture.dbhouse()->ADOQuery2();
+    DataSet *choices = w.fixture.dataModule()->pickLists();
     choices->close();
     choices->setSql(QStringLiteral(
         "select kdmc as 快递名称可用键盘上下箭头选择也可移动鼠标中间滚轮 from tb_kdmcb "));
@@ -135,11 +135,11 @@ int main(int argc, char *argv[])
     save(&pick, folder, "pick_list.png");
     pick.reject();
 
-    ShippingStatisticsWindow shippingStatistics(*w.fixture.dbhouse(), w.window());
+    ShippingStatisticsWindow shippingStatistics(*w.fixture.dataModule(), w.window());
     shippingStatistics.show();
     save(&shippingStatistics, folder, "shipping_statistics_dates.png");
     shippingStatistics.close();
-    SalesQueryWindow salesQuery(*w.fixture.dbhouse(), {}, {}, w.window());
+    SalesQueryWindow salesQuery(*w.fixture.dataModule(), {}, {}, w.window());
     salesQuery.resize(1366, 700);
     salesQuery.show();
     save(&salesQuery, folder, "sales_query_dates.png");
@@ -171,7 +171,8 @@ int main(int argc, char *argv[])
         }
         file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
     }
-    OrderImportWindow import(Marketplace::Taobao, *w.fixture.dbhouse(), QStringLiteral("我的小店"));
+    OrderImportWindow import(Marketplace::Taobao, *w.fixture.dataModule(),
+                             QStringLiteral("我的小店"));
     import.resize(1200, 640);
     import.show();
     import.readFile(csv);

@@ -10,10 +10,10 @@
 #include "clock.h"
 #include "datagrid.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "editingrows.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
+#include "orderdatamodule.h"
 #include "orderediting.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
@@ -41,8 +41,8 @@ public:
     MainWindow *window() const { return fixture.window(); }
     OrderListPage *page() const { return fixture.orderList()->page(); }
     OrderEditing *editing() const { return fixture.orderEditing(); }
-    DataSet *orders() const { return fixture.dbhouse()->qalldd(); }
-    DataSet *items() const { return fixture.dbhouse()->qmxdd(); }
+    DataSet *orders() const { return fixture.dataModule()->orderList(); }
+    DataSet *items() const { return fixture.dataModule()->mergeGroupRows(); }
     ScriptedPrompter *prompter() const { return fixture.prompter(); }
 
     void setRange(const QDate &from, const QDate &to)

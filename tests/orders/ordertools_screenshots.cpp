@@ -10,10 +10,10 @@
 #include "clock.h"
 #include "combinedquerydialog.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "importmapping.h"
 #include "importstore.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
 #include "orderimportwindow.h"
 #include "orderstatisticsstore.h"
 #include "query.h"
@@ -37,9 +37,9 @@ int main(int argc, char **argv)
     TestFolders folders;
     QDir(folders.home()).mkpath(QStringLiteral("dat"));
     createOrderDatabase(orderDatabasePath(folders.home()));
-    Tdbhouse dbhouse;
-    dbhouse.open(folders.home());
-    const Connection db = dbhouse.database();
+    OrderDataModule dataModule;
+    dataModule.open(folders.home());
+    const Connection db = dataModule.database();
 
     // Staged rows as a Taobao file gives them.
     Spreadsheet sheet;
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
                                     QStringLiteral("orders.csv"))
                     .rows,
                 Marketplace::Taobao);
-    OrderImportWindow import(Marketplace::Taobao, dbhouse, QStringLiteral("我的小店"));
+    OrderImportWindow import(Marketplace::Taobao, dataModule, QStringLiteral("我的小店"));
     import.resize(1200, 640);
     import.show();
     QApplication::processEvents();
@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     preview.grab().save(folder + QStringLiteral("/kestrow-statistics-preview.png"));
 
-    CombinedQueryDialog query(dbhouse);
+    CombinedQueryDialog query(dataModule);
     query.show();
     QApplication::processEvents();
     query.receiverNameBox()->setText(QStringLiteral("收货人"));

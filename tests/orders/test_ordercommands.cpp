@@ -715,7 +715,7 @@ void TestOrderCommands::gridPicksAndPendingEdits()
     QCOMPARE(m_w->column(3, "cpxhgg").toString(), QStringLiteral("XL"));
     // An edit made in the grid waits for the row to change.
     const int column = m_w->orders()->fieldIndex(QStringLiteral("sfrxm"));
-    DataSetModel *model = m_w->fixture.dbhouse()->qalldd_s();
+    DataSetModel *model = m_w->fixture.dataModule()->orderListSource();
     QVERIFY(
         model->setData(model->index(m_w->orders()->currentRow(), column), QStringLiteral("Bo")));
     QCOMPARE(m_w->column(3, "sfrxm").toString(), QString());

@@ -18,7 +18,6 @@
 
 #include "databaseerror.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "eventloopticks.h"
 #include "gbkbytes.h"
 #include "handlerguard.h"
@@ -27,6 +26,7 @@
 #include "intervals.h"
 #include "mainwindowfixture.h"
 #include "messageboxprompter.h"
+#include "orderdatamodule.h"
 #include "orderimportwindow.h"
 #include "orderrows.h"
 #include "query.h"
@@ -927,8 +927,8 @@ private Q_SLOTS:
         m_fixture = new MainWindowFixture(today);
         m_fixture->openDatabase();
         ScriptedPrompter *prompter = m_fixture->prompter();
-        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dbhouse(), shop);
-        window.FormShow();
+        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dataModule(), shop);
+        window.prepareOnFirstShow();
         prompter->answerPath(
             write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n")))));
         window.chooseAndReadFile();
@@ -970,7 +970,7 @@ private Q_SLOTS:
         QFETCH(bool, copy);
         Intervals::current().databaseBusy = TestWaits::eventMs;
         ScriptedPrompter *prompter = m_fixture->prompter();
-        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dbhouse(), shop);
+        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dataModule(), shop);
         window.show();
         const QString file =
             write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n"))));
@@ -1026,9 +1026,9 @@ private Q_SLOTS:
     void windowReadsCopiesAndReloads()
     {
         ScriptedPrompter *prompter = m_fixture->prompter();
-        Tdbhouse &dbhouse = *m_fixture->dbhouse();
-        OrderImportWindow window(Marketplace::Taobao, dbhouse, shop);
-        window.FormShow();
+        OrderDataModule &dataModule = *m_fixture->dataModule();
+        OrderImportWindow window(Marketplace::Taobao, dataModule, shop);
+        window.prepareOnFirstShow();
         QCOMPARE(window.shopBox()->currentText(), shop);
         QCOMPARE(window.countText(), QStringLiteral("0"));
 
@@ -1106,7 +1106,7 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 0);
         // The status bar still counts the staged rows: none left, and says so.
         QCOMPARE(window.countText(), QStringLiteral("0"));
-        DataSet *list = dbhouse.qalldd();
+        DataSet *list = dataModule.orderList();
         QVERIFY(list->isOpen());
         QCOMPARE(list->rowCount(), 4); // the row from 31 days ago is not listed
         QCOMPARE(list->text(QStringLiteral("mcdp")), shop);
@@ -1116,8 +1116,8 @@ private Q_SLOTS:
         again.ddh = QStringLiteral("L1");
         again.sjcjrq = again.dcjrq = today;
         ImportStore(db()).stage({again}, Marketplace::Taobao);
-        OrderImportWindow paipai(Marketplace::PaiPai, dbhouse, shop);
-        paipai.FormShow();
+        OrderImportWindow paipai(Marketplace::PaiPai, dataModule, shop);
+        paipai.prepareOnFirstShow();
         QCOMPARE(paipai.countText(), QStringLiteral("1"));
         prompter->answer(true);
         paipai.clearStaged();
@@ -1130,7 +1130,7 @@ private Q_SLOTS:
     void countShowsAfterImport()
     {
         ScriptedPrompter *prompter = m_fixture->prompter();
-        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dbhouse(), shop);
+        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dataModule(), shop);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *count = window.findChild<QLabel *>(QStringLiteral("sb1Count"));
@@ -1208,9 +1208,9 @@ private Q_SLOTS:
         staged.sjcjrq = staged.dcjrq = today;
         ImportStore(db()).stage({staged}, Marketplace::Taobao);
 
-        OrderImportWindow importWindow(Marketplace(window), *m_fixture->dbhouse(), shop);
+        OrderImportWindow importWindow(Marketplace(window), *m_fixture->dataModule(), shop);
         importWindow.setSpreadsheetLimits({4096, 1024, 4096});
-        importWindow.FormShow();
+        importWindow.prepareOnFirstShow();
         importWindow.messageBox()->setPlainText(QStringLiteral("上次的日志"));
         const QString path = write(name, bytes);
         prompter->forget();
@@ -1238,8 +1238,8 @@ private Q_SLOTS:
             ScriptedPrompter *scripted;
             ~Restore() { Prompter::install(scripted); }
         } restore{m_fixture->prompter()};
-        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
-        window.FormShow();
+        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dataModule(), shop);
+        window.prepareOnFirstShow();
         const QString path =
             write(QStringLiteral("taobao.csv"),
                   gbkBytes(taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n") +
@@ -1264,7 +1264,7 @@ private Q_SLOTS:
     void windowLogExport()
     {
         ScriptedPrompter *prompter = m_fixture->prompter();
-        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
+        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dataModule(), shop);
         prompter->answerPath(QString());
         window.exportLogText();
         prompter->answerPath(m_dir.filePath(QStringLiteral("log")));
@@ -1287,8 +1287,8 @@ private Q_SLOTS:
     void paipaiWindowJudgesFixtures()
     {
         ScriptedPrompter *prompter = m_fixture->prompter();
-        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
-        window.FormShow();
+        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dataModule(), shop);
+        window.prepareOnFirstShow();
         const QString deals = QFINDTESTDATA("fixtures/paipai_deals.csv");
         QVERIFY(!deals.isEmpty());
         prompter->forget();
@@ -1348,8 +1348,8 @@ private Q_SLOTS:
         lines << paipaiCells({{5, QStringLiteral("裤子")}, {9, QStringLiteral("30")}})
                      .join(QLatin1Char(','));
         ScriptedPrompter *prompter = m_fixture->prompter();
-        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dbhouse(), shop);
-        window.FormShow();
+        OrderImportWindow window(Marketplace::PaiPai, *m_fixture->dataModule(), shop);
+        window.prepareOnFirstShow();
         prompter->answerPath(
             write(QStringLiteral("paipai.csv"), gbkBytes(lines.join(QStringLiteral("\r\n")))));
         window.chooseAndReadFile();

@@ -14,26 +14,26 @@
 #include <QTreeWidget>
 
 #include "amountkeys.h"
-#include "brdateform.h"
 #include "connection.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
-#include "dbhouse.h"
+#include "datepickerdialog.h"
 #include "dbware.h"
-#include "global.h"
 #include "helpers.h"
 #include "listpageswitch.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "mergeview.h"
 #include "navigatorfilter.h"
+#include "orderdatamodule.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderlistrows.h"
 #include "orderliststate.h"
 #include "orderquerytab.h"
 #include "orderrowcolours.h"
+#include "programsettings.h"
 #include "query.h"
 #include "scriptedprompter.h"
 #include "usertabwidget.h"
@@ -81,8 +81,8 @@ private Q_SLOTS:
 private:
     Connection db() const { return m_fixture->db(); }
     OrderListPage *page() const { return m_fixture->orderList()->page(); }
-    DataSet *orders() const { return m_fixture->dbhouse()->qalldd(); }
-    DataSet *items() const { return m_fixture->dbhouse()->qmxdd(); }
+    DataSet *orders() const { return m_fixture->dataModule()->orderList(); }
+    DataSet *items() const { return m_fixture->dataModule()->mergeGroupRows(); }
     template <typename T> T *control(const char *name) const
     {
         T *widget = m_fixture->window()->findChild<T *>(QString::fromLatin1(name));
@@ -466,7 +466,7 @@ void TestOrderList::datePickers()
 {
     auto answer = [](const QDate &date) {
         QTimer::singleShot(0, [date] {
-            auto *picker = qobject_cast<TBrDateForm *>(QApplication::activeModalWidget());
+            auto *picker = qobject_cast<DatePickerDialog *>(QApplication::activeModalWidget());
             QVERIFY(picker);
             if (date.isValid()) {
                 picker->setDate(date);
@@ -667,7 +667,7 @@ void TestOrderList::listColours()
     QFETCH(QVariant, colour);
     m_fixture->window()->refreshOrders();
     QVERIFY(orders()->locate(QStringLiteral("iid"), iid));
-    DataSetModel *model = m_fixture->dbhouse()->qalldd_s();
+    DataSetModel *model = m_fixture->dataModule()->orderListSource();
     for (int column : {0, orders()->fieldIndex(QStringLiteral("cpmc"))})
         QCOMPARE(model->data(model->index(orders()->currentRow(), column), Qt::ForegroundRole),
                  colour);
@@ -679,7 +679,7 @@ void TestOrderList::itemColoursFollowListRow()
     DataGrid *grid = page()->grid(StatusTab::All);
     pressRow(grid, 3); // amy's second day, iid 3: printed and refunded
     QCOMPARE(iidsOf(*items()), Iids{3});
-    DataSetModel *model = m_fixture->dbhouse()->qmxdd_s();
+    DataSetModel *model = m_fixture->dataModule()->mergeGroupRowsSource();
     auto colourOfItems = [model] {
         QList<QVariant> colours;
         for (int row = 0; row < model->rowCount(); ++row)
@@ -719,14 +719,14 @@ void TestOrderList::productIntoItem()
     QCOMPARE(items()->state(), DataSet::State::Browse);
     QCOMPARE(items()->text(QStringLiteral("cpmc")), QStringLiteral("帽子"));
 
-    m_fixture->dbhouse()->qcpxx()->setSql(QStringLiteral("select * from tb_cpmcb"));
-    m_fixture->dbhouse()->qcpxx()->open();
+    m_fixture->dataModule()->productRecords()->setSql(QStringLiteral("select * from tb_cpmcb"));
+    m_fixture->dataModule()->productRecords()->open();
     next = PickedProduct{QStringLiteral("围巾"), QStringLiteral("XL")};
     view->pickProductIntoItem(QStringLiteral("CpMc"));
     QCOMPARE(items()->state(), DataSet::State::Edit);
     QCOMPARE(items()->text(QStringLiteral("cpmc")), QStringLiteral("围巾"));
     QCOMPARE(items()->text(QStringLiteral("cpxhgg")), QStringLiteral("XL"));
-    QVERIFY(!m_fixture->dbhouse()->qcpxx()->isOpen());
+    QVERIFY(!m_fixture->dataModule()->productRecords()->isOpen());
     // Written when the row is posted, not before.
     QCOMPARE(
         OrderRows::scalar(db(), QStringLiteral("select cpmc from tb_ddb where iid= 5")).toString(),

@@ -8,17 +8,17 @@
 #include <QTest>
 #include <QTimer>
 
-#include "brdateform.h"
 #include "combinedquery.h"
 #include "combinedquerydialog.h"
 #include "commands.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "datebox.h"
-#include "dbhouse.h"
+#include "datepickerdialog.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
+#include "orderdatamodule.h"
 #include "orderlistquery.h"
 #include "orderrows.h"
 #include "orderstatisticsstore.h"
@@ -171,8 +171,8 @@ private Q_SLOTS:
     void statisticsWindowHeadingMessagesAndReport()
     {
         ScriptedPrompter *prompter = m_fixture->prompter();
-        Tdbhouse &dbhouse = *m_fixture->dbhouse();
-        ShippingStatisticsWindow window(dbhouse);
+        OrderDataModule &dataModule = *m_fixture->dataModule();
+        ShippingStatisticsWindow window(dataModule);
         QCOMPARE(window.dateFromBox()->text(), QStringLiteral("2011-04-28"));
         QCOMPARE(window.dateToBox()->text(), QStringLiteral("2011-05-28"));
 
@@ -235,9 +235,9 @@ private Q_SLOTS:
         order(today.addDays(-31), fields({{"cpmc", text("连衣裙")}, {"ddzt", text("交易成功")}}));
 
         ScriptedPrompter *prompter = m_fixture->prompter();
-        Tdbhouse &dbhouse = *m_fixture->dbhouse();
+        OrderDataModule &dataModule = *m_fixture->dataModule();
         int grouped = 0;
-        SalesQueryWindow window(dbhouse, {}, [&grouped](DataGrid *) { ++grouped; });
+        SalesQueryWindow window(dataModule, {}, [&grouped](DataGrid *) { ++grouped; });
         window.runGroupStatistics(); // no result yet: nothing happens
         QCOMPARE(grouped, 0);
 
@@ -270,7 +270,7 @@ private Q_SLOTS:
 
     void salesGridDesign()
     {
-        SalesQueryWindow window(*m_fixture->dbhouse(), {}, {});
+        SalesQueryWindow window(*m_fixture->dataModule(), {}, {});
         const DataGrid *grid = window.grid();
         QCOMPARE(grid->columnCount(), 34);
         QStringList hidden;
@@ -340,9 +340,9 @@ private Q_SLOTS:
         add(today.addDays(-91), "旧人", "", "3000", "袜子");
 
         ScriptedPrompter *prompter = m_fixture->prompter();
-        Tdbhouse &dbhouse = *m_fixture->dbhouse();
-        DataSet *list = dbhouse.qalldd();
-        CombinedQueryDialog window(dbhouse);
+        OrderDataModule &dataModule = *m_fixture->dataModule();
+        DataSet *list = dataModule.orderList();
+        CombinedQueryDialog window(dataModule);
         window.fillStartValues();
         QCOMPARE(window.dateFromBox()->text(), QStringLiteral("2011-02-27"));
         QCOMPARE(window.dateToBox()->text(), QStringLiteral("2011-05-28"));
@@ -442,7 +442,7 @@ private Q_SLOTS:
 
     void dateBoxPickerButton()
     {
-        CombinedQueryDialog window(*m_fixture->dbhouse());
+        CombinedQueryDialog window(*m_fixture->dataModule());
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QPushButton *button = window.fromPicker()->button();
@@ -456,7 +456,8 @@ private Q_SLOTS:
         window.dateFromBox()->setFocus();
         QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), TestWaits::eventMs);
         QTimer::singleShot(0, this, [] {
-            if (auto *picker = qobject_cast<TBrDateForm *>(QApplication::activeModalWidget())) {
+            if (auto *picker =
+                    qobject_cast<DatePickerDialog *>(QApplication::activeModalWidget())) {
                 picker->setDate(QDate(2011, 3, 4));
                 picker->accept();
             }

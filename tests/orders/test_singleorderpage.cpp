@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "editingwindow.h"
-#include "global.h"
 #include "handlerguard.h"
 #include "orderliststate.h"
+#include "programsettings.h"
 #include "singleorderpage.h"
 #include "usertabwidget.h"
 

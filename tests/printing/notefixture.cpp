@@ -10,9 +10,9 @@
 
 #include "clock.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "mainwindow.h"
 #include "noteprinting.h"
+#include "orderdatamodule.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderrows.h"
@@ -87,7 +87,7 @@ QString NoteFixture::templateFile(const QString &name)
 
 DataSet *NoteFixture::orders() const
 {
-    return m_main->dbhouse()->qalldd();
+    return m_main->dataModule()->orderList();
 }
 
 qint64 NoteFixture::addOrder(qint64 group, const QString &ddh, const QVariantMap &more,

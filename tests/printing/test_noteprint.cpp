@@ -6,15 +6,15 @@
 #include <QtTest>
 
 #include "dataset.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
 #include "notefixture.h"
 #include "noteprinting.h"
 #include "notestyles.h"
+#include "orderdatamodule.h"
 #include "orderrows.h"
 #include "pdftext.h"
+#include "programsettings.h"
 #include "query.h"
 #include "report.h"
 #include "reportpreview.h"

@@ -12,14 +12,14 @@
 #include "connection.h"
 #include "databaseerror.h"
 #include "dataset.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "intervals.h"
 #include "mainwindow.h"
+#include "orderdatamodule.h"
 #include "orderrows.h"
 #include "pdftext.h"
 #include "printstate.h"
 #include "printwriteback.h"
+#include "programsettings.h"
 #include "query.h"
 #include "report.h"
 #include "reportdesigner.h"
@@ -824,7 +824,7 @@ void TestWaybillPrint::emptiedBoxesKeepTheirSettings()
     shop->setCurrentText(QStringLiteral("店X"));
     shop->setCurrentText(QString());
     QCOMPARE(f->main().settings()->shopName(), QStringLiteral("店X"));
-    TGlobal &settings = *f->main().settings();
+    ProgramSettings &settings = *f->main().settings();
     WaybillPrinting::rememberDefaultCourier(settings, QStringLiteral("顺丰"));
     WaybillPrinting::rememberDefaultCourier(settings, QString());
     QCOMPARE(settings.defaultCourier(), QStringLiteral("顺丰"));

@@ -11,9 +11,9 @@
 
 #include "clock.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
+#include "orderdatamodule.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderrows.h"
@@ -71,7 +71,7 @@ QString WaybillFixture::templateFile(const QString &name)
 
 DataSet *WaybillFixture::orders() const
 {
-    return m_main->dbhouse()->qalldd();
+    return m_main->dataModule()->orderList();
 }
 
 qint64 WaybillFixture::addOrder(qint64 group, const QString &ddh, const QVariantMap &more)

@@ -10,9 +10,9 @@
 #include <QWidget>
 
 #include "connection.h"
-#include "dbhouse.h"
 #include "dbware.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
 #include "rawsql.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
@@ -22,17 +22,17 @@
 struct RecordsFixture {
     TestFolders folders;
     ScriptedPrompter prompter;
-    Tdbhouse dbhouse;
+    OrderDataModule dataModule;
 
     RecordsFixture()
     {
         dbware().reset();
         createOrderDatabase(orderDatabasePath(folders.home()));
-        dbhouse.open(folders.home());
+        dataModule.open(folders.home());
     }
     ~RecordsFixture() { dbware().reset(); }
 
-    Connection db() const { return dbhouse.database(); }
+    Connection db() const { return dataModule.database(); }
 
     void exec(const QString &sql, const QVariantList &values = {}) const
     {

@@ -113,7 +113,7 @@ void TestBackup::fillData()
             {QStringLiteral("D%1").arg(i), QStringLiteral("buyer%1").arg(i % 2)});
     m_fixture->exec(QStringLiteral("insert into tb_cpmcb(cpmc) values('T恤')"));
     m_fixture->exec(QStringLiteral("insert into tb_rzb(ddh) values('D1')"));
-    DataSet *orders = m_fixture->dbhouse.qalldd();
+    DataSet *orders = m_fixture->dataModule.orderList();
     orders->setSql(QStringLiteral("select * from tb_ddb where tbyhm= :b order by iid"));
     orders->setParam(QStringLiteral("b"), SqlValue::text(QStringLiteral("buyer1")));
     orders->open();
@@ -121,8 +121,8 @@ void TestBackup::fillData()
 
 BackupWindow *TestBackup::openWindow(bool fromMenu)
 {
-    m_window = new BackupWindow(m_fixture->dbhouse, fromMenu ? BackupWindow::Opened::FromMenu
-                                                             : BackupWindow::Opened::AtExit);
+    m_window = new BackupWindow(m_fixture->dataModule, fromMenu ? BackupWindow::Opened::FromMenu
+                                                                : BackupWindow::Opened::AtExit);
     m_window->show();
     return m_window;
 }
@@ -143,11 +143,11 @@ void TestBackup::defaultBackupFromMenu()
     QCOMPARE(recordedDay(m_fixture->folders.home()), QStringLiteral("2011-05-28 00:00:00"));
 
     // The program goes on: connection and order list are back, with the list's statement.
-    QVERIFY(m_fixture->dbhouse.isOpen());
-    QVERIFY(m_fixture->dbhouse.qalldd()->isOpen());
-    QCOMPARE(m_fixture->dbhouse.qalldd()->rowCount(), 2);
+    QVERIFY(m_fixture->dataModule.isOpen());
+    QVERIFY(m_fixture->dataModule.orderList()->isOpen());
+    QCOMPARE(m_fixture->dataModule.orderList()->rowCount(), 2);
     // Other lists are not refreshed by the backup.
-    QVERIFY(!m_fixture->dbhouse.qcpxx()->isOpen());
+    QVERIFY(!m_fixture->dataModule.productRecords()->isOpen());
 }
 
 void TestBackup::backupAtExitLeavesConnectionClosed()
@@ -157,7 +157,7 @@ void TestBackup::backupAtExitLeavesConnectionClosed()
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("备份成功！")});
     QCOMPARE(rowCounts(defaultBackup()).value(0), 5);
     QCOMPARE(recordedDay(m_fixture->folders.home()), QStringLiteral("2011-05-28 00:00:00"));
-    QVERIFY(!m_fixture->dbhouse.isOpen());
+    QVERIFY(!m_fixture->dataModule.isOpen());
 }
 
 // The event loop turns while the backup is made: what was posted before it runs during it,
@@ -190,7 +190,7 @@ void TestBackup::windowAnswersDuringBackup()
     QCOMPARE(m_window->result(), int(QDialog::Accepted));
     QCOMPARE(rowCounts(defaultBackup()).value(0), 5);
     QVERIFY(backup->isEnabled() && back->isEnabled());
-    QVERIFY(m_fixture->dbhouse.qalldd()->isOpen());
+    QVERIFY(m_fixture->dataModule.orderList()->isOpen());
 }
 
 void TestBackup::chosenFolder()
@@ -252,8 +252,8 @@ void TestBackup::failedBackupKeepsPreviousOne()
         ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
     // The connection is back after a failed backup from the menu, too.
-    QVERIFY(m_fixture->dbhouse.isOpen());
-    QCOMPARE(m_fixture->dbhouse.qalldd()->rowCount(), 2);
+    QVERIFY(m_fixture->dataModule.isOpen());
+    QCOMPARE(m_fixture->dataModule.orderList()->rowCount(), 2);
 }
 
 void TestBackup::databaseInUse()

@@ -3,10 +3,10 @@
 #include <QTest>
 
 #include "dataset.h"
-#include "global.h"
 #include "initialisation.h"
 #include "initialisationwindow.h"
 #include "mergenumbers.h"
+#include "programsettings.h"
 #include "recordsfixture.h"
 
 namespace {
@@ -52,7 +52,7 @@ void TestInitialisation::init()
     }
     f.exec(QStringLiteral("insert into tb_cpmcb(cpmc,fl) values('T恤','上衣')"));
     f.exec(QStringLiteral("insert into tb_rzb(ddh) values('D1')"));
-    DataSet *orders = f.dbhouse.qalldd();
+    DataSet *orders = f.dataModule.orderList();
     orders->setSql(QStringLiteral("select * from tb_ddb order by iid"));
     orders->open();
 }
@@ -86,7 +86,7 @@ QStringList TestInitialisation::digest() const
 void TestInitialisation::emptiesDataKeepsDefaultShop()
 {
     const QStringList before = digest();
-    InitialisationWindow window(m_fixture->dbhouse);
+    InitialisationWindow window(m_fixture->dataModule);
     window.show();
     m_fixture->prompter.answer(true);
     window.findChild<QPushButton *>("spSkinButton12")->click();
@@ -103,7 +103,7 @@ void TestInitialisation::emptiesDataKeepsDefaultShop()
         QCOMPARE(m_fixture->count(QString::fromLatin1(table)), 0);
     QCOMPARE(
         m_fixture->scalar(QStringLiteral("select group_concat(tbyhm) from tb_fhrxxb")).toString(),
-        TGlobal::defaultShopName());
+        ProgramSettings::defaultShopName());
     // Everything else stays.
     const QStringList after = digest();
     for (int i = 0; i < tables.size(); ++i) {
@@ -112,8 +112,8 @@ void TestInitialisation::emptiesDataKeepsDefaultShop()
             QCOMPARE(after[i], before[i]);
     }
     // The order list was reopened, now empty, and merge numbers start again at 1.
-    QVERIFY(m_fixture->dbhouse.qalldd()->isOpen());
-    QCOMPARE(m_fixture->dbhouse.qalldd()->rowCount(), 0);
+    QVERIFY(m_fixture->dataModule.orderList()->isOpen());
+    QCOMPARE(m_fixture->dataModule.orderList()->rowCount(), 0);
     m_fixture->exec(QStringLiteral("insert into tb_ddb(ddh,tbyhm,sjcjrq) values('N1','b',"
                                    "'2011-05-21 00:00:00')"));
     MergeNumbers(m_fixture->db()).assign();
@@ -135,7 +135,7 @@ void TestInitialisation::failureChangesNothing()
                     QStringLiteral(" begin select raise(abort, 'refused'); end"));
     const QStringList before = digest();
 
-    InitialisationWindow window(m_fixture->dbhouse);
+    InitialisationWindow window(m_fixture->dataModule);
     window.show();
     m_fixture->prompter.answer(true);
     window.findChild<QPushButton *>("spSkinButton12")->click();
@@ -154,7 +154,7 @@ void TestInitialisation::answeredNoChangesNothing()
 {
     const QStringList before = digest();
     QList<int> positions;
-    InitialisationWindow window(m_fixture->dbhouse);
+    InitialisationWindow window(m_fixture->dataModule);
     window.show();
     m_fixture->prompter.answer(false);
     window.initialise();
@@ -162,9 +162,9 @@ void TestInitialisation::answeredNoChangesNothing()
     QVERIFY(window.isVisible());
 
     // The steps the bar shows, in order.
-    Initialisation(m_fixture->db()).run(TGlobal::defaultShopName(), [&positions](int position) {
-        positions << position;
-    });
+    Initialisation(m_fixture->db())
+        .run(ProgramSettings::defaultShopName(),
+             [&positions](int position) { positions << position; });
     QCOMPARE(positions, QList<int>({20, 30, 50, 60, 100}));
 }
 

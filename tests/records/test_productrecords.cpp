@@ -55,7 +55,7 @@ private:
 void TestProductRecords::init()
 {
     m_fixture = new RecordsFixture;
-    m_window = new ProductWindow(m_fixture->dbhouse);
+    m_window = new ProductWindow(m_fixture->dataModule);
 }
 
 void TestProductRecords::cleanup()
@@ -78,7 +78,7 @@ void TestProductRecords::addProducts()
 QStringList TestProductRecords::shownNames() const
 {
     QStringList names;
-    const DataSet *list = m_fixture->dbhouse.qcpxx();
+    const DataSet *list = m_fixture->dataModule.productRecords();
     for (int row = 0; row < list->rowCount(); ++row)
         names << list->value(row, QStringLiteral("cpmc")).toString();
     return names;
@@ -177,7 +177,7 @@ void TestProductRecords::saveOnAnOlderFileWithANameTwice()
     makeOlderFile();
     addProducts();
     m_fixture->exec(QStringLiteral("insert into tb_cpmcb(cpmc,xhgg,fl) values('T恤','S','特价')"));
-    ProductStore store(m_fixture->dbhouse);
+    ProductStore store(m_fixture->dataModule);
     QCOMPARE(store.save({QStringLiteral("t恤"), QStringLiteral("均码"), QStringLiteral("配饰")}),
              ProductStore::SaveResult::Saved);
     QCOMPARE(m_fixture->count(QStringLiteral("tb_cpmcb")), 5);
@@ -264,7 +264,7 @@ void TestProductRecords::rowClickFillsBoxesWithoutFiltering()
 {
     addProducts();
     m_window->show();
-    m_fixture->dbhouse.qcpxx()->setCurrentRow(1);
+    m_fixture->dataModule.productRecords()->setCurrentRow(1);
     m_window->showCurrentRow();
     QCOMPARE(nameBox()->text(), QStringLiteral("牛仔裤"));
     QCOMPARE(modelBox()->text(), QStringLiteral("32"));
@@ -347,8 +347,8 @@ void TestProductRecords::picking()
         addProducts();
 
     whenModal<ProductWindow>([this, button](ProductWindow *window) {
-        if (m_fixture->dbhouse.qcpxx()->rowCount() > 2)
-            m_fixture->dbhouse.qcpxx()->setCurrentRow(2);
+        if (m_fixture->dataModule.productRecords()->rowCount() > 2)
+            m_fixture->dataModule.productRecords()->setCurrentRow(2);
         if (button == QLatin1String("dblclick"))
             window->pickCurrent();
         else
@@ -362,8 +362,9 @@ void TestProductRecords::picking()
         QCOMPARE(product->name, QStringLiteral("衬衫"));
         QCOMPARE(product->model, QStringLiteral("M"));
         QCOMPARE(product->category, QStringLiteral("上衣"));
-        // The caller may read qcpxx's current row as well.
-        QCOMPARE(m_fixture->dbhouse.qcpxx()->text(QStringLiteral("cpmc")), QStringLiteral("衬衫"));
+        // The caller may read productRecords's current row as well.
+        QCOMPARE(m_fixture->dataModule.productRecords()->text(QStringLiteral("cpmc")),
+                 QStringLiteral("衬衫"));
     }
 }
 

@@ -101,12 +101,12 @@ void TestSenderRecords::twoAddsInOneOpenEditWindow()
         });
         click(list, "spSkinButton3");
         // The list shows the new records.
-        QCOMPARE(m_fixture->dbhouse.qmjxx()->rowCount(), 3);
+        QCOMPARE(m_fixture->dataModule.senderRecords()->rowCount(), 3);
         click(list, "spSkinButton5");
     });
-    SenderListWindow::open(m_fixture->dbhouse, &shops, true);
+    SenderListWindow::open(m_fixture->dataModule, &shops, true);
     QVERIFY(edited);
-    QVERIFY(!m_fixture->dbhouse.qmjxx()->isOpen());
+    QVERIFY(!m_fixture->dataModule.senderRecords()->isOpen());
 
     QCOMPARE(m_fixture->prompter.texts(),
              QStringList({QStringLiteral("数据保存成功！"), QStringLiteral("数据保存成功！")}));
@@ -156,8 +156,8 @@ void TestSenderRecords::saveRefusals()
         m_fixture->scalar(QStringLiteral("select group_concat(tbyhm||dwmc||jjr) from tb_fhrxxb"))
             .toString();
 
-    SenderRecordDialog edit(m_fixture->dbhouse, adding ? SenderRecordDialog::Mode::Add
-                                                       : SenderRecordDialog::Mode::Edit);
+    SenderRecordDialog edit(m_fixture->dataModule, adding ? SenderRecordDialog::Mode::Add
+                                                          : SenderRecordDialog::Mode::Edit);
     if (!adding)
         edit.setRecord(idOf(QStringLiteral("shopA")), {});
     fillBoxes(&edit, QStringLiteral("x"));
@@ -196,7 +196,7 @@ void TestSenderRecords::renameReachesShopBox()
 
     whenModal<SenderListWindow>([&](SenderListWindow *list) {
         // The list opens on the shown shop's record.
-        QCOMPARE(m_fixture->dbhouse.qmjxx()->text(QStringLiteral("tbyhm")),
+        QCOMPARE(m_fixture->dataModule.senderRecords()->text(QStringLiteral("tbyhm")),
                  QStringLiteral("shopA"));
         whenModal<SenderRecordDialog>([&](SenderRecordDialog *edit) {
             QCOMPARE(edit->mode(), SenderRecordDialog::Mode::Edit);
@@ -209,11 +209,11 @@ void TestSenderRecords::renameReachesShopBox()
         });
         click(list, "spSkinButton1");
         // Edit mode closes the edit window, and the list shows the change.
-        QCOMPARE(m_fixture->dbhouse.qmjxx()->text(QStringLiteral("tbyhm")),
+        QCOMPARE(m_fixture->dataModule.senderRecords()->text(QStringLiteral("tbyhm")),
                  QStringLiteral("shopB"));
         click(list, "spSkinButton5");
     });
-    SenderListWindow::open(m_fixture->dbhouse, &shops, refill);
+    SenderListWindow::open(m_fixture->dataModule, &shops, refill);
 
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("数据修改成功！")});
     QCOMPARE(m_fixture->count(QStringLiteral("tb_fhrxxb")), 3);
@@ -238,18 +238,18 @@ void TestSenderRecords::shopWithoutRecordOpensOnFirstRow()
     shops.setEditText(QStringLiteral("没有记录的店"));
     QString current;
     whenModal<SenderListWindow>([&](SenderListWindow *list) {
-        current = m_fixture->dbhouse.qmjxx()->text(QStringLiteral("tbyhm"));
+        current = m_fixture->dataModule.senderRecords()->text(QStringLiteral("tbyhm"));
         list->reject();
     });
-    SenderListWindow::open(m_fixture->dbhouse, &shops, false);
+    SenderListWindow::open(m_fixture->dataModule, &shops, false);
     QCOMPARE(current, QStringLiteral("我的店铺"));
 }
 
 void TestSenderRecords::listCommands()
 {
     addRecord(QStringLiteral("shopA"));
-    SenderStore(m_fixture->dbhouse).loadList();
-    SenderListWindow list(m_fixture->dbhouse);
+    SenderStore(m_fixture->dataModule).loadList();
+    SenderListWindow list(m_fixture->dataModule);
     list.show();
 
     // The password is no column of the grid.
@@ -257,7 +257,7 @@ void TestSenderRecords::listCommands()
     QCOMPARE(list.grid()->columnIndex(QStringLiteral("mm")), -1);
 
     // "保存" writes a change typed into the list.
-    DataSet *records = m_fixture->dbhouse.qmjxx();
+    DataSet *records = m_fixture->dataModule.senderRecords();
     records->setCurrentRow(1);
     records->setField(QStringLiteral("dh"), QStringLiteral("0571-1234"));
     list.saveListEdits();
@@ -310,9 +310,9 @@ void TestSenderRecords::password()
     const qint64 iid = idOf(QStringLiteral("shopA"));
     const QString oldStored = lock(QStringLiteral("old"), qmvsysKey());
     m_fixture->exec(QStringLiteral("update tb_fhrxxb set mm=? where iid=?"), {oldStored, iid});
-    SenderStore(m_fixture->dbhouse).loadList();
+    SenderStore(m_fixture->dataModule).loadList();
 
-    ShopPasswordDialog window(m_fixture->dbhouse);
+    ShopPasswordDialog window(m_fixture->dataModule);
     window.setShop(QStringLiteral("shopA"), iid);
     QCOMPARE(child<QLineEdit>(&window, QStringLiteral("Edit1"))->text(), QStringLiteral("shopA"));
     QVERIFY(child<QLineEdit>(&window, QStringLiteral("Edit1"))->isReadOnly());
@@ -332,7 +332,7 @@ void TestSenderRecords::password()
         QVERIFY(!stored.contains(password));
         QCOMPARE(unlock(stored, qmvsysKey()), password);
         // The list was reloaded; the typed password is gone from the window.
-        QCOMPARE(m_fixture->dbhouse.qmjxx()->isOpen(), true);
+        QCOMPARE(m_fixture->dataModule.senderRecords()->isOpen(), true);
         QVERIFY(child<QLineEdit>(&window, QStringLiteral("Edit2"))->text().isEmpty());
     } else {
         QCOMPARE(stored, oldStored);
@@ -360,18 +360,18 @@ void TestSenderRecords::changeOfADeletedRecordIsReported()
     addRecord(QStringLiteral("shopA"));
     addRecord(QStringLiteral("shopB"));
     const qint64 iid = idOf(QStringLiteral("shopA"));
-    SenderStore(m_fixture->dbhouse).loadList();
+    SenderStore(m_fixture->dataModule).loadList();
 
     std::unique_ptr<QDialog> window;
     if (password) {
-        auto *passwordWindow = new ShopPasswordDialog(m_fixture->dbhouse);
+        auto *passwordWindow = new ShopPasswordDialog(m_fixture->dataModule);
         passwordWindow->setShop(QStringLiteral("shopA"), iid);
         child<QLineEdit>(passwordWindow, QStringLiteral("Edit2"))->setText(QStringLiteral("abc"));
         child<QLineEdit>(passwordWindow, QStringLiteral("Edit3"))->setText(QStringLiteral("abc"));
         window.reset(passwordWindow);
     } else {
         auto *editWindow =
-            new SenderRecordDialog(m_fixture->dbhouse, SenderRecordDialog::Mode::Edit);
+            new SenderRecordDialog(m_fixture->dataModule, SenderRecordDialog::Mode::Edit);
         editWindow->setRecord(iid, SenderRecord{});
         fillBoxes(editWindow, QStringLiteral("new"));
         window.reset(editWindow);
@@ -393,14 +393,14 @@ void TestSenderRecords::changeOfADeletedRecordIsReported()
                                          "tbyhm like 'new%'"))
                  .toInt(),
              0);
-    QCOMPARE(m_fixture->dbhouse.qmjxx()->rowCount(), 2);
+    QCOMPARE(m_fixture->dataModule.senderRecords()->rowCount(), 2);
 }
 
 void TestSenderRecords::passwordOnEmptyListDoesNothing()
 {
     m_fixture->exec(QStringLiteral("delete from tb_fhrxxb"));
-    SenderStore(m_fixture->dbhouse).loadList();
-    SenderListWindow list(m_fixture->dbhouse);
+    SenderStore(m_fixture->dataModule).loadList();
+    SenderListWindow list(m_fixture->dataModule);
     list.show();
     // Neither opens a window on an empty list (a modal window would block here).
     list.setCurrentPassword();

@@ -25,13 +25,13 @@
 #include "clock.h"
 #include "datagrid.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "fixtureserver.h"
-#include "global.h"
 #include "marketplace.h"
 #include "messageboxprompter.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
 #include "orderrows.h"
+#include "programsettings.h"
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
@@ -58,15 +58,16 @@ int main(int argc, char *argv[])
     Marketplace::setBase(server.base());
     TestFolders folders;
     createOrderDatabase(orderDatabasePath(folders.home()));
-    TGlobal settings(TGlobal::Program::Main, folders.homeFile(QStringLiteral("kestrow.ini")));
-    Tdbhouse dbhouse;
-    dbhouse.open(folders.home());
+    ProgramSettings settings(ProgramSettings::Program::Main,
+                             folders.homeFile(QStringLiteral("kestrow.ini")));
+    OrderDataModule dataModule;
+    dataModule.open(folders.home());
     const QStringList buyers = {"张小燕", "李建国", "王芳芳", "赵敏", "刘洋洋的店", "陈晓明"};
     const QStringList couriers = {"韵达快运", "中通速递", "申通E物流",
                                   "EMS",      "顺丰速运", "圆通速递"};
     for (int i = 0; i < buyers.size(); ++i)
         OrderRows::insertOrder(
-            dbhouse.database(), buyers[i], Clock::today(), 100 + i,
+            dataModule.database(), buyers[i], Clock::today(), 100 + i,
             {{QStringLiteral("ddh"), QString::number(20130528000001LL + i)},
              {QStringLiteral("kdmc"), couriers[i]},
              {QStringLiteral("kddh"), QStringLiteral("1200%1").arg(34567 + i)},
@@ -75,7 +76,7 @@ int main(int argc, char *argv[])
              {QStringLiteral("sfrdz"), QStringLiteral("浙江省 杭州市 西湖区 文三路%1号").arg(i)},
              {QStringLiteral("ddzt"), QStringLiteral("买家已付款，等待卖家发货")}});
     ScriptedPrompter prompter;
-    ShippingData data(dbhouse);
+    ShippingData data(dataModule);
     ShippingWindow window(data, settings);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());
@@ -94,7 +95,7 @@ int main(int argc, char *argv[])
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("scans")) {
         for (int i = 0; i < 3; ++i)
             OrderRows::insertOrder(
-                dbhouse.database(), buyers[1], Clock::today(), 101,
+                dataModule.database(), buyers[1], Clock::today(), 101,
                 {{QStringLiteral("ddh"), QStringLiteral("20130528000002_%1").arg(i + 2)},
                  {QStringLiteral("cpmc"), QStringLiteral("牛仔短裤 %1码").arg(28 + i)},
                  {QStringLiteral("cpxhgg"), QStringLiteral("NZ%1").arg(i)},

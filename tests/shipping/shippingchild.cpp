@@ -7,9 +7,9 @@
 #include "barcodecheckcontroller.h"
 #include "barcodecheckpanel.h"
 #include "dataset.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "marketplace.h"
+#include "orderdatamodule.h"
+#include "programsettings.h"
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
@@ -24,12 +24,13 @@ int main(int argc, char *argv[])
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]);
     Marketplace::setBase(QString::fromLocal8Bit(argv[2]));
-    TGlobal settings(TGlobal::Program::Main, folder + QStringLiteral("/kestrow.ini"));
-    Tdbhouse dbhouse;
-    dbhouse.open(folder);
+    ProgramSettings settings(ProgramSettings::Program::Main,
+                             folder + QStringLiteral("/kestrow.ini"));
+    OrderDataModule dataModule;
+    dataModule.open(folder);
     ScriptedPrompter prompter;
     prompter.defaultAnswer = true;
-    ShippingData data(dbhouse);
+    ShippingData data(dataModule);
     ShippingWindow window(data, settings);
     window.show();
     if (!QTest::qWaitFor([&] { return !window.busy(); }, 20000))

@@ -4,12 +4,12 @@
 #include <QTest>
 
 #include "dataset.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "intervals.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
+#include "orderdatamodule.h"
 #include "orderrows.h"
+#include "programsettings.h"
 #include "shippingdata.h"
 #include "shippingsite.h"
 #include "shippingwindow.h"
@@ -38,7 +38,7 @@ void ShippingFixture::setUp()
     m_site->setAccount(shop, QStringLiteral("pw"));
     m_main = new MainWindowFixture(today);
     m_main->openDatabase();
-    m_data = new ShippingData(*m_main->dbhouse());
+    m_data = new ShippingData(*m_main->dataModule());
     m_main->settings()->setShopName(shop);
     // Pages load within the program's own wait; the cases of a page that never completes
     // shorten it.

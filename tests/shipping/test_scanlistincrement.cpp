@@ -6,9 +6,9 @@
 #include <QWidget>
 
 #include "dataset.h"
-#include "dbhouse.h"
 #include "groupnumberingjob.h"
 #include "mainwindowfixture.h"
+#include "orderdatamodule.h"
 #include "orderrows.h"
 #include "query.h"
 #include "scanliststore.h"
@@ -51,7 +51,7 @@ void TestScanListIncrement::init()
 {
     m_fixture = new MainWindowFixture(QDate(2013, 5, 28));
     m_fixture->openDatabase();
-    m_data = new ShippingData(*m_fixture->dbhouse());
+    m_data = new ShippingData(*m_fixture->dataModule());
 }
 
 void TestScanListIncrement::cleanup()

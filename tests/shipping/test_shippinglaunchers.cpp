@@ -4,10 +4,10 @@
 
 #include "commands.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
+#include "orderdatamodule.h"
 #include "orderlistcontroller.h"
 #include "orderlistpage.h"
 #include "orderrows.h"
@@ -119,11 +119,11 @@ void TestShippingLaunchers::launchers()
     page->dateFromBox()->setText(QStringLiteral("2013-04-01"));
     page->dateToBox()->setText(QStringLiteral("2013-05-10"));
     fixture.window()->refreshOrders();
-    DataSet &qalldd = *fixture.dbhouse()->qalldd();
-    QVERIFY(qalldd.locate(QStringLiteral("ddh"), current));
+    DataSet &orderList = *fixture.dataModule()->orderList();
+    QVERIFY(orderList.locate(QStringLiteral("ddh"), current));
 
     ShippingLaunchers *launchers = ShippingLaunchers::install(
-        *fixture.window(), *fixture.settings(), *fixture.dbhouse(), *page);
+        *fixture.window(), *fixture.settings(), *fixture.dataModule(), *page);
     bool shown = false;
     QStringList numbers;
     launchers->showWindow = [&] {
@@ -151,7 +151,7 @@ void TestShippingLaunchers::emptyOrderListShowsNothing()
     page->dateToBox()->setText(QStringLiteral("2013-05-10"));
     fixture.window()->refreshOrders();
     ShippingLaunchers *launchers = ShippingLaunchers::install(
-        *fixture.window(), *fixture.settings(), *fixture.dbhouse(), *page);
+        *fixture.window(), *fixture.settings(), *fixture.dataModule(), *page);
     bool shown = false;
     launchers->showWindow = [&] {
         shown = true;

@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "dataset.h"
-#include "dbhouse.h"
 #include "mainwindowfixture.h"
+#include "orderdatamodule.h"
 #include "orderrows.h"
 #include "scanlistpanel.h"
 #include "scriptedprompter.h"
@@ -71,7 +71,7 @@ void TestShippingList::init()
 {
     m_fixture = new MainWindowFixture(today);
     m_fixture->openDatabase();
-    m_data = new ShippingData(*m_fixture->dbhouse());
+    m_data = new ShippingData(*m_fixture->dataModule());
     m_window = new ShippingWindow(*m_data, *m_fixture->settings());
 }
 

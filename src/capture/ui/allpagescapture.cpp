@@ -10,9 +10,9 @@
 #include "databaseerror.h"
 #include "dbware.h"
 #include "gbktext.h"
-#include "global.h"
 #include "intervals.h"
 #include "marketplace.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "startpage.h"
@@ -37,7 +37,8 @@ bool onLogisticsList(const QString &address)
 
 } // namespace
 
-AllPagesCapture::AllPagesCapture(CaptureRunView &view, TGlobal &settings, const Connection &db)
+AllPagesCapture::AllPagesCapture(CaptureRunView &view, ProgramSettings &settings,
+                                 const Connection &db)
     : m_view(view), m_settings(settings), m_db(db)
 {
 }

@@ -5,7 +5,7 @@
 #include "connection.h"
 
 class CaptureRunView;
-class TGlobal;
+class ProgramSettings;
 
 // The unattended capture of every page of the Taobao logistics list: the mode choices, the
 // start, one step per tick of the capture timer, the capture of the page on screen that takes
@@ -13,7 +13,7 @@ class TGlobal;
 // a run; a notice that ends a run comes after the timer stopped and the panel went away.
 class AllPagesCapture {
 public:
-    AllPagesCapture(CaptureRunView &view, TGlobal &settings, const Connection &db);
+    AllPagesCapture(CaptureRunView &view, ProgramSettings &settings, const Connection &db);
 
     void chooseAllPages();
     void chooseCurrentPage();
@@ -38,7 +38,7 @@ private:
     bool pause(int msecs);
 
     CaptureRunView &m_view;
-    TGlobal &m_settings;
+    ProgramSettings &m_settings;
     Connection m_db;
     bool m_inStep = false;
 };

@@ -1,18 +1,18 @@
 #include "capturelog.h"
 
 #include "capturestore.h"
-#include "dbhouse.h"
 #include "handlerguard.h"
 #include "logpage.h"
 #include "mainwindow.h"
+#include "orderdatamodule.h"
 
 namespace CaptureLog {
 
-void install(MainWindow &frame, Tdbhouse &dbhouse)
+void install(MainWindow &frame, OrderDataModule &dataModule)
 {
     LogPage *page = frame.logPage();
-    connectGuarded(&frame, &MainWindow::logPageEntered, page, [page, &dbhouse] {
-        page->showLines(CaptureStore(dbhouse.database()).logLines());
+    connectGuarded(&frame, &MainWindow::logPageEntered, page, [page, &dataModule] {
+        page->showLines(CaptureStore(dataModule.database()).logLines());
     });
 }
 

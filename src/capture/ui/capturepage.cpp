@@ -25,8 +25,6 @@
 #include "capturepanel.h"
 #include "controltable.h"
 #include "currentpagecapture.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "handlerguard.h"
 #include "intervals.h"
 #include "listpaging.h"
@@ -35,8 +33,10 @@
 #include "marketplace.h"
 #include "marketplacelogin.h"
 #include "offthread.h"
+#include "orderdatamodule.h"
 #include "pagelimitdialog.h"
 #include "paipaicapture.h"
+#include "programsettings.h"
 #include "scripterrordialog.h"
 #include "startpage.h"
 #include "unattendedrun.h"
@@ -70,7 +70,7 @@ QString captionOf(Control control)
 
 } // namespace
 
-CapturePage::CapturePage(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse,
+CapturePage::CapturePage(MainWindow &frame, ProgramSettings &settings, OrderDataModule &dataModule,
                          QComboBox *startPage, QWidget *parent)
     : QWidget(parent), m_frame(frame), m_settings(settings), m_startPage(startPage)
 {
@@ -150,10 +150,10 @@ CapturePage::CapturePage(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse
     m_captureTimer->setInterval(Intervals::current().captureTimer);
     connectGuarded(m_captureTimer, &QTimer::timeout, this, &CapturePage::runTimerStep);
 
-    m_capture = std::make_unique<CurrentPageCapture>(*this, settings, dbhouse.database());
-    m_login = std::make_unique<MarketplaceLogin>(*this, settings, dbhouse.database());
-    m_allPages = std::make_unique<AllPagesCapture>(*this, settings, dbhouse.database());
-    m_paipai = std::make_unique<PaipaiCapture>(*this, settings, dbhouse.database());
+    m_capture = std::make_unique<CurrentPageCapture>(*this, settings, dataModule.database());
+    m_login = std::make_unique<MarketplaceLogin>(*this, settings, dataModule.database());
+    m_allPages = std::make_unique<AllPagesCapture>(*this, settings, dataModule.database());
+    m_paipai = std::make_unique<PaipaiCapture>(*this, settings, dataModule.database());
     m_steps.taobaoStep = [this] {
         m_allPages->runStep();
     };
@@ -218,10 +218,11 @@ void CapturePage::makeBrowsers()
     }
 }
 
-CapturePage *CapturePage::install(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse)
+CapturePage *CapturePage::install(MainWindow &frame, ProgramSettings &settings,
+                                  OrderDataModule &dataModule)
 {
     QWidget *tab = frame.page(MainWindow::Page::Capture);
-    auto *page = new CapturePage(frame, settings, dbhouse, frame.startPageBox(), tab);
+    auto *page = new CapturePage(frame, settings, dataModule, frame.startPageBox(), tab);
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -230,13 +231,13 @@ CapturePage *CapturePage::install(MainWindow &frame, TGlobal &settings, Tdbhouse
     // The parsers' page layout follows the browser version setting.
     frame.hooks().readBrowserVersion = ReadIEVersion;
     // The capture folder is refreshed at every first showing, after the settings were written.
-    frame.hooks().refreshCaptureInstall = [&settings, &dbhouse] {
-        CaptureInstall::refresh(dbhouse.database(), settings.filePath());
+    frame.hooks().refreshCaptureInstall = [&settings, &dataModule] {
+        CaptureInstall::refresh(dataModule.database(), settings.filePath());
     };
     frame.setCommand(Command::OpenBrowserMenuSettings,
                      [&frame] { BrowserSettingsDialog::open(&frame); });
     Watchdog::install(frame);
-    CaptureLog::install(frame, dbhouse);
+    CaptureLog::install(frame, dataModule);
     return page;
 }
 

@@ -24,8 +24,8 @@ class QTimer;
 class QUrl;
 class ScriptErrorDialog;
 class MainWindow;
-class TGlobal;
-class Tdbhouse;
+class ProgramSettings;
+class OrderDataModule;
 class WebBrowser;
 
 // The main window's capture page ("订单自动采集"): the start page box, the login and capture
@@ -61,14 +61,15 @@ public:
         std::function<void()> paipaiTick; // one tick of the PaiPai capture
     };
 
-    CapturePage(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse, QComboBox *startPage,
-                QWidget *parent = nullptr);
+    CapturePage(MainWindow &frame, ProgramSettings &settings, OrderDataModule &dataModule,
+                QComboBox *startPage, QWidget *parent = nullptr);
     ~CapturePage() override;
 
     // Lays the page out on the frame's capture tab around its start-page box and wires it to
     // the frame: the toolbar's login button, the page's entry, the browser version, the
     // watchdog on the frame's timer and the capture log page.
-    static CapturePage *install(MainWindow &frame, TGlobal &settings, Tdbhouse &dbhouse);
+    static CapturePage *install(MainWindow &frame, ProgramSettings &settings,
+                                OrderDataModule &dataModule);
 
     Steps &steps() { return m_steps; }
 
@@ -141,7 +142,7 @@ private:
     void makeBrowsers();
 
     MainWindow &m_frame;
-    TGlobal &m_settings;
+    ProgramSettings &m_settings;
     Steps m_steps;
     CaptureRunState m_run;
 

@@ -8,9 +8,9 @@
 #include "databaseerror.h"
 #include "dbware.h"
 #include "gbktext.h"
-#include "global.h"
 #include "intervals.h"
 #include "marketplace.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "startpage.h"
@@ -40,7 +40,7 @@ private:
 
 } // namespace
 
-CurrentPageCapture::CurrentPageCapture(CaptureRunView &view, TGlobal &settings,
+CurrentPageCapture::CurrentPageCapture(CaptureRunView &view, ProgramSettings &settings,
                                        const Connection &db)
     : m_view(view), m_settings(settings), m_db(db)
 {

@@ -5,7 +5,7 @@
 #include "connection.h"
 
 class CaptureRunView;
-class TGlobal;
+class ProgramSettings;
 
 // The current-page capture ("采集当前页订单"): stores the Taobao orders of the logistics
 // list that the browser shows, shows the orders it skipped as already stored, numbers the new
@@ -13,7 +13,7 @@ class TGlobal;
 // button starts the timer-driven PaiPai capture instead.
 class CurrentPageCapture {
 public:
-    CurrentPageCapture(CaptureRunView &view, TGlobal &settings, const Connection &db);
+    CurrentPageCapture(CaptureRunView &view, ProgramSettings &settings, const Connection &db);
 
     void capture();
     // True while a run drives the browser; a click meanwhile is ignored.
@@ -23,7 +23,7 @@ private:
     void startPaipai();
     void captureTaobao();
     CaptureRunView &m_view;
-    TGlobal &m_settings;
+    ProgramSettings &m_settings;
     Connection m_db;
     bool m_running = false;
 };

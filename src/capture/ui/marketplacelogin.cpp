@@ -5,10 +5,10 @@
 
 #include "browserhidden.h"
 #include "capturerunview.h"
-#include "global.h"
 #include "loginforms.h"
 #include "loginpassword.h"
 #include "marketplace.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "qmvsys.h"
@@ -20,7 +20,8 @@ const QString messageTitle = ProgramTitle::mainProgram();
 
 } // namespace
 
-MarketplaceLogin::MarketplaceLogin(CaptureRunView &view, TGlobal &settings, const Connection &db)
+MarketplaceLogin::MarketplaceLogin(CaptureRunView &view, ProgramSettings &settings,
+                                   const Connection &db)
     : m_view(view), m_settings(settings), m_db(db)
 {
 }

@@ -8,7 +8,7 @@
 
 class CaptureRunView;
 class QUrl;
-class TGlobal;
+class ProgramSettings;
 class WebBrowser;
 
 // The logins of the capture page: "手动登录" opens the marketplace page of the start page for
@@ -18,7 +18,7 @@ class MarketplaceLogin {
 public:
     using FormFill = LoginFormFill;
 
-    MarketplaceLogin(CaptureRunView &view, TGlobal &settings, const Connection &db);
+    MarketplaceLogin(CaptureRunView &view, ProgramSettings &settings, const Connection &db);
 
     void loginManually();      // manual login
     void loginAutomatically(); // automatic login
@@ -43,6 +43,6 @@ private:
     bool checkStartPage(StartPage start);
 
     CaptureRunView &m_view;
-    TGlobal &m_settings;
+    ProgramSettings &m_settings;
     Connection m_db;
 };

@@ -8,12 +8,12 @@
 #include "capturerunview.h"
 #include "databaseerror.h"
 #include "gbktext.h"
-#include "global.h"
 #include "intervals.h"
 #include "marketplace.h"
 #include "pagetext.h"
 #include "paipaiparser.h"
 #include "paipaistore.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "webbrowser.h"
@@ -44,7 +44,7 @@ bool load(WebBrowser *browser, const QString &address, int maxPolls)
 
 } // namespace
 
-PaipaiCapture::PaipaiCapture(CaptureRunView &view, TGlobal &settings, const Connection &db)
+PaipaiCapture::PaipaiCapture(CaptureRunView &view, ProgramSettings &settings, const Connection &db)
     : m_view(view), m_settings(settings), m_db(db)
 {
 }

@@ -5,7 +5,7 @@
 #include "connection.h"
 
 class CaptureRunView;
-class TGlobal;
+class ProgramSettings;
 
 // One tick of the PaiPai sold-deal capture: the greeting's shop, one page of the
 // deals awaiting shipment, each deal stored as one unit, then the deal pages of the deals
@@ -13,7 +13,7 @@ class TGlobal;
 // marketplace's login request, on the stop button, or after three failed ticks in a row.
 class PaipaiCapture {
 public:
-    PaipaiCapture(CaptureRunView &view, TGlobal &settings, const Connection &db);
+    PaipaiCapture(CaptureRunView &view, ProgramSettings &settings, const Connection &db);
 
     void runTick();
 
@@ -26,7 +26,7 @@ private:
     void visitDealPages(const QStringList &dealNumbers);
 
     CaptureRunView &m_view;
-    TGlobal &m_settings;
+    ProgramSettings &m_settings;
     Connection m_db;
     bool m_inTick = false;
 };

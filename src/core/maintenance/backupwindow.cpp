@@ -45,9 +45,9 @@ QRadioButton *makeChoice(Control control, BackupWindow *window)
 
 } // namespace
 
-BackupWindow::BackupWindow(Tdbhouse &dbhouse, Opened opened, QWidget *parent)
+BackupWindow::BackupWindow(OrderDataModule &dataModule, Opened opened, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_dbhouse(dbhouse), m_opened(opened)
+      m_dataModule(dataModule), m_opened(opened)
 {
     setObjectName(QStringLiteral("Formxtbf"));
     setWindowTitle(QStringLiteral("系统备份"));
@@ -88,9 +88,9 @@ BackupWindow::BackupWindow(Tdbhouse &dbhouse, Opened opened, QWidget *parent)
     setFixedSize(420, sizeHint().height());
 }
 
-void BackupWindow::showAtExit(Tdbhouse &dbhouse, QWidget *parent)
+void BackupWindow::showAtExit(OrderDataModule &dataModule, QWidget *parent)
 {
-    BackupWindow window(dbhouse, Opened::AtExit, parent);
+    BackupWindow window(dataModule, Opened::AtExit, parent);
     window.exec();
 }
 
@@ -179,7 +179,7 @@ void BackupWindow::backUp()
                 m_back->setEnabled(true);
                 QApplication::restoreOverrideCursor();
             });
-            result = BackupService(&m_dbhouse).backup(target, programGoesOn());
+            result = BackupService(&m_dataModule).backup(target, programGoesOn());
         }
         Prompter::instance().notice(messageTitle, result.message);
         if (result.outcome == BackupService::Outcome::Done)

@@ -5,7 +5,7 @@
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class Tdbhouse;
+class OrderDataModule;
 
 // "系统备份": backs the order database up into the folder "backup" beside the program or a
 // chosen folder. Opened from the menu (the program goes on: the connection and the order
@@ -17,10 +17,10 @@ public:
     // The controls; their object names, captions and handlers are in the window's table.
     enum class Control { DefaultFolder, OwnFolder, Folder, Browse, BackUp, Back };
 
-    BackupWindow(Tdbhouse &dbhouse, Opened opened, QWidget *parent = nullptr);
+    BackupWindow(OrderDataModule &dataModule, Opened opened, QWidget *parent = nullptr);
 
     // The offer when the program closes, modally.
-    static void showAtExit(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    static void showAtExit(OrderDataModule &dataModule, QWidget *parent = nullptr);
 
     // The backup reconnects the database and reopens the order list afterwards.
     bool programGoesOn() const { return m_opened == Opened::FromMenu; }
@@ -38,7 +38,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     Opened m_opened;
     QRadioButton *m_defaultFolder;
     QRadioButton *m_ownFolder;

@@ -9,11 +9,11 @@
 
 #include "controltable.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "explainederror.h"
-#include "global.h"
 #include "handlerguard.h"
 #include "initialisation.h"
+#include "orderdatamodule.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 
@@ -28,9 +28,9 @@ const ControlInfo<InitialisationWindow, Control> controls[] = {
 
 } // namespace
 
-InitialisationWindow::InitialisationWindow(Tdbhouse &dbhouse, QWidget *parent)
+InitialisationWindow::InitialisationWindow(OrderDataModule &dataModule, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_dbhouse(dbhouse)
+      m_dataModule(dataModule)
 {
     setObjectName(QStringLiteral("Formxtcsh"));
     setWindowTitle(QStringLiteral("系统初始化"));
@@ -80,8 +80,8 @@ void InitialisationWindow::initialise()
     try {
         // The run changes nothing unless it completes.
         explainFailure(QStringLiteral("系统初始化没有完成，数据没有改动。"), [this] {
-            Initialisation(m_dbhouse.database())
-                .run(TGlobal::defaultShopName(), [this](int position) {
+            Initialisation(m_dataModule.database())
+                .run(ProgramSettings::defaultShopName(), [this](int position) {
                     m_progress->setValue(position);
                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 });
@@ -92,7 +92,7 @@ void InitialisationWindow::initialise()
     }
     m_progress->hide();
     Prompter::instance().notice(ProgramTitle::mainProgram(), QStringLiteral("初始化成功！"));
-    DataSet *orders = m_dbhouse.qalldd();
+    DataSet *orders = m_dataModule.orderList();
     if (orders->isOpen())
         orders->reopen();
     accept();

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class QProgressBar;
-class Tdbhouse;
+class OrderDataModule;
 
 // "系统初始化": empties the order data and the records, keeping the built-in default shop,
 // and starts merge numbers again. All or nothing.
@@ -13,12 +13,12 @@ public:
     // The controls; their object names, captions and handlers are in the window's table.
     enum class Control { Progress, Start, Back };
 
-    explicit InitialisationWindow(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    explicit InitialisationWindow(OrderDataModule &dataModule, QWidget *parent = nullptr);
 
     void initialise();
     void back();
 
 private:
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     QProgressBar *m_progress;
 };

@@ -48,12 +48,12 @@ void install(MainWindow &frame)
     });
     // "数据备份压缩": the program goes on after the backup.
     frame.setCommand(Command::BackUpDatabase, [&frame] {
-        BackupWindow window(frame.dbhouse(), BackupWindow::Opened::FromMenu, &frame);
+        BackupWindow window(frame.dataModule(), BackupWindow::Opened::FromMenu, &frame);
         window.exec();
     });
     // "系统初始化"
     frame.setCommand(Command::InitialiseSystem, [&frame] {
-        InitialisationWindow window(frame.dbhouse(), &frame);
+        InitialisationWindow window(frame.dataModule(), &frame);
         window.exec();
     });
     // "淘宝店铺/在线帮助"
@@ -63,7 +63,7 @@ void install(MainWindow &frame)
     });
     // The backup window at close, when a backup is due.
     frame.hooks().showBackupWindow = [&frame] {
-        BackupWindow::showAtExit(frame.dbhouse(), &frame);
+        BackupWindow::showAtExit(frame.dataModule(), &frame);
     };
 }
 

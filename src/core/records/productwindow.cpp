@@ -14,10 +14,10 @@
 #include "controltable.h"
 #include "datagrid.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "dbware.h"
 #include "explainederror.h"
 #include "handlerguard.h"
+#include "orderdatamodule.h"
 #include "programtitles.h"
 #include "prompter.h"
 
@@ -46,9 +46,9 @@ QLabel *captionOf(Control control, QWidget *parent)
 
 } // namespace
 
-ProductWindow::ProductWindow(Tdbhouse &dbhouse, QWidget *parent)
+ProductWindow::ProductWindow(OrderDataModule &dataModule, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_dbhouse(dbhouse), m_store(dbhouse)
+      m_dataModule(dataModule), m_store(dataModule)
 {
     setObjectName(QStringLiteral("Formcpxx"));
     setWindowTitle(QStringLiteral("产品信息"));
@@ -61,7 +61,7 @@ ProductWindow::ProductWindow(Tdbhouse &dbhouse, QWidget *parent)
     m_category->setMaxVisibleItems(20);
 
     m_grid = named(controls, Control::List, new DataGrid(this));
-    m_grid->setModel(dbhouse.qcpxx_s());
+    m_grid->setModel(dataModule.productRecordsSource());
     m_grid->setColumns({Column::of(QStringLiteral("cpmc"), QStringLiteral("商品名称"), 200),
                         Column::of(QStringLiteral("xhgg"), QStringLiteral("型号规格"), 150),
                         Column::of(QStringLiteral("fl"), QStringLiteral("分类"), 120)});

@@ -10,19 +10,19 @@ class DataGrid;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class Tdbhouse;
+class OrderDataModule;
 
 // "产品信息": keeps the product list and serves as the product picker of order editing.
 // Created once at start-up and shown again and again. A caller shows it modally (pick(), or
 // exec() and picked()) and, when it gives a product, copies it into its own box; the data
-// module's qcpxx is left on the picked row.
+// module's productRecords is left on the picked row.
 class ProductWindow : public QDialog {
     Q_OBJECT
 public:
     // The controls; their object names, captions and handlers are in the window's table.
     enum class Control { Name, Model, Category, List, Save, Delete, Pick, Back };
 
-    explicit ProductWindow(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    explicit ProductWindow(OrderDataModule &dataModule, QWidget *parent = nullptr);
 
     // The product picked by the last showing; nothing when it was closed without one.
     std::optional<Product> picked() const { return m_picked; }
@@ -44,7 +44,7 @@ protected:
 private:
     void fillCategories();
 
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     ProductStore m_store;
     QLineEdit *m_name;
     QLineEdit *m_model;

@@ -9,10 +9,10 @@
 #include "controltable.h"
 #include "datagrid.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "dbware.h"
 #include "explainederror.h"
 #include "handlerguard.h"
+#include "orderdatamodule.h"
 #include "prompter.h"
 #include "senderrecorddialog.h"
 #include "shoppassworddialog.h"
@@ -35,17 +35,17 @@ const ControlInfo<SenderListWindow, Control> controls[] = {
 
 } // namespace
 
-SenderListWindow::SenderListWindow(Tdbhouse &dbhouse, QWidget *parent)
+SenderListWindow::SenderListWindow(OrderDataModule &dataModule, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_dbhouse(dbhouse), m_store(dbhouse)
+      m_dataModule(dataModule), m_store(dataModule)
 {
     setObjectName(QStringLiteral("Formmjxx"));
     setWindowTitle(QStringLiteral("卖家信息设置"));
 
     // Changes typed into the list wait for "保存" or a row change. The password is no column.
-    dbhouse.qmjxx_s()->setPostOnEdit(false);
+    dataModule.senderRecordsSource()->setPostOnEdit(false);
     m_grid = named(controls, Control::List, new DataGrid(this));
-    m_grid->setModel(dbhouse.qmjxx_s());
+    m_grid->setModel(dataModule.senderRecordsSource());
     m_grid->setColumns({Column::of(QStringLiteral("tbyhm"), QStringLiteral("淘宝店名"), 110),
                         Column::of(QStringLiteral("jjr"), QStringLiteral("寄件人"), 70),
                         Column::of(QStringLiteral("dh"), QStringLiteral("电话"), 100),
@@ -71,16 +71,16 @@ SenderListWindow::SenderListWindow(Tdbhouse &dbhouse, QWidget *parent)
     resize(820, 420);
 }
 
-void SenderListWindow::open(Tdbhouse &dbhouse, QComboBox *shopBox, bool refillShops,
+void SenderListWindow::open(OrderDataModule &dataModule, QComboBox *shopBox, bool refillShops,
                             QWidget *parent)
 {
-    SenderStore store(dbhouse);
+    SenderStore store(dataModule);
     const qint64 iid = store.findShop(shopBox ? shopBox->currentText() : QString());
     store.loadList();
     {
-        SenderListWindow window(dbhouse, parent);
+        SenderListWindow window(dataModule, parent);
         if (iid != 0)
-            dbhouse.qmjxx()->locate(QStringLiteral("iid"), iid);
+            dataModule.senderRecords()->locate(QStringLiteral("iid"), iid);
         window.exec();
     }
     if (refillShops && shopBox)
@@ -102,7 +102,7 @@ void SenderListWindow::refillShopBox(QComboBox *box, const QStringList &names)
 
 void SenderListWindow::addRecord()
 {
-    SenderRecordDialog edit(m_dbhouse, SenderRecordDialog::Mode::Add, this);
+    SenderRecordDialog edit(m_dataModule, SenderRecordDialog::Mode::Add, this);
     edit.exec();
 }
 
@@ -111,7 +111,7 @@ void SenderListWindow::editCurrent()
     const qint64 iid = m_store.currentId();
     if (iid == 0)
         return;
-    SenderRecordDialog edit(m_dbhouse, SenderRecordDialog::Mode::Edit, this);
+    SenderRecordDialog edit(m_dataModule, SenderRecordDialog::Mode::Edit, this);
     edit.setRecord(iid, m_store.currentRecord());
     edit.exec();
 }
@@ -136,7 +136,7 @@ void SenderListWindow::setCurrentPassword()
     const qint64 iid = m_store.currentId();
     if (iid == 0)
         return;
-    ShopPasswordDialog password(m_dbhouse, this);
+    ShopPasswordDialog password(m_dataModule, this);
     password.setShop(m_store.currentRecord().tbyhm, iid);
     password.exec();
 }
@@ -148,6 +148,6 @@ void SenderListWindow::back()
 
 void SenderListWindow::done(int result)
 {
-    guarded([this] { m_dbhouse.qmjxx()->close(); });
+    guarded([this] { m_dataModule.senderRecords()->close(); });
     QDialog::done(result);
 }

@@ -6,24 +6,24 @@
 
 class DataGrid;
 class QComboBox;
-class Tdbhouse;
+class OrderDataModule;
 
 // "卖家信息设置": the list of sender records, one per seller shop, with the commands that
 // add, edit, delete them and set a shop's marketplace password. Created per use; the list
-// is the data module's qmjxx, closed when the window closes.
+// is the data module's senderRecords, closed when the window closes.
 class SenderListWindow : public QDialog {
     Q_OBJECT
 public:
     // The controls; their object names, captions and handlers are in the window's table.
     enum class Control { List, Add, Edit, Delete, Save, SetPassword, Back };
 
-    explicit SenderListWindow(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    explicit SenderListWindow(OrderDataModule &dataModule, QWidget *parent = nullptr);
 
     // What the main window's openers do: load the list, put it on the record of the shop
     // shown in shopBox (the first row when the shop has none) and show the window modally.
     // The menu item passes refillShops false; the button beside the shop box and the
     // toolbar button pass true, and shopBox's items are then every shop name with a record.
-    static void open(Tdbhouse &dbhouse, QComboBox *shopBox, bool refillShops,
+    static void open(OrderDataModule &dataModule, QComboBox *shopBox, bool refillShops,
                      QWidget *parent = nullptr);
     // Replaces a shop box's items, keeping the shop it shows and sending no change signal.
     static void refillShopBox(QComboBox *box, const QStringList &names);
@@ -40,7 +40,7 @@ public:
     void done(int result) override;
 
 private:
-    Tdbhouse &m_dbhouse;
+    OrderDataModule &m_dataModule;
     SenderStore m_store;
     DataGrid *m_grid;
 };

@@ -38,9 +38,9 @@ const ControlInfo<SenderRecordDialog, Control> controls[] = {
 
 } // namespace
 
-SenderRecordDialog::SenderRecordDialog(Tdbhouse &dbhouse, Mode mode, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_store(dbhouse),
-      m_mode(mode)
+SenderRecordDialog::SenderRecordDialog(OrderDataModule &dataModule, Mode mode, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_store(dataModule), m_mode(mode)
 {
     setObjectName(QStringLiteral("Formbjmjxx"));
     setWindowTitle(QStringLiteral("卖出店铺(发货信息编辑)"));

@@ -5,7 +5,7 @@
 #include "senderstore.h"
 
 class QLineEdit;
-class Tdbhouse;
+class OrderDataModule;
 
 // "卖出店铺(发货信息编辑)": adds sender records or edits one. Opened to add, a save inserts
 // and the window stays open for the next record; opened to edit a record (setRecord), a save
@@ -34,7 +34,7 @@ public:
     };
     static constexpr int boxCount = int(Control::Remarks) + 1;
 
-    SenderRecordDialog(Tdbhouse &dbhouse, Mode mode, QWidget *parent = nullptr);
+    SenderRecordDialog(OrderDataModule &dataModule, Mode mode, QWidget *parent = nullptr);
 
     Mode mode() const { return m_mode; }
 

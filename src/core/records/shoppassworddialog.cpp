@@ -34,8 +34,9 @@ QLineEdit *passwordBox(QWidget *parent, Control control)
 
 } // namespace
 
-ShopPasswordDialog::ShopPasswordDialog(Tdbhouse &dbhouse, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_store(dbhouse)
+ShopPasswordDialog::ShopPasswordDialog(OrderDataModule &dataModule, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_store(dataModule)
 {
     setObjectName(QStringLiteral("Formmmxg"));
     setWindowTitle(QStringLiteral("设置卖家淘宝店密码"));

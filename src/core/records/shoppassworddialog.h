@@ -5,7 +5,7 @@
 #include "senderstore.h"
 
 class QLineEdit;
-class Tdbhouse;
+class OrderDataModule;
 
 // "设置卖家淘宝店密码": sets the marketplace password of one sender record. The password is
 // stored locked and is never shown.
@@ -15,7 +15,7 @@ public:
     // The controls; their object names and captions are in the window's table.
     enum class Control { Shop, Password, Confirmation, Save, Cancel };
 
-    explicit ShopPasswordDialog(Tdbhouse &dbhouse, QWidget *parent = nullptr);
+    explicit ShopPasswordDialog(OrderDataModule &dataModule, QWidget *parent = nullptr);
 
     // The record whose password is set: its shop name (shown) and iid (hidden).
     void setShop(const QString &shop, qint64 iid);

@@ -68,11 +68,11 @@ void MainMenus::setDefaultCommands()
     const auto popsUp = [this](Command command, QMenu *menu) {
         setCommand(command, [menu] { menu->popup(QCursor::pos()); });
     };
-    popsUp(PopUpWaybillMenu, m_viewMenu1);
-    popsUp(PopUpShippingMenu, m_spSkinPopupMenu4);
-    popsUp(PopUpNoteMenu, m_spSkinPopupMenu1);
-    popsUp(PopUpBatchWaybillMenu, m_spSkinPopupMenu2);
-    popsUp(PopUpBatchNoteMenu, m_spSkinPopupMenu3);
+    popsUp(PopUpWaybillMenu, m_waybillMenu);
+    popsUp(PopUpShippingMenu, m_shippingMenu);
+    popsUp(PopUpNoteMenu, m_noteMenu);
+    popsUp(PopUpBatchWaybillMenu, m_batchWaybillMenu);
+    popsUp(PopUpBatchNoteMenu, m_batchNoteMenu);
     runsCommand(SalesStatisticsFromToolbar, OpenSalesStatistics);
     setCommand(CombinedQueryFromToolbar, [this] { openCombinedQuery(); });
     runsCommand(ShippingStatisticsFromToolbar, OpenShippingStatistics);
@@ -173,12 +173,12 @@ void MainMenus::buildPopupMenus()
             addItem(menu, command);
     };
 
-    m_viewMenu1 = addPopup("ViewMenu1");
-    QMenu *singlePrint = addSubmenu(m_viewMenu1, "N15", "报表预览");
-    QMenu *singleEdit = addSubmenu(m_viewMenu1, "N16", "报表自定义");
-    m_spSkinPopupMenu2 = addPopup("spSkinPopupMenu2");
-    QMenu *batchPrint = addSubmenu(m_spSkinPopupMenu2, "MenuItem4", "报表预览");
-    QMenu *batchEdit = addSubmenu(m_spSkinPopupMenu2, "N14", "报表自定义");
+    m_waybillMenu = addPopup("ViewMenu1");
+    QMenu *singlePrint = addSubmenu(m_waybillMenu, "N15", "报表预览");
+    QMenu *singleEdit = addSubmenu(m_waybillMenu, "N16", "报表自定义");
+    m_batchWaybillMenu = addPopup("spSkinPopupMenu2");
+    QMenu *batchPrint = addSubmenu(m_batchWaybillMenu, "MenuItem4", "报表预览");
+    QMenu *batchEdit = addSubmenu(m_batchWaybillMenu, "N14", "报表自定义");
     for (const WaybillMenuRow &row : PrintMenuItems::waybills()) {
         addItem(singlePrint, row.print);
         addItem(singleEdit, row.edit);
@@ -186,12 +186,12 @@ void MainMenus::buildPopupMenus()
         addItem(batchEdit, row.batchEdit);
     }
 
-    m_spSkinPopupMenu1 = addPopup("spSkinPopupMenu1");
-    addAll(m_spSkinPopupMenu1, PrintMenuItems::notes());
-    m_spSkinPopupMenu3 = addPopup("spSkinPopupMenu3");
-    addAll(m_spSkinPopupMenu3, PrintMenuItems::batchNotes());
-    m_spSkinPopupMenu4 = addPopup("spSkinPopupMenu4");
-    addAll(m_spSkinPopupMenu4, PrintMenuItems::shipping());
+    m_noteMenu = addPopup("spSkinPopupMenu1");
+    addAll(m_noteMenu, PrintMenuItems::notes());
+    m_batchNoteMenu = addPopup("spSkinPopupMenu3");
+    addAll(m_batchNoteMenu, PrintMenuItems::batchNotes());
+    m_shippingMenu = addPopup("spSkinPopupMenu4");
+    addAll(m_shippingMenu, PrintMenuItems::shipping());
     action(Command::ShipCurrentOrder)->setIcon(m_frame.style()->standardIcon(QStyle::SP_MediaPlay));
 }
 

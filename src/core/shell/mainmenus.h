@@ -72,9 +72,9 @@ private:
     MainWindow &m_frame;
     std::array<QAction *, commandCount> m_actions{};
     std::array<std::function<void()>, commandCount> m_handlers;
-    QMenu *m_viewMenu1 = nullptr;
-    QMenu *m_spSkinPopupMenu1 = nullptr;
-    QMenu *m_spSkinPopupMenu2 = nullptr;
-    QMenu *m_spSkinPopupMenu3 = nullptr;
-    QMenu *m_spSkinPopupMenu4 = nullptr;
+    QMenu *m_waybillMenu = nullptr;
+    QMenu *m_noteMenu = nullptr;
+    QMenu *m_batchWaybillMenu = nullptr;
+    QMenu *m_batchNoteMenu = nullptr;
+    QMenu *m_shippingMenu = nullptr;
 };

@@ -35,10 +35,8 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
-#include "dbhouse.h"
 #include "dbware.h"
 #include "explainederror.h"
-#include "global.h"
 #include "gridsetup.h"
 #include "handlerguard.h"
 #include "intervals.h"
@@ -48,10 +46,12 @@
 #include "marketplace.h"
 #include "mergenumbers.h"
 #include "offthread.h"
+#include "orderdatamodule.h"
 #include "orderlistpanel.h"
 #include "orderliststate.h"
 #include "orderstatuswindow.h"
 #include "paths.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "settingspage.h"
@@ -157,8 +157,8 @@ private:
 
 } // namespace
 
-MainWindow::MainWindow(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
-    : QMainWindow(parent), m_dbhouse(dbhouse), m_settings(settings)
+MainWindow::MainWindow(OrderDataModule &dataModule, ProgramSettings &settings, QWidget *parent)
+    : QMainWindow(parent), m_dataModule(dataModule), m_settings(settings)
 {
     setObjectName(QStringLiteral("Formmain"));
     setWindowTitle(designCaption);
@@ -180,11 +180,11 @@ MainWindow::MainWindow(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent)
     statusBar->addWidget(m_datePanel);
     setStatusBar(statusBar);
 
-    m_editiid = new QLineEdit(QString::number(m_orderListState->currentOrderId()), this);
-    m_editiid->setObjectName(QStringLiteral("editiid"));
-    m_editiid->setVisible(false);
-    connect(m_orderListState, &OrderListState::currentOrderIdChanged, m_editiid,
-            [this](qint64 iid) { m_editiid->setText(QString::number(iid)); });
+    m_orderIdBox = new QLineEdit(QString::number(m_orderListState->currentOrderId()), this);
+    m_orderIdBox->setObjectName(QStringLiteral("editiid"));
+    m_orderIdBox->setVisible(false);
+    connect(m_orderListState, &OrderListState::currentOrderIdChanged, m_orderIdBox,
+            [this](qint64 iid) { m_orderIdBox->setText(QString::number(iid)); });
 
     m_watchdogTimer = new QTimer(this);
     m_watchdogTimer->setObjectName(QStringLiteral("Timer2"));
@@ -215,11 +215,11 @@ void MainWindow::buildPages()
     // The capture page keeps the browser's start page; the capture lays the page out around
     // it, with the browsers and their buttons.
     QWidget *capturePage = emptyPage("tabs3", m_pages);
-    m_comboBox4 = new QComboBox(capturePage);
-    m_comboBox4->setObjectName(QStringLiteral("ComboBox4"));
-    m_comboBox4->setEditable(true);
-    m_comboBox4->setMinimumWidth(320);
-    m_comboBox4->addItems(
+    m_startPageBox = new QComboBox(capturePage);
+    m_startPageBox->setObjectName(QStringLiteral("ComboBox4"));
+    m_startPageBox->setEditable(true);
+    m_startPageBox->setMinimumWidth(320);
+    m_startPageBox->addItems(
         {Marketplace::taobaoHome(), Marketplace::paipaiHome(), Marketplace::taobaoLoginPage()});
     m_pages->addTab(capturePage, QStringLiteral("订单自动采集"));
 
@@ -324,39 +324,40 @@ void MainWindow::buildToolbar()
     auto *shopLayout = new QHBoxLayout(shopBox);
     shopLayout->setContentsMargins(6, 0, 6, 0);
     shopLayout->addWidget(new QLabel(QStringLiteral("卖家店铺："), shopBox));
-    m_cbmcdp = new QComboBox(shopBox);
-    m_cbmcdp->setObjectName(QStringLiteral("cbmcdp"));
-    m_cbmcdp->setEditable(true);
-    m_cbmcdp->setMinimumWidth(140);
+    m_sellingShopBox = new QComboBox(shopBox);
+    m_sellingShopBox->setObjectName(QStringLiteral("cbmcdp"));
+    m_sellingShopBox->setEditable(true);
+    m_sellingShopBox->setMinimumWidth(140);
     // A long shop name must not push the group out of its row.
-    m_cbmcdp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cbmcdp->setMinimumContentsLength(12);
-    shopLayout->addWidget(m_cbmcdp);
+    m_sellingShopBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_sellingShopBox->setMinimumContentsLength(12);
+    shopLayout->addWidget(m_sellingShopBox);
     auto *shopRecord = new QPushButton(QStringLiteral("卖家店铺信息"), shopBox);
     shopRecord->setObjectName(QStringLiteral("spSkinButton23"));
     m_mainMenus->bind(shopRecord, Command::ShowShops);
     shopLayout->addWidget(shopRecord);
-    m_cbdpxz = new QCheckBox(QStringLiteral("自动选店铺"), shopBox);
-    m_cbdpxz->setObjectName(QStringLiteral("cbdpxz"));
-    shopLayout->addWidget(m_cbdpxz);
+    m_senderByOrderShopBox = new QCheckBox(QStringLiteral("自动选店铺"), shopBox);
+    m_senderByOrderShopBox->setObjectName(QStringLiteral("cbdpxz"));
+    shopLayout->addWidget(m_senderByOrderShopBox);
     QAction *separator = shopBar->addSeparator();
     shopBar->addWidget(shopBox);
     addToolBar(Qt::TopToolBarArea, shopBar);
     new ToolbarRows(this, m_toolbar, shopBar, separator);
 
-    connect(m_cbmcdp, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+    connect(m_sellingShopBox, &QComboBox::currentTextChanged, this, [this](const QString &text) {
         // An emptied box keeps the last shop chosen.
         if (!text.isEmpty())
             m_settings.setShopName(text);
     });
-    connectGuarded(m_cbdpxz, &QCheckBox::clicked, this, &MainWindow::cbdpxzClick);
+    connectGuarded(m_senderByOrderShopBox, &QCheckBox::clicked, this,
+                   &MainWindow::storeSenderByOrderShop);
 }
 
-void MainWindow::cbdpxzClick(bool on)
+void MainWindow::storeSenderByOrderShop(bool on)
 {
     // Stored in the file too, so a crash later in the run loses nothing.
     m_settings.setSenderByOrderShop(on);
-    m_settings.SaveSettings();
+    m_settings.save();
 }
 
 void MainWindow::setOrderListPanel(OrderListPanel *panel)
@@ -407,10 +408,10 @@ void MainWindow::buildNavigator()
     addDockWidget(Qt::LeftDockWidgetArea, dock);
 }
 
-bool MainWindow::FormCreate()
+bool MainWindow::openDatabaseAndList()
 {
     try {
-        m_dbhouse.open(Paths::programFolder());
+        m_dataModule.open(Paths::programFolder());
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         // Names the file and what is wrong with it.
@@ -419,7 +420,7 @@ bool MainWindow::FormCreate()
     }
     // The first list; the common query replaces it three seconds after the first showing.
     return guarded([this] {
-        DataSet *orders = m_dbhouse.qalldd();
+        DataSet *orders = m_dataModule.orderList();
         orders->close();
         orders->setSql(QStringLiteral("select * from tb_ddb order by  tbyhm,iid"));
         orders->open();
@@ -432,18 +433,18 @@ void MainWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    FormShow();
+    prepareOnFirstShow();
 }
 
-void MainWindow::FormShow()
+void MainWindow::prepareOnFirstShow()
 {
     // 1. The capture program's copy of the settings file must name this folder.
     guarded([this] {
         m_settings.setMainProgramFolder(Paths::programFolder() + QLatin1Char('/'));
-        m_settings.SaveSettings();
+        m_settings.save();
     });
     // 2.
-    m_comboBox4->setCurrentText(m_settings.browserStartPage());
+    m_startPageBox->setCurrentText(m_settings.browserStartPage());
     // 3. The capture installation is best effort.
     if (m_hooks.refreshCaptureInstall) {
         try {
@@ -487,7 +488,7 @@ void MainWindow::FormShow()
     // 13., 14.
     guarded([this] { fillCombos(); });
     // 15.
-    m_cbdpxz->setChecked(m_settings.senderByOrderShop());
+    m_senderByOrderShopBox->setChecked(m_settings.senderByOrderShop());
     settings->stableCaptureBox()->setChecked(m_settings.stableCapture());
     // 16., 17.
     m_watchdogTimer->start(Intervals::current().watchdog);
@@ -505,7 +506,7 @@ void MainWindow::loadNavigatorLists()
 
 void MainWindow::fillTrees()
 {
-    showTrees(MergeNumbers(m_dbhouse.database()).loadTrees());
+    showTrees(MergeNumbers(m_dataModule.database()).loadTrees());
 }
 
 // A backup that has closed the database holds the trees back until it has ended.
@@ -528,13 +529,13 @@ void MainWindow::showTrees(const NavigatorTrees &trees)
 
 void MainWindow::fillCombos()
 {
-    const MainWindowStore store(m_dbhouse.database());
+    const MainWindowStore store(m_dataModule.database());
     {
         const QStringList shops = store.sellerShops();
-        const QSignalBlocker blocker(m_cbmcdp);
-        m_cbmcdp->clear();
-        m_cbmcdp->addItems(shops);
-        m_cbmcdp->setCurrentText(m_settings.shopName());
+        const QSignalBlocker blocker(m_sellingShopBox);
+        m_sellingShopBox->clear();
+        m_sellingShopBox->addItems(shops);
+        m_sellingShopBox->setCurrentText(m_settings.shopName());
     }
     {
         const QStringList couriers = store.courierNames();
@@ -552,7 +553,7 @@ void MainWindow::rereadListAfterStart()
         return;
     }
     // Each run starts with the sender record taken from the shop box.
-    m_cbdpxz->setChecked(false);
+    m_senderByOrderShopBox->setChecked(false);
     m_settings.setSenderByOrderShop(false);
     refreshOrders();
 }
@@ -566,17 +567,17 @@ void MainWindow::refreshOrders()
 void MainWindow::AssignMergeNumbers()
 {
     explainFailure(QStringLiteral("新订单的智能序号没有编排，订单没有改动。"),
-                   [this] { MergeNumbers(m_dbhouse.database()).assign(); });
+                   [this] { MergeNumbers(m_dataModule.database()).assign(); });
     fillTrees();
 }
 
 void MainWindow::MyAdd()
 {
-    if (!m_form2)
+    if (!m_orderStatusWindow)
         return;
-    m_form2->show();
-    m_form2->raise();
-    m_form2->activateWindow();
+    m_orderStatusWindow->show();
+    m_orderStatusWindow->raise();
+    m_orderStatusWindow->activateWindow();
 }
 
 void MainWindow::restoreWindow()
@@ -590,20 +591,20 @@ void MainWindow::restoreWindow()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    FormCloseQuery();
+    offerBackupBeforeClose();
     m_watchdogTimer->stop();
     m_startupReadTimer->stop();
-    m_dbhouse.close();
+    m_dataModule.close();
     event->accept();
 }
 
-void MainWindow::FormCloseQuery()
+void MainWindow::offerBackupBeforeClose()
 {
     if (!m_offersBackupAtClose)
         return;
     // The close goes ahead whatever happens here.
     guarded([this] {
-        const QDate lastBackup = MainWindowStore(m_dbhouse.database()).lastBackupDay();
+        const QDate lastBackup = MainWindowStore(m_dataModule.database()).lastBackupDay();
         const bool due =
             !lastBackup.isValid() || lastBackup.daysTo(Clock::today()) >= backupReminderDays;
         if (!due)

@@ -23,8 +23,8 @@ class QToolBox;
 class QTreeWidget;
 class SettingsPage;
 class OrderStatusWindow;
-class TGlobal;
-class Tdbhouse;
+class ProgramSettings;
+class OrderDataModule;
 class UserTabWidget;
 
 // The main window: a frame that holds the navigator, the main pages, the toolbar and the
@@ -52,13 +52,13 @@ public:
         Settings,    // "软件常用参数设置", tabs5
     };
 
-    MainWindow(Tdbhouse &dbhouse, TGlobal &settings, QWidget *parent = nullptr);
+    MainWindow(OrderDataModule &dataModule, ProgramSettings &settings, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Opens the order database of the program folder and the first order list. When the
     // database cannot be used, tells which file and why and returns false: the program must
     // end.
-    bool FormCreate();
+    bool openDatabaseAndList();
     // Rebuilds the navigator trees and fills the shop and courier boxes from the database.
     void loadNavigatorLists();
 
@@ -70,9 +70,12 @@ public:
     std::function<void()> replaceCommand(Command command, std::function<void()> handler);
     bool hasCommand(Command command) const;
     void runCommand(Command command);
-    void setForm2(OrderStatusWindow *form2) { m_form2 = form2; }
+    void setOrderStatusWindow(OrderStatusWindow *orderStatusWindow)
+    {
+        m_orderStatusWindow = orderStatusWindow;
+    }
 
-    // The common order-list query: rebuilds qalldd from the page's controls. Throws on
+    // The common order-list query: rebuilds orderList from the page's controls. Throws on
     // failure (a date box without a date), leaving the list closed.
     void refreshOrders();
     // Numbers the new merge groups and rebuilds the navigator trees. Throws DatabaseError.
@@ -102,11 +105,11 @@ public:
     void announcePageEntered(Page page);
     // The navigator trees TreeView1..4: couriers, provinces, print state, selling shops.
     QTreeWidget *navigatorTree(int index) const { return m_trees[index]; }
-    QComboBox *sellingShopBox() const { return m_cbmcdp; }
+    QComboBox *sellingShopBox() const { return m_sellingShopBox; }
     // The start page of the capture page, which the capture lays out.
-    QComboBox *startPageBox() const { return m_comboBox4; }
-    Tdbhouse &dbhouse() const { return m_dbhouse; }
-    TGlobal &settings() const { return m_settings; }
+    QComboBox *startPageBox() const { return m_startPageBox; }
+    OrderDataModule &dataModule() const { return m_dataModule; }
+    ProgramSettings &settings() const { return m_settings; }
     QTimer *watchdogTimer() const { return m_watchdogTimer; }
     QTimer *startupReadTimer() const { return m_startupReadTimer; }
     bool firstShowingDone() const { return m_shown; }
@@ -115,7 +118,7 @@ public:
     // The order list's current order and view.
     OrderListState &orderListState() const { return *m_orderListState; }
     // Shows the current order number as decimal text; never read by the program.
-    QLineEdit *orderIdBox() const { return m_editiid; }
+    QLineEdit *orderIdBox() const { return m_orderIdBox; }
 
 Q_SIGNALS:
     // The user made a page of PageControl1 active (once the list tabs were entered).
@@ -135,24 +138,24 @@ private:
     void buildToolbar();
     void buildNavigator();
     void buildPages();
-    void FormShow();
-    void FormCloseQuery();
+    void prepareOnFirstShow();
+    void offerBackupBeforeClose();
     void fillTrees();
     void fillTreesWhenOpen();
     void showTrees(const NavigatorTrees &trees);
     void fillCombos();
-    void cbdpxzClick(bool on); // "自动选店铺": stored at once
+    void storeSenderByOrderShop(bool on); // "自动选店铺": stored at once
 
-    Tdbhouse &m_dbhouse;
-    TGlobal &m_settings;
+    OrderDataModule &m_dataModule;
+    ProgramSettings &m_settings;
     Hooks m_hooks;
-    OrderStatusWindow *m_form2 = nullptr;
+    OrderStatusWindow *m_orderStatusWindow = nullptr;
     bool m_shown = false;
     bool m_offersBackupAtClose = false;
 
     QToolBar *m_toolbar = nullptr;
-    QComboBox *m_cbmcdp = nullptr;
-    QCheckBox *m_cbdpxz = nullptr;
+    QComboBox *m_sellingShopBox = nullptr;
+    QCheckBox *m_senderByOrderShopBox = nullptr;
     QToolBox *m_navigator = nullptr;
     QTreeWidget *m_trees[4] = {};
     UserTabWidget *m_pages = nullptr;
@@ -163,10 +166,10 @@ private:
     SettingsPage *m_settingsPage = nullptr;
     LogPage *m_logPage = nullptr;
     MainMenus *m_mainMenus = nullptr;
-    QComboBox *m_comboBox4 = nullptr;
+    QComboBox *m_startPageBox = nullptr;
     QLabel *m_datePanel = nullptr;
     OrderListState *m_orderListState = nullptr;
-    QLineEdit *m_editiid = nullptr;
+    QLineEdit *m_orderIdBox = nullptr;
     QTimer *m_watchdogTimer = nullptr;
     QTimer *m_startupReadTimer = nullptr;
 };

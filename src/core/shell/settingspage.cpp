@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "controltable.h"
-#include "global.h"
 #include "handlerguard.h"
 #include "printmenuitems.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 
@@ -23,7 +23,7 @@ const QString afterNote = QStringLiteral("打印发货单之后");
 
 } // namespace
 
-SettingsPage::SettingsPage(TGlobal &settings, QWidget *parent)
+SettingsPage::SettingsPage(ProgramSettings &settings, QWidget *parent)
     : QWidget(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("SettingsPage"));
@@ -90,7 +90,7 @@ void SettingsPage::saveSettings()
 
     if (m_defaultNote->currentText().isEmpty()) {
         // What was stored so far stays stored, in the file too.
-        m_settings.SaveSettings();
+        m_settings.save();
         Prompter::instance().notice(title, QStringLiteral("默认打印发货单样式不能为空！"));
         m_defaultNote->setFocus();
         return;
@@ -98,11 +98,11 @@ void SettingsPage::saveSettings()
     m_settings.setDefaultWaybillStyle(m_defaultWaybill->currentText());
     m_settings.setDefaultNoteStyle(m_defaultNote->currentText());
     m_settings.setNoteAfterWaybill(m_noteAfterWaybill->isChecked());
-    m_settings.SaveSettings();
+    m_settings.save();
 }
 
 void SettingsPage::storeNoteAfterWaybill()
 {
     m_settings.setNoteAfterWaybill(m_noteAfterWaybill->isChecked());
-    m_settings.SaveSettings();
+    m_settings.save();
 }

@@ -5,7 +5,7 @@
 class QCheckBox;
 class QComboBox;
 class QPushButton;
-class TGlobal;
+class ProgramSettings;
 
 // The page "软件常用参数设置": the controls of the common settings. The main window fills them
 // at its first showing; storing them is the page's save command. Whatever the page stores
@@ -13,7 +13,7 @@ class TGlobal;
 class SettingsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsPage(TGlobal &settings, QWidget *parent = nullptr);
+    explicit SettingsPage(ProgramSettings &settings, QWidget *parent = nullptr);
 
     // Shows the stored values of the first three settings, as entering the page does.
     void showSettings();
@@ -34,7 +34,7 @@ public:
     QPushButton *saveButton() const { return m_save; }
 
 private:
-    TGlobal &m_settings;
+    ProgramSettings &m_settings;
     QComboBox *m_markPrinted = nullptr;
     QCheckBox *m_warnOtherAddress = nullptr;
     QCheckBox *m_stableCapture = nullptr;

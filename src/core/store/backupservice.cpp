@@ -13,10 +13,10 @@
 #include "connection.h"
 #include "databaseerror.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "explainederror.h"
 #include "offthread.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
 #include "paths.h"
 #include "query.h"
 
@@ -85,7 +85,7 @@ bool replaceFile(const QString &source, const QString &target)
 
 } // namespace
 
-BackupService::BackupService(Tdbhouse *dbhouse) : m_dbhouse(dbhouse) {}
+BackupService::BackupService(OrderDataModule *dataModule) : m_dataModule(dataModule) {}
 
 QString BackupService::defaultFolder()
 {
@@ -116,10 +116,10 @@ BackupService::Result BackupService::backup(const QString &targetFolder, bool re
 {
     // Timers that would touch the closed database wait until it is open again.
     const DatabaseHold hold;
-    const bool wasOpen = m_dbhouse && m_dbhouse->isOpen();
-    const bool listWasOpen = wasOpen && m_dbhouse->qalldd()->isOpen();
+    const bool wasOpen = m_dataModule && m_dataModule->isOpen();
+    const bool listWasOpen = wasOpen && m_dataModule->orderList()->isOpen();
     if (wasOpen)
-        m_dbhouse->close();
+        m_dataModule->close();
 
     Result result;
     std::exception_ptr error;
@@ -133,9 +133,9 @@ BackupService::Result BackupService::backup(const QString &targetFolder, bool re
 
     if (reconnect && wasOpen) {
         explainFailure(QStringLiteral("订单数据库在备份后没有重新打开。"), [&] {
-            m_dbhouse->reopen();
+            m_dataModule->reopen();
             if (listWasOpen)
-                m_dbhouse->qalldd()->open();
+                m_dataModule->orderList()->open();
         });
     }
     if (error)

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class Tdbhouse;
+class OrderDataModule;
 
 // Backs the order database up as wgmry.mdb into the folder "backup" beside the program or a
 // folder the user chose, and records the day in tb_rqb.
@@ -32,8 +32,8 @@ public:
 
     static constexpr auto fileName = "wgmry.mdb";
 
-    // dbhouse, when given, is closed for the backup and, when asked, opened again.
-    explicit BackupService(Tdbhouse *dbhouse = nullptr);
+    // dataModule, when given, is closed for the backup and, when asked, opened again.
+    explicit BackupService(OrderDataModule *dataModule = nullptr);
 
     // The default target: the folder "backup" beside the program.
     static QString defaultFolder();
@@ -51,5 +51,5 @@ public:
 private:
     Result takeBackup(const QString &targetFolder);
 
-    Tdbhouse *m_dbhouse;
+    OrderDataModule *m_dataModule;
 };

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "dataset.h"
-#include "dbhouse.h"
+#include "orderdatamodule.h"
 #include "query.h"
 
 QString ProductStore::allCategories()
@@ -11,11 +11,11 @@ QString ProductStore::allCategories()
     return QStringLiteral("所有");
 }
 
-ProductStore::ProductStore(Tdbhouse &dbhouse) : m_dbhouse(dbhouse) {}
+ProductStore::ProductStore(OrderDataModule &dataModule) : m_dataModule(dataModule) {}
 
 QStringList ProductStore::categories() const
 {
-    Query query(m_dbhouse.database());
+    Query query(m_dataModule.database());
     query.setSql(QStringLiteral("select distinct fl from tb_cpmcb "));
     query.exec();
     QStringList result;
@@ -26,7 +26,7 @@ QStringList ProductStore::categories() const
 
 void ProductStore::showAll()
 {
-    DataSet *list = m_dbhouse.qcpxx();
+    DataSet *list = m_dataModule.productRecords();
     list->close();
     list->setSql(QStringLiteral("select * from tb_cpmcb order by iid "));
     list->open();
@@ -38,7 +38,7 @@ void ProductStore::showCategory(const QString &category)
         showAll();
         return;
     }
-    DataSet *list = m_dbhouse.qcpxx();
+    DataSet *list = m_dataModule.productRecords();
     list->close();
     list->setSql(QStringLiteral("select * from tb_cpmcb where fl= :fl order by iid "));
     list->setParam(QStringLiteral("fl"), SqlValue::text(category));
@@ -57,7 +57,7 @@ ProductStore::SaveResult ProductStore::save(const Product &product)
     // row as well, where the file has it), and when it finds the name the rows of that name
     // are updated. Should they have gone in between, the insert runs again.
     const auto write = [this, &product](const QString &sql) {
-        Query query(m_dbhouse.database());
+        Query query(m_dataModule.database());
         query.setSql(sql);
         query.bindText(QStringLiteral("cpmc"), product.name);
         query.bindText(QStringLiteral("xhgg"), product.model);
@@ -80,10 +80,10 @@ ProductStore::SaveResult ProductStore::save(const Product &product)
 
 bool ProductStore::removeCurrent()
 {
-    DataSet *list = m_dbhouse.qcpxx();
+    DataSet *list = m_dataModule.productRecords();
     if (!list->isOpen() || list->isEmpty())
         return false;
-    Query remove(m_dbhouse.database());
+    Query remove(m_dataModule.database());
     remove.setSql(QStringLiteral("delete from tb_cpmcb where cpmc= :cpmc "));
     remove.bindText(QStringLiteral("cpmc"), list->text(QStringLiteral("cpmc")));
     remove.exec();
@@ -93,7 +93,7 @@ bool ProductStore::removeCurrent()
 
 std::optional<Product> ProductStore::current() const
 {
-    const DataSet *list = m_dbhouse.qcpxx();
+    const DataSet *list = m_dataModule.productRecords();
     if (!list->isOpen() || list->currentRow() < 0)
         return std::nullopt;
     return Product{list->text(QStringLiteral("cpmc")), list->text(QStringLiteral("xhgg")),

@@ -1,7 +1,7 @@
 #include "senderstore.h"
 
 #include "dataset.h"
-#include "dbhouse.h"
+#include "orderdatamodule.h"
 #include "qmvsys.h"
 #include "query.h"
 
@@ -46,11 +46,11 @@ SenderStore::SaveResult check(const SenderRecord &record)
 
 } // namespace
 
-SenderStore::SenderStore(Tdbhouse &dbhouse) : m_dbhouse(dbhouse) {}
+SenderStore::SenderStore(OrderDataModule &dataModule) : m_dataModule(dataModule) {}
 
 qint64 SenderStore::findShop(const QString &shop) const
 {
-    Query query(m_dbhouse.database());
+    Query query(m_dataModule.database());
     query.setSql(QStringLiteral("select iid from tb_fhrxxb where tbyhm= :tbyhm "));
     query.bindText(QStringLiteral("tbyhm"), shop);
     query.exec();
@@ -59,7 +59,7 @@ qint64 SenderStore::findShop(const QString &shop) const
 
 void SenderStore::loadList()
 {
-    DataSet *list = m_dbhouse.qmjxx();
+    DataSet *list = m_dataModule.senderRecords();
     list->close();
     list->setSql(QStringLiteral("select * from tb_fhrxxb order by iid "));
     list->open();
@@ -67,7 +67,7 @@ void SenderStore::loadList()
 
 void SenderStore::reloadList()
 {
-    DataSet *list = m_dbhouse.qmjxx();
+    DataSet *list = m_dataModule.senderRecords();
     if (list->isOpen())
         list->reopen();
     else
@@ -76,7 +76,7 @@ void SenderStore::reloadList()
 
 QStringList SenderStore::shopNames() const
 {
-    Query query(m_dbhouse.database());
+    Query query(m_dataModule.database());
     query.setSql(QStringLiteral("select distinct tbyhm from tb_fhrxxb order by tbyhm "));
     query.exec();
     QStringList names;
@@ -87,7 +87,7 @@ QStringList SenderStore::shopNames() const
 
 SenderRecord SenderStore::currentRecord() const
 {
-    const DataSet *list = m_dbhouse.qmjxx();
+    const DataSet *list = m_dataModule.senderRecords();
     if (!list->isOpen() || list->currentRow() < 0)
         return {};
     const auto text = [list](const char *field) {
@@ -99,7 +99,7 @@ SenderRecord SenderStore::currentRecord() const
 
 qint64 SenderStore::currentId() const
 {
-    const DataSet *list = m_dbhouse.qmjxx();
+    const DataSet *list = m_dataModule.senderRecords();
     if (!list->isOpen() || list->currentRow() < 0)
         return 0;
     return list->integer(QStringLiteral("iid"));
@@ -110,7 +110,7 @@ SenderStore::SaveResult SenderStore::insert(const SenderRecord &record)
     const SaveResult checked = check(record);
     if (checked != SaveResult::Saved)
         return checked;
-    Query query(m_dbhouse.database());
+    Query query(m_dataModule.database());
     query.add(QStringLiteral(
         "insert into tb_fhrxxb(jjr,jjrdz,dh,jbr,sjhm,yzbm,dwmc,csmc,strwz,tbyhm,bzsm,brqm,fhrsq)"));
     query.add(QStringLiteral(" values(:jjr,:jjrdz,:dh,:jbr,:sjhm,:yzbm,:dwmc,:csmc,:strwz,:tbyhm,"
@@ -126,7 +126,7 @@ SenderStore::SaveResult SenderStore::update(qint64 iid, const SenderRecord &reco
     const SaveResult checked = check(record);
     if (checked != SaveResult::Saved)
         return checked;
-    Query query(m_dbhouse.database());
+    Query query(m_dataModule.database());
     query.setSql(QStringLiteral(
         "update tb_fhrxxb set jjr= :jjr,jjrdz= :jjrdz,dh= :dh,sjhm= :sjhm,jbr= :jbr,yzbm= :yzbm,"
         "dwmc= :dwmc,csmc= :csmc,strwz= :strwz,tbyhm= :tbyhm,bzsm= :bzsm,brqm= :brqm,"
@@ -141,7 +141,7 @@ SenderStore::SaveResult SenderStore::update(qint64 iid, const SenderRecord &reco
 
 bool SenderStore::deleteCurrent()
 {
-    DataSet *list = m_dbhouse.qmjxx();
+    DataSet *list = m_dataModule.senderRecords();
     if (!list->isOpen() || list->currentRow() < 0)
         return false;
     list->deleteCurrent();
@@ -150,7 +150,7 @@ bool SenderStore::deleteCurrent()
 
 void SenderStore::postPending()
 {
-    DataSet *list = m_dbhouse.qmjxx();
+    DataSet *list = m_dataModule.senderRecords();
     if (list->state() == DataSet::State::Edit || list->state() == DataSet::State::Insert)
         list->post();
 }
@@ -162,7 +162,7 @@ SenderStore::PasswordResult SenderStore::setPassword(qint64 iid, const QString &
         return PasswordResult::Empty;
     if (password != confirmation)
         return PasswordResult::Mismatch;
-    Query query(m_dbhouse.database());
+    Query query(m_dataModule.database());
     query.setSql(QStringLiteral("update tb_fhrxxb set mm= :mm where iid= :iid "));
     query.bindText(QStringLiteral("mm"), lock(password, qmvsysKey()));
     query.bindInteger(QStringLiteral("iid"), iid);

@@ -4,16 +4,16 @@
 
 #include "clock.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "explainederror.h"
-#include "global.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
 #include "notedigits.h"
 #include "notestyles.h"
+#include "orderdatamodule.h"
 #include "orderlistpanel.h"
 #include "paths.h"
 #include "printwriteback.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "report.h"
@@ -80,10 +80,10 @@ void putDigits(QVariantMap &values, const AmountDigits &digits)
 
 NotePrinting::NotePrinting(MainWindow &frame, WaybillPrinting *waybills)
     : QObject(&frame), m_frame(frame), m_waybills(waybills),
-      m_qkh(frame.dbhouse().makeAttached(QStringLiteral("qkh"), this,
-                                         QStringLiteral("select * from tb_khb"))),
-      m_qdd(frame.dbhouse().makeAttached(QStringLiteral("qdd"), this,
-                                         QStringLiteral("select * from tb_mxb"))),
+      m_qkh(frame.dataModule().makeAttached(QStringLiteral("qkh"), this,
+                                            QStringLiteral("select * from tb_khb"))),
+      m_qdd(frame.dataModule().makeAttached(QStringLiteral("qdd"), this,
+                                            QStringLiteral("select * from tb_mxb"))),
       m_registry(std::make_unique<ReportDataRegistry>())
 {
     setObjectName(QStringLiteral("NotePrinting"));
@@ -247,7 +247,7 @@ void NotePrinting::writeNote(const NoteStyle &style, NoteStore::Writer &writer,
 
 void NotePrinting::stageSingle(const NoteStyle &style)
 {
-    NoteStore store(m_frame.dbhouse().database());
+    NoteStore store(m_frame.dataModule().database());
     store.clearNotes();
     // Without a current row, or on a row not yet numbered, there is no group to print: merge
     // number 0 would reach every unnumbered row.
@@ -286,7 +286,7 @@ void NotePrinting::stageSingle(const NoteStyle &style)
 
 void NotePrinting::stageBatch(const NoteStyle &style)
 {
-    NoteStore store(m_frame.dbhouse().database());
+    NoteStore store(m_frame.dataModule().database());
     store.clearBatch();
     store.clearNotes();
     OrderListPanel *list = m_frame.orderListPanel();
@@ -347,7 +347,7 @@ void NotePrinting::showPreview(Report *target)
 
 void NotePrinting::noteAfterWaybill(bool batch)
 {
-    TGlobal &settings = m_frame.settings();
+    ProgramSettings &settings = m_frame.settings();
     if (settings.noteAfterWaybill())
         m_frame.runCommand(::noteAfterWaybill(settings.defaultNoteStyle(), batch));
     // Reached only when the note job ran to its end or was not asked for.

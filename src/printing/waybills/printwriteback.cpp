@@ -5,10 +5,10 @@
 
 #include "clock.h"
 #include "dataset.h"
-#include "dbhouse.h"
 #include "explainederror.h"
-#include "global.h"
 #include "handlerguard.h"
+#include "orderdatamodule.h"
+#include "programsettings.h"
 #include "transaction.h"
 #include "waybillnumberdialogs.h"
 #include "waybillnumbers.h"
@@ -46,9 +46,9 @@ int groupCount(const QList<qint64> &mergeNumbers)
 
 } // namespace
 
-PrintWriteBack::PrintWriteBack(Tdbhouse &dbhouse, TGlobal &settings,
+PrintWriteBack::PrintWriteBack(OrderDataModule &dataModule, ProgramSettings &settings,
                                SingleWaybillNumberDialog *single, WaybillNumberRunDialog *run)
-    : m_dbhouse(dbhouse), m_settings(settings), m_single(single), m_run(run)
+    : m_dataModule(dataModule), m_settings(settings), m_single(single), m_run(run)
 {
 }
 
@@ -106,7 +106,7 @@ void PrintWriteBack::markPrinted(const QList<qint64> &mergeNumbers)
         return;
     const QDateTime now = Clock::now();
     const QString printedAt = printedAtText(now);
-    WaybillStore store(m_dbhouse.database());
+    WaybillStore store(m_dataModule.database());
     Transaction transaction(store.database());
     for (const qint64 hbxh : mergeNumbers) {
         if (hbxh != 0)
@@ -131,7 +131,7 @@ void PrintWriteBack::writeWaybillNumbers(const QList<qint64> &mergeNumbers, cons
                                                int(mergeNumbers.size()));
         }
     }
-    WaybillStore store(m_dbhouse.database());
+    WaybillStore store(m_dataModule.database());
     Transaction transaction(store.database());
     for (qsizetype i = 0; i < mergeNumbers.size(); ++i) {
         const qint64 hbxh = mergeNumbers.at(i);

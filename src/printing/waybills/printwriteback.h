@@ -8,8 +8,8 @@
 
 class DataSet;
 class SingleWaybillNumberDialog;
-class TGlobal;
-class Tdbhouse;
+class ProgramSettings;
+class OrderDataModule;
 class WaybillNumberRunDialog;
 
 // What printing from a job's preview writes to the orders, after the print dialog was
@@ -25,8 +25,8 @@ public:
     static const QString afterNotes;    // "打印发货单之后"
     static const QString afterWaybills; // "打印快递单之后"
 
-    PrintWriteBack(Tdbhouse &dbhouse, TGlobal &settings, SingleWaybillNumberDialog *single,
-                   WaybillNumberRunDialog *run);
+    PrintWriteBack(OrderDataModule &dataModule, ProgramSettings &settings,
+                   SingleWaybillNumberDialog *single, WaybillNumberRunDialog *run);
 
     // The hook of a waybill job's preview: marks the groups of the staging rows the preview
     // shows printed and writes their waybill numbers.
@@ -46,8 +46,8 @@ public:
 private:
     void markPrinted(const QList<qint64> &mergeNumbers);
 
-    Tdbhouse &m_dbhouse;
-    TGlobal &m_settings;
+    OrderDataModule &m_dataModule;
+    ProgramSettings &m_settings;
     SingleWaybillNumberDialog *m_single;
     WaybillNumberRunDialog *m_run;
 };

@@ -6,13 +6,13 @@
 
 #include "clock.h"
 #include "dataset.h"
-#include "dbhouse.h"
-#include "global.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
+#include "orderdatamodule.h"
 #include "orderlistpanel.h"
 #include "paths.h"
 #include "printwriteback.h"
+#include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 #include "report.h"
@@ -38,20 +38,20 @@ void tell(const QString &text)
 
 WaybillPrinting::WaybillPrinting(MainWindow &frame)
     : QObject(&frame), m_frame(frame),
-      m_qkdst(frame.dbhouse().makeAttached(QStringLiteral("qkdst"), this,
-                                           QStringLiteral("select * from tb_fhzb"))),
+      m_qkdst(frame.dataModule().makeAttached(QStringLiteral("qkdst"), this,
+                                              QStringLiteral("select * from tb_fhzb"))),
       m_registry(std::make_unique<ReportDataRegistry>()),
       m_report(std::make_unique<Report>(m_registry.get()))
 {
     setObjectName(QStringLiteral("WaybillPrinting"));
-    Tdbhouse &dbhouse = frame.dbhouse();
+    OrderDataModule &dataModule = frame.dataModule();
     m_registry->add(QStringLiteral("qkdst_s"), m_qkdst);
     // Made at start-up and kept for the whole run.
     m_singleNumberDialog = new SingleWaybillNumberDialog(&frame);
     m_numberRunDialog = new WaybillNumberRunDialog(&frame);
     m_reportHolder = new WaybillReportHolder(&frame);
-    m_writeBack = std::make_unique<PrintWriteBack>(dbhouse, frame.settings(), m_singleNumberDialog,
-                                                   m_numberRunDialog);
+    m_writeBack = std::make_unique<PrintWriteBack>(dataModule, frame.settings(),
+                                                   m_singleNumberDialog, m_numberRunDialog);
 }
 
 WaybillPrinting::~WaybillPrinting() = default;
@@ -75,7 +75,7 @@ QString WaybillPrinting::templatePath(const WaybillTemplate &waybill)
     return Report::findFile(Paths::programFile(QStringLiteral("report/") + waybill.fileName));
 }
 
-void WaybillPrinting::rememberDefaultCourier(TGlobal &settings, const QString &text)
+void WaybillPrinting::rememberDefaultCourier(ProgramSettings &settings, const QString &text)
 {
     if (!text.isEmpty())
         settings.setDefaultCourier(text);
@@ -130,7 +130,7 @@ void WaybillPrinting::stageSingle(const WaybillTemplate &waybill)
     if (order.hbxh == 0)
         throw SilentAbort();
 
-    WaybillStore store(m_frame.dbhouse().database());
+    WaybillStore store(m_frame.dataModule().database());
     store.clearStaging();
     if (store.printableRows(order.hbxh) == 0) {
         tell(QStringLiteral("当前订单已标注为屯货或已经发货了，不能打印和发货！"));
@@ -165,7 +165,7 @@ void WaybillPrinting::printBatch(const WaybillTemplate &waybill)
 
 void WaybillPrinting::stageBatch(const WaybillTemplate &waybill)
 {
-    WaybillStore store(m_frame.dbhouse().database());
+    WaybillStore store(m_frame.dataModule().database());
     // A job that ends early leaves both tables empty too.
     const auto endEmpty = [&store] {
         store.clearStaging();

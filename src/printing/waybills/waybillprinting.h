@@ -13,7 +13,7 @@ class Report;
 class ReportDataRegistry;
 class SingleWaybillNumberDialog;
 class MainWindow;
-class TGlobal;
+class ProgramSettings;
 class WaybillNumberRunDialog;
 class WaybillReportHolder;
 struct WaybillTemplate;
@@ -44,7 +44,7 @@ public:
     static QString templatePath(const WaybillTemplate &waybill);
     // The default-courier box of the single-order page: a non-empty text becomes the setting
     // (the frame's shop box does the same).
-    static void rememberDefaultCourier(TGlobal &settings, const QString &text);
+    static void rememberDefaultCourier(ProgramSettings &settings, const QString &text);
 
     // The staged waybills, tb_fhzb, which the templates read as "qkdst_s".
     DataSet *qkdst() const { return m_qkdst; }

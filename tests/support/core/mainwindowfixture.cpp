@@ -6,18 +6,18 @@
 #include <QtGlobal>
 
 #include "clock.h"
-#include "dbhouse.h"
 #include "dbware.h"
-#include "global.h"
 #include "gridtoolcommands.h"
 #include "intervals.h"
 #include "maintenancecommands.h"
 #include "mainwindow.h"
 #include "noteprinting.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
 #include "orderediting.h"
 #include "orderlistcontroller.h"
 #include "ordertoolcommands.h"
+#include "programsettings.h"
 #include "recordscommands.h"
 #include "scriptedprompter.h"
 #include "testfolders.h"
@@ -33,8 +33,8 @@ MainWindowFixture::MainWindowFixture(const QDate &today, const QByteArray &setti
     createOrderDatabase(orderDatabasePath(m_folders->home()));
     if (!settingsText.isEmpty())
         m_folders->writeHomeFile(QStringLiteral("kestrow.ini"), settingsText);
-    m_settings = new TGlobal(TGlobal::Program::Main, settingsPath());
-    m_dbhouse = new Tdbhouse;
+    m_settings = new ProgramSettings(ProgramSettings::Program::Main, settingsPath());
+    m_dataModule = new OrderDataModule;
 }
 
 MainWindowFixture::~MainWindowFixture()
@@ -53,21 +53,21 @@ MainWindowFixture::~MainWindowFixture()
 
 void MainWindowFixture::openDatabase()
 {
-    m_dbhouse->open(m_folders->home());
+    m_dataModule->open(m_folders->home());
 }
 
 void MainWindowFixture::closeDatabase()
 {
-    delete m_dbhouse;
-    m_dbhouse = nullptr;
+    delete m_dataModule;
+    m_dataModule = nullptr;
 }
 
 bool MainWindowFixture::makeWindow(const std::function<void(MainWindow &)> &beforeCreate)
 {
-    m_window = new MainWindow(*m_dbhouse, *m_settings);
+    m_window = new MainWindow(*m_dataModule, *m_settings);
     // The modules that the program installs on its window.
-    m_orderList = new OrderListController(*m_window, *m_dbhouse);
-    m_orderEditing = new OrderEditing(*m_window, *m_orderList, *m_dbhouse);
+    m_orderList = new OrderListController(*m_window, *m_dataModule);
+    m_orderEditing = new OrderEditing(*m_window, *m_orderList, *m_dataModule);
     GridToolCommands::install(*m_window, *m_orderList->page());
     RecordsCommands::install(*m_window);
     MaintenanceCommands::install(*m_window);
@@ -75,7 +75,7 @@ bool MainWindowFixture::makeWindow(const std::function<void(MainWindow &)> &befo
     OrderToolCommands::install(*m_window, {});
     if (beforeCreate)
         beforeCreate(*m_window);
-    return m_window->FormCreate();
+    return m_window->openDatabaseAndList();
 }
 
 std::function<void()> MainWindowFixture::fakeCommand(Command command, std::function<void()> handler)
@@ -88,7 +88,7 @@ std::function<void()> MainWindowFixture::fakeCommand(Command command, std::funct
 
 Connection MainWindowFixture::db() const
 {
-    return m_dbhouse->database();
+    return m_dataModule->database();
 }
 
 QString MainWindowFixture::settingsPath() const

@@ -11,12 +11,12 @@ class QPushButton;
 // The date picker "选择日期": a month calendar with year and month buttons. It opens on
 // today's date; OK (the button, Enter on the calendar or a double click on a day) closes it
 // with Accepted, "关闭" or Esc with Rejected.
-class TBrDateForm : public QDialog {
+class DatePickerDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TBrDateForm(QWidget *parent = nullptr);
+    explicit DatePickerDialog(QWidget *parent = nullptr);
 
-    QDate GetDate() const;
+    QDate pickedDate() const;
     void setDate(const QDate &date);
 
     // The calling pattern of every date box: show the picker modally and, on OK, write the
@@ -26,17 +26,17 @@ public:
 
     // Year and month steps. A day that the new month lacks becomes its last day
     // (31 May + 1 month = 30 June, 29 February + 1 year = 28 February).
-    void prioryearClick();
-    void nextyearClick();
-    void PrevMonthBtnClick();
-    void NextMonthBtnClick();
+    void showPreviousYear();
+    void showNextYear();
+    void showPreviousMonth();
+    void showNextMonth();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void CalendarChange();
+    void showPickedDate();
 
     QCalendarWidget *m_calendar;
     QLabel *m_year;

@@ -14,13 +14,13 @@
 // Stores and statements get the connection from database().
 //
 // Scratch statements are not kept here: each subsystem runs its own through Query.
-class Tdbhouse : public QObject {
+class OrderDataModule : public QObject {
     Q_OBJECT
 public:
-    explicit Tdbhouse(QObject *parent = nullptr);
-    ~Tdbhouse() override;
-    Tdbhouse(const Tdbhouse &) = delete;
-    Tdbhouse &operator=(const Tdbhouse &) = delete;
+    explicit OrderDataModule(QObject *parent = nullptr);
+    ~OrderDataModule() override;
+    OrderDataModule(const OrderDataModule &) = delete;
+    OrderDataModule &operator=(const OrderDataModule &) = delete;
 
     // Opens dat/kvtrd.mdb of the program folder (see openOrderDatabase); throws
     // DatabaseError and stays closed on failure.
@@ -44,17 +44,17 @@ public:
     static DataSetModel *makeSource(DataSet *dataSet, QObject *owner);
 
     // Datasets, named as their users know them.
-    DataSet *qalldd() const { return m_qalldd; }       // the order list
-    DataSet *qmxdd() const { return m_qmxdd; }         // rows of one merge number
-    DataSet *ADOQuery2() const { return m_ADOQuery2; } // status and courier pick lists
-    DataSet *qcpxx() const { return m_qcpxx; }         // products
-    DataSet *qmjxx() const { return m_qmjxx; }         // sender records
+    DataSet *orderList() const { return m_orderList; }           // the order list
+    DataSet *mergeGroupRows() const { return m_mergeGroupRows; } // rows of one merge number
+    DataSet *pickLists() const { return m_pickLists; }           // status and courier pick lists
+    DataSet *productRecords() const { return m_productRecords; } // products
+    DataSet *senderRecords() const { return m_senderRecords; }   // sender records
 
     // Data sources: one model per dataset that views show; views of one dataset share it.
-    DataSetModel *qalldd_s() const { return m_qalldd_s; }
-    DataSetModel *qmxdd_s() const { return m_qmxdd_s; }
-    DataSetModel *qcpxx_s() const { return m_qcpxx_s; }
-    DataSetModel *qmjxx_s() const { return m_qmjxx_s; }
+    DataSetModel *orderListSource() const { return m_orderListSource; }
+    DataSetModel *mergeGroupRowsSource() const { return m_mergeGroupRowsSource; }
+    DataSetModel *productRecordsSource() const { return m_productRecordsSource; }
+    DataSetModel *senderRecordsSource() const { return m_senderRecordsSource; }
 
 private:
     DataSet *makeDataSet(const QString &name);
@@ -63,14 +63,14 @@ private:
     QList<DataSet *> m_dataSets; // the shared ones and the attached ones
     Connection m_connection;
 
-    DataSet *m_qalldd;
-    DataSet *m_qmxdd;
-    DataSet *m_ADOQuery2;
-    DataSet *m_qcpxx;
-    DataSet *m_qmjxx;
+    DataSet *m_orderList;
+    DataSet *m_mergeGroupRows;
+    DataSet *m_pickLists;
+    DataSet *m_productRecords;
+    DataSet *m_senderRecords;
 
-    DataSetModel *m_qalldd_s;
-    DataSetModel *m_qmxdd_s;
-    DataSetModel *m_qcpxx_s;
-    DataSetModel *m_qmjxx_s;
+    DataSetModel *m_orderListSource;
+    DataSetModel *m_mergeGroupRowsSource;
+    DataSetModel *m_productRecordsSource;
+    DataSetModel *m_senderRecordsSource;
 };

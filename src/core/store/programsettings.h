@@ -16,7 +16,7 @@ public:
 //
 // A settings file whose text cannot be read (neither UTF-8 nor GBK) is reported once when it
 // is read; the run goes on with the defaults and the file is never written.
-class TGlobal {
+class ProgramSettings {
 public:
     enum class Program {
         Main,   // kestrow.ini; reads and writes every key
@@ -28,17 +28,17 @@ public:
     static QString defaultShopName();
 
     // Reads the settings file beside the program (or at filePath when given).
-    explicit TGlobal(Program program = Program::Main, const QString &filePath = {});
+    explicit ProgramSettings(Program program = Program::Main, const QString &filePath = {});
     // Writes the settings file; a failure is reported, never thrown.
-    ~TGlobal();
-    TGlobal(const TGlobal &) = delete;
-    TGlobal &operator=(const TGlobal &) = delete;
+    ~ProgramSettings();
+    ProgramSettings(const ProgramSettings &) = delete;
+    ProgramSettings &operator=(const ProgramSettings &) = delete;
 
-    void LoadSettings();
+    void load();
     // Writes the keys in table order into the one section; throws SettingsWriteError (also
     // for a read-only file). Writes nothing, silently, to a file whose text could not be read
     // when that was reported at the start.
-    void SaveSettings();
+    void save();
 
     QString filePath() const { return m_filePath; }
     Program program() const { return m_program; }

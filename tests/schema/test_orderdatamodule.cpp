@@ -2,13 +2,13 @@
 
 #include "connection.h"
 #include "databaseerror.h"
-#include "dbhouse.h"
 #include "dbware.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
 #include "query.h"
 #include "testfolders.h"
 
-class TestDbhouse : public QObject {
+class TestOrderDataModule : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -16,13 +16,13 @@ private Q_SLOTS:
     {
         TestFolders folders;
         createOrderDatabase(orderDatabasePath(folders.home()));
-        Tdbhouse dbhouse;
-        QVERIFY(!dbhouse.isOpen());
+        OrderDataModule dataModule;
+        QVERIFY(!dataModule.isOpen());
 
-        dbhouse.open(folders.home());
-        QVERIFY(dbhouse.isOpen());
-        QCOMPARE(dbhouse.programFolder(), folders.home());
-        const Connection first = dbhouse.database();
+        dataModule.open(folders.home());
+        QVERIFY(dataModule.isOpen());
+        QCOMPARE(dataModule.programFolder(), folders.home());
+        const Connection first = dataModule.database();
         QVERIFY(first.isOpen());
         {
             Query query(first);
@@ -32,26 +32,26 @@ private Q_SLOTS:
             QCOMPARE(query.value(0).toInt(), 0);
         }
 
-        DataSet *shared = dbhouse.qmxdd();
+        DataSet *shared = dataModule.mergeGroupRows();
         shared->setSql(QStringLiteral("select * from tb_fhzb"));
         shared->open();
         QVERIFY(shared->isOpen());
-        dbhouse.reopen();
-        QVERIFY(dbhouse.isOpen());
+        dataModule.reopen();
+        QVERIFY(dataModule.isOpen());
         QVERIFY(!shared->isOpen());
         // A copy of the old connection that a store kept is closed with it, never left
         // holding the file the backup replaced.
         QVERIFY(!first.isOpen());
-        QVERIFY(dbhouse.database().isOpen());
-        QVERIFY(!(dbhouse.database() == first));
+        QVERIFY(dataModule.database().isOpen());
+        QVERIFY(!(dataModule.database() == first));
         shared->open();
         QVERIFY(shared->isOpen());
 
-        const Connection second = dbhouse.database();
-        dbhouse.close();
-        QVERIFY(!dbhouse.isOpen());
+        const Connection second = dataModule.database();
+        dataModule.close();
+        QVERIFY(!dataModule.isOpen());
         QVERIFY(!second.isOpen());
-        QVERIFY(!dbhouse.database().isOpen());
+        QVERIFY(!dataModule.database().isOpen());
         Query late(second);
         late.setSql(QStringLiteral("select qsxh from tb_qsxhb"));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, late.exec());
@@ -60,31 +60,32 @@ private Q_SLOTS:
     void failedOpenLeavesItClosed()
     {
         TestFolders folders;
-        Tdbhouse dbhouse;
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, dbhouse.open(folders.home()));
-        QVERIFY(!dbhouse.isOpen());
-        QVERIFY(!dbhouse.database().isOpen());
+        OrderDataModule dataModule;
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, dataModule.open(folders.home()));
+        QVERIFY(!dataModule.isOpen());
+        QVERIFY(!dataModule.database().isOpen());
 
         // The database appears later (the user restored it): opening works then.
         createOrderDatabase(orderDatabasePath(folders.home()));
-        dbhouse.open(folders.home());
-        QVERIFY(dbhouse.isOpen());
+        dataModule.open(folders.home());
+        QVERIFY(dataModule.isOpen());
     }
 
     void sourcesShowTheirDataSets()
     {
-        Tdbhouse dbhouse;
+        OrderDataModule dataModule;
         const QList<QPair<DataSetModel *, DataSet *>> pairs = {
-            {dbhouse.qalldd_s(), dbhouse.qalldd()},
-            {dbhouse.qmxdd_s(), dbhouse.qmxdd()},
-            {dbhouse.qcpxx_s(), dbhouse.qcpxx()},
-            {dbhouse.qmjxx_s(), dbhouse.qmjxx()},
+            {dataModule.orderListSource(), dataModule.orderList()},
+            {dataModule.mergeGroupRowsSource(), dataModule.mergeGroupRows()},
+            {dataModule.productRecordsSource(), dataModule.productRecords()},
+            {dataModule.senderRecordsSource(), dataModule.senderRecords()},
         };
         for (const auto &[model, dataSet] : pairs) {
             QCOMPARE(model->dataSet(), dataSet);
             QCOMPARE(model->objectName(), dataSet->name() + QStringLiteral("_s"));
         }
-        QCOMPARE(dbhouse.findChild<DataSet *>(QStringLiteral("ADOQuery2")), dbhouse.ADOQuery2());
+        QCOMPARE(dataModule.findChild<DataSet *>(QStringLiteral("ADOQuery2")),
+                 dataModule.pickLists());
     }
 
     // A subsystem's own data set goes with the connection as the shared ones do, and may go
@@ -93,32 +94,32 @@ private Q_SLOTS:
     {
         TestFolders folders;
         createOrderDatabase(orderDatabasePath(folders.home()));
-        Tdbhouse dbhouse;
+        OrderDataModule dataModule;
         QObject owner;
-        DataSet *early = dbhouse.makeAttached(QStringLiteral("early"), &owner,
-                                              QStringLiteral("select qsxh from tb_qsxhb"));
+        DataSet *early = dataModule.makeAttached(QStringLiteral("early"), &owner,
+                                                 QStringLiteral("select qsxh from tb_qsxhb"));
         QCOMPARE(early->parent(), &owner);
         QCOMPARE(early->objectName(), QStringLiteral("early"));
-        DataSetModel *source = Tdbhouse::makeSource(early, &owner);
+        DataSetModel *source = OrderDataModule::makeSource(early, &owner);
         QCOMPARE(source->dataSet(), early);
         QCOMPARE(source->objectName(), QStringLiteral("early_s"));
 
-        dbhouse.open(folders.home());
+        dataModule.open(folders.home());
         early->open(); // made before the open, it has the connection now
         QVERIFY(early->isOpen());
         auto *late = new DataSet(QStringLiteral("late"), &owner);
         late->setSql(QStringLiteral("select qsxh from tb_qsxhb"));
-        dbhouse.attach(late); // attached while open: at once
+        dataModule.attach(late); // attached while open: at once
         late->open();
         QVERIFY(late->isOpen());
 
-        dbhouse.reopen();
+        dataModule.reopen();
         QVERIFY(!early->isOpen() && !late->isOpen());
         early->open();
         QVERIFY(early->isOpen());
 
         delete late; // forgotten: the next close does not reach it
-        dbhouse.close();
+        dataModule.close();
         QVERIFY(!early->isOpen());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, early->open());
     }
@@ -137,5 +138,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDbhouse)
-#include "test_dbhouse.moc"
+QTEST_MAIN(TestOrderDataModule)
+#include "test_orderdatamodule.moc"

@@ -1,4 +1,4 @@
-#include "global.h"
+#include "programsettings.h"
 
 #include <exception>
 #include <stdexcept>
@@ -24,7 +24,7 @@ QString defaultOf(const char *key)
     if (k == QLatin1String("str_dcwl"))
         return QStringLiteral("申通09");
     if (k == QLatin1String("str_dcdp"))
-        return TGlobal::defaultShopName();
+        return ProgramSettings::defaultShopName();
     if (k == QLatin1String("str_updy"))
         return QStringLiteral("打印发货单之后");
     if (k == QLatin1String("str_mykd"))
@@ -40,33 +40,33 @@ QString defaultOf(const char *key)
 
 } // namespace
 
-struct TGlobal::Key {
+struct ProgramSettings::Key {
     const char *name;
-    QString TGlobal::*field;
+    QString ProgramSettings::*field;
     bool readByCapture;
     bool writtenByCapture;
 };
 
-const TGlobal::Key TGlobal::s_keys[] = {
-    {"str_dcwl", &TGlobal::m_defaultCourier, true, true},
-    {"str_dcdp", &TGlobal::m_shopName, true, true},
-    {"str_updy", &TGlobal::m_markPrintedAfter, true, true},
-    {"str_jc", &TGlobal::m_warnsOfOtherAddress, true, true},
-    {"str_cjys", &TGlobal::m_stableCapture, true, true},
-    {"cbdpxz", &TGlobal::m_senderByOrderShop, true, true},
-    {"str_mykd", &TGlobal::m_defaultWaybillStyle, true, true},
-    {"str_myfhd", &TGlobal::m_defaultNoteStyle, true, true},
-    {"str_dylx", &TGlobal::m_noteAfterWaybill, true, true},
-    {"str_exepath", &TGlobal::m_mainProgramFolder, true, false},
-    {"strhttpt", &TGlobal::m_browserStartPage, false, false},
+const ProgramSettings::Key ProgramSettings::s_keys[] = {
+    {"str_dcwl", &ProgramSettings::m_defaultCourier, true, true},
+    {"str_dcdp", &ProgramSettings::m_shopName, true, true},
+    {"str_updy", &ProgramSettings::m_markPrintedAfter, true, true},
+    {"str_jc", &ProgramSettings::m_warnsOfOtherAddress, true, true},
+    {"str_cjys", &ProgramSettings::m_stableCapture, true, true},
+    {"cbdpxz", &ProgramSettings::m_senderByOrderShop, true, true},
+    {"str_mykd", &ProgramSettings::m_defaultWaybillStyle, true, true},
+    {"str_myfhd", &ProgramSettings::m_defaultNoteStyle, true, true},
+    {"str_dylx", &ProgramSettings::m_noteAfterWaybill, true, true},
+    {"str_exepath", &ProgramSettings::m_mainProgramFolder, true, false},
+    {"strhttpt", &ProgramSettings::m_browserStartPage, false, false},
 };
 
-QString TGlobal::defaultShopName()
+QString ProgramSettings::defaultShopName()
 {
     return QStringLiteral("我的店铺");
 }
 
-TGlobal::TGlobal(Program program, const QString &filePath)
+ProgramSettings::ProgramSettings(Program program, const QString &filePath)
     : m_program(program), m_filePath(filePath)
 {
     if (m_filePath.isEmpty()) {
@@ -76,19 +76,19 @@ TGlobal::TGlobal(Program program, const QString &filePath)
     // Keys the capture program does not read still hold their defaults.
     for (const Key &key : s_keys)
         this->*key.field = defaultOf(key.name);
-    LoadSettings();
+    load();
 }
 
-TGlobal::~TGlobal()
+ProgramSettings::~ProgramSettings()
 {
     try {
-        SaveSettings();
+        save();
     } catch (...) {
         reportFailure(std::current_exception());
     }
 }
 
-void TGlobal::LoadSettings()
+void ProgramSettings::load()
 {
     const IniFile file(m_filePath);
     m_unreadFileReported = false;
@@ -109,7 +109,7 @@ void TGlobal::LoadSettings()
     }
 }
 
-void TGlobal::SaveSettings()
+void ProgramSettings::save()
 {
     IniFile file(m_filePath);
     if (!file.textWasRead() && m_unreadFileReported)

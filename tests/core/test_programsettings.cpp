@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "gbkbytes.h"
-#include "global.h"
 #include "marketplace.h"
+#include "programsettings.h"
 #include "scriptedprompter.h"
 
 namespace {
@@ -59,7 +59,7 @@ const QStringList tableOrder = {
 
 } // namespace
 
-class TestGlobal : public QObject {
+class TestProgramSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init()
@@ -74,10 +74,10 @@ private Q_SLOTS:
     {
         const QString path = m_home.filePath(QStringLiteral("kestrow.ini"));
         {
-            TGlobal g;
+            ProgramSettings g;
             QCOMPARE(g.filePath(), path);
             QCOMPARE(g.defaultCourier(), QStringLiteral("申通09"));
-            QCOMPARE(g.shopName(), TGlobal::defaultShopName());
+            QCOMPARE(g.shopName(), ProgramSettings::defaultShopName());
             QCOMPARE(g.markPrintedAfter(), QStringLiteral("打印发货单之后"));
             QVERIFY(g.warnsOfOtherAddress() && g.stableCapture() && g.senderByOrderShop());
             QCOMPARE(g.defaultWaybillStyle(), QStringLiteral("申通批量打印"));
@@ -102,7 +102,7 @@ private Q_SLOTS:
         writeFile(path, QStringLiteral("[judge]\nstr_dcwl=圆通\nforeign=keep me\nstr_jc=\n"
                                        "[Other]\nx=1\n"));
         {
-            TGlobal g;
+            ProgramSettings g;
             QCOMPARE(g.defaultCourier(), QStringLiteral("圆通"));
             QVERIFY(g.warnsOfOtherAddress()); // present but empty: kept as it is, below
             QVERIFY(g.stableCapture());
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("[Other]\nx=1")));
         QVERIFY(!text.contains(QStringLiteral("圆通")));
         QVERIFY(text.contains(QStringLiteral("str_jc=\n")));
-        TGlobal again;
+        ProgramSettings again;
         QCOMPARE(again.defaultCourier(), QStringLiteral("中通"));
     }
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
         writeFile(path, QStringLiteral("[Judge]\nstr_dcdp=小店\nstr_exepath=/opt/kestrow/\n"
                                        "strhttpt=http://example.invalid/\n"));
         {
-            TGlobal g(TGlobal::Program::Capture);
+            ProgramSettings g(ProgramSettings::Program::Capture);
             QCOMPARE(g.filePath(), path);
             QCOMPARE(g.shopName(), QStringLiteral("小店"));
             QCOMPARE(g.mainProgramFolder(), QStringLiteral("/opt/kestrow/"));
@@ -151,9 +151,9 @@ private Q_SLOTS:
         const QString path = m_home.filePath(QStringLiteral("blocked/kestrow.ini"));
         QVERIFY(QDir().mkpath(path));
         {
-            TGlobal g(TGlobal::Program::Main, path);
+            ProgramSettings g(ProgramSettings::Program::Main, path);
             QCOMPARE(g.defaultCourier(), QStringLiteral("申通09"));
-            QVERIFY_THROWS_EXCEPTION(SettingsWriteError, g.SaveSettings());
+            QVERIFY_THROWS_EXCEPTION(SettingsWriteError, g.save());
             prompter.forget();
         }
         // The destructor's save fails too: shown once, never thrown.
@@ -165,22 +165,22 @@ private Q_SLOTS:
     void settingsFileInGbkIsReadAndRewrittenInUtf8_data()
     {
         QTest::addColumn<int>("program");
-        QTest::newRow("kestrow.ini") << int(TGlobal::Program::Main);
-        QTest::newRow("qmvcj.ini") << int(TGlobal::Program::Capture);
+        QTest::newRow("kestrow.ini") << int(ProgramSettings::Program::Main);
+        QTest::newRow("qmvcj.ini") << int(ProgramSettings::Program::Capture);
     }
     void settingsFileInGbkIsReadAndRewrittenInUtf8()
     {
         QFETCH(int, program);
         ScriptedPrompter prompter;
-        const auto which = TGlobal::Program(program);
+        const auto which = ProgramSettings::Program(program);
         const QString path =
-            m_home.filePath(which == TGlobal::Program::Main ? QStringLiteral("kestrow.ini")
-                                                            : QStringLiteral("qmvcj.ini"));
+            m_home.filePath(which == ProgramSettings::Program::Main ? QStringLiteral("kestrow.ini")
+                                                                    : QStringLiteral("qmvcj.ini"));
         writeBytes(path, gbkBytes(QStringLiteral(
                              "[Judge]\r\nstr_dcdp=我的老店\r\n"
                              "str_dcwl=申通09\r\nstr_myfhd=三等分高发货单批量打印\r\n")));
         {
-            TGlobal g(which);
+            ProgramSettings g(which);
             QCOMPARE(g.shopName(), QStringLiteral("我的老店"));
             QCOMPARE(g.defaultNoteStyle(), QStringLiteral("三等分高发货单批量打印"));
             g.setDefaultCourier(QStringLiteral("圆通"));
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(after.contains(QStringLiteral("str_dcdp=我的老店\r\n").toUtf8()));
         QVERIFY(after.contains(QStringLiteral("str_dcwl=圆通\r\n").toUtf8()));
         QVERIFY(after.contains(QStringLiteral("str_myfhd=三等分高发货单批量打印").toUtf8()));
-        TGlobal again(which);
+        ProgramSettings again(which);
         QCOMPARE(again.shopName(), QStringLiteral("我的老店"));
     }
 
@@ -202,13 +202,13 @@ private Q_SLOTS:
         const QByteArray bytes = "[Judge]\nstr_dcdp=\xCE\xD2\x81\x20\nstr_dcwl=X\n";
         writeBytes(path, bytes);
         {
-            TGlobal g;
+            ProgramSettings g;
             QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure).size(), 1);
             QVERIFY2(prompter.texts().first().contains(path), qPrintable(prompter.texts().first()));
-            QCOMPARE(g.shopName(), TGlobal::defaultShopName());
+            QCOMPARE(g.shopName(), ProgramSettings::defaultShopName());
             QCOMPARE(g.defaultCourier(), QStringLiteral("申通09"));
             g.setDefaultCourier(QStringLiteral("圆通"));
-            g.SaveSettings(); // a save during the run says nothing more
+            g.save(); // a save during the run says nothing more
         }
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(readBytes(path), bytes);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         const QString path = m_home.filePath(QStringLiteral("kestrow.ini"));
         {
-            TGlobal first;
+            ProgramSettings first;
         } // writes the defaults
         const QByteArray bytes = readBytes(path);
         const QFile::Permissions readOnly =
@@ -229,14 +229,14 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(path, readOnly));
         const QFile::Permissions mode = QFileInfo(path).permissions();
         {
-            TGlobal unchanged;
-            unchanged.SaveSettings();
+            ProgramSettings unchanged;
+            unchanged.save();
         }
         QVERIFY(prompter.shown.isEmpty());
         {
-            TGlobal g;
+            ProgramSettings g;
             g.setDefaultCourier(QStringLiteral("圆通"));
-            QVERIFY_THROWS_EXCEPTION(SettingsWriteError, g.SaveSettings());
+            QVERIFY_THROWS_EXCEPTION(SettingsWriteError, g.save());
             prompter.forget();
         }
         const QStringList failures = prompter.texts(ScriptedPrompter::Shown::Failure);
@@ -268,7 +268,7 @@ private Q_SLOTS:
         writeFile(path, QStringLiteral("[Judge]\nstr_jc=%1\nstr_cjys=%1\ncbdpxz=%1\nstr_dylx=%1\n")
                             .arg(stored));
         {
-            TGlobal g;
+            ProgramSettings g;
             QCOMPARE(g.warnsOfOtherAddress(), warns);
             QCOMPARE(g.stableCapture(), others);
             QCOMPARE(g.senderByOrderShop(), others);
@@ -292,5 +292,5 @@ private:
     QTemporaryDir m_home;
 };
 
-QTEST_GUILESS_MAIN(TestGlobal)
-#include "test_global.moc"
+QTEST_GUILESS_MAIN(TestProgramSettings)
+#include "test_programsettings.moc"

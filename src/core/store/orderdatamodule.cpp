@@ -1,34 +1,34 @@
-#include "dbhouse.h"
+#include "orderdatamodule.h"
 
 #include <QStringList>
 
 #include "connection.h"
 #include "orderdatabase.h"
 
-Tdbhouse::Tdbhouse(QObject *parent) : QObject(parent)
+OrderDataModule::OrderDataModule(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dbhouse"));
 
-    m_qalldd = makeDataSet(QStringLiteral("qalldd"));
+    m_orderList = makeDataSet(QStringLiteral("qalldd"));
     // The order list may hold millions of rows: it reads only what is shown.
-    m_qalldd->setPagedRows(true);
-    m_qmxdd = makeDataSet(QStringLiteral("qmxdd"));
-    m_ADOQuery2 = makeDataSet(QStringLiteral("ADOQuery2"));
-    m_qcpxx = makeDataSet(QStringLiteral("qcpxx"));
-    m_qmjxx = makeDataSet(QStringLiteral("qmjxx"));
+    m_orderList->setPagedRows(true);
+    m_mergeGroupRows = makeDataSet(QStringLiteral("qmxdd"));
+    m_pickLists = makeDataSet(QStringLiteral("ADOQuery2"));
+    m_productRecords = makeDataSet(QStringLiteral("qcpxx"));
+    m_senderRecords = makeDataSet(QStringLiteral("qmjxx"));
 
-    m_qalldd_s = makeSource(m_qalldd, this);
-    m_qmxdd_s = makeSource(m_qmxdd, this);
-    m_qcpxx_s = makeSource(m_qcpxx, this);
-    m_qmjxx_s = makeSource(m_qmjxx, this);
+    m_orderListSource = makeSource(m_orderList, this);
+    m_mergeGroupRowsSource = makeSource(m_mergeGroupRows, this);
+    m_productRecordsSource = makeSource(m_productRecords, this);
+    m_senderRecordsSource = makeSource(m_senderRecords, this);
 }
 
-Tdbhouse::~Tdbhouse()
+OrderDataModule::~OrderDataModule()
 {
     close();
 }
 
-DataSet *Tdbhouse::makeDataSet(const QString &name)
+DataSet *OrderDataModule::makeDataSet(const QString &name)
 {
     auto *dataSet = new DataSet(name, this);
     dataSet->setObjectName(name);
@@ -36,7 +36,7 @@ DataSet *Tdbhouse::makeDataSet(const QString &name)
     return dataSet;
 }
 
-void Tdbhouse::attach(DataSet *dataSet)
+void OrderDataModule::attach(DataSet *dataSet)
 {
     m_dataSets << dataSet;
     connect(dataSet, &QObject::destroyed, this, [this, dataSet] { m_dataSets.removeOne(dataSet); });
@@ -44,7 +44,7 @@ void Tdbhouse::attach(DataSet *dataSet)
         dataSet->setDatabase(m_connection);
 }
 
-DataSet *Tdbhouse::makeAttached(const QString &name, QObject *owner, const QString &sql)
+DataSet *OrderDataModule::makeAttached(const QString &name, QObject *owner, const QString &sql)
 {
     auto *dataSet = new DataSet(name, owner);
     dataSet->setObjectName(name);
@@ -54,14 +54,14 @@ DataSet *Tdbhouse::makeAttached(const QString &name, QObject *owner, const QStri
     return dataSet;
 }
 
-DataSetModel *Tdbhouse::makeSource(DataSet *dataSet, QObject *owner)
+DataSetModel *OrderDataModule::makeSource(DataSet *dataSet, QObject *owner)
 {
     auto *model = new DataSetModel(dataSet, owner);
     model->setObjectName(dataSet->name() + QStringLiteral("_s"));
     return model;
 }
 
-void Tdbhouse::open(const QString &programFolder)
+void OrderDataModule::open(const QString &programFolder)
 {
     close();
     m_connection = openOrderDatabase(programFolder);
@@ -70,7 +70,7 @@ void Tdbhouse::open(const QString &programFolder)
         dataSet->setDatabase(m_connection);
 }
 
-void Tdbhouse::close()
+void OrderDataModule::close()
 {
     if (!m_connection.isOpen())
         return;
@@ -84,14 +84,14 @@ void Tdbhouse::close()
     m_connection = Connection();
 }
 
-void Tdbhouse::reopen()
+void OrderDataModule::reopen()
 {
     const QString folder = m_programFolder;
     close();
     open(folder);
 }
 
-bool Tdbhouse::isOpen() const
+bool OrderDataModule::isOpen() const
 {
     return m_connection.isOpen();
 }

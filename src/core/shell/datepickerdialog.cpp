@@ -1,4 +1,4 @@
-#include "brdateform.h"
+#include "datepickerdialog.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
@@ -30,7 +30,7 @@ QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
-TBrDateForm::TBrDateForm(QWidget *parent) : QDialog(parent)
+DatePickerDialog::DatePickerDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("BrDateForm"));
     setWindowTitle(QStringLiteral("选择日期"));
@@ -85,66 +85,66 @@ TBrDateForm::TBrDateForm(QWidget *parent) : QDialog(parent)
     grid->addWidget(m_calendar, 1, 0);
     grid->addLayout(buttons, 0, 1, 2, 1);
 
-    connect(priorYear, &QPushButton::clicked, this, [this] { prioryearClick(); });
-    connect(nextYear, &QPushButton::clicked, this, [this] { nextyearClick(); });
-    connect(priorMonth, &QPushButton::clicked, this, [this] { PrevMonthBtnClick(); });
-    connect(nextMonth, &QPushButton::clicked, this, [this] { NextMonthBtnClick(); });
+    connect(priorYear, &QPushButton::clicked, this, [this] { showPreviousYear(); });
+    connect(nextYear, &QPushButton::clicked, this, [this] { showNextYear(); });
+    connect(priorMonth, &QPushButton::clicked, this, [this] { showPreviousMonth(); });
+    connect(nextMonth, &QPushButton::clicked, this, [this] { showNextMonth(); });
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this] { CalendarChange(); });
+    connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this] { showPickedDate(); });
     // Enter on the calendar and a double click on a day both arrive as activated.
     connect(m_calendar, &QCalendarWidget::activated, this, [this] { m_ok->click(); });
-    CalendarChange();
+    showPickedDate();
 }
 
-QDate TBrDateForm::GetDate() const
+QDate DatePickerDialog::pickedDate() const
 {
     return m_calendar->selectedDate();
 }
 
-void TBrDateForm::setDate(const QDate &date)
+void DatePickerDialog::setDate(const QDate &date)
 {
     m_calendar->setSelectedDate(date);
-    CalendarChange();
+    showPickedDate();
 }
 
-void TBrDateForm::prioryearClick()
+void DatePickerDialog::showPreviousYear()
 {
-    setDate(GetDate().addYears(-1));
+    setDate(pickedDate().addYears(-1));
 }
 
-void TBrDateForm::nextyearClick()
+void DatePickerDialog::showNextYear()
 {
-    setDate(GetDate().addYears(1));
+    setDate(pickedDate().addYears(1));
 }
 
-void TBrDateForm::PrevMonthBtnClick()
+void DatePickerDialog::showPreviousMonth()
 {
-    setDate(GetDate().addMonths(-1));
+    setDate(pickedDate().addMonths(-1));
 }
 
-void TBrDateForm::NextMonthBtnClick()
+void DatePickerDialog::showNextMonth()
 {
-    setDate(GetDate().addMonths(1));
+    setDate(pickedDate().addMonths(1));
 }
 
-void TBrDateForm::CalendarChange()
+void DatePickerDialog::showPickedDate()
 {
-    const QDate date = GetDate();
+    const QDate date = pickedDate();
     m_year->setText(QString::number(date.year()));
     m_month->setText(QString::number(date.month()));
     m_day->setText(QString::number(date.day()));
     m_calendar->setCurrentPage(date.year(), date.month());
 }
 
-void TBrDateForm::showEvent(QShowEvent *event)
+void DatePickerDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    CalendarChange();
+    showPickedDate();
     m_calendar->setFocus();
 }
 
-void TBrDateForm::keyPressEvent(QKeyEvent *event)
+void DatePickerDialog::keyPressEvent(QKeyEvent *event)
 {
     // Enter that reaches the window itself goes to the OK button rather than closing.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -154,12 +154,12 @@ void TBrDateForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-bool TBrDateForm::pickInto(QLineEdit *box, QWidget *owner)
+bool DatePickerDialog::pickInto(QLineEdit *box, QWidget *owner)
 {
-    TBrDateForm picker(owner);
+    DatePickerDialog picker(owner);
     if (picker.exec() != QDialog::Accepted)
         return false;
-    box->setText(picker.GetDate().toString(QStringLiteral("yyyy-MM-dd")));
+    box->setText(picker.pickedDate().toString(QStringLiteral("yyyy-MM-dd")));
     // The focus moves on to the next control that takes it by Tab.
     for (QWidget *next = box->nextInFocusChain(); next && next != box;
          next = next->nextInFocusChain()) {
