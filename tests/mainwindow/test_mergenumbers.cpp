@@ -269,6 +269,10 @@ void TestMergeNumbers::trees()
     insertOrder(m_db, QStringLiteral("cat"), day1, 0,
                 {{"kdmc", QStringLiteral("圆通速递")}, {"sfsf", QStringLiteral("")}});
     insertOrder(m_db, QStringLiteral("dan"), day1, 0);
+    // Latin names sort and count as one without regard to case, before the Chinese ones.
+    insertOrder(m_db, QStringLiteral("eve"), day1, 0, {{"kdmc", QStringLiteral("zto")}});
+    insertOrder(m_db, QStringLiteral("fay"), day1, 0, {{"kdmc", QStringLiteral("EMS")}});
+    insertOrder(m_db, QStringLiteral("gus"), day1, 0, {{"kdmc", QStringLiteral("ems")}});
     OrderRows::exec(m_db, QStringLiteral("delete from tb_fhrxxb"));
     OrderRows::exec(m_db, QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('小店')"));
     OrderRows::exec(m_db, QStringLiteral("insert into tb_fhrxxb (tbyhm) values ('')"));
@@ -276,7 +280,7 @@ void TestMergeNumbers::trees()
 
     const NavigatorTrees trees = MergeNumbers(m_db).loadTrees();
 
-    QCOMPARE(trees.couriers, (QStringList{"全部快递", "圆通速递", "申通E物流"}));
+    QCOMPARE(trees.couriers, (QStringList{"全部快递", "EMS", "zto", "圆通速递", "申通E物流"}));
     QCOMPARE(trees.provinces, (QStringList{"全部省份", "浙江省"}));
     QCOMPARE(trees.printing, (QStringList{"都未打印过的订单", "已打印未发货订单"}));
     QCOMPARE(trees.shops, (QStringList{"全部店铺", "大店", "小店"}));

@@ -21,6 +21,22 @@ QStringList distinctValues(const Connection &db, const QString &sql, const QStri
     return values;
 }
 
+// The distinct values of an indexed column of the order table but the empty one, in the
+// column's order:
+// a seek in the index from each value to the next, so a million orders cost no more than a few
+// values do (a plain select distinct reads every index entry).
+QStringList distinctIndexedValues(const Connection &db, const QString &column)
+{
+    return distinctValues(db,
+                          QStringLiteral("with recursive next(v) as (select (select min(%1) from "
+                                         "tb_ddb) union all select (select min(%1) from tb_ddb "
+                                         "where %1 > next.v) from next where next.v is not null) "
+                                         "select v from next where v is not null and v <> :%1 "
+                                         "collate nocase order by v collate nocase")
+                              .arg(column),
+                          column);
+}
+
 // Up to so many groups are numbered one update each; more go through a scratch table.
 constexpr qsizetype fewGroups = 16;
 
@@ -165,15 +181,9 @@ NavigatorTrees MergeNumbers::loadTrees() const
 {
     NavigatorTrees trees;
     trees.couriers << QStringLiteral("全部快递")
-                   << distinctValues(m_db,
-                                     QStringLiteral("select distinct kdmc from tb_ddb where "
-                                                    "kdmc<> :kdmc order by kdmc "),
-                                     QStringLiteral("kdmc"));
+                   << distinctIndexedValues(m_db, QStringLiteral("kdmc"));
     trees.provinces << QStringLiteral("全部省份")
-                    << distinctValues(m_db,
-                                      QStringLiteral("select distinct sfsf from tb_ddb where "
-                                                     "sfsf <> :sfsf  order by sfsf "),
-                                      QStringLiteral("sfsf"));
+                    << distinctIndexedValues(m_db, QStringLiteral("sfsf"));
     trees.printing << QStringLiteral("都未打印过的订单") << QStringLiteral("已打印未发货订单");
     trees.shops << QStringLiteral("全部店铺")
                 << distinctValues(m_db,
