@@ -76,4 +76,12 @@ bool compare(const std::string &path, const Runs &pathRuns, const std::string &f
     return true;
 }
 
+void compareToLimit(const std::string &path, const Runs &pathRuns, const std::string &floor,
+                    const Runs &floorRuns, double limitMs)
+{
+    compare(path, pathRuns, floor, floorRuns);
+    std::printf("  worst %.0f ms (goal: at most %.0f ms)%s\n", pathRuns.worst(), limitMs,
+                pathRuns.worst() > limitMs ? "  -- above the goal" : "");
+}
+
 } // namespace BenchFigures

@@ -32,6 +32,11 @@ double now();
 bool compare(const std::string &path, const Runs &pathRuns, const std::string &floor,
              const Runs &floorRuns, double goal = 0);
 
+// As compare, with an upper limit in milliseconds instead of a ratio: the path's worst run is
+// held against it, as a stall or a wait the seller must never see longer.
+void compareToLimit(const std::string &path, const Runs &pathRuns, const std::string &floor,
+                    const Runs &floorRuns, double limitMs);
+
 // A path without a floor of its own (a part of a path compared elsewhere).
 void print(const std::string &what, const Runs &runs);
 

@@ -15,6 +15,7 @@ namespace {
 
 const char *const variable = "KESTROW_REPORT_LIST_SHOWN";
 const char *const stallsVariable = "KESTROW_REPORT_STALLS";
+constexpr double noteStallMs = 50;
 constexpr int tickMs = 5;
 
 } // namespace
@@ -74,7 +75,13 @@ void StartupReport::report()
 void StartupReport::tick()
 {
     const double now = ProcessFigures::msecsSinceStart();
-    m_longestStallMs = std::max(m_longestStallMs, now - m_lastTickMs - tickMs);
+    const double stall = now - m_lastTickMs - tickMs;
+    m_longestStallMs = std::max(m_longestStallMs, stall);
+    // Each long one on a line of its own, for finding what held the window there.
+    if (stall >= noteStallMs) {
+        std::printf("stall %.0f ms ending at %.0f ms\n", stall, now);
+        std::fflush(stdout);
+    }
     m_lastTickMs = now;
     if (now < m_watchUntilMs)
         return;

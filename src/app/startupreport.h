@@ -14,7 +14,8 @@ class QWidget;
 // With KESTROW_REPORT_STALLS=<ms> as well, it goes on watching until <ms> after the start:
 // a timer every 5 ms records how late it fires, and the program writes "longest stall <ms> ms
 // after the list was shown, list, count and footers last in after <ms> ms, resident <kB> kB
-// at <ms> ms" before it ends (with "quit"). Without the variables nothing is watched.
+// at <ms> ms" before it ends (with "quit"), and before that "stall <ms> ms ending at <ms> ms"
+// for each stall of 50 ms or more. Without the variables nothing is watched.
 class StartupReport : public QObject {
 public:
     // Watches the list's viewport, and the list's rows and sums, when the environment asks.
