@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include "databaseerror.h"
 #include "datasetcolumns.h"
@@ -17,7 +19,6 @@
 #include "rowstore.h"
 #include "rowwriteback.h"
 #include "schemacatalogue.h"
-#include "sqlstatement.h"
 
 // The statement and its fields are shared with the row store, which holds the rows; the
 // cursor, the edit buffer, the master link and the signals are the data set's own.
@@ -290,8 +291,15 @@ void DataSet::Private::loadRows()
     if (pagedWanted && !filter && !master) {
         clearRows();
         store = &keyedRows;
-        if (keyedRows.load(0))
-            return;
+        try {
+            if (keyedRows.load(0))
+                return;
+        } catch (...) {
+            // A statement that failed before its page statement was made is held by no page.
+            if (!keyedRows.hasPageStatement())
+                store = &memoryRows;
+            throw;
+        }
         expectedRows = 0;
     }
     clearRows();

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <QByteArray>
 #include <QRegularExpression>
 #include <QTimer>
 

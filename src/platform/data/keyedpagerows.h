@@ -26,6 +26,8 @@ public:
     void clear() override;
     // False without an iid to find rows by.
     bool load(int expectedRows) override;
+    // The rows are read by page from here on in load.
+    bool hasPageStatement() const { return m_pageStatement != nullptr; }
 
     int rowCount() const override { return int(m_keys.size()); }
     int rawRowCount() const override { return rowCount(); }
