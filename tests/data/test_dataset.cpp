@@ -835,6 +835,41 @@ private Q_SLOTS:
         QCOMPARE(declared.fieldKind(1), FieldKind::Double);
     }
 
+    // Rows go by page only where they can be found again by iid and need no predicate or
+    // master; a data set moves between the two ways as those change, its rows kept.
+    void waysOfHoldingRows()
+    {
+        DataSet ds;
+        openOrders(ds);
+        QCOMPARE(ds.isPaged(), m_paged);
+        ds.setSql(QStringLiteral("select ddh, tbyhm from tb_ddb order by ddh"));
+        ds.open();
+        QVERIFY(!ds.isPaged()); // no iid
+        QCOMPARE(walk(ds), (QStringList{"A1", "A2", "A3", "A4", "A5"}));
+        ds.setSql(QStringLiteral("select * from no_such_table"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.open());
+        QVERIFY(!ds.isOpen());
+        QVERIFY(!ds.isPaged());
+        QCOMPARE(ds.rowCount(), 0);
+
+        DataSet master;
+        use(master);
+        master.setSql(QStringLiteral("select * from tb_khb order by iid"));
+        master.open();
+        DataSet detail;
+        use(detail);
+        detail.setSql(QStringLiteral("select * from tb_mxb order by iid"));
+        detail.open();
+        QCOMPARE(detail.isPaged(), m_paged);
+        detail.last();
+        detail.setMaster(&master, {QStringLiteral("tbyhm"), QStringLiteral("rq")});
+        QVERIFY(!detail.isPaged());
+        QCOMPARE(walk(detail, QStringLiteral("cpmc")), (QStringList{"a", "b"}));
+        detail.setMaster(nullptr, {});
+        QCOMPARE(detail.isPaged(), m_paged);
+        QCOMPARE(walk(detail, QStringLiteral("cpmc")), (QStringList{"a", "b", "c", "d"}));
+    }
+
     void statementsThatCannotBeWrittenBack()
     {
         DataSet ds;

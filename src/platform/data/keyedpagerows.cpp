@@ -1,0 +1,979 @@
+#include "keyedpagerows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include "collation.h"
+#include "databaseerror.h"
+#include "handlerguard.h"
+#include "intervals.h"
+#include "pagedrowreader.h"
+#include "sqlstatement.h"
+
+void KeyedPageRows::RunningSums::start(std::vector<int> summed)
+{
+    fields = std::move(summed);
+    units.assign(fields.size(), 0);
+    whole.assign(fields.size(), 0);
+    reals.assign(fields.size(), 0);
+    valid = true;
+}
+
+void KeyedPageRows::RunningSums::add(sqlite3_stmt *handle, int firstColumn)
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int column = firstColumn + int(i);
+        if (sqlite3_column_type(handle, column) == SQLITE_NULL)
+            continue;
+        const double value = sqlite3_column_double(handle, column);
+        units[i] += std::llround(value * 10000.0);
+        whole[i] += std::llround(value);
+        reals[i] += value;
+    }
+}
+
+// Keys taken once: a bit a key up to 64 million (a million take 125 kB), a set beyond.
+class KeyedPageRows::KeysTaken {
+public:
+    // False when the key was taken before.
+    bool take(qint64 key)
+    {
+        if (key >= 0 && key < bitLimit) {
+            if (size_t(key) >= m_bits.size())
+                m_bits.resize(std::max(size_t(key) + 1, m_bits.size() * 2));
+            if (m_bits[size_t(key)])
+                return false;
+            m_bits[size_t(key)] = true;
+            return true;
+        }
+        if (m_others.contains(key))
+            return false;
+        m_others.insert(key);
+        return true;
+    }
+
+private:
+    static constexpr qint64 bitLimit = qint64(1) << 26; // 8 MB of bits at most
+    std::vector<bool> m_bits;
+    QSet<qint64> m_others;
+};
+
+namespace {
+
+// collationkey(text): the sort key of TextCollation as a blob, so that SQLite sorts texts
+// exactly as the rows in memory are sorted. Most list columns repeat a few texts: their keys
+// are kept.
+void collationKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    thread_local TextCollation collation;
+    thread_local QHash<QString, QByteArray> made;
+    QString text;
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        const auto *chars = static_cast<const QChar *>(sqlite3_value_text16(argv[0]));
+        text = QString(chars, sqlite3_value_bytes16(argv[0]) / 2);
+    }
+    auto it = made.constFind(text);
+    if (it == made.constEnd()) {
+        if (made.size() > 200000)
+            made.clear();
+        it = made.insert(text, collation.key(text));
+    }
+    sqlite3_result_blob(context, it->constData(), int(it->size()), SQLITE_TRANSIENT);
+}
+
+void registerCollationKey(const Connection &db)
+{
+    static QSet<quint64> registered;
+    if (registered.contains(db.id()))
+        return;
+    const int rc = sqlite3_create_function_v2(db.handle(), "collationkey", 1,
+                                              SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                              &collationKeyFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DatabaseError::fromResultCode(rc, QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    registered.insert(db.id());
+}
+
+} // namespace
+
+KeyedPageRows::KeyedPageRows(Owner &owner, const RowQuery &query, RowFields &fields)
+    : RowStore(owner, query, fields)
+{
+}
+
+KeyedPageRows::~KeyedPageRows() = default;
+
+void KeyedPageRows::clear()
+{
+    stopRest();
+    m_listOrder.clear();
+    m_sumsWanted = false;
+    m_sumsFailed = false;
+    m_keys.clear();
+    m_slotOfKey.clear();
+    m_keyOfSlot.clear();
+    m_pageStatement.reset();
+    clearTotals();
+}
+
+bool KeyedPageRows::load(int)
+{
+    const QString text = m_query.sql();
+    {
+        // Prepared only, for the fields: nothing is read yet.
+        SqlStatement statement(m_query.db, text);
+        m_fields.describe(m_query, statement, text);
+    }
+    if (m_fields.idField < 0 || m_fields.columns[m_fields.idField].storage != DataColumn::Ints) {
+        // Without an iid there is nothing to find rows by: they are all read into memory.
+        return false;
+    }
+    bool fromTable = true;
+    for (const DataColumn &column : m_fields.columns)
+        fromTable = fromTable && !column.fromExpression && !column.origin.isEmpty();
+    QStringList slots;
+    for (int i = 0; i < pageRows; ++i)
+        slots << QStringLiteral(":pagekey%1").arg(i);
+    const QString keyList =
+        QLatin1String(" in (") + slots.join(QLatin1Char(',')) + QLatin1Char(')');
+    QString pageSql;
+    if (fromTable) {
+        QStringList names;
+        for (const DataColumn &column : m_fields.columns)
+            names << quoted(column.origin);
+        pageSql = QLatin1String("select ") + names.join(QLatin1Char(',')) +
+                  QLatin1String(" from ") + quoted(m_fields.table) + QLatin1String(" where ") +
+                  quoted(m_fields.columns[m_fields.idField].origin) + keyList;
+    } else {
+        pageSql = QLatin1String("select * from (\n") + text + QLatin1String("\n) where ") +
+                  quoted(m_fields.columns[m_fields.idField].name) + keyList;
+    }
+    m_pageStatement =
+        std::make_unique<SqlStatement>(m_query.db, pageSql, SqlStatement::Use::Reused);
+    m_pageNeedsParams = !fromTable;
+    m_kindsSettled = false;
+    parseListOrder();
+    rebuild();
+    if (!m_keys.empty())
+        loadPage(0);
+    return true;
+}
+
+int KeyedPageRows::slotOf(int row) const
+{
+    const auto it = m_slotOfKey.constFind(m_keys[row]);
+    if (it != m_slotOfKey.constEnd())
+        return it.value();
+    // Reading a page changes only the cache, which value() and the other const calls fill as
+    // they go.
+    auto *self = const_cast<KeyedPageRows *>(this);
+    self->loadPage(row);
+    return m_slotOfKey.value(m_keys[row]);
+}
+
+int KeyedPageRows::rowOfRaw(int raw) const
+{
+    if (raw < 0 || raw >= int(m_keyOfSlot.size()))
+        return -1;
+    const auto it = std::find(m_keys.begin(), m_keys.end(), m_keyOfSlot[raw]);
+    return it == m_keys.end() ? -1 : int(it - m_keys.begin());
+}
+
+QVariant KeyedPageRows::idAt(int row) const
+{
+    if (row < 0 || m_fields.idField < 0)
+        return {};
+    return m_keys[row] >= 0 ? QVariant(m_keys[row]) : QVariant();
+}
+
+int KeyedPageRows::rowOfId(const QVariant &id) const
+{
+    if (id.isNull() || m_fields.idField < 0)
+        return -1;
+    const qint64 key = id.toLongLong();
+    const auto it = std::find(m_keys.begin(), m_keys.end(), key);
+    return it == m_keys.end() ? -1 : int(it - m_keys.begin());
+}
+
+int KeyedPageRows::findId(const QVariant &id)
+{
+    int row = rowOfId(id);
+    if (row < 0 && m_keysPending && !id.isNull())
+        row = readUntilKey(id.toLongLong());
+    return row;
+}
+
+void KeyedPageRows::rebuild()
+{
+    clearTotals();
+    // A title-click sort reads its keys whole: it is a sort of every row anyway.
+    if (!beginKeys())
+        loadKeys(m_query.sortFields.isEmpty() ? pageRows : 0);
+}
+
+void KeyedPageRows::clearTotals() const
+{
+    m_totals.clear();
+    m_allTotalsRead = false;
+}
+
+std::vector<int> KeyedPageRows::missingSums() const
+{
+    std::vector<int> missing;
+    for (int field = 0; field < int(m_fields.columns.size()); ++field) {
+        const DataColumn &column = m_fields.columns[field];
+        if (m_summedFields.contains(column.name.toLower()) && column.kind != FieldKind::Text &&
+            column.kind != FieldKind::Date &&
+            !m_totals.contains(qMakePair(field, int(DataSet::Total::Units))))
+            missing.push_back(field);
+    }
+    return missing;
+}
+
+// Sums read before a row changed are no sums of the rows now.
+void KeyedPageRows::rowsChanged()
+{
+    ++m_rowEdits;
+    m_sumsFailed = false;
+    clearTotals();
+}
+
+void KeyedPageRows::stopRest()
+{
+    m_keysPending = false;
+    m_restScan.reset();
+    m_sumScan.reset();
+    m_keysRead.reset();
+    if (m_restTimer)
+        m_restTimer->stop();
+}
+
+// Starts the timer that reads the rest of the keys, then the sums asked for, a slice at each
+// turn of the event loop. Starting it runs no SQL, so const readers may.
+void KeyedPageRows::scheduleRest() const
+{
+    if (!m_restTimer) {
+        auto *self = const_cast<KeyedPageRows *>(this);
+        m_restTimer = std::make_unique<QTimer>();
+        m_restTimer->setSingleShot(true);
+        m_restTimer->setInterval(0);
+        QObject::connect(m_restTimer.get(), &QTimer::timeout, m_restTimer.get(),
+                         [self] { self->readSliceFromTimer(); });
+    }
+    if (!m_restTimer->isActive())
+        m_restTimer->start();
+}
+
+void KeyedPageRows::readSliceFromTimer()
+{
+    if (m_keysPending) {
+        try {
+            if (m_restScan)
+                readSlice(Intervals::current().listSlice, true);
+            else
+                readRest();
+        } catch (...) {
+            // The keys stay pending: the next call that needs them reads them again.
+            reportFailure(std::current_exception());
+            return;
+        }
+    } else if (m_sumsWanted && !m_sumsFailed) {
+        try {
+            readSumSlice();
+        } catch (...) {
+            // Sums are shown blank; an edit or a read of the rows asks again.
+            m_sumScan.reset();
+            m_sumsWanted = false;
+            m_sumsFailed = true;
+            reportFailure(std::current_exception());
+            return;
+        }
+    }
+    if (m_keysPending || (m_sumsWanted && !m_sumsFailed))
+        m_restTimer->start();
+}
+
+// Reads the rest of the keys now; the views hear of them as appended rows.
+void KeyedPageRows::fetchAll()
+{
+    while (m_keysPending) {
+        if (m_restScan)
+            readSlice(-1, true);
+        else
+            readRest();
+    }
+}
+
+// For an edit or delete of the current row while the rest is read in one go: that read may
+// show the list anew, and a row gone meanwhile must not pass its place to another.
+void KeyedPageRows::awaitCurrentRow()
+{
+    if (!m_keysPending || m_restScan)
+        return;
+    const QVariant id = idAt(m_owner.currentRow());
+    readRest();
+    if (idAt(m_owner.currentRow()) != id)
+        throw DatabaseError(QStringLiteral("The row is no longer in the data set \"%1\".")
+                                .arg(m_owner.dataSetName()),
+                            m_query.sql());
+}
+
+// The rows that sums add up, for readTotals(). Rows of the update table are summed by key,
+// so the statement's own order is not sorted again with every column.
+KeyedPageRows::BoundSql KeyedPageRows::sumSource() const
+{
+    if (!m_pageNeedsParams && !m_keysPending && listsWholeTable()) {
+        // Every row of the table: its sums come from an index that holds the fields, if any.
+        return {quoted(m_fields.table), {}};
+    }
+    if (!m_pageNeedsParams) {
+        const QString id = quoted(m_fields.columns[m_fields.idField].name);
+        return {quoted(m_fields.table) + QLatin1String(" where ") +
+                    quoted(m_fields.columns[m_fields.idField].origin) +
+                    QLatin1String(" in (select ") + id + QLatin1String(" from ") +
+                    m_query.keySource() + QLatin1Char(')'),
+                m_query.keySourceValues()};
+    }
+    return {m_query.keySource(), m_query.keySourceValues()};
+}
+
+void KeyedPageRows::loadKeys(int limit)
+{
+    // The fields summed with the keys; a view asks for the same sums after every read.
+    const bool byTableKey = !m_query.sortFields.isEmpty() && !m_pageNeedsParams;
+    std::vector<int> summed;
+    QString summedColumns;
+    for (int field = 0; field < int(m_fields.columns.size()); ++field) {
+        const DataColumn &column = m_fields.columns[field];
+        if (!m_summedFields.contains(column.name.toLower()) || column.kind == FieldKind::Text ||
+            column.kind == FieldKind::Date || (byTableKey && column.origin.isEmpty()))
+            continue;
+        summed.push_back(field);
+        summedColumns += QLatin1Char(',') + quoted(byTableKey ? column.origin : column.name);
+    }
+    QString text = QLatin1String("select ") + quoted(m_fields.columns[m_fields.idField].name) +
+                   (byTableKey ? QString() : summedColumns) + QLatin1String(" from ") +
+                   m_query.keySource();
+    if (byTableKey) {
+        // SQLite would sort the statement's whole rows under a second order by: the update
+        // table's rows are found by key instead, and only the sort fields and keys sorted.
+        text = QLatin1String("select ") + quoted(m_fields.columns[m_fields.idField].origin) +
+               QLatin1String(" as ") + quoted(m_fields.columns[m_fields.idField].name) +
+               summedColumns + QLatin1String(" from ") + quoted(m_fields.table) +
+               QLatin1String(" where ") + quoted(m_fields.columns[m_fields.idField].origin) +
+               QLatin1String(" in (") + text + QLatin1Char(')');
+    }
+    if (!m_query.sortFields.isEmpty()) {
+        QStringList terms;
+        for (const auto &[name, direction] : m_query.sortFields) {
+            const DataColumn &column = m_fields.columns[m_owner.requireField(name)];
+            const bool isText =
+                column.storage == DataColumn::Strings ||
+                (column.storage == DataColumn::Variants && column.kind == FieldKind::Text);
+            const QString named = quoted(m_pageNeedsParams ? column.name : column.origin);
+            QString term =
+                isText ? QString(QLatin1String("collationkey(") + named + QLatin1Char(')')) : named;
+            if (direction == Qt::DescendingOrder)
+                term += QLatin1String(" desc");
+            terms << term;
+        }
+        terms << quoted(m_pageNeedsParams ? m_fields.columns[m_fields.idField].name
+                                          : m_fields.columns[m_fields.idField].origin);
+        registerCollationKey(m_query.db);
+        text += QLatin1String(" order by ") + terms.join(QLatin1Char(','));
+    }
+    if (limit > 0)
+        text += QLatin1String(" limit ") + QString::number(limit + 1);
+    SqlStatement statement(m_query.db, text);
+    statement.bindAll(m_query.keySourceValues());
+    std::vector<qint64> read;
+    read.reserve(m_keys.size());
+    // Summed as readTotals() sums in SQL: amounts in ten-thousandths, whole numbers rounded.
+    std::vector<qint64> units(summed.size()), whole(summed.size());
+    std::vector<double> reals(summed.size());
+    sqlite3_stmt *handle = statement.handle();
+    while (statement.step()) {
+        read.push_back(sqlite3_column_int64(handle, 0));
+        for (size_t i = 0; i < summed.size(); ++i) {
+            if (sqlite3_column_type(handle, int(i) + 1) == SQLITE_NULL)
+                continue;
+            const double value = sqlite3_column_double(handle, int(i) + 1);
+            units[i] += std::llround(value * 10000.0);
+            whole[i] += std::llround(value);
+            reals[i] += value;
+        }
+    }
+    // Sums over a first page are no sums of the list.
+    const bool more = limit > 0 && int(read.size()) > limit;
+    if (more)
+        read.resize(size_t(limit));
+    m_keys = std::move(read);
+    clearTotals();
+    for (size_t i = 0; i < summed.size() && !more; ++i) {
+        m_totals.insert(qMakePair(summed[i], int(DataSet::Total::Units)), QVariant(units[i]));
+        m_totals.insert(qMakePair(summed[i], int(DataSet::Total::Whole)), QVariant(whole[i]));
+        m_totals.insert(qMakePair(summed[i], int(DataSet::Total::Real)), QVariant(reals[i]));
+    }
+    // An appended row not yet posted stays at the end.
+    for (const auto &[key, slot] : m_slotOfKey.asKeyValueRange()) {
+        Q_UNUSED(slot)
+        if (key < 0)
+            m_keys.push_back(key);
+    }
+    if (more) {
+        m_keysPending = true;
+        scheduleRest();
+    } else {
+        stopRest();
+    }
+}
+
+void KeyedPageRows::readRest()
+{
+    if (!m_keysPending)
+        return;
+    readRestInOneGo();
+    if (m_keysPending)
+        return;
+    if (!m_owner.viewsQuiet())
+        m_owner.emitAllRowsRead();
+    if (!missingSums().empty())
+        startSums();
+}
+
+// Without an order to go on along: the keys whole, then those after the first page appended,
+// or the list shown anew when the rows changed in between.
+void KeyedPageRows::readRestInOneGo()
+{
+    if (m_restTimer)
+        m_restTimer->stop();
+    const QVariant id = idAt(m_owner.currentRow());
+    std::vector<qint64> shown = m_keys;
+    loadKeys(); // throws with the first page kept and still pending
+    std::vector<qint64> all = std::move(m_keys);
+    m_keys = std::move(shown);
+    if (all.size() >= m_keys.size() && std::equal(m_keys.begin(), m_keys.end(), all.begin())) {
+        const int first = int(m_keys.size());
+        const int last = int(all.size()) - 1;
+        if (last < first) {
+            m_keys = std::move(all);
+            return;
+        }
+        if (!m_owner.viewsQuiet())
+            m_owner.emitAboutToAppendRows(first, last);
+        m_keys = std::move(all);
+        if (!m_owner.viewsQuiet())
+            m_owner.emitRowsAppended();
+        return;
+    }
+    // The rows changed since the first page was read: the list is shown anew, keeping the
+    // current row by iid.
+    m_owner.rowsReplaced(id, [&] { m_keys = std::move(all); });
+}
+
+// The statement's closing "order by" when it names fields of the data set, the iid last.
+void KeyedPageRows::parseListOrder()
+{
+    m_listOrder.clear();
+    static const QRegularExpression closing(
+        QStringLiteral("\\border\\s+by\\s+([\\w\\s,\"]+?)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression termPattern(QStringLiteral("^\"?(\\w+)\"?(?:\\s+(asc|desc))?$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = closing.match(m_query.sql());
+    if (!match.hasMatch() || m_fields.idField < 0)
+        return;
+    std::vector<KeysetScan::Term> terms;
+    bool endsWithKey = false;
+    for (const QString &part : match.captured(1).split(QLatin1Char(','))) {
+        const QRegularExpressionMatch term = termPattern.match(part.trimmed());
+        const int index = term.hasMatch() ? m_fields.field(term.captured(1)) : -1;
+        if (index < 0 ||
+            m_fields.columns[index].name.compare(term.captured(1), Qt::CaseInsensitive) != 0)
+            return; // an expression, or a column the statement does not list
+        const bool descending =
+            term.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+        terms.push_back({m_fields.columns[index].name, descending});
+        endsWithKey = index == m_fields.idField && !descending;
+    }
+    if (!endsWithKey)
+        terms.push_back({m_fields.columns[m_fields.idField].name, false});
+    m_listOrder = std::move(terms);
+}
+
+// Reads the first page along the list's order and leaves the rest to slices; false when the
+// list is sorted by a title click or has no order to go on along.
+bool KeyedPageRows::beginKeys()
+{
+    stopRest();
+    if (m_listOrder.empty() || !m_query.sortFields.isEmpty())
+        return false;
+    std::vector<int> summed;
+    QStringList summedNames;
+    for (int field = 0; field < int(m_fields.columns.size()); ++field) {
+        const DataColumn &column = m_fields.columns[field];
+        if (m_summedFields.contains(column.name.toLower()) && column.kind != FieldKind::Text &&
+            column.kind != FieldKind::Date) {
+            summed.push_back(field);
+            summedNames << column.name;
+        }
+    }
+    auto scan = std::make_unique<KeysetScan>(
+        m_query.db, QLatin1String("(\n") + m_query.sql() + QLatin1String("\n)"), m_query.sqlFilter,
+        m_query.keySourceValues(), m_listOrder, summedNames);
+    if (scan->sortsEachSlice())
+        return false;
+    clearTotals();
+    m_restSums.start(summed);
+    m_editsAtScanStart = m_rowEdits;
+    const int keyColumn = scan->orderColumns() - 1;
+    const int sumColumn = scan->orderColumns();
+    std::vector<qint64> read;
+    read.reserve(pageRows);
+    scan->read(pageRows, -1, [&](sqlite3_stmt *handle) {
+        read.push_back(sqlite3_column_int64(handle, keyColumn));
+        m_restSums.add(handle, sumColumn);
+    });
+    m_keys = std::move(read);
+    // An appended row not yet posted stays at the end.
+    for (const auto &[key, slot] : m_slotOfKey.asKeyValueRange()) {
+        Q_UNUSED(slot)
+        if (key < 0)
+            m_keys.push_back(key);
+    }
+    m_restScan = std::move(scan);
+    m_changesSeen = databaseChanges();
+    m_keysPending = true;
+    if (m_restScan->atEnd())
+        finishKeys();
+    else
+        scheduleRest();
+    return true;
+}
+
+std::pair<qint64, qint64> KeyedPageRows::databaseChanges() const
+{
+    // data_version moves with other connections' commits, total_changes with this one's.
+    SqlStatement version(m_query.db, QStringLiteral("pragma data_version"));
+    const qint64 others = version.step() ? sqlite3_column_int64(version.handle(), 0) : 0;
+    return {others, sqlite3_total_changes64(m_query.db.handle())};
+}
+
+void KeyedPageRows::readSlice(qint64 budgetMs, bool announce)
+{
+    if (!m_keysPending || !m_restScan)
+        return;
+    const std::pair<qint64, qint64> changes = databaseChanges();
+    if (changes != m_changesSeen) {
+        // A row whose order changed may come again: from now on each key is taken once.
+        m_restSums.valid = false;
+        if (!m_keysRead) {
+            m_keysRead = std::make_unique<KeysTaken>();
+            for (qint64 key : m_keys)
+                m_keysRead->take(key);
+        }
+    }
+    const int keyColumn = m_restScan->orderColumns() - 1;
+    const int sumColumn = m_restScan->orderColumns();
+    std::vector<qint64> read;
+    try {
+        m_restScan->read(0, budgetMs, [&](sqlite3_stmt *handle) {
+            const qint64 key = sqlite3_column_int64(handle, keyColumn);
+            if (m_keysRead && !m_keysRead->take(key))
+                return;
+            read.push_back(key);
+            m_restSums.add(handle, sumColumn);
+        });
+    } catch (...) {
+        // The scan goes on after the last key it read: keep those.
+        m_restSums.valid = false;
+        appendKeys(read, announce);
+        throw;
+    }
+    m_changesSeen = databaseChanges();
+    appendKeys(read, announce);
+    if (m_restScan && m_restScan->atEnd())
+        finishKeys();
+}
+
+void KeyedPageRows::appendKeys(std::vector<qint64> &read, bool announce)
+{
+    if (read.empty())
+        return;
+    // Before an appended row not yet posted, which stays at the end.
+    auto at = m_keys.end();
+    while (at != m_keys.begin() && *(at - 1) < 0)
+        --at;
+    const int first = int(at - m_keys.begin());
+    const int last = first + int(read.size()) - 1;
+    const bool tell = announce && !m_owner.viewsQuiet();
+    if (tell)
+        m_owner.emitAboutToAppendRows(first, last);
+    m_keys.insert(at, read.begin(), read.end());
+    const int current = m_owner.currentRow();
+    if (current >= first && first < int(m_keys.size()) - int(read.size()))
+        m_owner.setCurrentRowSilently(current + int(read.size()));
+    if (tell)
+        m_owner.emitRowsAppended();
+}
+
+void KeyedPageRows::finishKeys()
+{
+    if (m_restSums.valid && m_editsAtScanStart == m_rowEdits) {
+        for (size_t i = 0; i < m_restSums.fields.size(); ++i) {
+            const int field = m_restSums.fields[i];
+            m_totals.insert(qMakePair(field, int(DataSet::Total::Units)),
+                            QVariant(m_restSums.units[i]));
+            m_totals.insert(qMakePair(field, int(DataSet::Total::Whole)),
+                            QVariant(m_restSums.whole[i]));
+            m_totals.insert(qMakePair(field, int(DataSet::Total::Real)),
+                            QVariant(m_restSums.reals[i]));
+        }
+    }
+    m_keysPending = false;
+    m_restScan.reset();
+    m_keysRead.reset();
+    if (!m_owner.viewsQuiet())
+        m_owner.emitAllRowsRead();
+    if (!missingSums().empty())
+        startSums();
+}
+
+int KeyedPageRows::readUntilKey(qint64 key)
+{
+    while (m_keysPending) {
+        const int from = int(m_keys.size());
+        if (m_restScan)
+            readSlice(Intervals::current().listSlice, false);
+        else
+            readRest();
+        const auto found =
+            std::find(m_keys.begin() + std::min<qint64>(from, m_keys.size()), m_keys.end(), key);
+        if (found != m_keys.end())
+            return int(found - m_keys.begin());
+    }
+    return rowOfId(QVariant(key));
+}
+
+// Asks for the missing sums; the timer reads them. No SQL here, so const readers may call it.
+void KeyedPageRows::startSums() const
+{
+    if (m_sumsFailed || missingSums().empty())
+        return;
+    m_sumsWanted = true;
+    scheduleRest();
+}
+
+void KeyedPageRows::readSumSlice()
+{
+    const std::vector<int> missing = missingSums();
+    if (missing.empty()) {
+        m_sumScan.reset();
+        m_sumsWanted = false;
+        return;
+    }
+    if (m_sumScan && (m_scanSums.fields != missing || m_editsAtSumStart != m_rowEdits))
+        m_sumScan.reset(); // other fields are wanted now, or the rows changed
+    if (!m_sumScan) {
+        QStringList names;
+        for (int field : missing)
+            names << m_fields.columns[field].name;
+        const QString from = QLatin1String("(\n") + m_query.sql() + QLatin1String("\n)");
+        // Along the list's order where an index gives it, else by iid; a scan that would
+        // sort or group for every slice reads in one go.
+        std::vector<KeysetScan::Term> order = m_listOrder;
+        if (order.empty())
+            order.push_back({m_fields.columns[m_fields.idField].name, false});
+        m_sumScan = std::make_unique<KeysetScan>(m_query.db, from, m_query.sqlFilter,
+                                                 m_query.keySourceValues(), order, names);
+        m_sumBudget = m_sumScan->sortsEachSlice() ? -1 : Intervals::current().listSlice;
+        m_scanSums.start(missing);
+        m_editsAtSumStart = m_rowEdits;
+    }
+    const int sumColumn = m_sumScan->orderColumns();
+    m_sumScan->read(0, m_sumBudget,
+                    [&](sqlite3_stmt *handle) { m_scanSums.add(handle, sumColumn); });
+    if (!m_sumScan->atEnd())
+        return;
+    m_sumScan.reset();
+    m_sumsWanted = false;
+    if (m_editsAtSumStart != m_rowEdits) {
+        startSums();
+        return;
+    }
+    for (size_t i = 0; i < m_scanSums.fields.size(); ++i) {
+        const int field = m_scanSums.fields[i];
+        m_totals.insert(qMakePair(field, int(DataSet::Total::Units)),
+                        QVariant(m_scanSums.units[i]));
+        m_totals.insert(qMakePair(field, int(DataSet::Total::Whole)),
+                        QVariant(m_scanSums.whole[i]));
+        m_totals.insert(qMakePair(field, int(DataSet::Total::Real)), QVariant(m_scanSums.reals[i]));
+    }
+    if (!m_owner.viewsQuiet())
+        m_owner.emitTotalsRead();
+    startSums(); // fields asked for meanwhile
+}
+
+// True when the keys name every row of the update table.
+bool KeyedPageRows::listsWholeTable() const
+{
+    SqlStatement count(m_query.db, QLatin1String("select count(*) from ") + quoted(m_fields.table));
+    if (!count.step())
+        return false;
+    const qint64 tableRows = sqlite3_column_int64(count.handle(), 0);
+    qint64 stored = 0;
+    qint64 largest = 0;
+    for (qint64 key : m_keys) {
+        if (key >= 0) {
+            ++stored;
+            largest = std::max(largest, key);
+        }
+    }
+    if (stored < tableRows)
+        return false; // fewer keys than rows: most lists stop here
+    // As many different keys as rows; a bit per key where the keys are dense, else a sort.
+    qint64 different = 0;
+    if (largest <= 8 * stored + 1024) {
+        std::vector<bool> seen(size_t(largest) + 1);
+        for (qint64 key : m_keys) {
+            if (key >= 0 && !seen[size_t(key)]) {
+                seen[size_t(key)] = true;
+                ++different;
+            }
+        }
+    } else {
+        std::vector<qint64> sorted;
+        sorted.reserve(size_t(stored));
+        std::copy_if(m_keys.begin(), m_keys.end(), std::back_inserter(sorted),
+                     [](qint64 key) { return key >= 0; });
+        std::sort(sorted.begin(), sorted.end());
+        different = std::unique(sorted.begin(), sorted.end()) - sorted.begin();
+    }
+    return different == tableRows;
+}
+
+void KeyedPageRows::dropCache()
+{
+    for (DataColumn &column : m_fields.columns)
+        column.clearValues();
+    m_fields.rawCount = 0;
+    m_slotOfKey.clear();
+    m_keyOfSlot.clear();
+}
+
+void KeyedPageRows::loadPage(int row)
+{
+    // A row being edited keeps its slot: the cache is dropped only while browsing.
+    if (m_fields.rawCount + pageRows > cachedRows && m_owner.browsing())
+        dropCache();
+    const int start = row / pageRows * pageRows;
+    const int end = std::min(start + pageRows, int(m_keys.size()));
+    std::vector<qint64> wanted;
+    for (int i = start; i < end; ++i) {
+        if (!m_slotOfKey.contains(m_keys[i]))
+            wanted.push_back(m_keys[i]);
+    }
+    if (wanted.empty())
+        return;
+    SqlStatement &statement = *m_pageStatement;
+    statement.reset();
+    if (m_pageNeedsParams) {
+        for (auto it = m_query.params.constBegin(); it != m_query.params.constEnd(); ++it)
+            statement.bind(it.key(), it.value());
+    }
+    for (int i = 0; i < pageRows; ++i) {
+        const qint64 key = wanted[size_t(std::min(i, int(wanted.size()) - 1))];
+        statement.bind(QStringLiteral("pagekey%1").arg(i), QVariant(key));
+    }
+    sqlite3_stmt *handle = statement.handle();
+    while (statement.step()) {
+        const qint64 key = sqlite3_column_int64(handle, m_fields.idField);
+        if (m_slotOfKey.contains(key))
+            continue;
+        m_slotOfKey.insert(key, m_fields.rawCount);
+        m_keyOfSlot.push_back(key);
+        m_fields.appendRow(statement);
+    }
+    statement.reset();
+    if (!m_kindsSettled) {
+        for (DataColumn &column : m_fields.columns) {
+            if (column.fromExpression && column.storage == DataColumn::Variants)
+                column.settleExpressionKind();
+        }
+        m_kindsSettled = true;
+    }
+    // A row deleted since the keys were read shows empty.
+    for (qint64 key : wanted) {
+        if (m_slotOfKey.contains(key))
+            continue;
+        for (DataColumn &column : m_fields.columns)
+            column.appendEmpty();
+        m_slotOfKey.insert(key, m_fields.rawCount);
+        m_keyOfSlot.push_back(key);
+        ++m_fields.rawCount;
+    }
+}
+
+// The first visible row whose field holds the value, compared as DataColumn::matches does.
+int KeyedPageRows::locate(int field, const QVariant &wanted) const
+{
+    if (field == m_fields.idField)
+        return wanted.isNull() ? -1 : rowOfId(wanted);
+    const DataColumn &column = m_fields.columns[field];
+    const QString name = quoted(column.name);
+    QString condition;
+    if (wanted.isNull())
+        condition =
+            column.storage == DataColumn::Strings
+                ? QString(name + QLatin1String(" is null or ") + name + QLatin1String("=''"))
+                : QString(name + QLatin1String(" is null"));
+    else if (column.storage == DataColumn::Strings)
+        condition = name + QLatin1String("= :locatevalue collate nocase");
+    else
+        condition = name + QLatin1String("= :locatevalue");
+    SqlStatement statement(
+        m_query.db, QLatin1String("select ") + quoted(m_fields.columns[m_fields.idField].name) +
+                        QLatin1String(" from (select * from ") + m_query.keySource() +
+                        QLatin1String(") where ") + condition);
+    QVariantMap values = m_query.keySourceValues();
+    if (!wanted.isNull())
+        values.insert(QStringLiteral("locatevalue"), wanted);
+    statement.bindAll(values);
+    QSet<qint64> found;
+    while (statement.step())
+        found.insert(sqlite3_column_int64(statement.handle(), 0));
+    if (found.isEmpty())
+        return -1;
+    for (int row = 0; row < int(m_keys.size()); ++row) {
+        if (found.contains(m_keys[row]))
+            return row;
+    }
+    return -1;
+}
+
+void KeyedPageRows::insertAppended(int raw)
+{
+    const qint64 key = m_nextTemporaryKey--;
+    m_keys.push_back(key);
+    m_slotOfKey.insert(key, raw);
+    m_keyOfSlot.push_back(key);
+}
+
+void KeyedPageRows::appendedRowPosted(int raw)
+{
+    // The row is found by its iid from now on.
+    const qint64 temporary = m_keyOfSlot[raw];
+    const qint64 id = m_fields.columns[m_fields.idField].ints[raw];
+    std::replace(m_keys.begin(), m_keys.end(), temporary, id);
+    m_slotOfKey.remove(temporary);
+    m_slotOfKey.insert(id, raw);
+    m_keyOfSlot[raw] = id;
+}
+
+void KeyedPageRows::removeRaw(int raw)
+{
+    const int row = rowOfRaw(raw);
+    if (row >= 0)
+        m_keys.erase(m_keys.begin() + row);
+    if (raw >= 0 && raw < int(m_keyOfSlot.size()))
+        m_slotOfKey.remove(m_keyOfSlot[raw]);
+    clearTotals();
+}
+
+QVariant KeyedPageRows::total(int field, DataSet::Total kind) const
+{
+    if (field < 0 || field >= int(m_fields.columns.size()))
+        return {};
+    const auto key = qMakePair(field, int(kind));
+    if (!m_totals.contains(key))
+        requestTotals({m_fields.columns[field].name});
+    return m_totals.value(key);
+}
+
+void KeyedPageRows::requestTotals(const QStringList &fields) const
+{
+    for (const QString &name : fields)
+        m_summedFields.insert(name.toLower());
+    if (!m_keysPending)
+        startSums();
+}
+
+bool KeyedPageRows::totalsReady() const
+{
+    return m_allTotalsRead || (!m_keysPending && missingSums().empty());
+}
+
+void KeyedPageRows::readTotals(const QStringList &fields)
+{
+    if (m_allTotalsRead)
+        return;
+    QSet<QString> wanted;
+    for (const QString &name : fields)
+        wanted.insert(name.toLower());
+    // Each number field in each form, in one pass over the rows.
+    QStringList sums;
+    QList<QPair<int, int>> slots;
+    for (int field = 0; field < int(m_fields.columns.size()); ++field) {
+        const FieldKind kind = m_fields.columns[field].kind;
+        const QString name = m_fields.columns[field].name.toLower();
+        if (kind == FieldKind::Text || kind == FieldKind::Date ||
+            (!wanted.isEmpty() && !wanted.contains(name)) ||
+            m_totals.contains(qMakePair(field, int(DataSet::Total::Units))))
+            continue;
+        m_summedFields.insert(name);
+        const QString value = QLatin1String("cast(") + quoted(m_fields.columns[field].name) +
+                              QLatin1String(" as real)");
+        sums << QLatin1String("coalesce(sum(cast(round(") + value +
+                    QLatin1String("*10000) as integer)),0)")
+             << QLatin1String("coalesce(sum(cast(round(") + value +
+                    QLatin1String(") as integer)),0)")
+             << QLatin1String("total(") + value + QLatin1Char(')');
+        slots << qMakePair(field, int(DataSet::Total::Units))
+              << qMakePair(field, int(DataSet::Total::Whole))
+              << qMakePair(field, int(DataSet::Total::Real));
+    }
+    if (sums.isEmpty()) {
+        m_allTotalsRead = wanted.isEmpty();
+        return;
+    }
+    // Rows of the update table are summed by key, so the statement's own order is not sorted
+    // again with every column.
+    const BoundSql from = sumSource();
+    SqlStatement statement(m_query.db, QLatin1String("select ") + sums.join(QLatin1Char(',')) +
+                                           QLatin1String(" from ") + from.text);
+    statement.bindAll(from.values);
+    statement.step();
+    for (int i = 0; i < slots.size(); ++i) {
+        const bool real = slots.at(i).second == int(DataSet::Total::Real);
+        m_totals.insert(slots.at(i), real ? QVariant(sqlite3_column_double(statement.handle(), i))
+                                          : QVariant(sqlite3_column_int64(statement.handle(), i)));
+    }
+    m_allTotalsRead = wanted.isEmpty();
+    if (!m_owner.viewsQuiet())
+        m_owner.emitTotalsRead();
+}
+
+bool KeyedPageRows::pagedSnapshot(PagedRowsSnapshot *snapshot) const
+{
+    if (!m_owner.browsing() || !m_pageStatement || !m_query.db.isOpen() ||
+        sqlite3_get_autocommit(m_query.db.handle()) == 0 || m_keysPending ||
+        std::any_of(m_keys.begin(), m_keys.end(), [](qint64 key) { return key < 0; }))
+        return false;
+    snapshot->databaseFile = m_query.db.path();
+    snapshot->pageSql = m_pageStatement->sql();
+    snapshot->pageKeys = pageRows;
+    snapshot->params = m_pageNeedsParams ? m_query.params : QVariantMap();
+    snapshot->columns.clear();
+    for (const DataColumn &column : m_fields.columns)
+        snapshot->columns.push_back(column.withoutValues());
+    snapshot->keyField = m_fields.idField;
+    snapshot->keys = m_keys;
+    return true;
+}

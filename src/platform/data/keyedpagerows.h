@@ -1,0 +1,149 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QHash>
+#include <QPair>
+#include <QSet>
+
+#include "keysetscan.h"
+#include "rowstore.h"
+
+class QTimer;
+
+// The rows of a list that may hold millions, read by page (pagedrows.md): the iids of the
+// visible rows in order, and a cache of rows found by iid, read a page at a time. open reads
+// the keys of the first page; the rest come in keyset slices from a timer, and the sums asked
+// for with them. Sort and filter run in SQL.
+class KeyedPageRows : public RowStore {
+public:
+    KeyedPageRows(Owner &owner, const RowQuery &query, RowFields &fields);
+    ~KeyedPageRows() override;
+
+    bool isPaged() const override { return true; }
+    void clear() override;
+    // False without an iid to find rows by.
+    bool load(int expectedRows) override;
+    // The rows are read by page from here on in load.
+    bool hasPageStatement() const { return m_pageStatement != nullptr; }
+
+    int rowCount() const override { return int(m_keys.size()); }
+    int rawRowCount() const override { return rowCount(); }
+    int rawRow(int row) const override { return slotOf(row); }
+    int rowOfRaw(int raw) const override;
+    QVariant idAt(int row) const override;
+    int findId(const QVariant &id) override;
+    RowMark mark(int row) const override { return {idAt(row), -1}; }
+    int find(const RowMark &mark) override { return findId(mark.id); }
+    int locate(int field, const QVariant &wanted) const override;
+
+    void sort() override {} // the keys are read in the sort's order
+    void rebuild() override;
+    void sqlFilterChanged() override {} // the next read of the keys applies it
+
+    bool rowsPending() const override { return m_keysPending; }
+    void fetchAll() override;
+    void awaitCurrentRow() override;
+
+    void rowsChanged() override;
+    void insertAppended(int raw) override;
+    void appendedRowPosted(int raw) override;
+    void removeRaw(int raw) override;
+
+    QVariant total(int field, DataSet::Total kind) const override;
+    void requestTotals(const QStringList &fields) const override;
+    bool totalsReady() const override;
+    void readTotals(const QStringList &fields) override;
+
+    bool pagedSnapshot(PagedRowsSnapshot *snapshot) const override;
+
+private:
+    // Sums of number fields added up row by row as a scan reads them, as readTotals() sums in
+    // SQL: amounts in ten-thousandths, whole numbers rounded.
+    struct RunningSums {
+        std::vector<int> fields;
+        std::vector<qint64> units, whole;
+        std::vector<double> reals;
+        bool valid = false;
+
+        void start(std::vector<int> summed);
+        void add(sqlite3_stmt *handle, int firstColumn);
+    };
+    class KeysTaken;
+    // SQL text with the values of its placeholders, made together so they cannot disagree.
+    struct BoundSql {
+        QString text;
+        QVariantMap values;
+    };
+
+    int slotOf(int row) const; // the cache slot of a row, its page read in when not cached
+    int rowOfId(const QVariant &id) const;
+    void clearTotals() const;
+    std::vector<int> missingSums() const; // the summed fields that have no total yet
+    void stopRest();
+    void scheduleRest() const;
+    void readSliceFromTimer();
+    void readRest();
+    void readRestInOneGo();
+    void parseListOrder();
+    bool beginKeys();
+    void readSlice(qint64 budgetMs, bool announce);
+    void appendKeys(std::vector<qint64> &read, bool announce);
+    void finishKeys();
+    std::pair<qint64, qint64> databaseChanges() const;
+    void startSums() const;
+    void readSumSlice();
+    // Reads slices until the key is among the keys read or there are no more; its row or -1.
+    int readUntilKey(qint64 key);
+    bool listsWholeTable() const;
+    // With a limit, at most that many keys; keysPending when there are more.
+    void loadKeys(int limit = 0);
+    void loadPage(int row);
+    void dropCache();
+    BoundSql sumSource() const;
+
+    static constexpr int pageRows = 200;
+    static constexpr int cachedRows = 4000;
+
+    // The iids of the visible rows in order; the fields hold a cache of rows ("slots") found
+    // by key.
+    std::vector<qint64> m_keys;
+    QHash<qint64, int> m_slotOfKey;
+    std::vector<qint64> m_keyOfSlot;
+    qint64 m_nextTemporaryKey = -1; // an appended row's key until its iid is read back
+    std::unique_ptr<SqlStatement> m_pageStatement;
+    bool m_pageNeedsParams = false; // the page statement narrows the statement itself
+    bool m_kindsSettled = false;    // computed fields take their kind from the first page
+    mutable QHash<QPair<int, int>, QVariant> m_totals;
+    mutable bool m_allTotalsRead = false;
+    // Number fields a view has asked to sum, by lower-case name: their sums are read with the
+    // keys from then on, in the same pass over the rows.
+    mutable QSet<QString> m_summedFields;
+    // open reads the keys of the first page only, so the first screen paints at once; the
+    // rest are read by a zero timer, which runs after the paint the open posted, or by the
+    // first call that needs them.
+    bool m_keysPending = false;
+    mutable std::unique_ptr<QTimer> m_restTimer;
+    // The statement's own order (its closing "order by" over its fields, the iid last): the
+    // keys after the first page are read along it in slices of a few milliseconds, each its
+    // own statement that goes on after the last key read. Empty when the statement has no
+    // order that can be read so; its keys are then read in one go.
+    std::vector<KeysetScan::Term> m_listOrder;
+    std::unique_ptr<KeysetScan> m_restScan; // the keys after those read; null: in one go
+    RunningSums m_restSums;                 // summed fields, added up with the keys
+    // Sums of fields asked for after the keys were read: a scan of their own, in slices.
+    mutable bool m_sumsWanted = false;
+    mutable bool m_sumsFailed = false; // shown once; asked again after the rows change
+    std::unique_ptr<KeysetScan> m_sumScan;
+    RunningSums m_scanSums;
+    qint64 m_sumBudget = 0; // milliseconds of a sum slice; -1 when the scan reads in one go
+    int m_rowEdits = 0;     // rows changed, for scans that began before
+    int m_editsAtScanStart = 0;
+    int m_editsAtSumStart = 0;
+    // The database's changes when the last slice ended: rows changed in between may come
+    // again under their new order, so from then on the keys read are kept in a set.
+    std::pair<qint64, qint64> m_changesSeen{-1, -1};
+    std::unique_ptr<KeysTaken> m_keysRead;
+};
