@@ -209,7 +209,9 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // The view paints inside this filter, so the moment taken is the one the paint ended.
-        if (event->type() != QEvent::Paint || m_inside || painted || m_orders->rowsRead() == 0)
+        // A list with no rows at all paints its empty screen as its first.
+        const bool rowsToPaint = m_orders->rowsRead() > 0 || !m_orders->rowsPending();
+        if (event->type() != QEvent::Paint || m_inside || painted || !rowsToPaint)
             return QObject::eventFilter(watched, event);
         m_inside = true;
         QCoreApplication::sendEvent(watched, event);
