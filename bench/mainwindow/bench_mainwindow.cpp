@@ -432,6 +432,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
                                          .toStdString();
             print(what + ", first screen", runs.firstScreen);
             print(what + ", all rows, count, footers", runs.allIn);
+            print(what + ", longest stall until all rows, count and footers are in", runs.stall);
         }
     }
     page->modeButton()->setText(QStringLiteral("合并模式"));

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -219,6 +220,67 @@ private Q_SLOTS:
         QCOMPARE(modelColumn(model), expected());
         QCOMPARE(orders.currentRow(), 5);
         QCOMPARE(orders.text(QStringLiteral("ddh")), fifth);
+    }
+
+    // A list whose rows lie far apart in the order shows what its first page found in time,
+    // and the slices bring the rest after it, in order, each row once.
+    void firstPageStopsInTime()
+    {
+        Intervals::current().listFirstPage = 0;
+        const auto restore = qScopeGuard([] { Intervals::current().listFirstPage = 50; });
+        const QString paid = QStringLiteral(" where sffk = '是'");
+        DataSet orders;
+        DataSetModel model(&orders);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        openList(orders, m_db, true, paid);
+        QVERIFY(orders.rowsPending());
+        QVERIFY(orders.rowCount() >= 1);
+        QVERIFY(orders.rowCount() < 200);
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
+        QCOMPARE(modelColumn(model), expected(paid));
+        QCOMPARE(orders.rowCount(), Orders / 3);
+    }
+
+    // A title-click sort of every row sorts through temporary files, never holding all the
+    // rows in memory, and leaves the connection's own setting as it was, also when it runs
+    // inside a transaction, where the setting may not change.
+    void wholeSortsSpillToDisk()
+    {
+        const auto tempStore = [this] {
+            Query q(m_db);
+            q.setSql(QStringLiteral("pragma temp_store"));
+            q.exec();
+            return q.next() ? q.value(0).toInt() : -1;
+        };
+        QCOMPARE(tempStore(), 2); // memory
+        DataSet memory;
+        openList(memory, m_db, false);
+        memory.sortBy({{QStringLiteral("tbyhm"), Qt::DescendingOrder}});
+        // Rows of one buyer may come in another order: the buyers are compared.
+        const auto buyers = [](DataSet &ds) {
+            QStringList seen;
+            for (ds.first(); !ds.eof(); ds.next())
+                seen << ds.text(QStringLiteral("tbyhm"));
+            return seen;
+        };
+        const QStringList sorted = buyers(memory);
+        for (const bool inTransaction : {false, true}) {
+            if (inTransaction)
+                execute(QStringLiteral("begin"));
+            DataSet orders;
+            openList(orders, m_db, true);
+            m_statements.clear();
+            m_tracing = true;
+            orders.sortBy({{QStringLiteral("tbyhm"), Qt::DescendingOrder}});
+            m_tracing = false;
+            QCOMPARE(buyers(orders), sorted);
+            QCOMPARE(tempStore(), 2);
+            QCOMPARE(m_statements.contains(QStringLiteral("pragma temp_store=file")),
+                     !inTransaction);
+            if (inTransaction)
+                execute(QStringLiteral("commit"));
+        }
     }
 
     // The slices never read the first page or the whole key list again: each goes on after

@@ -16,6 +16,7 @@ struct Intervals {
     int batchCopyPause = 1000;    // after a batch copy into the scratch database
     int databaseBusy = 5000;      // a statement waits this long for another's write lock
     int listSlice = 20;           // reading a long list's rest, per turn of the event loop
+    int listFirstPage = 50;       // its first screen at most, when its rows lie far apart
     int treesRetry = 200;         // the navigator's trees wait for a backup to end
 
     static Intervals &current();

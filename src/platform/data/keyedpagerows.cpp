@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -66,6 +67,31 @@ private:
 };
 
 namespace {
+
+// For a read that sorts or groups every row of a long list: SQLite's sorter spills to
+// temporary files, as it does by default, instead of holding all the rows in memory, where
+// the connection keeps its statement journals otherwise. The setting may change only outside
+// a transaction; inside one, or when the change is refused, the read sorts in memory.
+class SortOnDisk {
+public:
+    explicit SortOnDisk(const Connection &db) : m_db(db)
+    {
+        if (sqlite3_get_autocommit(db.handle()))
+            m_changed = sqlite3_exec(db.handle(), "pragma temp_store=file", nullptr, nullptr,
+                                     nullptr) == SQLITE_OK;
+    }
+    ~SortOnDisk()
+    {
+        if (m_changed)
+            sqlite3_exec(m_db.handle(), "pragma temp_store=memory", nullptr, nullptr, nullptr);
+    }
+    SortOnDisk(const SortOnDisk &) = delete;
+    SortOnDisk &operator=(const SortOnDisk &) = delete;
+
+private:
+    const Connection &m_db;
+    bool m_changed = false;
+};
 
 // collationkey(text): the sort key of TextCollation as a blob, so that SQLite sorts texts
 // exactly as the rows in memory are sorted. Most list columns repeat a few texts: their keys
@@ -391,6 +417,9 @@ void KeyedPageRows::loadKeys(int limit)
     }
     if (limit > 0)
         text += QLatin1String(" limit ") + QString::number(limit + 1);
+    std::optional<SortOnDisk> onDisk;
+    if (limit <= 0)
+        onDisk.emplace(m_query.db);
     SqlStatement statement(m_query.db, text);
     statement.bindAll(m_query.keySourceValues());
     std::vector<qint64> read;
@@ -537,7 +566,9 @@ bool KeyedPageRows::beginKeys()
     const int sumColumn = scan->orderColumns();
     std::vector<qint64> read;
     read.reserve(pageRows);
-    scan->read(pageRows, -1, [&](sqlite3_stmt *handle) {
+    // A tab whose rows lie far apart in the order shows what it found in time; slices bring
+    // the rest.
+    scan->read(pageRows, Intervals::current().listFirstPage, [&](sqlite3_stmt *handle) {
         read.push_back(sqlite3_column_int64(handle, keyColumn));
         m_restSums.add(handle, sumColumn);
     });
@@ -698,6 +729,9 @@ void KeyedPageRows::readSumSlice()
         m_editsAtSumStart = m_rowEdits;
     }
     const int sumColumn = m_sumScan->orderColumns();
+    std::optional<SortOnDisk> onDisk;
+    if (m_sumBudget < 0)
+        onDisk.emplace(m_query.db);
     m_sumScan->read(0, m_sumBudget,
                     [&](sqlite3_stmt *handle) { m_scanSums.add(handle, sumColumn); });
     if (!m_sumScan->atEnd())
