@@ -255,8 +255,9 @@ int pagedJobs(int rows, int runs)
     DataSetModel model(&list);
     DataGrid grid;
     grid.setModel(&model);
-    std::printf("order list read by page: %d rows, %d columns, %d runs\n", list.rowCount(),
-                list.fieldCount(), runs);
+    // The first page is read now, the rest in slices; the jobs take every row.
+    std::printf("order list read by page: %d rows (%d in its first page), %d columns, %d runs\n",
+                rows, list.rowCount(), list.fieldCount(), runs);
 
     const QString scratchPath = GroupStatistics::scratchPath();
     Connection scratch = GroupStatistics::openScratch();

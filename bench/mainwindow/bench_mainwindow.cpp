@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 #include <unicode/uscript.h>
@@ -409,6 +411,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     MainWindow window(dataModule, global);
     OrderListController orderList(window, dataModule);
     const double emptyKb = double(ProcessFigures::residentKilobytes());
+    const double emptyHeapMb = double(mallinfo2().uordblks) / 1048576.0;
     if (!window.openDatabaseAndList())
         return 1;
     window.show();
@@ -443,6 +446,13 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         5, window, page, dataModule.orderList(),
         {StatusTab::Paid, StatusTab::All, StatusTab::Unpaid, StatusTab::Printed, StatusTab::All});
     const double afterSwitchesKb = double(ProcessFigures::residentKilobytes());
+    {
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("after the tab switches: malloc holds %.0f MB in use (%.0f MB before the "
+                    "list was read), %.0f MB free in its arenas, %.0f MB mapped\n",
+                    double(heap.uordblks) / 1048576.0, emptyHeapMb,
+                    double(heap.fordblks) / 1048576.0, double(heap.hblkhd) / 1048576.0);
+    }
     // 查询 on the tab shown.
     const RefreshRuns queries = measureRefresh(5, window, page, dataModule.orderList());
     const BenchFigures::Runs idle = idleStalls(3);
