@@ -241,8 +241,15 @@ void timeRefresh(MainWindow &window, OrderListPage *page, DataSet *orders, First
     const double start = BenchFigures::now();
     page->setActiveTab(tab);
     window.refreshOrders();
-    while (!paint.painted)
+    while (!paint.painted) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // A list found empty after its screen was painted has nothing more to paint: its
+        // first screen is the moment it is known to be empty.
+        if (!paint.painted && !orders->rowsPending() && orders->rowsRead() == 0) {
+            paint.paintedAt = BenchFigures::now();
+            paint.painted = true;
+        }
+    }
     result->firstScreen.add(paint.paintedAt - start);
     // The footer row's figures: the grid asks for them while it paints; they come from the
     // event loop after the rest of the rows.

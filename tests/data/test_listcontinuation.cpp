@@ -190,6 +190,56 @@ private Q_SLOTS:
         QCOMPARE(sliced, whole);
     }
 
+    // Rows few of which pass a filter: a slice goes in pieces of the table's index and ends
+    // when its time is spent, even with no row to show, and the pieces together give every
+    // row that passes, in order. Where no index gives the table the order, slices stay whole.
+    void slicesGoInPiecesOfTheIndex_data()
+    {
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("every third row") << QStringLiteral("是") << Orders / 3;
+        QTest::newRow("no row") << QStringLiteral("never") << 0;
+    }
+
+    void slicesGoInPiecesOfTheIndex()
+    {
+        QFETCH(QString, paid);
+        QFETCH(int, rows);
+        const QString source = QStringLiteral("(select * from tb_ddb order by hbxh, iid)");
+        const QVariantMap values{{QStringLiteral("v0"), paid}};
+        const std::vector<KeysetScan::Term> order{{QStringLiteral("hbxh"), false},
+                                                  {QStringLiteral("iid"), false}};
+        const auto keys = [](KeysetScan &scan, qint64 budgetMs, int *reads) {
+            QStringList read;
+            *reads = 1;
+            while (!scan.read(0, budgetMs, [&](sqlite3_stmt *row) {
+                read << QString::number(sqlite3_column_int64(row, 1));
+            }))
+                ++*reads;
+            return read;
+        };
+        int reads = 0;
+        KeysetScan whole(m_db, source, QStringLiteral("sffk = :v0"), values, order, {});
+        const QStringList expected = keys(whole, -1, &reads);
+        QCOMPARE(expected.size(), rows);
+
+        KeysetScan pieces(m_db, source, QStringLiteral("sffk = :v0"), values, order, {});
+        pieces.boundPiecesBy(QStringLiteral("tb_ddb"), 7);
+        QCOMPARE(keys(pieces, 0, &reads), expected);
+        // A budget of none ends each slice after its first piece or row.
+        QVERIFY2(reads >= Orders / 7, qPrintable(QString::number(reads)));
+
+        // No index gives the table this order: a piece would sort the table each time.
+        // Whole slices with no budget end after each row, and once at the end.
+        const std::vector<KeysetScan::Term> byPrice{{QStringLiteral("xsdj"), false},
+                                                    {QStringLiteral("iid"), false}};
+        KeysetScan unindexed(m_db, QStringLiteral("(select * from tb_ddb order by xsdj, iid)"),
+                             QStringLiteral("sffk = :v0"), values, byPrice, {});
+        unindexed.boundPiecesBy(QStringLiteral("tb_ddb"), 7);
+        QCOMPARE(keys(unindexed, 0, &reads).size(), rows);
+        QCOMPARE(reads, rows + 1);
+    }
+
     // The rest reaches the view in several slices, each appended after the last; the current
     // row stays; the count is final once every slice is in.
     void slicesArriveAsInsertedRows()

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "collation.h"
@@ -68,6 +69,9 @@ private:
 
 namespace {
 
+// Index entries a piece of a slice steps at most: a few milliseconds.
+constexpr int entriesPerPiece = 16384;
+
 // For a read that sorts or groups every row of a long list: SQLite's sorter spills to
 // temporary files, as it does by default, instead of holding all the rows in memory, where
 // the connection keeps its statement journals otherwise. The setting may change only outside
@@ -96,10 +100,12 @@ private:
 // collationkey(text): the sort key of TextCollation as a blob, so that SQLite sorts texts
 // exactly as the rows in memory are sorted. Most list columns repeat a few texts: their keys
 // are kept.
+thread_local QHash<QString, QByteArray> collationKeysMade;
+
 void collationKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
     thread_local TextCollation collation;
-    thread_local QHash<QString, QByteArray> made;
+    QHash<QString, QByteArray> &made = collationKeysMade;
     QString text;
     if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
         const auto *chars = static_cast<const QChar *>(sqlite3_value_text16(argv[0]));
@@ -422,6 +428,9 @@ void KeyedPageRows::loadKeys(int limit)
         onDisk.emplace(m_query.db);
     SqlStatement statement(m_query.db, text);
     statement.bindAll(m_query.keySourceValues());
+    // The sort keys kept for the texts met serve this sort only: a list of a million buyers
+    // would hold tens of megabytes of them for good.
+    const auto forgetSortKeys = qScopeGuard([] { collationKeysMade = {}; });
     std::vector<qint64> read;
     read.reserve(m_keys.size());
     // Summed as readTotals() sums in SQL: amounts in ten-thousandths, whole numbers rounded.
@@ -559,6 +568,7 @@ bool KeyedPageRows::beginKeys()
         m_query.keySourceValues(), m_listOrder, summedNames);
     if (scan->sortsEachSlice())
         return false;
+    cutIntoPieces(*scan, m_listOrder);
     clearTotals();
     m_restSums.start(summed);
     m_editsAtScanStart = m_rowEdits;
@@ -587,6 +597,22 @@ bool KeyedPageRows::beginKeys()
     else
         scheduleRest();
     return true;
+}
+
+// A list of the update table's own rows, ordered by its own columns, is read in pieces of
+// the table's index, so that a slice never steps far without a row to show for it.
+void KeyedPageRows::cutIntoPieces(KeysetScan &scan,
+                                  const std::vector<KeysetScan::Term> &order) const
+{
+    if (m_pageNeedsParams || m_fields.table.isEmpty())
+        return;
+    for (const KeysetScan::Term &term : order) {
+        const int field = m_fields.field(term.column);
+        if (field < 0 ||
+            m_fields.columns[field].origin.compare(term.column, Qt::CaseInsensitive) != 0)
+            return;
+    }
+    scan.boundPiecesBy(m_fields.table, entriesPerPiece);
 }
 
 std::pair<qint64, qint64> KeyedPageRows::databaseChanges() const
@@ -725,6 +751,8 @@ void KeyedPageRows::readSumSlice()
         m_sumScan = std::make_unique<KeysetScan>(m_query.db, from, m_query.sqlFilter,
                                                  m_query.keySourceValues(), order, names);
         m_sumBudget = m_sumScan->sortsEachSlice() ? -1 : Intervals::current().listSlice;
+        if (m_sumBudget >= 0)
+            cutIntoPieces(*m_sumScan, order);
         m_scanSums.start(missing);
         m_editsAtSumStart = m_rowEdits;
     }

@@ -93,6 +93,7 @@ private:
     void appendKeys(std::vector<qint64> &read, bool announce);
     void finishKeys();
     std::pair<qint64, qint64> databaseChanges() const;
+    void cutIntoPieces(KeysetScan &scan, const std::vector<KeysetScan::Term> &order) const;
     void startSums() const;
     void readSumSlice();
     // Reads slices until the key is among the keys read or there are no more; its row or -1.

@@ -23,6 +23,11 @@ QString placeholder(int term)
     return QStringLiteral("keysetafter%1").arg(term);
 }
 
+QString pieceEndPlaceholder(int term)
+{
+    return QStringLiteral("keysetupto%1").arg(term);
+}
+
 QVariant valueOf(sqlite3_stmt *handle, int column)
 {
     switch (sqlite3_column_type(handle, column)) {
@@ -82,7 +87,20 @@ QString KeysetScan::condition(int term) const
            key + QLatin1String(" and ") + rest + QLatin1String("))");
 }
 
+QString KeysetScan::selectedOrder() const
+{
+    QStringList selected;
+    for (const Term &term : m_order)
+        selected << quoted(term.column);
+    return selected.join(QLatin1Char(','));
+}
+
 QString KeysetScan::nextSql() const
+{
+    return nextSql(false);
+}
+
+QString KeysetScan::nextSql(bool toPieceEnd) const
 {
     QStringList selected;
     QStringList terms;
@@ -97,6 +115,13 @@ QString KeysetScan::nextSql() const
     QStringList conditions;
     if (!m_where.isEmpty())
         conditions << QLatin1Char('(') + m_where + QLatin1Char(')');
+    if (toPieceEnd) {
+        QStringList ends;
+        for (int i = 0; i < int(m_order.size()); ++i)
+            ends << QLatin1Char(':') + pieceEndPlaceholder(i);
+        conditions << QLatin1Char('(') + selectedOrder() + QLatin1String(") <= (") +
+                          ends.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
     if (!m_last.empty()) {
         bool known = true;
         for (const QVariant &value : m_last)
@@ -120,12 +145,104 @@ QString KeysetScan::nextSql() const
     return text + QLatin1String(" order by ") + terms.join(QLatin1Char(','));
 }
 
+void KeysetScan::boundPiecesBy(const QString &table, int entries)
+{
+    m_pieceTable.clear();
+    for (const Term &term : m_order) {
+        if (term.descending)
+            return;
+    }
+    m_pieceTable = table;
+    m_pieceEntries = std::max(1, entries);
+    // A table whose order no index gives would be sorted whole for every piece.
+    if (planSorts(QLatin1String("explain query plan ") + pieceEndSql()))
+        m_pieceTable.clear();
+}
+
+QString KeysetScan::pieceEndSql() const
+{
+    QString text =
+        QLatin1String("select ") + selectedOrder() + QLatin1String(" from ") + quoted(m_pieceTable);
+    if (!m_last.empty()) {
+        QStringList keys;
+        for (int i = 0; i < int(m_order.size()); ++i)
+            keys << QLatin1Char(':') + placeholder(i);
+        text += QLatin1String(" where (") + selectedOrder() + QLatin1String(") > (") +
+                keys.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    QStringList terms;
+    for (const Term &term : m_order)
+        terms << quoted(term.column);
+    return text + QLatin1String(" order by ") + terms.join(QLatin1Char(',')) +
+           QStringLiteral(" limit 1 offset %1").arg(m_pieceEntries - 1);
+}
+
+std::vector<QVariant> KeysetScan::pieceEnd() const
+{
+    SqlStatement statement(m_db, pieceEndSql());
+    QVariantMap values;
+    for (int i = 0; i < int(m_last.size()); ++i)
+        values.insert(placeholder(i), m_last[size_t(i)]);
+    statement.bindAll(values);
+    std::vector<QVariant> end;
+    if (!statement.step())
+        return end;
+    for (int i = 0; i < int(m_order.size()); ++i)
+        end.push_back(valueOf(statement.handle(), i));
+    return end;
+}
+
 bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sqlite3_stmt *)> &row)
 {
     if (m_atEnd)
         return true;
     QElapsedTimer spent;
     spent.start();
+    const int terms = int(m_order.size());
+    int read = 0;
+    while (true) {
+        // Pieces go on from a known place only: a NULL in it leaves the slice whole.
+        bool placeKnown = true;
+        for (const QVariant &value : m_last)
+            placeKnown = placeKnown && !value.isNull();
+        const std::vector<QVariant> end =
+            !m_pieceTable.isEmpty() && placeKnown ? pieceEnd() : std::vector<QVariant>();
+        for (const QVariant &value : end) {
+            if (value.isNull())
+                return readWhole(maxRows, budgetMs, row, spent, read);
+        }
+        if (end.empty())
+            return readWhole(maxRows, budgetMs, row, spent, read);
+        SqlStatement statement(m_db, nextSql(true));
+        QVariantMap values = m_values;
+        for (int i = 0; i < int(m_last.size()); ++i)
+            values.insert(placeholder(i), m_last[size_t(i)]);
+        for (int i = 0; i < terms; ++i)
+            values.insert(pieceEndPlaceholder(i), end[size_t(i)]);
+        statement.bindAll(values);
+        sqlite3_stmt *handle = statement.handle();
+        while (statement.step()) {
+            if (maxRows > 0 && read >= maxRows)
+                return false; // one row past the limit: there are more
+            m_last.resize(size_t(terms));
+            for (int i = 0; i < terms; ++i)
+                m_last[size_t(i)] = valueOf(handle, i);
+            row(handle);
+            ++read;
+            if (budgetMs >= 0 && spent.elapsed() >= budgetMs)
+                return false;
+        }
+        // The piece is done: every row up to its end was looked at.
+        m_last = end;
+        if (budgetMs >= 0 && spent.elapsed() >= budgetMs)
+            return false;
+    }
+}
+
+bool KeysetScan::readWhole(int maxRows, qint64 budgetMs,
+                           const std::function<void(sqlite3_stmt *)> &row,
+                           const QElapsedTimer &spent, int read)
+{
     SqlStatement statement(m_db, nextSql());
     QVariantMap values = m_values;
     for (int i = 0; i < int(m_last.size()); ++i) {
@@ -135,7 +252,6 @@ bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sql
     statement.bindAll(values);
     sqlite3_stmt *handle = statement.handle();
     const int terms = int(m_order.size());
-    int read = 0;
     while (true) {
         if (!statement.step()) {
             m_atEnd = true;
@@ -155,7 +271,12 @@ bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sql
 
 bool KeysetScan::sortsEachSlice() const
 {
-    const QByteArray text = (QLatin1String("explain query plan ") + nextSql()).toUtf8();
+    return planSorts(QLatin1String("explain query plan ") + nextSql());
+}
+
+bool KeysetScan::planSorts(const QString &explain) const
+{
+    const QByteArray text = explain.toUtf8();
     sqlite3_stmt *plan = nullptr;
     if (sqlite3_prepare_v2(m_db.handle(), text.constData(), int(text.size()), &plan, nullptr) !=
         SQLITE_OK) {

@@ -10,6 +10,7 @@
 
 #include "connection.h"
 
+class QElapsedTimer;
 struct sqlite3_stmt;
 
 // Reads a select in its order a slice at a time. Each slice is a statement of its own that
@@ -43,8 +44,25 @@ public:
     // The statement the next slice runs, for tests and plans.
     QString nextSql() const;
 
+    // A slice checks its time only when a row comes, so one whose rows lie far apart (a
+    // filter few rows pass) would step through the rest of the index in one go. With the
+    // update table that the source lists rows of, in the same order, a slice goes in pieces
+    // of about `entries` index entries: each piece ends at a key found by stepping the table's
+    // own index, and the scan's place moves there even when no row of the piece passed. Only
+    // for ascending orders whose terms are columns of the table, and only where an index gives
+    // the table that order; otherwise slices stay whole.
+    void boundPiecesBy(const QString &table, int entries);
+
 private:
     QString condition(int term) const;
+    QString selectedOrder() const;
+    // The key `m_pieceEntries` entries of the table after the place, or none at the table's end.
+    std::vector<QVariant> pieceEnd() const;
+    QString pieceEndSql() const;
+    QString nextSql(bool toPieceEnd) const;
+    bool readWhole(int maxRows, qint64 budgetMs, const std::function<void(sqlite3_stmt *)> &row,
+                   const QElapsedTimer &spent, int read);
+    bool planSorts(const QString &explain) const;
 
     Connection m_db;
     QString m_from;
@@ -54,4 +72,6 @@ private:
     QStringList m_columns;
     std::vector<QVariant> m_last; // the order's values in the last row read; empty before it
     bool m_atEnd = false;
+    QString m_pieceTable; // empty: slices are not cut into pieces
+    int m_pieceEntries = 0;
 };
