@@ -120,6 +120,7 @@ private Q_SLOTS:
     void selectedRowKeepsColour_data();
     void selectedRowKeepsColour();
     void gridGoesBeforeItsModel();
+    void gridSetAsideAndBack();
 
 private:
     DataGrid *makeWideGrid();
@@ -994,4 +995,31 @@ void TestDataGrid::gridGoesBeforeItsModel()
 }
 
 QTEST_MAIN(TestDataGrid)
+// A grid set aside (a status tab left) lets go of its row header, which kept room for every
+// row it showed; set back, it shows the rows as before, numbered and as high as they were.
+void TestDataGrid::gridSetAsideAndBack()
+{
+    DataGrid *grid = makeGrid(QStringLiteral("DBGridEh1"));
+    grid->setRowNumbers(true);
+    grid->setRowHeight(30);
+    QHeaderView *before = grid->view()->verticalHeader();
+    QCOMPARE(before->count(), m_orders->dataSet->rowCount());
+
+    grid->setModel(nullptr);
+    QHeaderView *aside = grid->view()->verticalHeader();
+    QVERIFY(aside != before);
+    QCOMPARE(aside->count(), 0);
+    QCOMPARE(aside->objectName(), QStringLiteral("gridIndicator"));
+
+    grid->setModel(m_orders->model);
+    QHeaderView *back = grid->view()->verticalHeader();
+    QCOMPARE(back->count(), m_orders->dataSet->rowCount());
+    QVERIFY(grid->rowNumbers());
+    QCOMPARE(back->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(back->sectionSize(0), grid->effectiveRowHeight());
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cellRect(grid, 2, QStringLiteral("tbyhm")).center());
+    QCOMPARE(m_orders->dataSet->currentRow(), 2);
+}
+
 #include "test_datagrid.moc"

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -71,6 +72,9 @@ namespace {
 
 // Index entries a piece of a slice steps at most: a few milliseconds.
 constexpr int entriesPerPiece = 16384;
+
+// A list so long that the memory its reading leaves free is worth giving back.
+constexpr size_t longList = 100000;
 
 // For a read that sorts or groups every row of a long list: SQLite's sorter spills to
 // temporary files, as it does by default, instead of holding all the rows in memory, where
@@ -429,8 +433,14 @@ void KeyedPageRows::loadKeys(int limit)
     SqlStatement statement(m_query.db, text);
     statement.bindAll(m_query.keySourceValues());
     // The sort keys kept for the texts met serve this sort only: a list of a million buyers
-    // would hold tens of megabytes of them for good.
-    const auto forgetSortKeys = qScopeGuard([] { collationKeysMade = {}; });
+    // would hold tens of megabytes of them for good. What a read of every row allocated for a
+    // while (the keys it replaces, the texts the sort keys were made of) goes back to the
+    // system instead of staying with the process.
+    const auto giveBack = qScopeGuard([limit] {
+        collationKeysMade = {};
+        if (limit <= 0)
+            malloc_trim(0);
+    });
     std::vector<qint64> read;
     read.reserve(m_keys.size());
     // Summed as readTotals() sums in SQL: amounts in ten-thousandths, whole numbers rounded.
@@ -697,6 +707,10 @@ void KeyedPageRows::finishKeys()
     m_keysPending = false;
     m_restScan.reset();
     m_keysRead.reset();
+    // The slices of a long list leave freed room behind (the keys outgrown, each slice's
+    // rows): it goes back to the system once the list is in.
+    if (m_keys.size() >= longList)
+        malloc_trim(0);
     if (!m_owner.viewsQuiet())
         m_owner.emitAllRowsRead();
     if (!missingSums().empty())

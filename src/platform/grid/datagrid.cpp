@@ -453,6 +453,22 @@ struct DataGrid::Private {
             footer->fitColumns();
     }
 
+    // The row indicator as the grid sets it up; a new one takes the old one's settings.
+    void installIndicator()
+    {
+        const bool numbered = indicator && indicator->isNumbered();
+        auto *made = new GridIndicator(q);
+        made->setSectionResizeMode(QHeaderView::Fixed);
+        made->setHighlightSections(false);
+        if (numbered)
+            made->setNumbered(true);
+        indicator = made;
+        view->setVerticalHeader(made); // deletes the one before
+        const int h = q->effectiveRowHeight();
+        indicator->setMinimumSectionSize(qMin(h, 4));
+        indicator->setDefaultSectionSize(h);
+    }
+
     void updateRowHeight()
     {
         const int h = q->effectiveRowHeight();
@@ -529,10 +545,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
     d->view = new GridView(this);
     d->view->setObjectName(QStringLiteral("gridView"));
     d->header = new GridHeader(this);
-    d->indicator = new GridIndicator(this);
     d->filterRow = new GridFilterRow(d->header, this);
     d->view->setHorizontalHeader(d->header);
-    d->view->setVerticalHeader(d->indicator);
+    d->installIndicator();
     d->delegate = new GridDelegate(this);
     d->view->setItemDelegate(d->delegate);
     d->view->setFrameShape(QFrame::NoFrame);
@@ -594,8 +609,6 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
     d->header->setSectionsClickable(false);
     d->header->setMinimumSectionSize(0);
     d->header->setDefaultAlignment(Qt::AlignCenter);
-    d->indicator->setSectionResizeMode(QHeaderView::Fixed);
-    d->indicator->setHighlightSections(false);
     d->updateRowHeight();
     d->hScroll->hide();
     d->scrollCorner->hide();
@@ -681,6 +694,9 @@ void DataGrid::setModel(DataSetModel *model)
     if (own && own->parent() == d->view && own != d->view->selectionModel())
         own->deleteLater();
     if (!model) {
+        // A header keeps room for every row it once showed, a million rows' worth on a long
+        // list: a grid set aside takes a new one.
+        d->installIndicator();
         d->footerCache.setModel(nullptr);
         d->applyLayout();
         return;
