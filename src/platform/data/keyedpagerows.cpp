@@ -70,8 +70,8 @@ private:
 
 namespace {
 
-// Index entries a piece of a slice steps at most: a few milliseconds.
-constexpr int entriesPerPiece = 16384;
+// Index entries a piece of a slice steps at most: about ten milliseconds.
+constexpr int entriesPerPiece = 65536;
 
 // A list so long that the memory its reading leaves free is worth giving back.
 constexpr size_t longList = 100000;
