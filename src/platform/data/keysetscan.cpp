@@ -198,39 +198,14 @@ bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sql
         return true;
     QElapsedTimer spent;
     spent.start();
-    const int terms = int(m_order.size());
     int read = 0;
     while (true) {
-        // Pieces go on from a known place only: a NULL in it leaves the slice whole.
-        bool placeKnown = true;
-        for (const QVariant &value : m_last)
-            placeKnown = placeKnown && !value.isNull();
-        const std::vector<QVariant> end =
-            !m_pieceTable.isEmpty() && placeKnown ? pieceEnd() : std::vector<QVariant>();
-        for (const QVariant &value : end) {
-            if (value.isNull())
-                return readWhole(maxRows, budgetMs, row, spent, read);
-        }
-        if (end.empty())
-            return readWhole(maxRows, budgetMs, row, spent, read);
-        SqlStatement statement(m_db, nextSql(true));
-        QVariantMap values = m_values;
-        for (int i = 0; i < int(m_last.size()); ++i)
-            values.insert(placeholder(i), m_last[size_t(i)]);
-        for (int i = 0; i < terms; ++i)
-            values.insert(pieceEndPlaceholder(i), end[size_t(i)]);
-        statement.bindAll(values);
-        sqlite3_stmt *handle = statement.handle();
-        while (statement.step()) {
-            if (maxRows > 0 && read >= maxRows)
-                return false; // one row past the limit: there are more
-            m_last.resize(size_t(terms));
-            for (int i = 0; i < terms; ++i)
-                m_last[size_t(i)] = valueOf(handle, i);
-            row(handle);
-            ++read;
-            if (budgetMs >= 0 && spent.elapsed() >= budgetMs)
-                return false;
+        const std::vector<QVariant> end = nextPieceEnd();
+        if (!readStatement(end, maxRows, budgetMs, row, spent, read))
+            return false;
+        if (end.empty()) {
+            m_atEnd = true;
+            return true;
         }
         // The piece is done: every row up to its end was looked at.
         m_last = end;
@@ -239,24 +214,39 @@ bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sql
     }
 }
 
-bool KeysetScan::readWhole(int maxRows, qint64 budgetMs,
-                           const std::function<void(sqlite3_stmt *)> &row,
-                           const QElapsedTimer &spent, int read)
+std::vector<QVariant> KeysetScan::nextPieceEnd() const
 {
-    SqlStatement statement(m_db, nextSql());
+    if (m_pieceTable.isEmpty())
+        return {};
+    // Pieces go on from a known place to a known end only: a NULL leaves the slice whole.
+    for (const QVariant &value : m_last) {
+        if (value.isNull())
+            return {};
+    }
+    std::vector<QVariant> end = pieceEnd();
+    for (const QVariant &value : end) {
+        if (value.isNull())
+            return {};
+    }
+    return end;
+}
+
+bool KeysetScan::readStatement(const std::vector<QVariant> &end, int maxRows, qint64 budgetMs,
+                               const std::function<void(sqlite3_stmt *)> &row,
+                               const QElapsedTimer &spent, int &read)
+{
+    SqlStatement statement(m_db, nextSql(!end.empty()));
     QVariantMap values = m_values;
     for (int i = 0; i < int(m_last.size()); ++i) {
         if (!m_last[size_t(i)].isNull())
             values.insert(placeholder(i), m_last[size_t(i)]);
     }
+    for (int i = 0; i < int(end.size()); ++i)
+        values.insert(pieceEndPlaceholder(i), end[size_t(i)]);
     statement.bindAll(values);
     sqlite3_stmt *handle = statement.handle();
     const int terms = int(m_order.size());
-    while (true) {
-        if (!statement.step()) {
-            m_atEnd = true;
-            return true;
-        }
+    while (statement.step()) {
         if (maxRows > 0 && read >= maxRows)
             return false; // one row past the limit: there are more
         m_last.resize(size_t(terms));
@@ -267,6 +257,7 @@ bool KeysetScan::readWhole(int maxRows, qint64 budgetMs,
         if (budgetMs >= 0 && spent.elapsed() >= budgetMs)
             return false;
     }
+    return true;
 }
 
 bool KeysetScan::sortsEachSlice() const

@@ -60,8 +60,13 @@ private:
     std::vector<QVariant> pieceEnd() const;
     QString pieceEndSql() const;
     QString nextSql(bool toPieceEnd) const;
-    bool readWhole(int maxRows, qint64 budgetMs, const std::function<void(sqlite3_stmt *)> &row,
-                   const QElapsedTimer &spent, int read);
+    // The end of the next piece, or none: the slice then goes on to the end of the rows.
+    std::vector<QVariant> nextPieceEnd() const;
+    // Runs one statement from the place, up to `end` when there is one; true when its rows ran
+    // out, false when the row limit or the time stopped it.
+    bool readStatement(const std::vector<QVariant> &end, int maxRows, qint64 budgetMs,
+                       const std::function<void(sqlite3_stmt *)> &row, const QElapsedTimer &spent,
+                       int &read);
     bool planSorts(const QString &explain) const;
 
     Connection m_db;
