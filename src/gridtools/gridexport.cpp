@@ -621,22 +621,15 @@ private:
 
 std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns)
 {
-    set.fetchAll(); // a file names every row, not the first page alone
+    // A file names every row: a paged list's are read again on a connection of their own.
     PagedRowsSnapshot snapshot;
-    if (set.pagedSnapshot(&snapshot)) {
-        try {
-            return std::make_unique<PagedRows>(std::move(snapshot), columns);
-        } catch (const DatabaseError &) {
-            // A statement another connection cannot run (over a temporary table, say): the
-            // cells are copied through the data set's own connection instead, which reports
-            // its own failures.
-        }
-    }
+    if (set.snapshotOfEveryRow(&snapshot))
+        return std::make_unique<PagedRows>(std::move(snapshot), columns);
     return std::make_unique<CopiedRows>(Table::of(set, columns));
 }
 
-Written write(DataSet &set, const GridColumns &columns, const QString &fileName,
-              Format format, SheetLook look)
+Written write(DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
+              SheetLook look)
 {
     return write(*rowsOf(set, columns), fileName, format, look);
 }
@@ -752,8 +745,14 @@ void ExportGrid(DataGrid *grid, bool openAfter)
     // What the file is written from is taken here, so the window may change the data set while
     // the file is written. The worker alone reads it once started, and drops it (a connection
     // of its own is closed on the thread that used it).
-    std::shared_ptr<GridExport::Rows> rows = GridExport::rowsOf(*set, GridColumns::of(*grid));
-    auto failure = std::make_shared<QString>(); // written by the worker, read after it ended
+    std::shared_ptr<GridExport::Rows> rows;
+    try {
+        rows = GridExport::rowsOf(*set, GridColumns::of(*grid));
+    } catch (...) {
+        ShowWait(QString()); // the failure box shows alone
+        throw;
+    }
+    auto failure = std::make_shared<QString>();  // written by the worker, read after it ended
     auto cutCells = std::make_shared<QString>(); // the same
     const GridExport::SheetLook look{asSheet};
     jobs.start(
@@ -761,7 +760,8 @@ void ExportGrid(DataGrid *grid, bool openAfter)
         [rows = std::move(rows), failure, cutCells, fileName, format,
          look](const OffThread::Progress &) mutable {
             try {
-                const GridExport::Written written = GridExport::write(*rows, fileName, format, look);
+                const GridExport::Written written =
+                    GridExport::write(*rows, fileName, format, look);
                 *cutCells = GridExport::cutCellsText(written, rows->columns());
             } catch (const std::exception &error) {
                 // Nothing is left behind: the file is written aside and put in place only

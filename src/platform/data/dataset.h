@@ -65,6 +65,12 @@ public:
     // row is being edited or appended, or the connection holds changes not yet committed,
     // which another connection would not see.
     bool pagedSnapshot(PagedRowsSnapshot *snapshot) const;
+    // Every row a paged data set shows, for work that reads them all again off the window's
+    // thread: a pending edit is posted first, as leaving the row would (the same failure), and
+    // the rest of the rows are read. False for a data set held in memory, whose cells are at
+    // hand. Throws DatabaseError when the edit cannot be posted or the rows cannot be given;
+    // it never leaves the caller to copy every cell of a paged list.
+    bool snapshotOfEveryRow(PagedRowsSnapshot *snapshot);
 
     void open(); // runs the statement; throws DatabaseError; current row is the first
                  // and the local sort is dropped (the statement's order holds)
@@ -98,7 +104,9 @@ public:
 
     // Visible rows: after the filter, in the local sort order.
     int rowCount() const;
-    bool isEmpty() const; // does not wait for pending rows
+    // No rows and none to come: while rows are pending and none is read yet, it reads until
+    // the first one comes or none are left (a first page cut short by its time may be empty).
+    bool isEmpty() const;
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString &field) const;
     int rawRowCount() const;   // all rows in memory, before the filter and master
@@ -136,6 +144,10 @@ public:
     void post();
     void cancel();
     bool isModified() const; // a field was set since edit() or append()
+    // Posts a changed row and drops an appended row that was never changed, as moving off the
+    // row does; throws DatabaseError when the post fails, the row staying in Edit or Insert.
+    // Work that takes every row calls it first, so it takes what the grid shows.
+    void postPendingEdit();
     // A new row at the end, with the column defaults, made current, in Insert state. In a
     // detail, the link fields take the master's values.
     void append();

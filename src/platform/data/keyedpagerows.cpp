@@ -347,6 +347,16 @@ void KeyedPageRows::fetchAll()
     }
 }
 
+void KeyedPageRows::awaitFirstRow()
+{
+    while (m_keysPending && m_keys.empty()) {
+        if (m_restScan)
+            readSlice(Intervals::current().listSlice, true);
+        else
+            readRest();
+    }
+}
+
 // For an edit or delete of the current row while the rest is read in one go: that read may
 // show the list anew, and a row gone meanwhile must not pass its place to another.
 void KeyedPageRows::awaitCurrentRow()
@@ -519,6 +529,7 @@ void KeyedPageRows::readRestInOneGo()
         m_keys = std::move(all);
         if (!m_owner.viewsQuiet())
             m_owner.emitRowsAppended();
+        m_owner.rowsArrived();
         return;
     }
     // The rows changed since the first page was read: the list is shown anew, keeping the
@@ -586,10 +597,16 @@ bool KeyedPageRows::beginKeys()
     const int sumColumn = scan->orderColumns();
     std::vector<qint64> read;
     read.reserve(pageRows);
+    m_keysRead = std::make_unique<KeysTaken>();
+    const std::pair<qint64, qint64> changes = databaseChanges();
     // A tab whose rows lie far apart in the order shows what it found in time; slices bring
-    // the rest.
+    // the rest. Its pieces are statements of their own, so a commit between them may bring a
+    // row again.
     scan->read(pageRows, Intervals::current().listFirstPage, [&](sqlite3_stmt *handle) {
-        read.push_back(sqlite3_column_int64(handle, keyColumn));
+        const qint64 key = sqlite3_column_int64(handle, keyColumn);
+        if (!m_keysRead->take(key))
+            return;
+        read.push_back(key);
         m_restSums.add(handle, sumColumn);
     });
     m_keys = std::move(read);
@@ -601,6 +618,8 @@ bool KeyedPageRows::beginKeys()
     }
     m_restScan = std::move(scan);
     m_changesSeen = databaseChanges();
+    if (m_changesSeen != changes)
+        m_restSums.valid = false;
     m_keysPending = true;
     if (m_restScan->atEnd())
         finishKeys();
@@ -637,23 +656,20 @@ void KeyedPageRows::readSlice(qint64 budgetMs, bool announce)
 {
     if (!m_keysPending || !m_restScan)
         return;
+    // A slice runs several statements, each in a read snapshot of its own: a commit between
+    // two of them (or since the last slice) may renumber rows already read, which the scan
+    // then meets again. The keys read are always kept, so none is taken twice; the running
+    // sums hold only while nothing changed.
     const std::pair<qint64, qint64> changes = databaseChanges();
-    if (changes != m_changesSeen) {
-        // A row whose order changed may come again: from now on each key is taken once.
+    if (changes != m_changesSeen)
         m_restSums.valid = false;
-        if (!m_keysRead) {
-            m_keysRead = std::make_unique<KeysTaken>();
-            for (qint64 key : m_keys)
-                m_keysRead->take(key);
-        }
-    }
     const int keyColumn = m_restScan->orderColumns() - 1;
     const int sumColumn = m_restScan->orderColumns();
     std::vector<qint64> read;
     try {
         m_restScan->read(0, budgetMs, [&](sqlite3_stmt *handle) {
             const qint64 key = sqlite3_column_int64(handle, keyColumn);
-            if (m_keysRead && !m_keysRead->take(key))
+            if (!m_keysRead->take(key))
                 return;
             read.push_back(key);
             m_restSums.add(handle, sumColumn);
@@ -665,6 +681,8 @@ void KeyedPageRows::readSlice(qint64 budgetMs, bool announce)
         throw;
     }
     m_changesSeen = databaseChanges();
+    if (m_changesSeen != changes)
+        m_restSums.valid = false;
     appendKeys(read, announce);
     if (m_restScan && m_restScan->atEnd())
         finishKeys();
@@ -689,6 +707,9 @@ void KeyedPageRows::appendKeys(std::vector<qint64> &read, bool announce)
         m_owner.setCurrentRowSilently(current + int(read.size()));
     if (tell)
         m_owner.emitRowsAppended();
+    // Unannounced keys are read for a caller that places the current row itself.
+    if (announce)
+        m_owner.rowsArrived();
 }
 
 void KeyedPageRows::finishKeys()

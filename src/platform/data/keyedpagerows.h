@@ -45,6 +45,7 @@ public:
 
     bool rowsPending() const override { return m_keysPending; }
     void fetchAll() override;
+    void awaitFirstRow() override;
     void awaitCurrentRow() override;
 
     void rowsChanged() override;
@@ -143,8 +144,10 @@ private:
     int m_rowEdits = 0;     // rows changed, for scans that began before
     int m_editsAtScanStart = 0;
     int m_editsAtSumStart = 0;
-    // The database's changes when the last slice ended: rows changed in between may come
-    // again under their new order, so from then on the keys read are kept in a set.
+    // The database's changes when the last slice ended: the running sums hold only while
+    // nothing changed.
     std::pair<qint64, qint64> m_changesSeen{-1, -1};
+    // Every key the continuation has taken: a row renumbered by a commit between two of its
+    // statements comes again under its new order, and is passed over.
     std::unique_ptr<KeysTaken> m_keysRead;
 };

@@ -79,6 +79,9 @@ public:
         virtual void rowsReplaced(const QVariant &id, const std::function<void()> &replace) = 0;
         virtual void emitAboutToAppendRows(int first, int last) = 0;
         virtual void emitRowsAppended() = 0;
+        // Rows came after the first page, whether the views were told or not: a list that
+        // showed none makes its first row current.
+        virtual void rowsArrived() = 0;
         virtual void emitAllRowsRead() = 0;
         virtual void emitTotalsRead() = 0;
 
@@ -125,6 +128,8 @@ public:
     // Rows not read yet.
     virtual bool rowsPending() const = 0;
     virtual void fetchAll() = 0;
+    // Reads pending rows until one is visible or none are pending.
+    virtual void awaitFirstRow() = 0;
     // Before an edit or delete of the current row: what may move it is read first.
     virtual void awaitCurrentRow() = 0;
 
