@@ -995,6 +995,11 @@ void DataSet::setPagedRows(bool paged)
     d->pagedWanted = paged;
 }
 
+void DataSet::setSortInBackground(bool background)
+{
+    d->sortInBackground = background;
+}
+
 bool DataSet::isPaged() const
 {
     return d->store->isPaged();

@@ -60,6 +60,11 @@ public:
     // the next open. A detail, or a data set with a predicate filter, reads all of its rows.
     void setPagedRows(bool paged);
     bool isPaged() const; // the open rows are read by page
+    // A title-click sort of a paged data set runs on a thread of its own: the rows stay as
+    // they are, rowsPending() true, until the sorted keys take their place (a reset keeping the
+    // current row), with the wait window after a moment. fetchAll() and the moves that need
+    // every row sort at once instead. For the order list; others sort before sortBy returns.
+    void setSortInBackground(bool background);
     // What a paged data set shows, for reading its rows again on another thread
     // (PagedRowReader). False, leaving the snapshot as it was, when the rows are not paged, a
     // row is being edited or appended, or the connection holds changes not yet committed,
