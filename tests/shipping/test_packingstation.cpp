@@ -80,6 +80,7 @@ private Q_SLOTS:
     void immediateRefusalMovesOnAtOnce();
     void keyRefusedDuringTheQuestionLeavesTheNextScanWhole_data();
     void keyRefusedDuringTheQuestionLeavesTheNextScanWhole();
+    void keyDuringTheQuestionOutsideTheBoxesIsRefusedOnTheWindow();
     void scanCutShortDuringARunLeavesTheNextScanWhole();
     void itemRowsShipWithTheirOrderAndTheLogTakesNoScan();
 
@@ -569,6 +570,48 @@ void TestPackingStation::keyRefusedDuringTheQuestionLeavesTheNextScanWhole()
     QCOMPARE(refusal(waybill), QString());
 }
 
+void TestPackingStation::keyDuringTheQuestionOutsideTheBoxesIsRefusedOnTheWindow()
+{
+    MessageBoxPrompter boxes;
+    Prompter::install(&boxes);
+    const auto restore = qScopeGuard([this] { Prompter::install(prompter()); });
+    addOrder(QStringLiteral("79300000000001"));
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    m_shipping.loadList();
+    // The packer last clicked into the log.
+    m_window->pages()->setCurrentWidget(m_window->logPage());
+    m_window->log()->setFocus();
+
+    bool asked = false;
+    QString lineAtTheKeys;
+    int beepsAtTheKeys = -1;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || asked)
+            return;
+        asked = true;
+        QWidget *keyboard = QApplication::focusWidget();
+        if (!keyboard || keyboard->window() != box)
+            keyboard = box;
+        QTest::keyClicks(keyboard, QStringLiteral("Y7"));
+        lineAtTheKeys = strayRefusal();
+        beepsAtTheKeys = m_beeps;
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    watch.start();
+    m_window->button(ShippingControl::ShipAll)->click();
+    watch.stop();
+
+    QVERIFY(asked);
+    QCOMPARE(lineAtTheKeys, questionRefusal);
+    QCOMPARE(beepsAtTheKeys, 1);
+    // Answered: the line goes.
+    QCOMPARE(strayRefusal(), QString());
+    QVERIFY(m_site->submissions().isEmpty());
+}
+
 void TestPackingStation::scanCutShortDuringARunLeavesTheNextScanWhole()
 {
     addOrder(QStringLiteral("79100000000001"));
@@ -648,7 +691,7 @@ void TestPackingStation::itemRowsShipWithTheirOrderAndTheLogTakesNoScan()
 
     // The next parcel's merge number, scanned while the log has the keyboard: refused aloud.
     QWidget *keyboard = QApplication::focusWidget();
-    QVERIFY(keyboard);
+    QCOMPARE(keyboard, m_window->log());
     QTest::keyClicks(keyboard, QStringLiteral("42"));
     QTest::keyClick(keyboard, Qt::Key_Return);
     QCOMPARE(logLines(), lines);
