@@ -46,6 +46,12 @@ public:
         }
         return saveAs;
     }
+    // The file written for the name answered above, as a dialog that asks nothing.
+    QString saveFileWritten(const QString &caption, const QString &fileName, const QString &filter,
+                            QString *chosenFilter, const WrittenFile &writtenFile) override
+    {
+        return Prompter::saveFileWritten(caption, fileName, filter, chosenFilter, writtenFile);
+    }
 };
 
 struct SeenBox {
