@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolBox>
+#include <QToolButton>
 
 #include "combinedquerydialog.h"
 #include "datagrid.h"
@@ -26,6 +29,7 @@
 #include "shippingstatisticswindow.h"
 #include "singleorderpage.h"
 #include "testwaits.h"
+#include "usertabwidget.h"
 
 namespace {
 
@@ -76,6 +80,7 @@ private Q_SLOTS:
     void pickerButtonsMoveNothing();
     void dateBoxesShowTheWholeDate();
     void orderNumbersShowWhole();
+    void keyboardFocusIsDrawn();
 
 private:
     void showAt(const QSize &size);
@@ -293,6 +298,65 @@ void TestMainWindowLayout::orderNumbersShowWhole()
                                 .arg(view->columnWidth(section))
                                 .arg(needed)));
     }
+}
+
+// Every toolbar button and the status tabs take the focus from the Tab key, and show it: each
+// looks different while it holds the focus, and nothing moves when the focus comes or goes.
+void TestMainWindowLayout::keyboardFocusIsDrawn()
+{
+    showAt(QSize(1366, 768));
+    MainWindow *window = m_fixture->window();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    QList<QWidget *> targets;
+    auto *toolbar = window->findChild<QToolBar *>(QStringLiteral("Gongjutool"));
+    QVERIFY(toolbar);
+    for (QAction *action : toolbar->actions()) {
+        auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(action));
+        if (button && button->isVisible() && button->isEnabled())
+            targets << button;
+    }
+    QVERIFY(targets.size() >= 10);
+    QTabBar *statusTabs = m_fixture->orderList()->page()->statusTabs()->tabBar();
+    QVERIFY(statusTabs->isVisible());
+    targets << statusTabs;
+
+    // Each as it looks without the focus, which waits in a date box.
+    auto *start = m_fixture->orderList()->page()->findChild<QLineEdit *>(QStringLiteral("editrq1"));
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), start, TestWaits::eventMs);
+    QApplication::processEvents();
+    QList<QImage> unfocused;
+    QList<QRect> places;
+    for (QWidget *target : targets) {
+        unfocused << target->grab().toImage();
+        places << inWindow(target);
+    }
+    const QList<QRect> tabs = [statusTabs] {
+        QList<QRect> rects;
+        for (int i = 0; i < statusTabs->count(); ++i)
+            rects << statusTabs->tabRect(i);
+        return rects;
+    }();
+
+    QSet<QWidget *> seen;
+    for (int press = 0; press < 400 && seen.size() < targets.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        const qsizetype at = targets.indexOf(focused);
+        if (at < 0 || seen.contains(focused))
+            continue;
+        seen.insert(focused);
+        QApplication::processEvents();
+        QVERIFY2(focused->grab().toImage() != unfocused.at(at), qPrintable(focused->objectName()));
+        QCOMPARE(inWindow(focused), places.at(at));
+    }
+    for (QWidget *target : std::as_const(targets))
+        QVERIFY2(seen.contains(target),
+                 qPrintable(target->objectName() + QLatin1String(" not reached")));
+    for (int i = 0; i < statusTabs->count(); ++i)
+        QCOMPARE(statusTabs->tabRect(i), tabs.at(i));
 }
 
 QTEST_MAIN(TestMainWindowLayout)
