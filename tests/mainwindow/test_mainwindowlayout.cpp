@@ -61,6 +61,36 @@ bool showsWholeDate(QLineEdit *box)
            captionImage(box, box->width() + 300).copy(left);
 }
 
+// Whether the focus shows around the whole of rect: along each of its four edges most pixels
+// changed clearly, as a frame or a new background makes them. A faint mark by the caption is
+// not what a seller sees from the keyboard.
+bool changedAllAround(const QImage &before, const QImage &after, const QRect &rect)
+{
+    if (before.size() != after.size())
+        return true;
+    const auto clearly = [&](int x, int y) {
+        const QRgb a = before.pixel(x, y);
+        const QRgb b = after.pixel(x, y);
+        return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) >
+               48;
+    };
+    const int edge = 3;
+    const QRect strips[] = {QRect(rect.left(), rect.top(), rect.width(), edge),
+                            QRect(rect.left(), rect.bottom() - edge + 1, rect.width(), edge),
+                            QRect(rect.left(), rect.top(), edge, rect.height()),
+                            QRect(rect.right() - edge + 1, rect.top(), edge, rect.height())};
+    for (const QRect &strip : strips) {
+        int changed = 0;
+        for (int y = strip.top(); y <= strip.bottom(); ++y) {
+            for (int x = strip.left(); x <= strip.right(); ++x)
+                changed += clearly(x, y) ? 1 : 0;
+        }
+        if (changed * 2 < strip.width() * strip.height())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The main window on the smallest screen the program supports, 1366×768, and on a wide one,
@@ -300,8 +330,8 @@ void TestMainWindowLayout::orderNumbersShowWhole()
     }
 }
 
-// Every toolbar button and the status tabs take the focus from the Tab key, and show it: each
-// looks different while it holds the focus, and nothing moves when the focus comes or goes.
+// Every toolbar button and the status tabs take the focus from the Tab key, and show it all
+// around the button or the current tab, and nothing moves when the focus comes or goes.
 void TestMainWindowLayout::keyboardFocusIsDrawn()
 {
     showAt(QSize(1366, 768));
@@ -349,7 +379,10 @@ void TestMainWindowLayout::keyboardFocusIsDrawn()
             continue;
         seen.insert(focused);
         QApplication::processEvents();
-        QVERIFY2(focused->grab().toImage() != unfocused.at(at), qPrintable(focused->objectName()));
+        const QRect shown = focused == statusTabs ? statusTabs->tabRect(statusTabs->currentIndex())
+                                                  : focused->rect();
+        QVERIFY2(changedAllAround(unfocused.at(at), focused->grab().toImage(), shown),
+                 focused == statusTabs ? "the status tabs" : qPrintable(focused->objectName()));
         QCOMPARE(inWindow(focused), places.at(at));
     }
     for (QWidget *target : std::as_const(targets))
