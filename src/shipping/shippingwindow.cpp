@@ -39,7 +39,7 @@ using C = ShippingControl;
 using W = ShippingWindow;
 
 // The named controls of the window: object name, caption, and the handler of each command.
-// The object names are the ones tests and screen readers know the controls by.
+// The object names are the ones tests know the controls by.
 const ShippingControlInfo controlTable[] = {
     {C::Window, "TFormzzfh", "自动发货", nullptr},
     {C::Pages, "PageControl1", "", nullptr},

@@ -779,8 +779,14 @@ void DataSet::post()
     }
 
     if (d->state == State::Edit) {
-        if (!names.isEmpty())
-            d->rowUpdate(d->columns[d->idField].origin, names).run(d->idValue(raw), values);
+        try {
+            if (!names.isEmpty())
+                d->rowUpdate(d->columns[d->idField].origin, names).run(d->idValue(raw), values);
+        } catch (...) {
+            // A refused edit is taken back: the row shows again what the table holds.
+            cancel();
+            throw;
+        }
     } else {
         QList<int> fields;
         QStringList readBack;

@@ -24,7 +24,8 @@
 // setExpressionKind(), else the kind that fits all of its values.
 //
 // Moving the current row, sorting, filtering, reopening and closing first post a pending edit
-// (or drop an appended row that was never changed), so no edit is lost on the way.
+// (or drop an appended row that was never changed), so no edit is lost on the way; when the
+// table refuses it the move does not happen and the edit is taken back (see post()).
 struct PagedRowsSnapshot;
 
 class DataSet : public QObject {
@@ -145,7 +146,8 @@ public:
     void setField(const QString &name, const QVariant &value);
     // Writes the changed fields back by iid (an UPDATE of those columns only), or inserts the
     // appended row and reads back its iid and column defaults. Rows keep their places. On
-    // failure throws DatabaseError and stays in Edit or Insert.
+    // failure throws DatabaseError: a refused update is taken back first (the row shows what
+    // the table holds, in Browse), a refused insert stays in Insert.
     void post();
     void cancel();
     bool isModified() const; // a field was set since edit() or append()
