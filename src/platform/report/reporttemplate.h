@@ -140,7 +140,7 @@ struct ReportBand {
     QStringList masterFields;
     bool newPageAfter = false;    // master band: each record starts on a new page
     bool keepTogether = false;    // master band: a record with its details is not split
-    bool stretch = false;         // grows to hold stretched items
+    bool stretch = false;         // grows to hold stretched items, over pages if need be
     bool repeatOnNewPage = false; // headers: printed again at the top of every continued page
     QList<ReportItem> items;
 
