@@ -36,8 +36,7 @@ template <typename Work> void postingEdit(DataSet &rows, Work &&work)
         work();
         return;
     }
-    explainFailure(QStringLiteral("这一行的修改没有保存，表里仍是原来的值。"),
-                   std::forward<Work>(work));
+    explainFailure(DataSet::editNotSavedText(), std::forward<Work>(work));
 }
 
 } // namespace

@@ -847,6 +847,11 @@ void DataSet::cancel()
     }
 }
 
+QString DataSet::editNotSavedText()
+{
+    return QStringLiteral("这一行的修改没有保存，表里仍是原来的值。");
+}
+
 void DataSet::postPendingEdit()
 {
     d->checkBrowseMode();
@@ -854,7 +859,7 @@ void DataSet::postPendingEdit()
 
 bool DataSet::snapshotOfEveryRow(PagedRowsSnapshot *snapshot)
 {
-    explainFailure(QStringLiteral("这一行的修改没有保存。"), [this] { postPendingEdit(); });
+    explainFailure(editNotSavedText(), [this] { postPendingEdit(); });
     fetchAll();
     if (!isPaged())
         return false;

@@ -152,9 +152,11 @@ public:
     void cancel();
     bool isModified() const; // a field was set since edit() or append()
     // Posts a changed row and drops an appended row that was never changed, as moving off the
-    // row does; throws DatabaseError when the post fails, the row staying in Edit or Insert.
-    // Work that takes every row calls it first, so it takes what the grid shows.
+    // row does; throws DatabaseError when the post fails, as post() does. Work that takes every
+    // row calls it first, so it takes what the grid shows.
     void postPendingEdit();
+    // What the failure box says when a row's edit could not be saved.
+    static QString editNotSavedText();
     // A new row at the end, with the column defaults, made current, in Insert state. In a
     // detail, the link fields take the master's values.
     void append();

@@ -128,7 +128,7 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
                     return;
                 d->syncing = true;
                 try {
-                    explainFailure(QStringLiteral("这一行的修改没有保存，表里仍是原来的值。"),
+                    explainFailure(DataSet::editNotSavedText(),
                                    [this, &current] { d->dataSet->setCurrentRow(current.row()); });
                 } catch (...) {
                     // A pending edit could not be posted: the data set has taken it back and
