@@ -377,6 +377,27 @@ private Q_SLOTS:
         QVERIFY(!orders.rowsPending());
         QCOMPARE(modelColumn(model), sorted);
 
+        // first() while it sorts moves to the first row of the sorted list, as a batch job
+        // walking the list from its start needs.
+        orders.sortBy({});
+        orders.sortBy(sort);
+        QVERIFY(orders.rowsPending());
+        orders.first();
+        QVERIFY(!orders.rowsPending());
+        QCOMPARE(orders.currentRow(), 0);
+        QCOMPARE(modelColumn(model), sorted);
+
+        // A row deleted while it sorts does not come back with the sorted rows.
+        orders.sortBy({});
+        orders.sortBy(sort);
+        QVERIFY(orders.rowsPending());
+        orders.setCurrentRow(3);
+        QStringList left = sorted;
+        left.removeOne(orders.text(QStringLiteral("ddh")));
+        orders.deleteCurrent();
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
+        QCOMPARE(modelColumn(model), left);
+
         // A new read in the middle of a sort: the sort's end brings nothing after it.
         orders.sortBy({});
         orders.sortBy(sort);

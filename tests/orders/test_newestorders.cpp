@@ -87,6 +87,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void todaysOrdersAtTheEndOfTheIndex();
+    void titleClickSortsBesideTheWindow();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -181,6 +182,32 @@ void TestNewestOrders::todaysOrdersAtTheEndOfTheIndex()
     QTRY_COMPARE_WITH_TIMEOUT(seller.boxes.size(), 2, TestWaits::eventMs);
     QVERIFY(seller.boxes.at(1).text != QStringLiteral("修改成功！"));
     QVERIFY(seller.boxes.at(1).text.contains(QStringLiteral("没有修改")));
+}
+
+// A title click on a list of every order returns at once with the list as it was; the sorted
+// list takes its place when it is in, with the same order current.
+void TestNewestOrders::titleClickSortsBesideTheWindow()
+{
+    OrderListPage *page = m_fixture->orderList()->page();
+    page->dateFromBox()->setText(QStringLiteral("2011-01-01"));
+    page->dateToBox()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    child<QPushButton>("spSkinButton16")->click();
+    orders()->fetchAll();
+    QCOMPARE(orders()->rowCount(), 70003);
+    orders()->setCurrentRow(10);
+    const QString current = orders()->text(QStringLiteral("ddh"));
+    const QString firstBefore = orders()->value(0, QStringLiteral("ddh")).toString();
+    DataGrid *grid = page->grids().first();
+    grid->clickTitle(grid->columnIndex(QStringLiteral("tbyhm")));
+    QVERIFY(orders()->rowsPending());
+    QCOMPARE(orders()->value(0, QStringLiteral("ddh")).toString(), firstBefore);
+    QTRY_VERIFY_WITH_TIMEOUT(!orders()->rowsPending(), TestWaits::eventMs);
+    QCOMPARE(orders()->text(QStringLiteral("ddh")), current);
+    // b0 sorts first, before b1 and b10.
+    QCOMPARE(orders()->value(0, QStringLiteral("tbyhm")).toString(), QStringLiteral("b0"));
+    QCOMPARE(orders()->value(orders()->rowCount() - 1, QStringLiteral("tbyhm")).toString(),
+             QStringLiteral("today3"));
+    QCOMPARE(grid->view()->currentIndex().row(), orders()->currentRow());
 }
 
 QTEST_MAIN(TestNewestOrders)

@@ -12,6 +12,7 @@ OrderDataModule::OrderDataModule(QObject *parent) : QObject(parent)
     m_orderList = makeDataSet(QStringLiteral("qalldd"));
     // The order list may hold millions of rows: it reads only what is shown.
     m_orderList->setPagedRows(true);
+    m_orderList->setSortInBackground(true);
     m_mergeGroupRows = makeDataSet(QStringLiteral("qmxdd"));
     m_pickLists = makeDataSet(QStringLiteral("ADOQuery2"));
     m_productRecords = makeDataSet(QStringLiteral("qcpxx"));

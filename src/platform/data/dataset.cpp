@@ -579,6 +579,8 @@ void DataSet::setCurrentRow(int row)
 void DataSet::first()
 {
     d->checkBrowseMode();
+    // The first row of the list as it is being sorted, not as it was.
+    d->store->awaitOrder();
     d->bof = true;
     d->eof = d->noRows();
     d->moveTo(d->noRows() ? -1 : 0);

@@ -286,7 +286,7 @@ void KeyedPageRows::readMore(qint64 budgetMs, bool announce)
         readRest();
         return;
     case Rest::Sorting:
-        sortHere();
+        awaitOrder();
         return;
     }
 }
@@ -390,16 +390,18 @@ void KeyedPageRows::sortEnded(const std::shared_ptr<SortWork> &work)
         }
         return;
     }
-    takeSortedKeys(std::move(work->keys));
+    takeSortedKeys(std::move(work->keys), work->removed);
 }
 
 // The sorted keys take the place of those shown, the current row kept by its iid. A row that
 // came in the meantime (appended, or posted) stays, at the end.
-void KeyedPageRows::takeSortedKeys(std::vector<qint64> sorted)
+void KeyedPageRows::takeSortedKeys(std::vector<qint64> sorted, const std::vector<qint64> &removed)
 {
     KeysTaken taken;
-    for (qint64 key : sorted)
+    // Rows deleted while it sorted were read by the sort all the same.
+    for (qint64 key : removed)
         taken.take(key);
+    std::erase_if(sorted, [&taken](qint64 key) { return !taken.take(key); });
     for (qint64 key : m_keys) {
         if (taken.take(key))
             sorted.push_back(key);
@@ -414,8 +416,7 @@ void KeyedPageRows::takeSortedKeys(std::vector<qint64> sorted)
         startSums();
 }
 
-// For a caller that needs the sorted rows now (fetchAll, a row past those read): the sort
-// runs here instead of on its thread.
+// When the sort's thread could not read the file: the sort runs here instead.
 void KeyedPageRows::sortHere()
 {
     stopSort();
@@ -520,6 +521,17 @@ void KeyedPageRows::fetchAll()
 {
     while (m_rest != Rest::None)
         readMore(-1, true);
+}
+
+// The sort's thread has done part of the work already: it is waited for, not started again.
+void KeyedPageRows::awaitOrder()
+{
+    if (m_rest != Rest::Sorting || !m_sort)
+        return;
+    const std::shared_ptr<SortWork> work = m_sort;
+    if (work->thread)
+        work->thread->wait();
+    sortEnded(work);
 }
 
 void KeyedPageRows::awaitFirstRow()
@@ -1145,6 +1157,8 @@ void KeyedPageRows::appendedRowPosted(int raw)
 void KeyedPageRows::removeRaw(int raw)
 {
     const int row = rowOfRaw(raw);
+    if (m_sort && row >= 0)
+        m_sort->removed.push_back(m_keys[row]);
     if (row >= 0)
         m_keys.erase(m_keys.begin() + row);
     if (raw >= 0 && raw < int(m_keyOfSlot.size()))

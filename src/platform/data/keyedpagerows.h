@@ -51,6 +51,7 @@ public:
     bool rowsPending() const override { return m_rest != Rest::None; }
     void fetchAll() override;
     void awaitFirstRow() override;
+    void awaitOrder() override;
     void awaitCurrentRow() override;
 
     void rowsChanged() override;
@@ -85,6 +86,7 @@ private:
         std::vector<qint64> keys;
         std::exception_ptr error;
         bool waitShown = false;
+        std::vector<qint64> removed; // deleted on the window's thread while it sorts
     };
     // SQL text with the values of its placeholders, made together so they cannot disagree.
     struct BoundSql {
@@ -105,7 +107,7 @@ private:
     bool startSort(); // false when it cannot run beside the window
     void stopSort();
     void sortEnded(const std::shared_ptr<SortWork> &work);
-    void takeSortedKeys(std::vector<qint64> sorted);
+    void takeSortedKeys(std::vector<qint64> sorted, const std::vector<qint64> &removed);
     void sortHere();
     QObject *context() const;
     void readRest();

@@ -37,6 +37,7 @@ public:
     bool rowsPending() const override { return false; }
     void fetchAll() override {}
     void awaitFirstRow() override {}
+    void awaitOrder() override {}
     void awaitCurrentRow() override {}
 
     void rowsChanged() override {}

@@ -131,6 +131,8 @@ public:
     virtual void fetchAll() = 0;
     // Reads pending rows until one is visible or none are pending.
     virtual void awaitFirstRow() = 0;
+    // The rows in their final order: a sort still running beside the window is waited for.
+    virtual void awaitOrder() = 0;
     // Before an edit or delete of the current row: what may move it is read first.
     virtual void awaitCurrentRow() = 0;
 
