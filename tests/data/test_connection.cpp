@@ -25,7 +25,7 @@ class TestConnection : public QObject {
     Q_OBJECT
 
 private:
-    // A folder of its own for each test: a file found damaged stays so for the whole process.
+    // A folder of its own for each test: a damaged file's -wal stays beside it.
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
 
@@ -368,6 +368,30 @@ private Q_SLOTS:
         // Both closed: the last would have checkpointed the -wal into the file and removed it.
         QCOMPARE(DamagedFiles::fingerprint(m_path), fileBefore);
         QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+    }
+
+    // A file made anew where a damaged one was (a scratch file the program makes again) is
+    // another file: it takes writes.
+    void newFileInPlaceOfADamagedOneIsUsed()
+    {
+        {
+            QFile file(m_path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, 'x'));
+        }
+        try {
+            Connection::openOrCreate(m_path);
+            QFAIL("a file that is no database opened");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.resultCode() & 0xff, SQLITE_NOTADB);
+        }
+        QVERIFY(Connection::isDamaged(m_path));
+        QVERIFY(QFile::remove(m_path));
+        writeDatabaseFile(m_path, orderTable());
+        QVERIFY(!Connection::isDamaged(m_path));
+        const Connection db = Connection::open(m_path);
+        insertRow(db, QStringLiteral("1"));
+        QCOMPARE(rows(db), 1);
     }
 
     // A -wal or -shm file that cannot be written is refused at the open as a read-only

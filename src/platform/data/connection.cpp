@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include "databaseerror.h"
@@ -23,10 +25,28 @@
 
 namespace {
 
+// Which file a path names: a file made anew in the place of a damaged one (a scratch file the
+// program makes again, a database the seller put back) is another file.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 changedNs = 0; // status change: set anew when a file is made, even on a reused inode
+    bool operator==(const FileIdentity &) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino,
+                        qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
 // The files this process found damaged, and the connections already told to leave them alone.
 struct DamagedFiles {
     std::mutex mutex;
-    QSet<QString> files; // fileKey()
+    QHash<QString, FileIdentity> files; // by fileKey()
     QSet<sqlite3 *> leftAlone;
     std::atomic<bool> any{false};
 };
@@ -57,7 +77,9 @@ bool isDamagedKey(const QString &key)
     if (!damaged.any.load(std::memory_order_acquire) || key.isEmpty())
         return false;
     const std::lock_guard lock(damaged.mutex);
-    return damaged.files.contains(key);
+    const auto found = damaged.files.constFind(key);
+    // Only the name is looked at (stat), never the file's content.
+    return found != damaged.files.constEnd() && identityOf(key) == found.value();
 }
 
 bool isDamagedHandle(sqlite3 *db)
@@ -326,9 +348,13 @@ void Connection::noteResult(sqlite3 *db, int resultCode)
 
 void Connection::markDamaged(const QString &path)
 {
+    const QString key = fileKey(path);
+    const std::optional<FileIdentity> identity = identityOf(key);
+    if (!identity)
+        return;
     DamagedFiles &damaged = damagedFiles();
     const std::lock_guard lock(damaged.mutex);
-    damaged.files.insert(fileKey(path));
+    damaged.files.insert(key, *identity);
     damaged.any.store(true, std::memory_order_release);
 }
 

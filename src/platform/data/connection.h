@@ -49,7 +49,8 @@ public:
     // this process is left as it is for the rest of the process: no statement writes to it, no
     // transaction on it begins or commits, and no connection checkpoints it, not even the last
     // one to close, so the file and its -wal keep every byte they had and whatever they still
-    // hold can be recovered. Each failure is told here (DatabaseError does it); the rest follows.
+    // hold can be recovered. A new file made in its place is another file. Each failure is
+    // told here (DatabaseError does it); the rest follows.
     static void noteResult(sqlite3 *db, int resultCode);
     // The same for a file found damaged without a failing statement (a page check).
     static void markDamaged(const QString &path);
