@@ -109,7 +109,7 @@ void dropTable(const Connection &db, const QString &table)
 
 namespace {
 
-// The cells of a data set held in memory: small sets, or a row being edited.
+// The cells of a data set held in memory.
 class CopiedRows : public Rows {
 public:
     CopiedRows(const DataSet &source, int firstRow)
@@ -164,27 +164,21 @@ public:
 
 } // namespace
 
-std::unique_ptr<Rows> Rows::of(const DataSet &source, int firstRow)
+std::unique_ptr<Rows> Rows::of(DataSet &source, int firstRow)
 {
     if (!source.isOpen())
         return std::make_unique<NoRows>();
     PagedRowsSnapshot snapshot;
-    if (source.pagedSnapshot(&snapshot)) {
+    if (source.snapshotOfEveryRow(&snapshot)) {
         // The keys are the visible rows in order: those before the first row are left out.
         const size_t skipped = size_t(qBound(0, firstRow, int(snapshot.keys.size())));
         snapshot.keys.erase(snapshot.keys.begin(), snapshot.keys.begin() + qsizetype(skipped));
-        try {
-            return std::make_unique<PagedRows>(source, std::move(snapshot));
-        } catch (const DatabaseError &) {
-            // A statement another connection cannot run (over a temporary table, say): the
-            // cells are copied through the data set's own connection instead, which reports
-            // its own failures.
-        }
+        return std::make_unique<PagedRows>(source, std::move(snapshot));
     }
     return std::make_unique<CopiedRows>(source, firstRow);
 }
 
-void copy(const DataSet &source, const Connection &destination, const QString &table,
+void copy(DataSet &source, const Connection &destination, const QString &table,
           const Progress &progress)
 {
     copy(*Rows::of(source), destination, table, progress);
@@ -208,7 +202,7 @@ void copy(Rows &source, const Connection &destination, const QString &table,
     transaction.commit();
 }
 
-bool append(const DataSet &source, const Connection &destination, const QString &table,
+bool append(DataSet &source, const Connection &destination, const QString &table,
             const Progress &progress)
 {
     return append(*Rows::of(source, qMax(0, source.currentRow())), destination, table, progress);
@@ -300,7 +294,6 @@ void RunBatchCopy(DataSet &source, const Connection &destination, const QString 
             QStringLiteral("数据没有复制到表“%1”，那里的数据一切照旧。").arg(table), [&] {
                 // Only the keys are taken here on a paged set: its rows are read on the
                 // copy's thread, on a connection of its own.
-                source.fetchAll(); // the copy takes every row
                 std::unique_ptr<BatchCopy::Rows> rows =
                     BatchCopy::Rows::of(source, appendMode ? qMax(0, source.currentRow()) : 0);
                 bool fitted = true;

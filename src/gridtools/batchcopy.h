@@ -25,14 +25,15 @@ QString columnType(FieldKind kind);
 using Progress = std::function<void(int done, int total)>;
 
 // The rows a copy writes, taken from the data set on the window's thread so that they can be
-// written on another while the window goes on changing the set. A data set that reads its rows
-// by page gives its keys, read again page by page on a connection of the copy's own, as the
-// file stood when they were taken; any other data set, or one with a row being edited, has its
-// cells copied. Read by one thread at a time; a reader's connection is closed with it.
+// written on another while the window goes on changing the set. A pending edit is posted first,
+// as leaving the row would, and every row is taken, those still arriving too. A data set that
+// reads its rows by page gives its keys, read again page by page on a connection of the copy's
+// own, as the file stood when they were taken; a data set held in memory has its cells copied.
+// Read by one thread at a time; a reader's connection is closed with it.
 class Rows {
 public:
     // The visible rows from firstRow to the end; nothing from a closed set. Throws DatabaseError.
-    static std::unique_ptr<Rows> of(const DataSet &source, int firstRow = 0);
+    static std::unique_ptr<Rows> of(DataSet &source, int firstRow = 0);
     virtual ~Rows() = default;
 
     bool sourceOpen() const { return m_open; }
@@ -55,7 +56,7 @@ protected:
 
 // Copy mode: drops a table of the name (in any case of its letters), creates it with a column
 // per field of the source and fills it with every visible row, in one transaction.
-void copy(const DataSet &source, const Connection &destination, const QString &table,
+void copy(DataSet &source, const Connection &destination, const QString &table,
           const Progress &progress = {});
 void copy(Rows &rows, const Connection &destination, const QString &table,
           const Progress &progress = {});
@@ -63,7 +64,7 @@ void copy(Rows &rows, const Connection &destination, const QString &table,
 // Append mode: appends the visible rows from the source's current row to its end, field by
 // position, when the table has as many columns as the source has fields, each of the same
 // column type; returns false, copying nothing, when they do not fit.
-bool append(const DataSet &source, const Connection &destination, const QString &table,
+bool append(DataSet &source, const Connection &destination, const QString &table,
             const Progress &progress = {});
 // The same for rows taken from the current row on.
 bool append(Rows &rows, const Connection &destination, const QString &table,

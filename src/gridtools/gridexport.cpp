@@ -123,10 +123,15 @@ public:
 private:
     void flush()
     {
-        if (m_buffer.isEmpty())
-            return;
-        if (m_file.write(m_buffer) != m_buffer.size())
-            throw Error(reasonOf(m_file.errorString()).toStdString());
+        // A disk that fills up takes part of a write without an error; the error (a full
+        // disk) comes with the next write, of the rest.
+        for (qsizetype done = 0; done < m_buffer.size();) {
+            const qint64 written =
+                m_file.write(m_buffer.constData() + done, m_buffer.size() - done);
+            if (written <= 0)
+                throw Error(reasonOf(m_file.errorString()).toStdString());
+            done += qsizetype(written);
+        }
         m_buffer.truncate(0);
     }
 
@@ -621,22 +626,15 @@ private:
 
 std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns)
 {
-    set.fetchAll(); // a file names every row, not the first page alone
+    // A file names every row: a paged list's are read again on a connection of their own.
     PagedRowsSnapshot snapshot;
-    if (set.pagedSnapshot(&snapshot)) {
-        try {
-            return std::make_unique<PagedRows>(std::move(snapshot), columns);
-        } catch (const DatabaseError &) {
-            // A statement another connection cannot run (over a temporary table, say): the
-            // cells are copied through the data set's own connection instead, which reports
-            // its own failures.
-        }
-    }
+    if (set.snapshotOfEveryRow(&snapshot))
+        return std::make_unique<PagedRows>(std::move(snapshot), columns);
     return std::make_unique<CopiedRows>(Table::of(set, columns));
 }
 
-Written write(DataSet &set, const GridColumns &columns, const QString &fileName,
-              Format format, SheetLook look)
+Written write(DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
+              SheetLook look)
 {
     return write(*rowsOf(set, columns), fileName, format, look);
 }
@@ -740,20 +738,28 @@ void ExportGrid(DataGrid *grid, bool openAfter)
     if (!set)
         return;
     QString chosenFilter = GridExport::filters().first();
-    const QString name = Prompter::instance().saveFileName(
+    // The file gets the chosen format's extension, and the dialog asks about replacing that one.
+    const QString fileName = Prompter::instance().saveFileWritten(
         QString(), QStringLiteral("文件1"), GridExport::filters().join(QStringLiteral(";;")),
-        &chosenFilter);
-    if (name.isEmpty())
+        &chosenFilter, [](const QString &typed, const QString &filter) {
+            return GridExport::withExtension(typed, GridExport::formatOfFilter(filter));
+        });
+    if (fileName.isEmpty())
         return;
     const GridExport::Format format = GridExport::formatOfFilter(chosenFilter);
-    const QString fileName = GridExport::withExtension(name, format);
     const bool asSheet = format == GridExport::Format::Xlsx && openAfter;
     ShowWait(QStringLiteral("请稍候"));
     // What the file is written from is taken here, so the window may change the data set while
     // the file is written. The worker alone reads it once started, and drops it (a connection
     // of its own is closed on the thread that used it).
-    std::shared_ptr<GridExport::Rows> rows = GridExport::rowsOf(*set, GridColumns::of(*grid));
-    auto failure = std::make_shared<QString>(); // written by the worker, read after it ended
+    std::shared_ptr<GridExport::Rows> rows;
+    try {
+        rows = GridExport::rowsOf(*set, GridColumns::of(*grid));
+    } catch (...) {
+        ShowWait(QString()); // the failure box shows alone
+        throw;
+    }
+    auto failure = std::make_shared<QString>();  // written by the worker, read after it ended
     auto cutCells = std::make_shared<QString>(); // the same
     const GridExport::SheetLook look{asSheet};
     jobs.start(
@@ -761,7 +767,8 @@ void ExportGrid(DataGrid *grid, bool openAfter)
         [rows = std::move(rows), failure, cutCells, fileName, format,
          look](const OffThread::Progress &) mutable {
             try {
-                const GridExport::Written written = GridExport::write(*rows, fileName, format, look);
+                const GridExport::Written written =
+                    GridExport::write(*rows, fileName, format, look);
                 *cutCells = GridExport::cutCellsText(written, rows->columns());
             } catch (const std::exception &error) {
                 // Nothing is left behind: the file is written aside and put in place only

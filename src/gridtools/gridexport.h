@@ -103,10 +103,10 @@ public:
 };
 
 // The rows of the data set in its visible order, taken on the window's thread so that the file
-// can be written on another while the window goes on changing the set. A data set that reads
-// its rows by page gives the keys of its rows, which are then read again page by page on a
-// connection of the export's own, as the file stood when they were taken; any other data set,
-// or one with a row being edited, has its cells copied (Table).
+// can be written on another while the window goes on changing the set. A pending edit is posted
+// first, as leaving the row would. A data set that reads its rows by page gives the keys of its
+// rows, which are then read again page by page on a connection of the export's own, as the file
+// stood when they were taken; a data set held in memory has its cells copied (Table).
 std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns); // reads every row first
 
 // Writes the titles and then every row of the data set, in its visible order, of the columns.

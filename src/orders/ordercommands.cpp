@@ -245,10 +245,14 @@ void OrderCommands::markCurrentUnshipped()
                             "当前订单智能序号为:") +
              QString::number(mergeNumber)))
         return;
-    store().unship(mergeNumber, orders.integer(QStringLiteral("iid")));
+    const int found = store().unship(mergeNumber, orders.integer(QStringLiteral("iid")));
     orders.reopen();
     orders.first();
-    Prompter::instance().notice(noticeTitle, QStringLiteral("修改成功！"));
+    // An order deleted meanwhile (by another program, say) changes nothing: no success then.
+    Prompter::instance().notice(noticeTitle,
+                                found > 0 ? QStringLiteral("修改成功！")
+                                          : QStringLiteral("没有修改：当前订单已不在数据库里，"
+                                                           "列表已重新读取。"));
 }
 
 void OrderCommands::deleteCurrentOrder()

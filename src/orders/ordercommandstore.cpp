@@ -113,7 +113,7 @@ void OrderCommandStore::editCurrent(DataSet &orders, const QVariantMap &values) 
     }
 }
 
-void OrderCommandStore::unship(qint64 mergeNumber, qint64 iid) const
+int OrderCommandStore::unship(qint64 mergeNumber, qint64 iid) const
 {
     Query query(m_db);
     if (mergeNumber != 0) {
@@ -125,6 +125,7 @@ void OrderCommandStore::unship(qint64 mergeNumber, qint64 iid) const
     }
     query.bindText(QStringLiteral("sffh"), QStringLiteral("否"));
     query.exec();
+    return query.rowsAffected();
 }
 
 void OrderCommandStore::deleteTicked(DataSet &orders) const

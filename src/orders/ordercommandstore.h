@@ -37,8 +37,8 @@ public:
     void editCurrent(DataSet &orders, const QVariantMap &values) const;
 
     // sffh "否" on every row of the merge number in the table, listed or not; a row not yet
-    // numbered (0) changes alone, by its iid.
-    void unship(qint64 mergeNumber, qint64 iid) const;
+    // numbered (0) changes alone, by its iid. The number of rows found.
+    int unship(qint64 mergeNumber, qint64 iid) const;
 
     // The ticked listed rows, deleted by iid in one transaction.
     void deleteTicked(DataSet &orders) const;

@@ -125,7 +125,7 @@ void OrderListController::reopen()
 const DataSet *OrderListController::currentOrder() const
 {
     const DataSet *orders = m_dataModule.orderList();
-    if (!orders->isOpen() || orders->isEmpty())
+    if (!orders->isOpen() || orders->isEmpty() || orders->currentRow() < 0)
         return nullptr;
     return orders;
 }

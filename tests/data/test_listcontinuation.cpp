@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -85,6 +86,21 @@ private:
         for (int row = 0; row < memory.rowCount(); ++row)
             units += std::llround(memory.value(row, field).toDouble() * 10000);
         return units;
+    }
+
+    // So many rows come before the newest in the list's order that the first piece of the
+    // index (65,536 entries) holds none of them: the seller's orders of today, numbered last.
+    void addNewestAfterFiller(int filler, int newest)
+    {
+        execute(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                               "where i < %1) insert into tb_ddb (ddh, hbxh, sffk, sjcjrq)"
+                               " select 'F' || i, 0, '否', '2011-01-01 00:00:00' from n")
+                    .arg(filler));
+        execute(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                               "where i < %1) insert into tb_ddb (ddh, hbxh, sffk, bz, sjcjrq)"
+                               " select 'T' || i, 1000 + i, '是', '今天', '2013-05-28 00:00:00'"
+                               " from n")
+                    .arg(newest));
     }
 
     static int traced(unsigned, void *context, void *statement, void *)
@@ -292,6 +308,88 @@ private Q_SLOTS:
         QCOMPARE(orders.rowCount(), Orders / 3);
     }
 
+    // A title click on a list that sorts in the background returns at once: the rows stay as
+    // they were, pending, until the sorted keys take their place in one reset, the current
+    // row kept. The order is the one the sort in SQL gives: pinyin and no case for texts,
+    // NULL first, descending terms, ties by iid.
+    void sortInTheBackground_data()
+    {
+        using Sort = QList<QPair<QString, Qt::SortOrder>>;
+        QTest::addColumn<Sort>("sort");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("buyer") << Sort{{QStringLiteral("tbyhm"), Qt::AscendingOrder}} << QString();
+        QTest::newRow("buyer, descending")
+            << Sort{{QStringLiteral("tbyhm"), Qt::DescendingOrder}} << QString();
+        QTest::newRow("amount with NULLs, then buyer")
+            << Sort{{QStringLiteral("xsdj"), Qt::DescendingOrder},
+                    {QStringLiteral("tbyhm"), Qt::AscendingOrder}}
+            << QString();
+        QTest::newRow("remark NULL or text, filtered")
+            << Sort{{QStringLiteral("bz"), Qt::AscendingOrder}} << QStringLiteral("sffk = '是'");
+    }
+
+    void sortInTheBackground()
+    {
+        using Sort = QList<QPair<QString, Qt::SortOrder>>;
+        QFETCH(Sort, sort);
+        QFETCH(QString, filter);
+        execute(QStringLiteral("update tb_ddb set xsdj = null where iid % 7 = 0"));
+        execute(QStringLiteral("update tb_ddb set bz = case when iid % 3 = 0 then null when "
+                               "iid % 3 = 1 then '' else 'B' || (iid % 4) end, tbyhm = "
+                               "case when iid % 5 = 0 then upper(tbyhm) else tbyhm end"));
+        // As the sort in SQL on the window's thread orders them.
+        DataSet here;
+        openList(here, m_db, true);
+        if (!filter.isEmpty())
+            here.setSqlFilter(filter, {});
+        here.sortBy(sort);
+        QVERIFY(!here.rowsPending());
+        const QStringList sorted = walk(here);
+
+        DataSet orders;
+        orders.setSortInBackground(true);
+        DataSetModel model(&orders);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        openList(orders, m_db, true);
+        if (!filter.isEmpty())
+            orders.setSqlFilter(filter, {});
+        orders.fetchAll();
+        const QStringList before = modelColumn(model);
+        orders.setCurrentRow(7);
+        const QString current = orders.text(QStringLiteral("ddh"));
+        QSignalSpy resets(&orders, &DataSet::reset);
+        orders.sortBy(sort);
+        QCOMPARE(orders.sortFields(), sort);
+        QVERIFY(orders.rowsPending());
+        QCOMPARE(modelColumn(model), before);
+        resets.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(modelColumn(model), sorted);
+        QCOMPARE(orders.text(QStringLiteral("ddh")), current);
+
+        // A caller that needs every row now gets them sorted at once.
+        orders.sortBy({});
+        orders.sortBy(sort);
+        QVERIFY(orders.rowsPending());
+        orders.fetchAll();
+        QVERIFY(!orders.rowsPending());
+        QCOMPARE(modelColumn(model), sorted);
+
+        // A new read in the middle of a sort: the sort's end brings nothing after it.
+        orders.sortBy({});
+        orders.sortBy(sort);
+        orders.reopen();
+        orders.fetchAll();
+        const QStringList reread = modelColumn(model);
+        QCoreApplication::processEvents();
+        QCOMPARE(modelColumn(model), reread);
+        // A data set closed or gone while it sorts stops the sort.
+        orders.sortBy({});
+        orders.sortBy(sort);
+    }
+
     // A title-click sort of every row sorts through temporary files, never holding all the
     // rows in memory, and leaves the connection's own setting as it was, also when it runs
     // inside a transaction, where the setting may not change.
@@ -456,6 +554,134 @@ private Q_SLOTS:
         QCOMPARE(orders.currentRow(), 250);
         QCOMPARE(orders.text(QStringLiteral("ddh")), current);
         QCOMPARE(model.selectionModel()->currentIndex().row(), 250);
+    }
+
+    // A first page that stops before the list's rows (they lie past its first piece of the
+    // index) shows none; when they come, the first becomes current as if the page had held it,
+    // and isEmpty() waits for the first instead of saying there are none.
+    void emptyFirstPageThenRows_data()
+    {
+        QTest::addColumn<QString>("arrival");
+        QTest::newRow("slices from the event loop") << QStringLiteral("slices");
+        QTest::newRow("isEmpty asks") << QStringLiteral("isEmpty");
+        QTest::newRow("fetchAll") << QStringLiteral("fetchAll");
+    }
+
+    void emptyFirstPageThenRows()
+    {
+        QFETCH(QString, arrival);
+        addNewestAfterFiller(70000, 3);
+        Intervals::current().listFirstPage = 0;
+        const auto restore = qScopeGuard([] { Intervals::current().listFirstPage = 50; });
+        const QString today = QStringLiteral(" where bz = '今天'");
+        DataSet orders;
+        DataSetModel model(&orders);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy moved(&orders, &DataSet::currentRowChanged);
+        openList(orders, m_db, true, today);
+        QCOMPARE(orders.rowsRead(), 0);
+        QVERIFY(orders.rowsPending());
+        QCOMPARE(orders.currentRow(), -1);
+        moved.clear();
+        if (arrival == QLatin1String("isEmpty"))
+            QVERIFY(!orders.isEmpty());
+        else if (arrival == QLatin1String("fetchAll"))
+            orders.fetchAll();
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(orders.rowsRead() > 0, waitMs);
+        QCOMPARE(orders.currentRow(), 0);
+        QVERIFY(!orders.eof());
+        QVERIFY(orders.bof());
+        QVERIFY(!moved.isEmpty());
+        QCOMPARE(moved.last().at(0).toInt(), 0);
+        QCOMPARE(model.selectionModel()->currentIndex().row(), 0);
+        QCOMPARE(orders.text(QStringLiteral("ddh")), QStringLiteral("T1"));
+        // The current order is the one acted on.
+        orders.edit();
+        orders.setField(QStringLiteral("sffk"), QStringLiteral("否"));
+        orders.post();
+        orders.deleteCurrent();
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
+        QCOMPARE(modelColumn(model), QStringList({QStringLiteral("T2"), QStringLiteral("T3")}));
+        Query q(m_db);
+        q.setSql(QStringLiteral("select count(*) from tb_ddb where ddh = 'T1'"));
+        q.exec();
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        // A list that is empty says so once nothing is pending.
+        DataSet none;
+        openList(none, m_db, true, QStringLiteral(" where bz = '明天'"));
+        QVERIFY(none.isEmpty());
+        QVERIFY(!none.rowsPending());
+        QCOMPARE(none.currentRow(), -1);
+        QVERIFY(none.eof());
+    }
+
+    // Another program's commit that lands between two statements of one slice (here inside
+    // the first piece's read of fetchAll's slice, through SQLite's progress handler) renumbers
+    // rows the slice has read to the end of the list, where a later piece meets them again:
+    // each order is still listed once, and the sums read with the keys are not trusted.
+    void commitInsideASlice()
+    {
+        addNewestAfterFiller(70000, 1);
+        DataSet orders;
+        DataSetModel model(&orders);
+        openList(orders, m_db, true);
+        orders.requestTotals({QStringLiteral("xsdj")});
+        QVERIFY(orders.rowsPending());
+        struct Commit {
+            Connection other;
+            bool inPieceRead = false;
+            bool done = false;
+        } commit{Connection::open(m_db.path())};
+        sqlite3_trace_v2(
+            m_db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *context, void *statement, void *) -> int {
+                auto *c = static_cast<Commit *>(context);
+                const QByteArray text = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+                c->inPieceRead = text.contains("keysetupto");
+                return 0;
+            },
+            &commit);
+        sqlite3_progress_handler(
+            m_db.handle(), 100,
+            [](void *context) -> int {
+                auto *c = static_cast<Commit *>(context);
+                if (c->done || !c->inPieceRead)
+                    return 0;
+                c->done = true;
+                // A capture renumbers a buyer's rows to the highest merge number.
+                Query q(c->other);
+                q.setSql(QStringLiteral("update tb_ddb set hbxh = 5000 where iid in "
+                                        "(select iid from tb_ddb order by hbxh, iid limit 5)"));
+                q.exec();
+                return 0;
+            },
+            &commit);
+        const auto detach = qScopeGuard([this] {
+            sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr);
+            sqlite3_trace_v2(m_db.handle(), 0, nullptr, nullptr);
+        });
+        orders.fetchAll();
+        QVERIFY(commit.done);
+        QVERIFY(!orders.rowsPending());
+        std::vector<qint64> keys;
+        for (int row = 0; row < orders.rowCount(); ++row)
+            keys.push_back(orders.value(row, QStringLiteral("iid")).toLongLong());
+        std::sort(keys.begin(), keys.end());
+        QVERIFY(std::adjacent_find(keys.begin(), keys.end()) == keys.end());
+        Query count(m_db);
+        count.setSql(QStringLiteral("select count(*) from tb_ddb"));
+        count.exec();
+        QVERIFY(count.next());
+        QCOMPARE(orders.rowCount(), count.value(0).toInt());
+        // Sums are read again rather than taken from keys read across the commit, in one go.
+        Intervals::current().listSlice = -1;
+        const auto oneSlice = qScopeGuard([] { Intervals::current().listSlice = 0; });
+        const int xsdj = orders.fieldIndex(QStringLiteral("xsdj"));
+        QTRY_VERIFY_WITH_TIMEOUT(orders.totalsReady(), waitMs);
+        QCOMPARE(orders.total(xsdj, DataSet::Total::Units).toLongLong(), memoryUnits("xsdj"));
     }
 
     // fetchAll() reads the rest at once; the view hears of it as one insert.

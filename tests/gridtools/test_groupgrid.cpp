@@ -5,8 +5,11 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -17,8 +20,10 @@
 #include "datasetmodel.h"
 #include "eventloopticks.h"
 #include "gridchartdialog.h"
+#include "gridexport.h"
 #include "gridfixture.h"
 #include "groupgrid.h"
+#include "handlerguard.h"
 #include "intervals.h"
 #include "jobservice.h"
 #include "pagedrowreader.h"
@@ -130,6 +135,8 @@ private Q_SLOTS:
     void copyLeavesTheWindowAnswering();
     void pagedListGivesTheSameResults();
     void otherFailuresResumeTheViews();
+    void pendingEditIsSavedFirst_data();
+    void pendingEditIsSavedFirst();
 
 private:
     QTemporaryDir m_home;
@@ -526,6 +533,125 @@ void TestGroupGrid::otherFailuresResumeTheViews()
     QVERIFY(!fixture.set()->viewsSuspended());
     QVERIFY(!dialog.running());
     QVERIFY(JobService::instance().running().isEmpty());
+}
+
+// A job that takes every row of a paged list with an edit not yet saved (a tick, a typed
+// value) saves it first, as leaving the row would, and then reads the rows again on a
+// connection of its own: the window's connection reads no page of them. When the save fails,
+// the failure box of a row left says so and no job runs.
+void TestGroupGrid::pendingEditIsSavedFirst_data()
+{
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<bool>("saveFails");
+    for (const char *job : {"export", "batch copy", "group statistics"}) {
+        QTest::addRow("%s", job) << QString::fromLatin1(job) << false;
+        QTest::addRow("%s, save refused", job) << QString::fromLatin1(job) << true;
+    }
+}
+
+void TestGroupGrid::pendingEditIsSavedFirst()
+{
+    QFETCH(QString, job);
+    QFETCH(bool, saveFails);
+    GridFixture fixture;
+    addPagesOfRows(fixture);
+    readByPage(fixture);
+    ScriptedPrompter prompter;
+    DataSet *set = fixture.set();
+    if (saveFails) {
+        const RawSql::Result refuse =
+            RawSql::run(fixture.db(), QStringLiteral("create trigger refuse before update on tb_dd "
+                                                     "begin select raise(abort, 'refused'); end"));
+        QVERIFY2(refuse.ok, qPrintable(refuse.error));
+    }
+    set->setCurrentRow(2);
+    const qint64 edited = set->integer(QStringLiteral("iid"));
+    set->setField(QStringLiteral("kdfy"), 5000);
+    QCOMPARE(set->state(), DataSet::State::Edit);
+
+    // Page reads of the list on the window's connection, from here on.
+    int pageReads = 0;
+    sqlite3_trace_v2(
+        fixture.db().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *statement, void *) -> int {
+            if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))).contains("pagekey"))
+                ++*static_cast<int *>(context);
+            return 0;
+        },
+        &pageReads);
+    const auto untrace =
+        qScopeGuard([&fixture] { sqlite3_trace_v2(fixture.db().handle(), 0, nullptr, nullptr); });
+
+    const QString file = QDir(m_home.path()).filePath(QStringLiteral("out.csv"));
+    QFile::remove(file);
+    double summed = -1; // the amounts of every row as the job took them
+    bool ran = false;
+    Connection scratch = GroupStatistics::openScratch();
+    try {
+        if (job == QLatin1String("export")) {
+            prompter.answerPath(file, GridExport::filters().at(int(GridExport::Format::Csv)));
+            ExportGrid(fixture.grid(), false);
+            QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), TestWaits::eventMs);
+            ran = QFile::exists(file);
+            if (ran) {
+                QFile read(file);
+                QVERIFY(read.open(QIODevice::ReadOnly));
+                ran = read.readAll().contains("5000");
+                summed = 0;
+            }
+        } else if (job == QLatin1String("batch copy")) {
+            RunBatchCopy(*set, scratch, QStringLiteral("grp"));
+            const QList<QVariantList> rows =
+                RawSql::run(scratch, QStringLiteral("select total(kdfy) from grp")).rows;
+            ran = !rows.isEmpty();
+            if (ran)
+                summed = rows.first().first().toDouble();
+        } else {
+            GroupStatisticsDialog dialog(*fixture.grid());
+            tick(dialog.groupChoices(), QStringLiteral("快递"));
+            tick(dialog.sumChoices(), QStringLiteral("快递费"));
+            dialog.showResult = [&](GroupResultWindow &window) {
+                ran = true;
+                summed = 0;
+                const DataSet *groups = window.grid()->dataSet();
+                for (int row = 0; row < groups->rowCount(); ++row)
+                    summed += groups->value(row, groups->fieldCount() - 1).toDouble();
+            };
+            dialog.run();
+        }
+    } catch (...) {
+        // The command runs under the window's handler guard, which shows what it throws.
+        reportFailure(std::current_exception());
+    }
+    const QVariant stored =
+        RawSql::run(fixture.db(),
+                    QStringLiteral("select kdfy from tb_dd where iid = %1").arg(edited))
+            .rows.first()
+            .first();
+    if (saveFails) {
+        QVERIFY(!ran);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(stored.toDouble() != 5000);
+        // The refused edit is taken back: the row shows what the table holds.
+        QCOMPARE(set->state(), DataSet::State::Browse);
+        QCOMPARE(set->number(QStringLiteral("kdfy")), stored.toDouble());
+        QVERIFY2(
+            prompter.texts(ScriptedPrompter::Shown::Failure).contains(DataSet::editNotSavedText()),
+            qPrintable(prompter.texts().join(QLatin1Char('\n'))));
+        return;
+    }
+    QVERIFY2(ran, qPrintable(prompter.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(stored.toDouble(), 5000.0);
+    QCOMPARE(set->state(), DataSet::State::Browse);
+    QVERIFY2(pageReads == 0, qPrintable(QString::number(pageReads)));
+    if (job != QLatin1String("export")) {
+        const double expected =
+            RawSql::run(fixture.db(), QStringLiteral("select total(kdfy) from tb_dd"))
+                .rows.first()
+                .first()
+                .toDouble();
+        QCOMPARE(summed, expected);
+    }
 }
 
 QTEST_MAIN(TestGroupGrid)

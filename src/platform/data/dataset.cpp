@@ -13,6 +13,7 @@
 #include "databaseerror.h"
 #include "datasetcolumns.h"
 #include "displaytext.h"
+#include "explainederror.h"
 #include "handlerguard.h"
 #include "keyedpagerows.h"
 #include "memoryrows.h"
@@ -281,6 +282,14 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
         Q_EMIT q->aboutToAppendRows(first, last);
     }
     void emitRowsAppended() override { Q_EMIT q->rowsAppended(); }
+    void rowsArrived() override
+    {
+        if (current >= 0 || noRows() || state == State::Closed)
+            return;
+        bof = true;
+        eof = false;
+        moveTo(0);
+    }
     void emitAllRowsRead() override { Q_EMIT q->allRowsRead(); }
     void emitTotalsRead() override { Q_EMIT q->totalsRead(); }
 };
@@ -506,7 +515,10 @@ int DataSet::rowCount() const
 
 bool DataSet::isEmpty() const
 {
-    return d->noRows(); // pending rows come after a full first page
+    // A first page cut short by its time may be empty with rows still to come.
+    if (d->noRows() && d->store->rowsPending())
+        d->store->awaitFirstRow();
+    return d->noRows();
 }
 
 bool DataSet::rowsPending() const
@@ -767,8 +779,14 @@ void DataSet::post()
     }
 
     if (d->state == State::Edit) {
-        if (!names.isEmpty())
-            d->rowUpdate(d->columns[d->idField].origin, names).run(d->idValue(raw), values);
+        try {
+            if (!names.isEmpty())
+                d->rowUpdate(d->columns[d->idField].origin, names).run(d->idValue(raw), values);
+        } catch (...) {
+            // A refused edit is taken back: the row shows again what the table holds.
+            cancel();
+            throw;
+        }
     } else {
         QList<int> fields;
         QStringList readBack;
@@ -827,6 +845,31 @@ void DataSet::cancel()
         d->bof = d->eof = d->noRows();
         d->moveTo(back);
     }
+}
+
+QString DataSet::editNotSavedText()
+{
+    return QStringLiteral("这一行的修改没有保存，表里仍是原来的值。");
+}
+
+void DataSet::postPendingEdit()
+{
+    d->checkBrowseMode();
+}
+
+bool DataSet::snapshotOfEveryRow(PagedRowsSnapshot *snapshot)
+{
+    explainFailure(editNotSavedText(), [this] { postPendingEdit(); });
+    fetchAll();
+    if (!isPaged())
+        return false;
+    if (!pagedSnapshot(snapshot))
+        throw DatabaseError(
+            QStringLiteral("The rows of the data set \"%1\" cannot be read again while its "
+                           "connection holds changes not yet committed.")
+                .arg(m_name),
+            sql());
+    return true;
 }
 
 bool DataSet::isModified() const
@@ -961,6 +1004,11 @@ bool DataSet::hasSqlFilter() const
 void DataSet::setPagedRows(bool paged)
 {
     d->pagedWanted = paged;
+}
+
+void DataSet::setSortInBackground(bool background)
+{
+    d->sortInBackground = background;
 }
 
 bool DataSet::isPaged() const

@@ -36,6 +36,7 @@ public:
 
     bool rowsPending() const override { return false; }
     void fetchAll() override {}
+    void awaitFirstRow() override {}
     void awaitCurrentRow() override {}
 
     void rowsChanged() override {}

@@ -31,6 +31,7 @@ struct RowQuery {
     QList<QPair<QString, Qt::SortOrder>> sortFields;
     QString sqlFilter;
     QVariantMap sqlFilterValues;
+    bool sortInBackground = false; // DataSet::setSortInBackground
 
     QString sql() const { return lines.join(QLatin1Char('\n')); }
     // The table after "from", for a statement that was given no update table.
@@ -79,6 +80,9 @@ public:
         virtual void rowsReplaced(const QVariant &id, const std::function<void()> &replace) = 0;
         virtual void emitAboutToAppendRows(int first, int last) = 0;
         virtual void emitRowsAppended() = 0;
+        // Rows came after the first page, whether the views were told or not: a list that
+        // showed none makes its first row current.
+        virtual void rowsArrived() = 0;
         virtual void emitAllRowsRead() = 0;
         virtual void emitTotalsRead() = 0;
 
@@ -125,6 +129,8 @@ public:
     // Rows not read yet.
     virtual bool rowsPending() const = 0;
     virtual void fetchAll() = 0;
+    // Reads pending rows until one is visible or none are pending.
+    virtual void awaitFirstRow() = 0;
     // Before an edit or delete of the current row: what may move it is read first.
     virtual void awaitCurrentRow() = 0;
 

@@ -1,0 +1,187 @@
+// A big shop whose orders of today are its newest: their merge numbers are the highest, so they
+// lie at the end of the list's index, past what the first page of a list reaches in its time.
+// Through the main window and the program's own message boxes, the seller's 当天 + 查询 shows
+// them with the first one current, and the commands on the current order act on it.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "clock.h"
+#include "commands.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "intervals.h"
+#include "mainwindow.h"
+#include "mainwindowfixture.h"
+#include "messageboxprompter.h"
+#include "orderdatamodule.h"
+#include "orderlistcontroller.h"
+#include "orderlistpage.h"
+#include "orderrows.h"
+#include "prompter.h"
+#include "scriptedprompter.h"
+#include "testwaits.h"
+
+namespace {
+
+const QDate today(2013, 5, 28);
+
+struct SeenBox {
+    QString text;
+    QMessageBox::Icon icon;
+};
+
+// Reads every message box the program shows and answers it as a seller would: 是 to a question,
+// OK to a notice or a failure.
+class SellerAtTheBoxes : public QObject {
+public:
+    SellerAtTheBoxes()
+    {
+        m_poll.setInterval(5);
+        connect(&m_poll, &QTimer::timeout, this, [this] { look(); });
+        m_poll.start();
+    }
+    QList<SeenBox> boxes;
+
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const SeenBox &box : boxes)
+            all << box.text;
+        return all;
+    }
+
+private:
+    void look()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == m_answered)
+            return;
+        m_answered = box;
+        boxes << SeenBox{box->text(), box->icon()};
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+            yes->click();
+        else
+            box->done(QMessageBox::Ok);
+    }
+
+    QTimer m_poll;
+    QPointer<QMessageBox> m_answered;
+};
+
+} // namespace
+
+class TestNewestOrders : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void todaysOrdersAtTheEndOfTheIndex();
+
+private:
+    template <typename T> T *child(const char *name) const
+    {
+        return m_fixture->window()->findChild<T *>(QString::fromLatin1(name));
+    }
+    DataSet *orders() const { return m_fixture->dataModule()->orderList(); }
+    QVariant stored(const QString &ddh, const char *field) const
+    {
+        return OrderRows::scalar(m_fixture->db(),
+                                 QStringLiteral("select %1 from tb_ddb where ddh = '%2'")
+                                     .arg(QLatin1String(field), ddh));
+    }
+
+    MainWindowFixture *m_fixture = nullptr;
+    MessageBoxPrompter m_boxes;
+};
+
+void TestNewestOrders::init()
+{
+    QApplication::setApplicationName(QStringLiteral("nvprint"));
+    m_fixture = new MainWindowFixture(today);
+    m_fixture->openDatabase();
+    // Older orders first, more than a piece of the index, then today's three, shipped.
+    OrderRows::exec(
+        m_fixture->db(),
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                       "70000) insert into tb_ddb (ddh, tbyhm, sjcjrq, hbxh, sffk)"
+                       " select 'OLD' || i, 'b' || (i % 500), '2012-01-01 00:00:00', 1 + i / 3,"
+                       " '是' from n"));
+    for (int i = 1; i <= 3; ++i)
+        OrderRows::insertOrder(m_fixture->db(), QStringLiteral("today%1").arg(i), today, 100000 + i,
+                               {{QStringLiteral("ddh"), QStringLiteral("NEW%1").arg(i)},
+                                {QStringLiteral("sffk"), QStringLiteral("是")},
+                                {QStringLiteral("sffh"), QStringLiteral("是")}});
+    QVERIFY(m_fixture->makeWindow());
+    Clock::setFixed(QDateTime(today, QTime(14, 30)));
+    m_fixture->window()->resize(1366, 768);
+    m_fixture->window()->show();
+    // The window is active before the seller clicks: its activation gives the grid the focus,
+    // which would make a row current on its own.
+    QVERIFY(QTest::qWaitForWindowActive(m_fixture->window()));
+    Prompter::install(&m_boxes);
+}
+
+void TestNewestOrders::cleanup()
+{
+    Prompter::install(m_fixture->prompter());
+    delete m_fixture;
+    m_fixture = nullptr;
+    Intervals::restoreDefaults();
+}
+
+void TestNewestOrders::todaysOrdersAtTheEndOfTheIndex()
+{
+    // The first page stops at once: what the list shows comes from the slices after it.
+    Intervals::current().listFirstPage = 0;
+    SellerAtTheBoxes seller;
+    child<QRadioButton>("rrrq1")->click();
+    child<QPushButton>("spSkinButton16")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!orders()->rowsPending(), TestWaits::eventMs);
+    QCOMPARE(orders()->rowCount(), 3);
+    QCOMPARE(orders()->currentRow(), 0);
+    QVERIFY(!orders()->eof());
+    QCOMPARE(orders()->text(QStringLiteral("ddh")), QStringLiteral("NEW1"));
+    // The grid marks the row.
+    const DataGrid *grid = m_fixture->orderList()->page()->grids().first();
+    QCOMPARE(grid->view()->currentIndex().row(), 0);
+    QVERIFY(m_fixture->orderList()->currentOrder());
+
+    // 订单操作 → 删除 deletes row 1.
+    child<QPushButton>("spSkinButton14")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(seller.boxes.size(), 1, TestWaits::eventMs);
+    QCOMPARE(seller.texts(), QStringList{QStringLiteral("您确定要删除此条记录吗？")});
+    QVERIFY(stored(QStringLiteral("NEW1"), "iid").isNull());
+    QCOMPARE(orders()->rowCount(), 2);
+    QCOMPARE(orders()->text(QStringLiteral("ddh")), QStringLiteral("NEW2"));
+
+    // 标注为未发货 unships the order now current, and says so only when it did.
+    seller.boxes.clear();
+    m_fixture->window()->command(Command::MarkCurrentUnshipped)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(seller.boxes.size(), 2, TestWaits::eventMs);
+    QCOMPARE(seller.boxes.at(1).text, QStringLiteral("修改成功！"));
+    QCOMPARE(stored(QStringLiteral("NEW2"), "sffh").toString(), QStringLiteral("否"));
+    QCOMPARE(stored(QStringLiteral("NEW3"), "sffh").toString(), QStringLiteral("是"));
+
+    // The current order gone meanwhile (another program deleted it): no success is told.
+    QCOMPARE(orders()->text(QStringLiteral("ddh")), QStringLiteral("NEW2"));
+    OrderRows::exec(m_fixture->db(), QStringLiteral("delete from tb_ddb where ddh = 'NEW2'"));
+    seller.boxes.clear();
+    m_fixture->window()->command(Command::MarkCurrentUnshipped)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(seller.boxes.size(), 2, TestWaits::eventMs);
+    QVERIFY(seller.boxes.at(1).text != QStringLiteral("修改成功！"));
+    QVERIFY(seller.boxes.at(1).text.contains(QStringLiteral("没有修改")));
+}
+
+QTEST_MAIN(TestNewestOrders)
+#include "test_newestorders.moc"
