@@ -276,7 +276,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("own -wal of a killed run") << "own";
-        QTest::newRow("-wal of a smaller order database") << "smaller";
+        QTest::newRow("-wal of an earlier copy of the file") << "smaller";
         QTest::newRow("damaged page, own -wal") << "pages";
         QTest::newRow("damaged page, no -wal") << "pages only";
     }
@@ -286,32 +286,31 @@ private Q_SLOTS:
         TestFolders folders;
         const QString path = orderDatabasePath(folders.home());
         const QString wal = path + QStringLiteral("-wal");
-        const auto makeOrders = [](const QString &file, int count, const QString &prefix) {
-            createOrderDatabase(file);
+        const auto orders = [](int first, int last) {
             QStringList rows;
-            for (int i = 0; i < count; ++i)
+            for (int i = first; i < last; ++i)
                 rows << QStringLiteral("insert into tb_ddb (ddh, tbyhm, bz, sjcjrq) values "
-                                       "('%1%2', 'b%2', '%3', '2027-03-01 00:00:00')")
-                            .arg(prefix)
+                                       "('A%1', 'b%1', '%2', '2027-03-01 00:00:00')")
                             .arg(i)
                             .arg(QString(200, QLatin1Char('x')));
-            change(file, rows << QStringLiteral("pragma journal_mode = wal"));
+            return rows;
         };
-        makeOrders(path, 300, QStringLiteral("A"));
+        createOrderDatabase(path);
+        change(path, orders(0, 20) << QStringLiteral("pragma journal_mode = wal"));
+        if (kind == QLatin1String("smaller")) {
+            // Another computer's copy of the file, taken when it had 20 orders, wrote on; its
+            // -wal is put beside the file, which has gone on to 300 orders.
+            DamagedFiles::layStrayWal(
+                path, folders.root() + QStringLiteral("/other.mdb"), orders(20, 300),
+                {QStringLiteral("delete from tb_ddb where ddh in ('A3', 'A4')"),
+                 QStringLiteral("update tb_ddb set bz = 'other' where ddh = 'A9'")});
+        } else {
+            change(path, orders(20, 300));
+        }
         if (kind == QLatin1String("own")) {
             DamagedFiles::writeIntoWal(path, {QStringLiteral("update tb_ddb set bz = 'late' "
                                                              "where ddh = 'A7'")});
-        } else if (kind == QLatin1String("smaller")) {
-            // The other shop's database, its last writes still in its -wal.
-            const QString other = folders.root() + QStringLiteral("/other.mdb");
-            makeOrders(other, 20, QStringLiteral("B"));
-            DamagedFiles::writeIntoWal(other, {QStringLiteral("update tb_ddb set bz = 'other' "
-                                                              "where ddh in ('B3', 'B17')"),
-                                               QStringLiteral("insert into tb_ddb (ddh, sjcjrq) "
-                                                              "values ('B-new', "
-                                                              "'2027-03-01 00:00:00')")});
-            QVERIFY(QFile::copy(other + QStringLiteral("-wal"), wal));
-        } else {
+        } else if (kind != QLatin1String("smaller")) {
             const int page = DamagedFiles::middleLeafPage(path, QStringLiteral("tb_ddb"));
             if (kind == QLatin1String("pages"))
                 DamagedFiles::writeIntoWal(path, {QStringLiteral("update tb_ddb set bz = 'late' "

@@ -64,6 +64,21 @@ inline void writeIntoWal(const QString &path, const QStringList &statements)
     sqlite3_close(db);
 }
 
+// Lays beside the file the -wal of another database that was once a copy of it, as a careless
+// restore leaves it: the copy is taken now; then the file takes fileRows and closes as any
+// program does, the copy takes copyRows and keeps them in its -wal, and that -wal is put
+// beside the file. The file must be in WAL mode and closed.
+inline void layStrayWal(const QString &path, const QString &copy, const QStringList &fileRows,
+                        const QStringList &copyRows)
+{
+    if (!QFile::copy(path, copy))
+        qFatal("%s cannot be copied", qPrintable(path));
+    write(path, fileRows);
+    writeIntoWal(copy, copyRows);
+    if (!QFile::copy(copy + QStringLiteral("-wal"), path + QStringLiteral("-wal")))
+        qFatal("the -wal of %s cannot be copied", qPrintable(copy));
+}
+
 // Runs the statements while SQLite does not know the index: the rows they add are missing from
 // it, which no quick check of the pages notices, and a delete of such a row is refused as
 // damage (SQLITE_CORRUPT_INDEX).
