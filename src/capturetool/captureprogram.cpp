@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "browserversion.h"
@@ -12,6 +13,7 @@
 #include "databaseerror.h"
 #include "dumpcapture.h"
 #include "dumpfile.h"
+#include "explainederror.h"
 #include "handlerguard.h"
 #include "keptnotices.h"
 #include "mergenumbers.h"
@@ -105,13 +107,25 @@ void CaptureProgram::runCapture()
     // The rows of this run take the shop of the captured page, even when it has none.
     const QString nick = capture.shopNick();
     m_settings.setShopName(nick);
-    if (capture.store(m_db, nick, m_ieVersion) == DumpCapture::Outcome::NoOrderLabel) {
+    DumpCapture::Outcome stored = DumpCapture::Outcome::Stored;
+    try {
+        stored = capture.store(m_db, nick, m_ieVersion);
+    } catch (ExplainedError &error) {
+        // The dump stays where it is: the seller can capture again once the cause is gone.
+        error.setUserText(error.userText() + QStringLiteral("网页内容仍留在“%1”，可以重新采集。")
+                                                 .arg(QDir::toNativeSeparators(DumpFile::path())));
+        throw;
+    }
+    if (stored == DumpCapture::Outcome::NoOrderLabel) {
         Prompter::instance().notice(QCoreApplication::applicationName(),
                                     DumpCapture::wrongPageMessage());
         endProgram(0);
         return;
     }
-    MergeNumbers(m_db).assign();
+    explainFailure(QStringLiteral("采集到的订单已保存到数据文件“%1”，但没有编上合并序号，"
+                                  "主程序也没有启动。")
+                       .arg(QDir::toNativeSeparators(QFileInfo(m_db.path()).absoluteFilePath())),
+                   [this] { MergeNumbers(m_db).assign(); });
     closeDatabase();
     startMainProgram();
     endProgram(0);

@@ -1,10 +1,12 @@
 #include "dumpcapture.h"
 
-#include <stdexcept>
+#include <QDir>
+#include <QFileInfo>
 
 #include "capturestore.h"
 #include "databaseerror.h"
 #include "dumpfile.h"
+#include "explainederror.h"
 #include "gbktext.h"
 #include "marketplace.h"
 #include "multiitemparser.h"
@@ -14,13 +16,27 @@
 
 namespace {
 
-// A failed order is named, so that the seller knows which order to look for.
-[[noreturn]] void failOrder(const QString &orderNumber, const DatabaseError &error)
+QString databaseFileOf(const Connection &db)
 {
-    throw std::runtime_error(QStringLiteral("The order %1 could not be stored: %2")
-                                 .arg(orderNumber, error.message())
-                                 .toUtf8()
-                                 .toStdString());
+    return QDir::toNativeSeparators(QFileInfo(db.path()).absoluteFilePath());
+}
+
+// A failed order is named, so that the seller knows which order to look for: the orders before
+// it on the page are stored, it and those after it are not. Standard error gets the database's
+// own words.
+[[noreturn]] void failOrder(const Connection &db, const OrderStoreError &error)
+{
+    const QString order = error.orderNumber().section(QLatin1Char('_'), 0, 0);
+    DatabaseError failed = error.withMessage(QStringLiteral("The order %1 could not be stored: %2")
+                                                 .arg(error.orderNumber(), error.message()));
+    failed.setUserText(
+        order.isEmpty()
+            ? QStringLiteral("网页上的订单没有全部保存到数据文件“%1”，采集已停止。")
+                  .arg(databaseFileOf(db))
+            : QStringLiteral("订单 %1 和网页上它后面的订单没有保存到数据文件“%2”，采集已停止；"
+                             "它前面的订单已经保存。")
+                  .arg(order, databaseFileOf(db)));
+    throw failed;
 }
 
 // The rows of the last capture run that came without an address: a page that a run could not
@@ -67,13 +83,16 @@ DumpCapture::Outcome DumpCapture::store(const Connection &db, const QString &sho
     m_orders = m_rowsStored = m_duplicates = 0;
     const QByteArray page = m_parts.value(1);
     CaptureStore store(db);
-    {
-        // The rows without an address are found through the last run's order numbers.
-        Transaction transaction(db);
-        deleteRowsWithoutAddress(db);
-        store.clearRunTables();
-        transaction.commit();
-    }
+    explainFailure(QStringLiteral("采集到的订单都没有保存到数据文件“%1”，采集已停止。")
+                       .arg(databaseFileOf(db)),
+                   [&] {
+                       // The rows without an address are found through the last run's order
+                       // numbers.
+                       Transaction transaction(db);
+                       deleteRowsWithoutAddress(db);
+                       store.clearRunTables();
+                       transaction.commit();
+                   });
     if (!Gbk::contains(page, Gbk::encode(QStringLiteral("订单编号："))))
         return Outcome::NoOrderLabel;
 
@@ -87,7 +106,7 @@ DumpCapture::Outcome DumpCapture::store(const Connection &db, const QString &sho
         m_rowsStored = result.rowsStored;
         m_duplicates = result.duplicates;
     } catch (const OrderStoreError &error) {
-        failOrder(error.orderNumber(), error);
+        failOrder(db, error);
     }
     return Outcome::Stored;
 }

@@ -37,8 +37,9 @@ public:
 
     // Empties the run tables and stores the page's orders, each as one unit, taking shop as
     // their selling shop. ieVersion chooses the page layout. The statements are prepared once
-    // for the page. Orders stored before a failure stay; the failure is thrown (DatabaseError,
-    // or std::runtime_error naming the order).
+    // for the page. Orders stored before a failure stay; the failure is thrown as a
+    // DatabaseError whose user text names the database file and says which orders were not
+    // stored.
     Outcome store(const Connection &db, const QString &shop, double ieVersion);
 
     int ordersSeen() const { return m_orders; }

@@ -3,6 +3,7 @@
 //   QMVCJ_FAULT_ROW    order number of a row (e.g. "33333333333333_4"): right after that row
 //                      went into tb_ddb, inside its order's unit, the fault strikes;
 //   QMVCJ_FAULT        "fail": the write fails as a locked database would fail it;
+//                      "full": the write fails as on a full disk (SQLITE_FULL);
 //                      "kill": the process is killed (SIGKILL) on the spot;
 //   QMVCJ_WINDOW_LOG   a file that gets a line "<widgets> <windows>" for each row written:
 //                      how many widgets and windows the program has at that moment;
@@ -66,6 +67,9 @@ int main(int argc, char *argv[])
             return;
         if (fault == QLatin1String("kill"))
             std::raise(SIGKILL);
+        if (fault == QLatin1String("full"))
+            throw DatabaseError::fromResultCode(SQLITE_FULL,
+                                                QStringLiteral("database or disk is full"));
         throw DatabaseError(QStringLiteral("database is locked"));
     });
     return RunCaptureProgram(argc, argv);

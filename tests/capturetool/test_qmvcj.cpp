@@ -105,6 +105,7 @@ private Q_SLOTS:
     void noWindowWhileCapturing();
     void interruptedOrderLeavesNoRowAndIsStoredWholeNextTime_data();
     void interruptedOrderLeavesNoRowAndIsStoredWholeNextTime();
+    void fullDiskTellsWhatWasNotStored();
     void missingDatabaseIsDataError();
     void refusedDatabaseIsNamed_data();
     void refusedDatabaseIsNamed();
@@ -618,6 +619,36 @@ void TestQmvcj::interruptedOrderLeavesNoRowAndIsStoredWholeNextTime()
     QCOMPARE(kestrowStarts(1), 1);
 }
 
+// A write the database refuses is told in Chinese: which orders were not stored in which file,
+// that those before them were, why, and that the page is kept for a new capture. The
+// database's English goes to standard error only.
+void TestQmvcj::fullDiskTellsWhatWasNotStored()
+{
+    writeDump(dump(listAddress(), pageText(QStringLiteral("list_new.txt"))));
+    QProcessEnvironment faults;
+    faults.insert(QStringLiteral("QMVCJ_FAULT_ROW"), QStringLiteral("22222222222222_2"));
+    faults.insert(QStringLiteral("QMVCJ_FAULT"), QStringLiteral("full"));
+    const Finished finished = finish(start(faults));
+    QCOMPARE(finished.exitCode, 1);
+    const QString database = orderDatabasePath(m_folders->home());
+    QCOMPARE(finished.prompts,
+             QStringList(QStringLiteral("failure\tnvzzcj\t订单 22222222222222 和网页上它后面的订单"
+                                        "没有保存到数据文件“%1”，采集已停止；它前面的订单已经保存。"
+                                        "网页内容仍留在“%2”，可以重新采集。 "
+                                        "磁盘已满，数据写不进去。")
+                             .arg(database, dumpPath())));
+    QVERIFY2(finished.errors.contains(
+                 "The order 22222222222222 could not be stored: database or disk is full"),
+             finished.errors.constData());
+    QCOMPARE(scalar(m_db, QStringLiteral("select group_concat(ddh) from tb_ddb")).toString(),
+             QStringLiteral("12345678901234"));
+    QCOMPARE(kestrowStarts(0), 0);
+    // The page is still there: the next capture stores the rest.
+    const Finished next = finish(start());
+    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(count(m_db, QStringLiteral("tb_ddb")), 6);
+}
+
 void TestQmvcj::missingDatabaseIsDataError()
 {
     const QString nowhere = m_folders->root() + QStringLiteral("/nowhere/");
@@ -641,10 +672,11 @@ void TestQmvcj::refusedDatabaseIsNamed_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("told");
     QTest::newRow("read-only") << "read-only"
-                               << "是只读的，程序不能在其中保存订单。";
+                               << "数据文件“%1”是只读的，程序不能在其中保存订单。";
     QTest::newRow("not a database")
         << "garbage"
-        << "无法使用：它已损坏、不是本程序的订单数据库，或正被其他程序锁定。";
+        << "数据库文件“%1”已损坏。为了不让损坏扩大，程序不再写入它。请把它原样保留，"
+           "不要删除、移动或覆盖，订单也许还能从中找回。";
 }
 
 // The program folder's database is there but refused: the box names the file and why.
@@ -663,8 +695,7 @@ void TestQmvcj::refusedDatabaseIsNamed()
     }
     const Finished finished = run(dump(listAddress(), pageText(QStringLiteral("list_new.txt"))));
     QCOMPARE(finished.exitCode, 1);
-    QCOMPARE(finished.prompts,
-             QStringList(QStringLiteral("notice\tnvzzcj\t数据文件“%1”").arg(path) + told));
+    QCOMPARE(finished.prompts, QStringList(QStringLiteral("notice\tnvzzcj\t") + told.arg(path)));
     QCOMPARE(kestrowStarts(0), 0);
 }
 

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include <sqlite3.h>
@@ -11,10 +12,12 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include "damagedfiles.h"
 #include "databaseerror.h"
 #include "filelocks.h"
 #include "fixture.h"
 #include "query.h"
+#include "rawsql.h"
 #include "testwaits.h"
 #include "transaction.h"
 
@@ -22,7 +25,8 @@ class TestConnection : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    // A folder of its own for each test: a damaged file's -wal stays beside it.
+    std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
 
     qint64 rows(const Connection &db)
@@ -45,8 +49,9 @@ private:
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        m_path = m_dir.filePath(QStringLiteral("kvtrd.mdb"));
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_path = m_dir->filePath(QStringLiteral("kvtrd.mdb"));
         QFile::remove(m_path);
         writeDatabaseFile(m_path, orderTable());
     }
@@ -112,14 +117,14 @@ private Q_SLOTS:
         QFile file(m_path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files),
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
                  QStringList{QStringLiteral("kvtrd.mdb")});
     }
 
     // Making a file is for new databases only; it keeps the rollback journal.
     void openOrCreateMakesAFile()
     {
-        const QString path = m_dir.filePath(QStringLiteral("new.mdb"));
+        const QString path = m_dir->filePath(QStringLiteral("new.mdb"));
         QFile::remove(path);
         {
             const Connection db = Connection::openOrCreate(path);
@@ -140,7 +145,7 @@ private Q_SLOTS:
     // Program folders of Chinese users hold spaces, Chinese and URI characters.
     void opensAnyFolderName()
     {
-        const QString folder = m_dir.filePath(QStringLiteral("网店 订单#1?%20"));
+        const QString folder = m_dir->filePath(QStringLiteral("网店 订单#1?%20"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/kvtrd.mdb");
         writeDatabaseFile(path, orderTable());
@@ -164,7 +169,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QString path = m_path;
         if (kind == QLatin1String("missing")) {
-            path = m_dir.filePath(QStringLiteral("absent/kvtrd.mdb"));
+            path = m_dir->filePath(QStringLiteral("absent/kvtrd.mdb"));
         } else if (kind == QLatin1String("empty")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -176,7 +181,7 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("read-only")) {
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
         } else {
-            path = m_dir.path();
+            path = m_dir->path();
         }
         const QByteArray before = QFileInfo(path).isFile() ? [&] {
             QFile file(path);
@@ -241,9 +246,9 @@ private Q_SLOTS:
     // A folder that cannot take the -wal file is named as the cause, and nothing is made.
     void readOnlyFolderIsNamed()
     {
-        QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
         const auto restore = qScopeGuard([&] {
-            QFile::setPermissions(m_dir.path(),
+            QFile::setPermissions(m_dir->path(),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
         try {
@@ -251,9 +256,9 @@ private Q_SLOTS:
             QFAIL("a database in a read-only folder opened for writing");
         } catch (const DatabaseError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("folder")), error.what());
-            QVERIFY2(error.message().contains(m_dir.path()), error.what());
+            QVERIFY2(error.message().contains(m_dir->path()), error.what());
         }
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files),
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
                  QStringList{QStringLiteral("kvtrd.mdb")});
     }
 
@@ -268,6 +273,157 @@ private Q_SLOTS:
             QVERIFY2(error.reason().contains(QFileInfo(m_path).absoluteFilePath()),
                      qPrintable(error.reason()));
         }
+    }
+
+    // Once one connection meets damage, no connection of the process writes to the file or
+    // checkpoints it, not even the last one to close: the file and its -wal keep every byte,
+    // and every refusal names both files. Reading goes on.
+    void damagedFileIsLeftAsItWas()
+    {
+        QStringList rowsBefore{QStringLiteral("create index ix_tbyhm on tb_ddb (tbyhm)")};
+        for (int i = 0; i < 40; ++i)
+            rowsBefore << QStringLiteral("insert into tb_ddb (ddh, tbyhm, bz) values ('%1', "
+                                         "'b%1', '%2')")
+                              .arg(i)
+                              .arg(QString(300, QLatin1Char('x')));
+        rowsBefore << QStringLiteral("insert into tb_ddb (ddh, tbyhm) values ('gone', 'g')");
+        writeDatabaseFile(m_path, rowsBefore);
+        // The index keeps the entry of a row that is gone: only a read through it meets that.
+        DamagedFiles::writeBehindIndex(m_path, QStringLiteral("ix_tbyhm"),
+                                       {QStringLiteral("delete from tb_ddb where ddh = 'gone'")});
+        // A write of an earlier run that never ended waits in the -wal.
+        DamagedFiles::writeIntoWal(
+            m_path, {QStringLiteral("update tb_ddb set bz = 'late' where ddh = '3'")});
+        const QString wal = m_path + QStringLiteral("-wal");
+        QVERIFY(QFileInfo(wal).size() > 0);
+        const QByteArray fileBefore = DamagedFiles::fingerprint(m_path);
+        const QByteArray walBefore = DamagedFiles::fingerprint(wal);
+        const QString told = DatabaseError::damagedFileText(m_path);
+        QVERIFY2(told.contains(QFileInfo(m_path).absoluteFilePath()) &&
+                     told.contains(QFileInfo(wal).absoluteFilePath()),
+                 qPrintable(told));
+        const auto isDamage = [&told](const DatabaseError &error) {
+            return (error.resultCode() & 0xff) == SQLITE_CORRUPT && error.reason() == told;
+        };
+        {
+            Connection reader = Connection::open(m_path);
+            Connection writer = Connection::open(m_path);
+            const Connection bypass = Connection::open(m_path);
+            // A unit under way on another connection before the damage shows.
+            auto unit = std::make_unique<Transaction>(writer);
+            insertRow(writer, QStringLiteral("pending"));
+
+            try {
+                Query read(reader);
+                read.add(QStringLiteral("select bz from tb_ddb where tbyhm = 'g'"));
+                read.exec();
+                QFAIL("the damage was not met");
+            } catch (const DatabaseError &error) {
+                QVERIFY2(isDamage(error), error.what());
+            }
+            QVERIFY(Connection::isDamaged(m_path));
+
+            // The unit under way is not committed; it is rolled back when it ends.
+            try {
+                unit->commit();
+                QFAIL("a unit was committed to a damaged file");
+            } catch (const DatabaseError &error) {
+                QVERIFY2(isDamage(error), error.what());
+            }
+            unit.reset();
+            // Nor is a write that goes round the program's statements, as SQLite's own calls
+            // on a connection of another thread would.
+            QVERIFY(RawSql::run(bypass, QStringLiteral("begin")).ok);
+            QVERIFY(
+                RawSql::run(bypass, QStringLiteral("insert into tb_ddb (ddh) values ('raw')")).ok);
+            QVERIFY(!RawSql::run(bypass, QStringLiteral("commit")).ok);
+            QVERIFY(sqlite3_get_autocommit(bypass.handle()));
+
+            // No further write, on any connection, and no new connection for writing.
+            for (const Connection &db : {reader, writer, bypass}) {
+                try {
+                    insertRow(db, QStringLiteral("after"));
+                    QFAIL("a damaged file took a row");
+                } catch (const DatabaseError &error) {
+                    QVERIFY2(isDamage(error), error.what());
+                }
+                QVERIFY_THROWS_EXCEPTION(DatabaseError, Transaction{db});
+            }
+            try {
+                Connection::open(m_path);
+                QFAIL("a damaged file was opened for writing");
+            } catch (const DatabaseError &error) {
+                QVERIFY2(isDamage(error), error.what());
+            }
+            // Reading goes on, from the table itself.
+            const auto notes = [](const Connection &db) {
+                Query count(db);
+                count.add(QStringLiteral("select count(bz) from tb_ddb"));
+                count.exec();
+                return count.next() ? count.value(0).toLongLong() : -1;
+            };
+            QCOMPARE(notes(writer), 40);
+            QCOMPARE(notes(Connection::openReadOnly(m_path)), 40);
+        }
+        // Both closed: the last would have checkpointed the -wal into the file and removed it.
+        QCOMPARE(DamagedFiles::fingerprint(m_path), fileBefore);
+        QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+    }
+
+    // A file made anew where a damaged one was (a scratch file the program makes again) is
+    // another file: it takes writes.
+    void newFileInPlaceOfADamagedOneIsUsed()
+    {
+        {
+            QFile file(m_path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, 'x'));
+        }
+        try {
+            Connection::openOrCreate(m_path);
+            QFAIL("a file that is no database opened");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.resultCode() & 0xff, SQLITE_NOTADB);
+        }
+        QVERIFY(Connection::isDamaged(m_path));
+        QVERIFY(QFile::remove(m_path));
+        writeDatabaseFile(m_path, orderTable());
+        QVERIFY(!Connection::isDamaged(m_path));
+        const Connection db = Connection::open(m_path);
+        insertRow(db, QStringLiteral("1"));
+        QCOMPARE(rows(db), 1);
+    }
+
+    // A -wal or -shm file that cannot be written is refused at the open as a read-only
+    // database file is, instead of failing every write later; nothing is changed.
+    void readOnlyCompanionIsRefused_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("-wal") << "-wal";
+        QTest::newRow("-shm") << "-shm";
+    }
+    void readOnlyCompanionIsRefused()
+    {
+        QFETCH(QString, suffix);
+        DamagedFiles::writeIntoWal(m_path,
+                                   {QStringLiteral("insert into tb_ddb (ddh) values ('1')")});
+        const QString companion = m_path + suffix;
+        QVERIFY(QFile::exists(companion));
+        QVERIFY(QFile::setPermissions(companion, QFile::ReadOwner | QFile::ReadGroup));
+        const auto restore = qScopeGuard(
+            [&] { QFile::setPermissions(companion, QFile::ReadOwner | QFile::WriteOwner); });
+        const QByteArray fileBefore = DamagedFiles::fingerprint(m_path);
+        const QByteArray walBefore = DamagedFiles::fingerprint(m_path + QStringLiteral("-wal"));
+        try {
+            Connection::open(m_path);
+            QFAIL("a database with a read-only companion opened for writing");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.message().contains(QFileInfo(companion).absoluteFilePath()),
+                     error.what());
+            QVERIFY2(error.message().contains(QStringLiteral("read-only")), error.what());
+        }
+        QCOMPARE(DamagedFiles::fingerprint(m_path), fileBefore);
+        QCOMPARE(DamagedFiles::fingerprint(m_path + QStringLiteral("-wal")), walBefore);
     }
 
     void rollbackLeavesNoRow()

@@ -9,6 +9,7 @@
 
 #include "clock.h"
 #include "connection.h"
+#include "damagedfiles.h"
 #include "databaseerror.h"
 #include "intervals.h"
 #include "orderdatabase.h"
@@ -149,7 +150,8 @@ private Q_SLOTS:
                                    << "数据文件“%1”是只读的，程序不能在其中保存订单。";
         QTest::newRow("a folder in its place") << "folder"
                                                << "找不到数据文件“%1”，程序无法打开订单数据。";
-        QTest::newRow("not a database") << "garbage" << unusable;
+        // To be kept as it is: it may be an order database whose first page was overwritten.
+        QTest::newRow("not a database") << "garbage" << QString(); // damagedFileText()
         QTest::newRow("order database without a table") << "damaged" << unusable;
     }
 
@@ -173,12 +175,14 @@ private Q_SLOTS:
             else
                 QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
         }
+        const QString expected =
+            told.isEmpty() ? DatabaseError::damagedFileText(path) : told.arg(path);
         try {
             openOrderDatabase(folders.home());
             QFAIL("the database opened");
         } catch (const DatabaseError &error) {
-            QCOMPARE(error.userText(), told.arg(path));
-            QCOMPARE(orderDatabaseRefusal(path), told.arg(path));
+            QCOMPARE(error.userText(), expected);
+            QCOMPARE(orderDatabaseRefusal(path), expected);
         }
     }
 
@@ -262,6 +266,119 @@ private Q_SLOTS:
             QCOMPARE(column(look, QStringLiteral("pragma journal_mode")),
                      QVariantList{QStringLiteral("delete")});
         }
+    }
+
+    // A file already in WAL mode is read whole at an open too, with what its -wal lays over it:
+    // a -wal of another order database (a careless restore) or damaged pages are refused
+    // before anything is written, the seller is told to keep the file and its -wal, and both
+    // keep every byte. The file's own -wal, left by a program that was killed, is no damage.
+    void walFileIsCheckedAtOpen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("own -wal of a killed run") << "own";
+        QTest::newRow("-wal of an earlier copy of the file") << "smaller";
+        QTest::newRow("damaged page, own -wal") << "pages";
+        QTest::newRow("damaged page, no -wal") << "pages only";
+    }
+    void walFileIsCheckedAtOpen()
+    {
+        QFETCH(QString, kind);
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        const QString wal = path + QStringLiteral("-wal");
+        const auto orders = [](int first, int last) {
+            QStringList rows;
+            for (int i = first; i < last; ++i)
+                rows << QStringLiteral("insert into tb_ddb (ddh, tbyhm, bz, sjcjrq) values "
+                                       "('A%1', 'b%1', '%2', '2027-03-01 00:00:00')")
+                            .arg(i)
+                            .arg(QString(200, QLatin1Char('x')));
+            return rows;
+        };
+        createOrderDatabase(path);
+        change(path, orders(0, 20) << QStringLiteral("pragma journal_mode = wal"));
+        if (kind == QLatin1String("smaller")) {
+            // Another computer's copy of the file, taken when it had 20 orders, wrote on; its
+            // -wal is put beside the file, which has gone on to 300 orders.
+            DamagedFiles::layStrayWal(
+                path, folders.root() + QStringLiteral("/other.mdb"), orders(20, 300),
+                {QStringLiteral("delete from tb_ddb where ddh in ('A3', 'A4')"),
+                 QStringLiteral("update tb_ddb set bz = 'other' where ddh = 'A9'")});
+        } else {
+            change(path, orders(20, 300));
+        }
+        if (kind == QLatin1String("own")) {
+            DamagedFiles::writeIntoWal(path, {QStringLiteral("update tb_ddb set bz = 'late' "
+                                                             "where ddh = 'A7'")});
+        } else if (kind != QLatin1String("smaller")) {
+            const int page = DamagedFiles::middleLeafPage(path, QStringLiteral("tb_ddb"));
+            if (kind == QLatin1String("pages"))
+                DamagedFiles::writeIntoWal(path, {QStringLiteral("update tb_ddb set bz = 'late' "
+                                                                 "where ddh = 'A7'")});
+            DamagedFiles::overwritePage(path, page);
+        }
+        const QByteArray fileBefore = DamagedFiles::fingerprint(path);
+        const QByteArray walBefore = DamagedFiles::fingerprint(wal);
+
+        if (kind == QLatin1String("own")) {
+            const Connection db = openOrderDatabase(folders.home());
+            QCOMPARE(column(db, QStringLiteral("select bz from tb_ddb where ddh = 'A7'")),
+                     QVariantList{QStringLiteral("late")});
+            return;
+        }
+        try {
+            openOrderDatabase(folders.home());
+            QFAIL("the damaged database opened");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.userText(), DatabaseError::damagedFileText(path));
+            QCOMPARE(orderDatabaseRefusal(path), error.userText());
+        }
+        if (kind != QLatin1String("pages only"))
+            QVERIFY2(orderDatabaseRefusal(path).contains(wal),
+                     qPrintable(orderDatabaseRefusal(path)));
+        QVERIFY(Connection::isDamaged(path));
+        QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
+        QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+        // Refused again, without another look at the file.
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, openOrderDatabase(folders.home()));
+    }
+
+    // A -wal or -shm beside the file that cannot be written is refused as a read-only file
+    // is: every write of the program would fail.
+    void readOnlyCompanionIsNamed_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("-wal") << "-wal";
+        QTest::newRow("-shm") << "-shm";
+    }
+    void readOnlyCompanionIsNamed()
+    {
+        QFETCH(QString, suffix);
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        createOrderDatabase(path);
+        DamagedFiles::writeIntoWal(path, {QStringLiteral("update szb set mm = '2'")});
+        const QString companion = path + suffix;
+        QVERIFY(QFile::setPermissions(companion, QFile::ReadOwner | QFile::ReadGroup));
+        const QByteArray fileBefore = DamagedFiles::fingerprint(path);
+        const QByteArray walBefore = DamagedFiles::fingerprint(path + QStringLiteral("-wal"));
+        try {
+            openOrderDatabase(folders.home());
+            QFAIL("the database opened");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.userText(),
+                     QStringLiteral("数据文件“%1”旁边的“%2”是只读的，程序不能保存订单，"
+                                    "请让它可写。")
+                         .arg(path, companion));
+        }
+        QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
+        QCOMPARE(DamagedFiles::fingerprint(path + QStringLiteral("-wal")), walBefore);
+        // Made writable again, the file opens and takes writes.
+        QVERIFY(QFile::setPermissions(companion, QFile::ReadOwner | QFile::WriteOwner));
+        const Connection db = openOrderDatabase(folders.home());
+        QVERIFY(RawSql::run(db, QStringLiteral("insert into tb_ddb (ddh, sjcjrq) values "
+                                               "('1', '2027-03-01 00:00:00')"))
+                    .ok);
     }
 
     // A folder that cannot take the -wal file is named as the cause, not a damaged file.

@@ -268,6 +268,14 @@ QString refusalWithoutOpening(const QString &path)
         return QStringLiteral("数据文件夹“%1”是只读的，程序不能在其中记下订单数据的改动，"
                               "请让它可写。")
             .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    // Every write would fail on them; the program would run and lose what the seller enters.
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QFileInfo companion(info.absoluteFilePath() + QLatin1String(suffix));
+        if (companion.exists() &&
+            (!companion.isWritable() || !(companion.permissions() & anyWrite)))
+            return QStringLiteral("数据文件“%1”旁边的“%2”是只读的，程序不能保存订单，请让它可写。")
+                .arg(file, QDir::toNativeSeparators(companion.absoluteFilePath()));
+    }
     if (info.size() == 0)
         return QStringLiteral("数据文件“%1”是空的，不是本程序的订单数据库。").arg(file);
     return {};
@@ -281,20 +289,53 @@ QString journalMode(const Connection &db)
     return mode.next() ? mode.value(0).toString().toLower() : QString();
 }
 
-// Reads every page of a file that the shared open is about to switch to WAL (a write to its
-// header): a damaged file is refused while it is still byte for byte as it was. A file already
-// in WAL mode keeps its header, and its reads fail later without changing it.
-void checkPagesBeforeSwitching(const Connection &db)
+qint64 pragmaNumber(const Connection &db, const QString &pragma)
 {
-    if (journalMode(db) == QLatin1String("wal"))
+    Query query(db);
+    query.setSql(QStringLiteral("pragma ") + pragma);
+    query.exec();
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+[[noreturn]] void failDamaged(const QString &path, const QString &why)
+{
+    Connection::markDamaged(path);
+    throw DatabaseError::fromResultCode(
+        SQLITE_CORRUPT, QStringLiteral("The order database %1 is damaged: %2").arg(path, why));
+}
+
+// Reads every page of the file as it is before the shared open writes anything: a damaged
+// file is refused while it is still byte for byte as it was, with its -wal. The shared open
+// would switch a file not yet in WAL mode (a write to its header), and later writes and the
+// checkpoint when the program ends would lay pages over damaged ones for good.
+//
+// A WAL file that another program has open is left to that program: it checked the file when
+// it opened it and stops writing to it the moment it meets damage. So the capture program,
+// which mostly runs beside the main program, does not read the whole file at every capture.
+void checkPages(const Connection &db, const QString &path)
+{
+    const bool wal = journalMode(db) == QLatin1String("wal");
+    if (wal && Connection::isOpenInAnotherProcess(path))
         return;
+    // SQLite cannot tell the -wal of another database from the file's own: it lays its pages
+    // over the file's. The file never shrinks (nothing vacuums it), so a -wal that makes it
+    // smaller than it is on disk belongs to another database, even when its pages happen to
+    // form a whole one.
+    const QFileInfo walFile(path + QStringLiteral("-wal"));
+    if (wal && walFile.size() > 0) {
+        const qint64 seen = pragmaNumber(db, QStringLiteral("page_count")) *
+                            pragmaNumber(db, QStringLiteral("page_size"));
+        if (seen < QFileInfo(path).size())
+            failDamaged(path, QStringLiteral("its -wal holds a database of %1 bytes, the file %2")
+                                  .arg(seen)
+                                  .arg(QFileInfo(path).size()));
+    }
     Query check(db);
     check.setSql(QStringLiteral("pragma quick_check(1)"));
     check.exec();
     const QString result = check.next() ? check.value(0).toString() : QString();
     if (result.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
-        throw DatabaseError(
-            QStringLiteral("The order database %1 is damaged: %2").arg(db.path(), result));
+        failDamaged(path, result);
 }
 
 } // namespace
@@ -304,6 +345,8 @@ QString orderDatabaseRefusal(const QString &path)
     const QString refusal = refusalWithoutOpening(path);
     if (!refusal.isEmpty())
         return refusal;
+    if (Connection::isDamaged(path))
+        return DatabaseError::damagedFileText(path);
     return QStringLiteral("数据文件“%1”无法使用：它已损坏、不是本程序的订单数据库，"
                           "或正被其他程序锁定。")
         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
@@ -318,12 +361,17 @@ Connection openOrderDatabase(const QString &programFolder)
         throw error;
     }
     try {
+        // Found damaged earlier in this process: it stays as it is (see Connection).
+        if (Connection::isDamaged(path))
+            throw DatabaseError::fromResultCode(
+                SQLITE_CORRUPT, QStringLiteral("The order database %1 is damaged").arg(path));
         // A file is checked on a connection that cannot write before the shared open touches
         // it: that open would switch a foreign database to WAL for good.
         {
             const Connection check = Connection::openReadOnly(path);
+            // Pages first: a -wal of another database can also pass the schema check.
+            checkPages(check, path);
             checkOrderDatabase(check);
-            checkPagesBeforeSwitching(check);
         }
         Connection db = Connection::open(path);
         try {

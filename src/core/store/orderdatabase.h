@@ -15,15 +15,18 @@ void createOrderDatabase(const QString &path);
 
 // Opens the order database of a program folder for sharing (see Connection::open; never
 // creating it), after checking on a connection that cannot write that the file is an SQLite
-// file holding every table of the schema with its columns. Then gives a one-row table that
-// lost its row a row back (see restoreOneRowTables) and adds an index of the schema that the
-// file lacks, unless the other program is writing just then. Throws DatabaseError when the
-// file is missing, unreadable, not SQLite or lacks a table or column; such a file is left
-// exactly as it was. The error's userText is orderDatabaseRefusal().
+// file whose pages read whole (unless another program has it open already) and that holds
+// every table of the schema with its columns. Then gives a one-row table that lost its row a
+// row back (see restoreOneRowTables) and adds an index of the schema that the file lacks,
+// unless the other program is writing just then. Throws DatabaseError when the file or its
+// -wal or -shm is missing, unreadable, read-only, damaged, not SQLite or lacks a table or
+// column; such a file is left exactly as it was, and a damaged one stays so for the rest of
+// the process (Connection::noteResult). The error's userText is orderDatabaseRefusal().
 Connection openOrderDatabase(const QString &programFolder);
 
 // What the seller is told of an order database file that cannot be used: the file, and
-// whether it is missing, cannot be read, is read-only or is no usable order database. Both
+// whether it is missing, cannot be read, is read-only (or its -wal or -shm is), is damaged
+// (then it and its -wal are to be kept as they are) or is no usable order database. Both
 // programs show it and end.
 QString orderDatabaseRefusal(const QString &path);
 

@@ -1,12 +1,21 @@
 #include "connection.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <mutex>
+#include <optional>
 
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include "databaseerror.h"
 #include "intervals.h"
@@ -14,9 +23,108 @@
 #include "sqlfilter.h"
 #include "sqlstatement.h"
 
+namespace {
+
+// Which file a path names: a file made anew in the place of a damaged one (a scratch file the
+// program makes again, a database the seller put back) is another file.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 changedNs = 0; // status change: set anew when a file is made, even on a reused inode
+    bool operator==(const FileIdentity &) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino,
+                        qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
+// The files this process found damaged, and the connections already told to leave them alone.
+struct DamagedFiles {
+    std::mutex mutex;
+    QHash<QString, FileIdentity> files; // by fileKey()
+    QSet<sqlite3 *> leftAlone;
+    std::atomic<bool> any{false};
+};
+
+DamagedFiles &damagedFiles()
+{
+    static DamagedFiles damaged;
+    return damaged;
+}
+
+// One name for one file however it was reached: from the path alone (no open of the file).
+QString fileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+QString mainFileOf(sqlite3 *db)
+{
+    const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return file && *file ? QString::fromUtf8(file) : QString();
+}
+
+bool isDamagedKey(const QString &key)
+{
+    DamagedFiles &damaged = damagedFiles();
+    if (!damaged.any.load(std::memory_order_acquire) || key.isEmpty())
+        return false;
+    const std::lock_guard lock(damaged.mutex);
+    const auto found = damaged.files.constFind(key);
+    // Only the name is looked at (stat), never the file's content.
+    return found != damaged.files.constEnd() && identityOf(key) == found.value();
+}
+
+bool isDamagedHandle(sqlite3 *db)
+{
+    if (!damagedFiles().any.load(std::memory_order_acquire))
+        return false;
+    const QString file = mainFileOf(db);
+    return !file.isEmpty() && isDamagedKey(fileKey(file));
+}
+
+// Makes a connection of this thread leave its damaged file as it is. Closing it never
+// checkpoints: a checkpoint copies what the -wal holds (frames of another database, or pages
+// laid over damaged ones) into the file and then empties the -wal, which destroys what could
+// still be recovered. It checkpoints nothing on its own either, and writes nothing, not even
+// pages of a transaction already under way.
+void leaveFileAlone(sqlite3 *db)
+{
+    {
+        DamagedFiles &damaged = damagedFiles();
+        const std::lock_guard lock(damaged.mutex);
+        if (damaged.leftAlone.contains(db))
+            return;
+        damaged.leftAlone.insert(db);
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_wal_autocheckpoint(db, 0);
+    // Both only narrow what the connection may do; a pragma that cannot read the damaged
+    // schema fails without harm.
+    sqlite3_exec(db, "pragma query_only = 1", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "pragma cache_spill = 0", nullptr, nullptr, nullptr);
+}
+
+// The last guard for every connection: a transaction on a damaged file never commits, on any
+// thread, even one whose writes came before the damage was found.
+int refuseCommitToDamagedFile(void *key)
+{
+    return isDamagedKey(*static_cast<const QString *>(key)) ? 1 : 0;
+}
+
+} // namespace
+
 struct Connection::State {
     sqlite3 *db = nullptr;
     QString path;
+    QString key; // fileKey() of the file
     quint64 id = 0;
 
     State() = default;
@@ -29,6 +137,13 @@ struct Connection::State {
         if (!db)
             return;
         SchemaCatalogue::forget(id);
+        if (isDamagedKey(key))
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        {
+            DamagedFiles &damaged = damagedFiles();
+            const std::lock_guard lock(damaged.mutex);
+            damaged.leftAlone.remove(db);
+        }
         // A statement still open keeps the connection until it is finalized.
         sqlite3_close_v2(db);
         db = nullptr;
@@ -62,6 +177,17 @@ bool isWritableFolder(const QFileInfo &info)
 {
     const QFileInfo folder(info.absolutePath());
     return isWritableFile(folder);
+}
+
+// The -wal or -shm file beside a database that SQLite could only read: every write would fail.
+QString readOnlyCompanion(const QFileInfo &info)
+{
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QFileInfo companion(info.absoluteFilePath() + QLatin1String(suffix));
+        if (companion.exists() && !isWritableFile(companion))
+            return companion.absoluteFilePath();
+    }
+    return {};
 }
 
 QString cannotOpen(const QString &path, const QString &reason)
@@ -100,6 +226,12 @@ Connection Connection::openFile(const QString &path, Access access)
         // file behind (SQLite would make them with the database file's own permissions).
         if (access == Access::Shared && !isWritableFile(info))
             throw DatabaseError(QStringLiteral("The database file \"%1\" is read-only.").arg(path));
+        if (access == Access::Shared) {
+            if (const QString companion = readOnlyCompanion(info); !companion.isEmpty())
+                throw DatabaseError(
+                    QStringLiteral("The file \"%1\" beside the database file is read-only.")
+                        .arg(companion));
+        }
         if (access == Access::Shared && !isWritableFolder(info))
             throw DatabaseError(
                 QStringLiteral("The folder \"%1\" of the database file is read-only.")
@@ -135,8 +267,15 @@ Connection Connection::openFile(const QString &path, Access access)
         throw DatabaseError(cannotOpen(path, reason));
     }
     state.id = ++lastId;
+    state.key = fileKey(path);
+    sqlite3_commit_hook(state.db, &refuseCommitToDamagedFile, &state.key);
+    if (isDamagedKey(state.key))
+        leaveFileAlone(state.db);
 
     try {
+        // A file found damaged is read, never written, for the rest of the process.
+        if (access != Access::ReadOnly)
+            refuseWriteToDamagedFile(state.db, nullptr, {});
         if (access == Access::Shared && sqlite3_db_readonly(state.db, "main") != 0)
             throw DatabaseError(QStringLiteral("The database file \"%1\" is read-only.").arg(path));
         sqlite3_busy_timeout(state.db, busyTimeoutMs());
@@ -157,7 +296,7 @@ Connection Connection::openFile(const QString &path, Access access)
         }
     } catch (const DatabaseError &e) {
         connection.close();
-        throw DatabaseError(cannotOpen(path, e.message()));
+        throw e.withMessage(cannotOpen(path, e.message()));
     }
     return connection;
 }
@@ -193,4 +332,74 @@ void Connection::close()
 int Connection::busyTimeoutMs()
 {
     return Intervals::current().databaseBusy;
+}
+
+void Connection::noteResult(sqlite3 *db, int resultCode)
+{
+    const int primary = resultCode & 0xff;
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
+        return;
+    const QString file = mainFileOf(db);
+    if (file.isEmpty())
+        return;
+    markDamaged(file);
+    leaveFileAlone(db);
+}
+
+void Connection::markDamaged(const QString &path)
+{
+    const QString key = fileKey(path);
+    const std::optional<FileIdentity> identity = identityOf(key);
+    if (!identity)
+        return;
+    DamagedFiles &damaged = damagedFiles();
+    const std::lock_guard lock(damaged.mutex);
+    damaged.files.insert(key, *identity);
+    damaged.any.store(true, std::memory_order_release);
+}
+
+bool Connection::isDamaged(const QString &path)
+{
+    return isDamagedKey(fileKey(path));
+}
+
+void Connection::refuseWriteToDamagedFile(sqlite3 *db, sqlite3_stmt *statement, const QString &sql)
+{
+    if (!isDamagedHandle(db))
+        return;
+    // Other connections of the process learn it here, on their own thread.
+    leaveFileAlone(db);
+    if (statement && sqlite3_stmt_readonly(statement))
+        return;
+    throw DatabaseError::fromConnection(
+        db, SQLITE_CORRUPT,
+        QStringLiteral("The database file \"%1\" is damaged: nothing more is written to it.")
+            .arg(mainFileOf(db)),
+        sql);
+}
+
+bool Connection::isOpenInAnotherProcess(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    // As the kernel lists a lock: "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"; a lock
+    // that is only waited for has "->" after the number.
+    const QByteArray file = QStringLiteral("%1:%2:%3")
+                                .arg(major(info.st_dev), 2, 16, QLatin1Char('0'))
+                                .arg(minor(info.st_dev), 2, 16, QLatin1Char('0'))
+                                .arg(quint64(info.st_ino))
+                                .toLatin1();
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) != "POSIX")
+            continue;
+        if (fields.at(5) == file && fields.at(4) != self)
+            return true;
+    }
+    return false;
 }

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // A connection to an SQLite database file, opened with SQLite's own API. Copies are cheap and
 // share the one connection: it closes when the last copy goes, or at once for every copy when
@@ -22,7 +23,8 @@ public:
 
     // Opens an existing SQLite file read-write for sharing with another program: WAL journal,
     // the busy timeout, statement journals in memory. Never creates a file. A missing,
-    // unreadable, read-only or non-SQLite file (an empty one included) throws DatabaseError.
+    // unreadable, read-only or non-SQLite file (an empty one included), or a read-only -wal or
+    // -shm file beside it, throws DatabaseError.
     static Connection open(const QString &path);
     // Opens an existing SQLite file for reading only, with the busy timeout; nothing is ever
     // written to the file, and its journal mode stays as it is. Throws DatabaseError like open().
@@ -42,6 +44,25 @@ public:
     quint64 id() const;
     // Closes the connection for every copy. Statements still open finish on their own.
     void close();
+
+    // A file that SQLite found damaged (SQLITE_CORRUPT, SQLITE_NOTADB) on any connection of
+    // this process is left as it is for the rest of the process: no statement writes to it, no
+    // transaction on it begins or commits, and no connection checkpoints it, not even the last
+    // one to close, so the file and its -wal keep every byte they had and whatever they still
+    // hold can be recovered. A new file made in its place is another file. Each failure is
+    // told here (DatabaseError does it); the rest follows.
+    static void noteResult(sqlite3 *db, int resultCode);
+    // The same for a file found damaged without a failing statement (a page check).
+    static void markDamaged(const QString &path);
+    static bool isDamaged(const QString &path);
+    // True when another process holds a lock on the file: a program has it open (SQLite keeps
+    // a read lock on a WAL database for as long as a connection is open). Read from the
+    // kernel's list of locks, without opening the file; false when that list cannot be read.
+    static bool isOpenInAnotherProcess(const QString &path);
+    // Throws DatabaseError (SQLITE_CORRUPT) when a statement about to run would write to a
+    // damaged file, or when a transaction would begin or commit on one; statement is null
+    // for the latter.
+    static void refuseWriteToDamagedFile(sqlite3 *db, sqlite3_stmt *statement, const QString &sql);
 
     friend bool operator==(const Connection &a, const Connection &b)
     {

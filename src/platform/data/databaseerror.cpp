@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "connection.h"
+
 namespace {
 
 // Standard error gets the statement under the message; bound values never appear in it.
@@ -30,9 +35,19 @@ DatabaseError DatabaseError::fromResultCode(int code, const QString &message,
     return error;
 }
 
+DatabaseError DatabaseError::withMessage(const QString &message) const
+{
+    DatabaseError error(message, m_statement, userText());
+    error.m_code = m_code;
+    error.setReason(reason());
+    return error;
+}
+
 DatabaseError DatabaseError::fromConnection(sqlite3 *db, int code, const QString &message,
                                             const QString &statement)
 {
+    // Before anything else: from now on nothing of this process writes to a damaged file.
+    Connection::noteResult(db, code);
     DatabaseError error = fromResultCode(code, message, statement);
     const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
     if (file && *file)
@@ -56,7 +71,7 @@ QString DatabaseError::reasonOf(int code, const QString &file)
             return QStringLiteral("没有读写数据库文件“%1”的权限。").arg(file);
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-            return QStringLiteral("数据库文件“%1”已损坏。").arg(file);
+            return damagedFileText(file);
         default:
             break;
         }
@@ -83,4 +98,19 @@ QString DatabaseError::reasonOf(int code, const QString &file)
     default:
         return {};
     }
+}
+
+QString DatabaseError::damagedFileText(const QString &file)
+{
+    const QString database = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    // Only the name is looked at (stat): the -wal is never opened here.
+    const QString wal = database + QStringLiteral("-wal");
+    if (!QFileInfo::exists(wal))
+        return QStringLiteral("数据库文件“%1”已损坏。为了不让损坏扩大，程序不再写入它。"
+                              "请把它原样保留，不要删除、移动或覆盖，订单也许还能从中找回。")
+            .arg(database);
+    return QStringLiteral("从数据库文件“%1”和它旁边的“%2”读出的数据已损坏。为了不让损坏扩大，"
+                          "程序不再写入这两个文件。请把它们原样保留，不要删除、移动或覆盖，"
+                          "订单也许还能从中找回。")
+        .arg(database, wal);
 }

@@ -19,12 +19,18 @@ public:
     // The same for a failure on an open connection: the cause names the database's file.
     static DatabaseError fromConnection(sqlite3 *db, int code, const QString &message,
                                         const QString &statement = {});
+    // The same failure told with another message: code, reason and user text stay.
+    DatabaseError withMessage(const QString &message) const;
     QString message() const { return m_message; }
     QString statement() const { return m_statement; }
     // SQLite's (extended) result code; 0 when the error did not come from SQLite.
     int resultCode() const { return m_code; }
     // The cause of a result code in the user's words; empty for the rare ones.
     static QString reasonOf(int code, const QString &file = {});
+    // What the seller is told of a database file that SQLite found damaged: the file and its
+    // -wal, when there is one, are named, and are to be kept as they are, since the program
+    // leaves them alone from then on (Connection::noteResult).
+    static QString damagedFileText(const QString &file);
 
 private:
     QString m_message;

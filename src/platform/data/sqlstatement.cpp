@@ -306,6 +306,7 @@ bool SqlStatement::step()
 {
     if (m_unbound > 0)
         requireAllBound();
+    Connection::refuseWriteToDamagedFile(m_db, m_statement, m_sql);
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;

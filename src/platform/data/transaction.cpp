@@ -15,6 +15,8 @@
 Transaction::Transaction(const Connection &db) : m_db(db)
 {
     sqlite3 *handle = m_db.handle();
+    // A damaged file takes no more writes: the work is refused before it begins.
+    Connection::refuseWriteToDamagedFile(handle, nullptr, QStringLiteral("begin immediate"));
     if (sqlite3_get_autocommit(handle)) {
         execSql(handle, QStringLiteral("begin immediate"));
     } else {
@@ -51,6 +53,8 @@ void Transaction::commit()
     if (m_done)
         throw DatabaseError(QStringLiteral("The transaction has already been committed."));
     sqlite3 *handle = m_db.handle();
+    // Found damaged meanwhile: the work is rolled back (by the destructor), not committed.
+    Connection::refuseWriteToDamagedFile(handle, nullptr, QStringLiteral("commit"));
     if (m_savepoint.isEmpty()) {
         if (sqlite3_get_autocommit(handle))
             throw DatabaseError(QStringLiteral("The transaction was rolled back by the database."));
