@@ -566,6 +566,14 @@ QString Rows::text(int column) const
     return GridValues::filterText(value(column), columns().kinds.at(column));
 }
 
+StoppableRows::StoppableRows(Rows &rows, StopToken stop) : m_rows(rows), m_stop(std::move(stop)) {}
+
+bool StoppableRows::next()
+{
+    m_stop.throwIfStopped();
+    return m_rows.next();
+}
+
 namespace {
 
 class TableRows : public Rows {
@@ -755,14 +763,18 @@ void ExportGrid(DataGrid *grid, bool openAfter)
     auto failure = std::make_shared<QString>();  // written by the worker, read after it ended
     auto cutCells = std::make_shared<QString>(); // the same
     const GridExport::SheetLook look{asSheet};
-    jobs.start(
+    Job *job = jobs.start(
         exportJob, grid->window(),
         [rows = std::move(rows), failure, cutCells, fileName, format,
-         look](const OffThread::Progress &) mutable {
+         look](const OffThread::Progress &, const StopToken &stop) mutable {
             try {
+                GridExport::StoppableRows checked(*rows, stop);
                 const GridExport::Written written =
-                    GridExport::write(*rows, fileName, format, look);
+                    GridExport::write(checked, fileName, format, look);
                 *cutCells = GridExport::cutCellsText(written, rows->columns());
+            } catch (const JobStopped &) {
+                rows.reset();
+                throw; // the file is not put in place: its end says so
             } catch (const std::exception &error) {
                 // Nothing is left behind: the file is written aside and put in place only
                 // when whole.
@@ -774,8 +786,13 @@ void ExportGrid(DataGrid *grid, bool openAfter)
             }
             rows.reset();
         },
-        [failure, cutCells, fileName, asSheet](std::exception_ptr) {
+        [failure, cutCells, fileName, asSheet](std::exception_ptr error) {
             ShowWait(QString());
+            if (JobStopped::is(error)) {
+                Prompter::instance().notice(QStringLiteral("提示"),
+                                            QStringLiteral("导出已停止，文件没有写成。"));
+                return;
+            }
             if (!failure->isEmpty()) {
                 Prompter::instance().failure(*failure);
                 return;
@@ -786,4 +803,8 @@ void ExportGrid(DataGrid *grid, bool openAfter)
             if (!notice.isEmpty())
                 Prompter::instance().notice(QStringLiteral("提示"), notice);
         });
+    if (job)
+        ShowWaitFor(job, QStringLiteral("请稍候")); // "停止" stops it
+    else
+        ShowWait(QString());
 }

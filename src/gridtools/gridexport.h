@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "gridcolumns.h"
+#include "stoptoken.h"
 
 class DataGrid;
 class DataSet;
@@ -102,6 +103,20 @@ public:
     QString text(int column) const;
 };
 
+// Rows that stop at a stop request: next() throws JobStopped once one is made, so that the file
+// is not put in place.
+class StoppableRows : public Rows {
+public:
+    StoppableRows(Rows &rows, StopToken stop);
+    const GridColumns &columns() const override { return m_rows.columns(); }
+    bool next() override;
+    const QVariant &value(int column) const override { return m_rows.value(column); }
+
+private:
+    Rows &m_rows;
+    StopToken m_stop;
+};
+
 // The rows of the data set in its visible order, taken on the window's thread so that the file
 // can be written on another while the window goes on changing the set. A pending edit is posted
 // first, as leaving the row would. A data set that reads its rows by page gives the keys of its
@@ -116,8 +131,8 @@ std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns); // reads
 // cell that a spreadsheet program would take for a formula starts with an apostrophe. Throws
 // Error. A spreadsheet holds no text longer than xlsxCellCharacters: what fits is written,
 // never splitting a character, and the cells so cut are given back.
-Written write(DataSet &set, const GridColumns &columns, const QString &fileName,
-              Format format, SheetLook look = {});
+Written write(DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
+              SheetLook look = {});
 // The same for cells already copied, or rows read as they are written; safe on any thread.
 Written write(const Table &table, const QString &fileName, Format format, SheetLook look = {});
 Written write(Rows &rows, const QString &fileName, Format format, SheetLook look = {});
@@ -141,5 +156,6 @@ bool exportRunning();
 // painting and answering; the call returns once the writing has started, and a failure is
 // shown when it ends. It is a job of the program (JobService): while one export runs another
 // is refused with a notice, and closing the grid's window waits, painting, for the file to be
-// finished.
+// finished. The wait window's "停止" stops it: the file is then not put in place (an older file
+// stays as it was) and the user is told "导出已停止，文件没有写成。".
 void ExportGrid(DataGrid *grid, bool openAfter);

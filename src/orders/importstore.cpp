@@ -2,7 +2,6 @@
 
 #include "dataset.h"
 #include "mergenumbers.h"
-#include "offthread.h"
 #include "query.h"
 #include "schema.h"
 #include "sqlstatement.h"
@@ -143,13 +142,6 @@ void ImportStore::copyToOrders()
     // of the day. The navigator trees are not rebuilt here.
     MergeNumbers(m_db).assign();
     transaction.commit();
-}
-
-void ImportStore::copyToOrdersAside()
-{
-    const DatabaseHold hold;
-    const QString path = m_db.path();
-    OffThread::run([&path] { ImportStore(Connection::open(path)).copyToOrders(); });
 }
 
 void ImportStore::clearStaging()
