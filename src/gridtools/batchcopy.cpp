@@ -88,6 +88,7 @@ void insertRows(Rows &source, const Connection &destination, const QString &tabl
         if (progress)
             progress(++done, total);
     }
+    stop.throwIfStopped(); // asked after the last row: still nothing lands
     transaction.commit();
 }
 

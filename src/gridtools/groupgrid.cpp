@@ -468,11 +468,12 @@ void GroupStatisticsDialog::closeResult(bool shown)
                 dialog->fail(error);
                 return;
             }
+            const QPointer<DataSet> source = dialog->m_source;
             dialog->finish();
             if (!shown)
                 return;
-            if (dialog->m_source)
-                dialog->m_source->last(); // the list stands on its last row, as it always has
+            if (source)
+                source->last(); // the list stands on its last row, as it always has
             dialog->accept();
         });
     if (!job)
