@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <atomic>
+
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,9 +17,11 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +29,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QThread>
 #include <QTimer>
 
 #include "datagrid.h"
@@ -248,6 +255,30 @@ private:
     int *m_count;
 };
 
+// Holds a job's reading of the list on the job's thread until the test lets it go: a function
+// of every connection that the list's statement calls for each row. Armed, the first call off
+// the window's thread waits.
+namespace PageGate {
+std::atomic<bool> armed{false};
+QSemaphore entered;
+QSemaphore release;
+
+void gate(sqlite3_context *context, int, sqlite3_value **)
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread() &&
+        armed.exchange(false)) {
+        entered.release();
+        release.acquire();
+    }
+    sqlite3_result_int(context, 1);
+}
+
+int install(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    return sqlite3_create_function(db, "pagegate", 0, SQLITE_UTF8, nullptr, gate, nullptr, nullptr);
+}
+} // namespace PageGate
+
 } // namespace
 
 class TestGridExport : public QObject {
@@ -277,6 +308,8 @@ private Q_SLOTS:
     void pagedListExportsRowsStillToCome();
     void closingWaitsForTheExport_data();
     void closingWaitsForTheExport();
+    void stoppedExportWritesNoFile_data();
+    void stoppedExportWritesNoFile();
     void exportFailuresAreShown_data();
     void exportFailuresAreShown();
     void fullFolderFailuresAreShown_data();
@@ -898,6 +931,68 @@ void TestGridExport::closingWaitsForTheExport()
                  .entryList(QDir::Files | QDir::Hidden)
                  .filter(QStringLiteral(".export")),
              QStringList());
+}
+
+void TestGridExport::stoppedExportWritesNoFile_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("csv") << int(Format::Csv);
+    QTest::newRow("xlsx") << int(Format::Xlsx);
+}
+
+// "停止" on the wait window while the file is written: the file is not put in place (the one
+// there before stays as it was, nothing is left beside it) and the user is told.
+void TestGridExport::stoppedExportWritesNoFile()
+{
+    QFETCH(int, format);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(PageGate::install));
+    const auto uninstall = qScopeGuard(
+        [] { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(PageGate::install)); });
+    GridFixture fixture;
+    fixture.fillRows(1000);
+    DataSet *set = fixture.set();
+    set->close();
+    set->setSql(QStringLiteral("select ddh, tbyhm, kdmc, shdz, kdfy, gmsl, xdsj, bz, iid, "
+                               "pagegate() as gate from tb_dd order by ddh"));
+    readByPage(fixture);
+    const QDir folder(fixture.folder());
+    AnsweredBoxes prompter;
+    prompter.path = folder.filePath(QStringLiteral("out.") + GridExport::extension(Format(format)));
+    prompter.filter = GridExport::filters().at(format);
+    {
+        QFile old(prompter.path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old file");
+    }
+    PageGate::armed = true;
+    bool released = false;
+    const auto letGo = qScopeGuard([&released] {
+        PageGate::armed = false;
+        if (!released)
+            PageGate::release.release();
+    });
+    ExportGrid(fixture.grid(), false);
+    QVERIFY(GridExport::exportRunning());
+    // The job reads its first page on its thread, and waits there.
+    QTRY_VERIFY_WITH_TIMEOUT(PageGate::entered.available() > 0, TestWaits::eventMs);
+    PageGate::entered.acquire();
+    QVERIFY(visibleWaitWindow());
+    QPushButton *stop = visibleWaitWindow()->stopButton();
+    QCOMPARE(stop->objectName(), QStringLiteral("btnStop"));
+    QCOMPARE(stop->text(), QStringLiteral("停止"));
+    QVERIFY(stop->isVisible());
+    stop->click();
+    PageGate::release.release();
+    released = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), TestWaits::eventMs);
+    QVERIFY(!visibleWaitWindow());
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.boxes,
+                              QStringList{QStringLiteral("提示/导出已停止，文件没有写成。")},
+                              TestWaits::eventMs);
+    QCOMPARE(contents(prompter.path), QByteArray("old file"));
+    QStringList files = QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden);
+    files.removeIf([](const QString &name) { return name.startsWith(QLatin1String("orders.db")); });
+    QCOMPARE(files, QStringList{QFileInfo(prompter.path).fileName()});
 }
 
 void TestGridExport::exportFailuresAreShown_data()
