@@ -1,10 +1,12 @@
 #include "batchcopy.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <QDate>
@@ -110,6 +112,12 @@ QString columnType(FieldKind kind)
     default:
         return QStringLiteral("varchar(100)");
     }
+}
+
+void giveMemoryBack()
+{
+    sqlite3_release_memory(std::numeric_limits<int>::max());
+    malloc_trim(0);
 }
 
 void dropTable(const Connection &db, const QString &table)
@@ -586,6 +594,7 @@ Job *RunBatchCopy(DataSet &source, const Connection &destination, const QString 
                 else
                     BatchCopy::copy(*read, destination, table, progress, stop);
             }
+            BatchCopy::giveMemoryBack();
             // The gauge goes while the pause that follows a copy runs out. It lives until the
             // job's end, after this.
             QMetaObject::invokeMethod(

@@ -81,6 +81,10 @@ bool append(Rows &rows, const Connection &destination, const QString &table,
 // Drops the table when it exists (any case of its name).
 void dropTable(const Connection &db, const QString &table);
 
+// Gives the memory a large copy left free back to the system: SQLite's and the allocator's.
+// From any thread, once the copy's connections are closed.
+void giveMemoryBack();
+
 // How a copy started by RunBatchCopy ended.
 enum class Outcome {
     Copied,  // every row is in the table

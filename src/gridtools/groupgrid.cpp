@@ -1,10 +1,8 @@
 #include "groupgrid.h"
 
 #include <cstdio>
-#include <limits>
 #include <utility>
 
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <QDir>
@@ -273,13 +271,6 @@ private:
     StopToken m_stop;
 };
 
-// Memory a large copy or grouping left free goes back to the system.
-void giveMemoryBack()
-{
-    sqlite3_release_memory(std::numeric_limits<int>::max());
-    malloc_trim(0);
-}
-
 } // namespace
 
 // What a run's work and its end share: the work writes it on its thread, the end reads it once
@@ -360,6 +351,7 @@ void GroupStatisticsDialog::run()
                 }
                 result->moveToThread(state->windowThread);
                 state->result = std::move(result);
+                BatchCopy::giveMemoryBack(); // what the copy and the grouping's sort left free
             } catch (...) {
                 // Nothing of a run that failed or was stopped stays in the scratch file.
                 try {
@@ -370,7 +362,7 @@ void GroupStatisticsDialog::run()
                     std::fprintf(stderr, "%s\n", second.what());
                 }
                 state->scratch.close();
-                giveMemoryBack();
+                BatchCopy::giveMemoryBack();
                 if (stop.stopRequested())
                     throw JobStopped();
                 throw;
@@ -457,7 +449,7 @@ void GroupStatisticsDialog::closeResult(bool shown)
         [scratch](const OffThread::Progress &) mutable {
             const auto release = qScopeGuard([&scratch] {
                 scratch.close();
-                giveMemoryBack();
+                BatchCopy::giveMemoryBack();
             });
             BatchCopy::dropTable(scratch, scratchTable);
         },

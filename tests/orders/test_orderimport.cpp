@@ -1181,6 +1181,26 @@ private Q_SLOTS:
         QVERIFY(count->width() >= count->fontMetrics().horizontalAdvance(count->text()));
     }
 
+    // A large file's staged rows are read by page, as the order list's are, so that showing
+    // them never holds the window: the count follows them in to the last.
+    void countFollowsTheStagedRowsIn()
+    {
+        ScriptedPrompter *prompter = m_fixture->prompter();
+        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dataModule(), shop);
+        window.prepareOnFirstShow();
+        QString text = taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n");
+        const int rows = 1234;
+        for (int r = 1; r <= rows; ++r)
+            text += taobaoCells({{1, QStringLiteral("L%1").arg(r)}}).join(QLatin1Char(',')) +
+                    QStringLiteral("\n");
+        prompter->answerPath(write(QStringLiteral("large.csv"), text.toUtf8()));
+        window.chooseAndReadFile();
+        waitForJob(window);
+        QVERIFY(window.qlsdy()->isPaged());
+        QTRY_COMPARE_WITH_TIMEOUT(window.countText(), QString::number(rows), TestWaits::eventMs);
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), rows);
+    }
+
     // A file of the other marketplace, or past a bound, is refused with a notice naming the
     // file and the reason: nothing is staged, the log and the page stay as they were.
     void windowRefusesFiles_data()
