@@ -141,6 +141,7 @@ void TestBackup::defaultBackupFromMenu()
     QCOMPARE(m_window->findChild<QLineEdit *>("Edit1")->text(),
              m_fixture->folders.homeFile("backup"));
     m_window->findChild<QPushButton *>("spSkinButton12")->click();
+    waitForBackup();
 
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("备份成功！")});
     QCOMPARE(m_window->result(), int(QDialog::Accepted));
