@@ -34,12 +34,12 @@
 #include <xlsxwriter.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QComboBox>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -376,7 +376,7 @@ void report(const char *what, const WindowRuns &path, const char *floorWhat,
     std::printf("  worst against the floor's median %.2f (goal: within %.1f)%s\n",
                 path.times.worst() / std::max(floor.median(), 1e-6), goal,
                 path.times.worst() / std::max(floor.median(), 1e-6) > goal ? "  -- above the goal"
-                                                                            : "");
+                                                                           : "");
     std::printf("  longest stall of the window: first %.1f  median %.1f  worst %.1f ms (goal: at "
                 "most 100 ms)%s\n",
                 path.stalls.first(), path.stalls.median(), path.stalls.worst(),
@@ -442,7 +442,8 @@ int windowJobs(int rows, int runs)
         copied.stalls.add(stall.longestMs());
     }
     BatchCopy::dropTable(scratch, QStringLiteral("grp"));
-    const Runs bareCopied = measure(runs, [&] { onThread([&] { bareCopy(db.path(), scratchPath); }); });
+    const Runs bareCopied =
+        measure(runs, [&] { onThread([&] { bareCopy(db.path(), scratchPath); }); });
     std::printf("\n");
     report("数据复制, as the window runs it", copied, "bare read and insert on a thread",
            bareCopied, 2);
@@ -524,9 +525,8 @@ int windowJobs(int rows, int runs)
         exports.stalls.add(stall.longestMs());
     }
     const std::string floorCsv = QDir(folder).filePath(QStringLiteral("floor.csv")).toStdString();
-    const Runs bareExported = measure(runs, [&] {
-        onThread([&] { bareCsv(db.path(), columns.fields, floorCsv); });
-    });
+    const Runs bareExported =
+        measure(runs, [&] { onThread([&] { bareCsv(db.path(), columns.fields, floorCsv); }); });
     std::printf("\nCSV export: %d columns; %lld and %lld bytes\n", columns.count(),
                 QFile(exported).size(), QFile(QString::fromStdString(floorCsv)).size());
     report("CSV export of the list, as the window runs it", exports,
@@ -539,8 +539,7 @@ int windowJobs(int rows, int runs)
     const QString importFile = QDir(folder).filePath(QStringLiteral("orders.csv"));
     {
         QFile file(importFile);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(BenchImport::taobaoFile(fileRows)) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(BenchImport::taobaoFile(fileRows)) < 0)
             return 1;
     }
     prompter.path = importFile;
@@ -590,7 +589,7 @@ int windowJobs(int rows, int runs)
     removeImported();
     std::printf("\nimport of a GBK Taobao export: %d rows (%s)\n", fileRows,
                 prompter.notices.contains(QStringLiteral("数据导入成功！")) ? "imported"
-                                                                        : "NOT IMPORTED");
+                                                                            : "NOT IMPORTED");
     report("reading the file in, as the window runs it", read, "bare decode, parse and insert",
            bareStaged, 0);
     report("the whole import, as the window runs it", imported,

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <malloc.h>
@@ -24,7 +23,7 @@
 #include "intervals.h"
 #include "jobservice.h"
 #include "offthread.h"
-#include "pagedrowreader.h"
+#include "pagedcells.h"
 #include "prompter.h"
 #include "query.h"
 #include "rowwriteback.h"
@@ -189,85 +188,37 @@ bool isStoredDateText(const char *p, int n)
 // number), without passing through the data set's field values.
 class PagedRows : public Rows {
 public:
-    PagedRows(const DataSet &source, PagedRowsSnapshot snapshot)
-        : m_snapshot(std::move(snapshot)), m_db(Connection::openReadOnly(m_snapshot.databaseFile))
+    PagedRows(const DataSet &source, PagedRowsSnapshot snapshot) : m_cells(std::move(snapshot))
     {
         m_open = true;
         m_names = source.fieldNames();
         for (int f = 0; f < source.fieldCount(); ++f)
             m_kinds.append(source.fieldKind(f));
-        m_rows = int(m_snapshot.keys.size());
-        if (m_snapshot.pageKeys <= 0 || m_snapshot.keyField < 0 ||
-            m_snapshot.keyField >= int(m_snapshot.columns.size()))
-            throw DatabaseError(QStringLiteral("The rows to read have no key."),
-                                m_snapshot.pageSql);
-        // A deferred transaction holds its view of the file from its first read on: that read
-        // is made here, so the rows are those of the moment the rows were taken.
-        SqlStatement(m_db, QStringLiteral("begin")).step();
-        SqlStatement(m_db, QStringLiteral("select count(*) from sqlite_schema")).step();
-        m_page =
-            std::make_unique<SqlStatement>(m_db, m_snapshot.pageSql, SqlStatement::Use::Reused);
-        sqlite3_stmt *page = m_page->handle();
-        if (sqlite3_column_count(page) < fieldCount())
+        m_rows = m_cells.rowCount();
+        if (int(m_cells.snapshot().columns.size()) < fieldCount())
             throw DatabaseError(QStringLiteral("The rows to read have too few fields."),
-                                m_snapshot.pageSql);
-        // The keys by position; the other values bound once for every page.
-        m_keySlots.assign(size_t(m_snapshot.pageKeys), 0);
-        QVariantMap params;
-        for (auto it = m_snapshot.params.constBegin(); it != m_snapshot.params.constEnd(); ++it)
-            params.insert(parameterKey(it.key()), it.value());
-        const QString keyPrefix = QStringLiteral("pagekey");
-        for (int i = 1; i <= sqlite3_bind_parameter_count(page); ++i) {
-            const QString key =
-                parameterKey(QString::fromUtf8(sqlite3_bind_parameter_name(page, i)));
-            if (key.startsWith(keyPrefix)) {
-                bool ok = false;
-                const int slot = key.mid(keyPrefix.size()).toInt(&ok);
-                if (ok && slot >= 0 && slot < m_snapshot.pageKeys) {
-                    m_keySlots[size_t(slot)] = i;
-                    continue;
-                }
+                                m_cells.snapshot().pageSql);
+        m_take = [this](sqlite3_stmt *row) {
+            if (m_pageRows++ == 0) {
+                m_page.clear();
+                m_texts.clear();
             }
-            const auto value = params.constFind(key);
-            if (value == params.constEnd())
-                throw DatabaseError(QStringLiteral("No value for the parameter \"%1\".").arg(key),
-                                    m_snapshot.pageSql);
-            bindValue(page, i, value.value());
-        }
-        for (const int slot : m_keySlots) {
-            if (slot == 0)
-                throw DatabaseError(QStringLiteral("The page statement takes no key list."),
-                                    m_snapshot.pageSql);
-        }
-    }
-    ~PagedRows() override
-    {
-        m_page.reset();
-        m_db.close(); // ends the read
+            for (int f = 0; f < fieldCount(); ++f)
+                addCell(m_kinds.at(f), sqlite3_column_value(row, f));
+        };
     }
 
     bool next() override
     {
-        const std::vector<qint64> &keys = m_snapshot.keys;
-        while (m_next < keys.size()) {
-            if (m_next == 0 || m_next - m_pageStart >= m_rowsOfPage.size()) {
-                m_pageStart = m_next;
-                readPage();
-            }
-            m_row = m_rowsOfPage[m_next - m_pageStart];
-            ++m_next;
-            if (m_row >= 0)
-                return true;
-        }
-        m_row = -1;
-        return false;
+        m_pageRows = 0;
+        return m_cells.next(m_take, &m_row);
     }
 
     void bindRow(sqlite3_stmt *insert) const override
     {
         const size_t first = size_t(m_row) * size_t(fieldCount());
         for (int f = 0; f < fieldCount(); ++f) {
-            const Cell &cell = m_cells[first + size_t(f)];
+            const Cell &cell = m_page[first + size_t(f)];
             switch (cell.type) {
             case SQLITE_INTEGER:
                 sqlite3_bind_int64(insert, f + 1, cell.integer);
@@ -313,7 +264,7 @@ private:
     // The cell as the data set's field and its stored form would make it.
     void addCell(FieldKind kind, sqlite3_value *value)
     {
-        Cell &cell = m_cells.emplace_back();
+        Cell &cell = m_page.emplace_back();
         const int type = sqlite3_value_type(value);
         if (type == SQLITE_NULL) {
             // Text is never stored as NULL, nor a counter's copy, which is a text.
@@ -386,52 +337,12 @@ private:
                                     : sqlite3_value_int64(value);
     }
 
-    void readPage()
-    {
-        m_cells.clear();
-        m_texts.clear();
-        const std::vector<qint64> &keys = m_snapshot.keys;
-        const size_t end = std::min(keys.size(), m_pageStart + size_t(m_snapshot.pageKeys));
-        sqlite3_stmt *page = m_page->handle();
-        sqlite3_reset(page);
-        // Slots past the page's keys repeat its last key.
-        for (size_t i = 0; i < m_keySlots.size(); ++i)
-            sqlite3_bind_int64(page, m_keySlots[i], keys[std::min(m_pageStart + i, end - 1)]);
-        std::unordered_map<qint64, int> rowOfKey;
-        rowOfKey.reserve(size_t(m_snapshot.pageKeys));
-        const int fields = fieldCount();
-        int rows = 0;
-        for (;;) {
-            const int rc = sqlite3_step(page);
-            if (rc == SQLITE_DONE)
-                break;
-            if (rc != SQLITE_ROW)
-                m_page->fail();
-            const qint64 key = sqlite3_column_int64(page, m_snapshot.keyField);
-            if (!rowOfKey.emplace(key, rows).second)
-                continue;
-            ++rows;
-            for (int f = 0; f < fields; ++f)
-                addCell(m_kinds.at(f), sqlite3_column_value(page, f));
-        }
-        sqlite3_reset(page);
-        m_rowsOfPage.clear();
-        for (size_t i = m_pageStart; i < end; ++i) {
-            const auto found = rowOfKey.find(keys[i]);
-            m_rowsOfPage.push_back(found == rowOfKey.end() ? -1 : found->second);
-        }
-    }
-
-    PagedRowsSnapshot m_snapshot;
-    Connection m_db;
-    std::unique_ptr<SqlStatement> m_page;
-    std::vector<int> m_keySlots;   // the parameter of each key of a page
-    std::vector<Cell> m_cells;     // the rows of the current page, row by row
-    std::string m_texts;           // their texts
-    std::vector<int> m_rowsOfPage; // the row of each key of the page, -1 when gone
-    size_t m_pageStart = 0;        // index of the page's first key
-    size_t m_next = 0;             // index of the next key to move to
-    int m_row = -1;                // the current row of the page
+    PagedCells m_cells;
+    PagedCells::Take m_take;
+    std::vector<Cell> m_page; // the rows of the current page, row by row
+    std::string m_texts;      // their texts
+    int m_pageRows = 0;       // rows taken of a page being read
+    int m_row = -1;           // the current row of the page
 };
 
 class NoRows : public Rows {

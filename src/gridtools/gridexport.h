@@ -100,29 +100,20 @@ public:
     // A cell of the current row, in the data set's form.
     virtual const QVariant &value(int column) const = 0;
     // The text of a cell as the grid cell shows it.
-    QString text(int column) const;
-};
-
-// Rows that stop at a stop request: next() throws JobStopped once one is made, so that the file
-// is not put in place.
-class StoppableRows : public Rows {
-public:
-    StoppableRows(Rows &rows, StopToken stop);
-    const GridColumns &columns() const override { return m_rows.columns(); }
-    bool next() override;
-    const QVariant &value(int column) const override { return m_rows.value(column); }
-
-private:
-    Rows &m_rows;
-    StopToken m_stop;
+    virtual QString text(int column) const;
+    // Appends the current row's line of a CSV file, UTF-8, when the rows hold it ready from
+    // their own texts; false, appending nothing, when the writer is to make it of the cells.
+    virtual bool appendCsvLine(QByteArray &out) const;
 };
 
 // The rows of the data set in its visible order, taken on the window's thread so that the file
 // can be written on another while the window goes on changing the set. A pending edit is posted
 // first, as leaving the row would. A data set that reads its rows by page gives the keys of its
 // rows, which are then read again page by page on a connection of the export's own, as the file
-// stood when they were taken; a data set held in memory has its cells copied (Table).
-std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns); // reads every row first
+// stood when they were taken (for a CSV file straight into its texts); a data set held in memory
+// has its cells copied (Table).
+std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns,
+                             Format format); // reads every row first
 
 // Writes the titles and then every row of the data set, in its visible order, of the columns.
 // The file is written under a temporary name in the same folder and then renamed over the
@@ -133,9 +124,11 @@ std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns); // reads
 // never splitting a character, and the cells so cut are given back.
 Written write(DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
               SheetLook look = {});
-// The same for cells already copied, or rows read as they are written; safe on any thread.
+// The same for cells already copied, or rows read as they are written; safe on any thread. A
+// stop throws JobStopped before the next row: the file is then not put in place.
 Written write(const Table &table, const QString &fileName, Format format, SheetLook look = {});
-Written write(Rows &rows, const QString &fileName, Format format, SheetLook look = {});
+Written write(Rows &rows, const QString &fileName, Format format, SheetLook look = {},
+              const StopToken &stop = {});
 
 // The lines of a notice naming the cut cells by the spreadsheet's row number and column letter
 // and the column's title; empty when none was cut.
