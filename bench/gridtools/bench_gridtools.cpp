@@ -231,8 +231,9 @@ void onThread(const std::function<void()> &work)
     delete thread;
 }
 
-// The floor of a copy: every row of the list read bare and inserted bare into the scratch file,
-// one transaction, on a connection of its own as the job has.
+// The floor of a copy: every row of the list read bare and inserted bare into a new table of the
+// scratch file, one transaction, on a connection of its own as the job has. The table of the
+// run before is dropped before the clock starts (bareDrop).
 void bareCopy(const QString &source, const QString &scratch)
 {
     sqlite3 *from = nullptr;
@@ -249,7 +250,6 @@ void bareCopy(const QString &source, const QString &scratch)
                 (c ? ", \"" : "\"") + std::string(sqlite3_column_name(read.handle(), c)) + "\"";
             placeholders += c ? ",?" : "?";
         }
-        BareSqlite::exec(to, "drop table if exists floor");
         BareSqlite::exec(to, "create table floor (" + definition + ")");
         BareSqlite::exec(to, "begin immediate");
         {
@@ -428,172 +428,196 @@ int windowJobs(int rows, int runs)
 
     const QString scratchPath = GroupStatistics::scratchPath();
     Connection scratch = GroupStatistics::openScratch();
+    // KESTROW_BENCH_ONLY=copy,group,csv,import runs those alone.
+    const QStringList only =
+        qEnvironmentVariable("KESTROW_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto wanted = [&only](const char *name) {
+        return only.isEmpty() || only.contains(QLatin1String(name));
+    };
 
-    // 数据复制.
-    WindowRuns copied;
-    for (int run = 0; run < runs; ++run) {
-        bool ended = false;
-        const StallMeter stall;
-        const double start = now();
-        RunBatchCopy(list, scratch, QStringLiteral("grp"), false, nullptr,
-                     [&ended](BatchCopy::Outcome) { ended = true; });
-        turnUntil([&ended] { return ended; });
-        copied.times.add(now() - start);
-        copied.stalls.add(stall.longestMs());
+    if (wanted("copy")) {
+        // 数据复制.
+        WindowRuns copied;
+        for (int run = 0; run < runs; ++run) {
+            bool ended = false;
+            const StallMeter stall;
+            const double start = now();
+            RunBatchCopy(list, scratch, QStringLiteral("grp"), false, nullptr,
+                         [&ended](BatchCopy::Outcome) { ended = true; });
+            turnUntil([&ended] { return ended; });
+            copied.times.add(now() - start);
+            copied.stalls.add(stall.longestMs());
+        }
+        BatchCopy::dropTable(scratch, QStringLiteral("grp"));
+        const Runs bareCopied =
+            measure(runs, [&] { onThread([&] { bareCopy(db.path(), scratchPath); }); });
+        std::printf("\n");
+        report("数据复制, as the window runs it", copied, "bare read and insert on a thread",
+               bareCopied, 2);
     }
-    BatchCopy::dropTable(scratch, QStringLiteral("grp"));
-    const Runs bareCopied =
-        measure(runs, [&] { onThread([&] { bareCopy(db.path(), scratchPath); }); });
-    std::printf("\n");
-    report("数据复制, as the window runs it", copied, "bare read and insert on a thread",
-           bareCopied, 2);
 
-    // 综合分析功能: the courier and its freight. The grouping runs until the result is shown;
-    // 关闭 from the result window's close until the dialog has closed.
-    GroupStatisticsDialog dialog(grid);
-    int ticked = 0;
-    for (QListWidget *choices : {dialog.groupChoices(), dialog.sumChoices()}) {
-        for (int i = 0; i < choices->count(); ++i) {
-            const QString text = choices->item(i)->text();
-            if (text == QLatin1String("kdmc") || text == QLatin1String("kdfy")) {
-                choices->item(i)->setCheckState(Qt::Checked);
-                ++ticked;
+    if (wanted("group")) {
+        // 综合分析功能: the courier and its freight. The grouping runs until the result is shown;
+        // 关闭 from the result window's close until the dialog has closed.
+        GroupStatisticsDialog dialog(grid);
+        int ticked = 0;
+        for (QListWidget *choices : {dialog.groupChoices(), dialog.sumChoices()}) {
+            for (int i = 0; i < choices->count(); ++i) {
+                const QString text = choices->item(i)->text();
+                if (text == QLatin1String("kdmc") || text == QLatin1String("kdfy")) {
+                    choices->item(i)->setCheckState(Qt::Checked);
+                    ++ticked;
+                }
             }
         }
-    }
-    if (ticked != 2) {
-        std::fprintf(stderr, "the columns kdmc and kdfy are not offered\n");
-        return 1;
-    }
-    WindowRuns grouped;
-    WindowRuns closed;
-    int groups = 0;
-    double memoryBefore = 0;
-    double memoryAfter = 0;
-    for (int run = 0; run < runs; ++run) {
-        turnUntil([] { return true; });
-        memoryBefore = residentMb();
-        std::unique_ptr<StallMeter> groupStall = std::make_unique<StallMeter>();
-        std::unique_ptr<StallMeter> closeStall;
-        double shownAt = 0;
-        const double start = now();
-        dialog.showResult = [&](GroupResultWindow &window) {
-            groups = window.grid()->dataSet()->rowCount();
-            shownAt = now();
-            grouped.times.add(shownAt - start);
-            // The window's close comes after this, once the statistics' job has ended.
-            grouped.stalls.add(groupStall->longestMs());
-            closeStall = std::make_unique<StallMeter>();
-        };
-        dialog.run();
-        turnUntil([&dialog] { return !dialog.running(); });
-        closed.times.add(now() - shownAt);
-        closed.stalls.add(closeStall ? closeStall->longestMs() : 0);
-        memoryAfter = residentMb();
-    }
-    const Runs bareGrouped = measure(runs, [&] {
-        onThread([&] {
-            bareCopy(db.path(), scratchPath);
-            bareGrouping(scratchPath);
-        });
-    });
-    const Runs bareDropped = measure(
-        runs, [&] { onThread([&] { bareDrop(scratchPath); }); },
-        [&] { bareCopy(db.path(), scratchPath); });
-    std::printf("\ngroup statistics: %d groups\n", groups);
-    report("综合分析功能 to its result, as the window runs it", grouped,
-           "bare copy and grouping on a thread", bareGrouped, 2);
-    report("关闭 of the result: the copy dropped, as the window runs it", closed,
-           "bare drop of the copy on a thread", bareDropped, 0);
-    std::printf("  memory: %.1f MB before the last run, %.1f MB after its close: %+.1f MB kept "
-                "(goal: at most +50 MB)%s\n",
-                memoryBefore, memoryAfter, memoryAfter - memoryBefore,
-                memoryAfter - memoryBefore > 50 ? "  -- above the goal" : "");
-
-    // CSV export of every row of the list's visible columns.
-    const GridColumns columns = GridColumns::of(grid);
-    const QString exported = QDir(folder).filePath(QStringLiteral("export.csv"));
-    prompter.path = exported;
-    prompter.filter = GridExport::filters().at(int(GridExport::Format::Csv));
-    WindowRuns exports;
-    for (int run = 0; run < runs; ++run) {
-        const StallMeter stall;
-        const double start = now();
-        ExportGrid(&grid, false);
-        turnUntil([] { return !GridExport::exportRunning(); });
-        exports.times.add(now() - start);
-        exports.stalls.add(stall.longestMs());
-    }
-    const std::string floorCsv = QDir(folder).filePath(QStringLiteral("floor.csv")).toStdString();
-    const Runs bareExported =
-        measure(runs, [&] { onThread([&] { bareCsv(db.path(), columns.fields, floorCsv); }); });
-    std::printf("\nCSV export: %d columns; %lld and %lld bytes\n", columns.count(),
-                QFile(exported).size(), QFile(QString::fromStdString(floorCsv)).size());
-    report("CSV export of the list, as the window runs it", exports,
-           "bare read and quoted texts written on a thread", bareExported, 1.2);
-    QFile::remove(exported);
-    QFile::remove(QString::fromStdString(floorCsv));
-
-    // Import of a GBK Taobao export of 100,000 rows: read into the staging table, then copied.
-    const int fileRows = 100000;
-    const QString importFile = QDir(folder).filePath(QStringLiteral("orders.csv"));
-    {
-        QFile file(importFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(BenchImport::taobaoFile(fileRows)) < 0)
+        if (ticked != 2) {
+            std::fprintf(stderr, "the columns kdmc and kdfy are not offered\n");
             return 1;
+        }
+        WindowRuns grouped;
+        WindowRuns closed;
+        int groups = 0;
+        double memoryBefore = 0;
+        double memoryAfter = 0;
+        for (int run = 0; run < runs; ++run) {
+            turnUntil([] { return true; });
+            memoryBefore = residentMb();
+            std::unique_ptr<StallMeter> groupStall = std::make_unique<StallMeter>();
+            std::unique_ptr<StallMeter> closeStall;
+            double shownAt = 0;
+            const double start = now();
+            dialog.showResult = [&](GroupResultWindow &window) {
+                groups = window.grid()->dataSet()->rowCount();
+                shownAt = now();
+                grouped.times.add(shownAt - start);
+                // The window's close comes after this, once the statistics' job has ended.
+                grouped.stalls.add(groupStall->longestMs());
+                closeStall = std::make_unique<StallMeter>();
+            };
+            dialog.run();
+            turnUntil([&dialog] { return !dialog.running(); });
+            closed.times.add(now() - shownAt);
+            closed.stalls.add(closeStall ? closeStall->longestMs() : 0);
+            memoryAfter = residentMb();
+        }
+        const Runs bareGrouped = measure(
+            runs,
+            [&] {
+                onThread([&] {
+                    bareCopy(db.path(), scratchPath);
+                    bareGrouping(scratchPath);
+                });
+            },
+            [&] { bareDrop(scratchPath); });
+        const Runs bareDropped = measure(
+            runs, [&] { onThread([&] { bareDrop(scratchPath); }); },
+            [&] {
+                bareDrop(scratchPath);
+                bareCopy(db.path(), scratchPath);
+            });
+        bareDrop(scratchPath);
+        std::printf("\ngroup statistics: %d groups\n", groups);
+        report("综合分析功能 to its result, as the window runs it", grouped,
+               "bare copy and grouping on a thread", bareGrouped, 2);
+        report("关闭 of the result: the copy dropped, as the window runs it", closed,
+               "bare drop of the copy on a thread", bareDropped, 0);
+        std::printf("  memory: %.1f MB before the last run, %.1f MB after its close: %+.1f MB kept "
+                    "(goal: at most +50 MB)%s\n",
+                    memoryBefore, memoryAfter, memoryAfter - memoryBefore,
+                    memoryAfter - memoryBefore > 50 ? "  -- above the goal" : "");
     }
-    prompter.path = importFile;
-    const auto removeImported = [&db] {
-        BareSqlite::exec(db.handle(), "delete from tb_ddb where ddh like '9000%'");
-        BareSqlite::exec(db.handle(), "delete from tb_ddexcelb");
-    };
-    const QString shop = QStringLiteral("店");
-    WindowRuns read;
-    WindowRuns imported;
-    {
-        OrderImportWindow window(Marketplace::Taobao, module, shop);
-        window.prepareOnFirstShow();
-        window.shopBox()->setCurrentText(shop);
+
+    if (wanted("csv")) {
+        // CSV export of every row of the list's visible columns.
+        const GridColumns columns = GridColumns::of(grid);
+        const QString exported = QDir(folder).filePath(QStringLiteral("export.csv"));
+        prompter.path = exported;
+        prompter.filter = GridExport::filters().at(int(GridExport::Format::Csv));
+        WindowRuns exports;
+        for (int run = 0; run < runs; ++run) {
+            const StallMeter stall;
+            const double start = now();
+            ExportGrid(&grid, false);
+            turnUntil([] { return !GridExport::exportRunning(); });
+            exports.times.add(now() - start);
+            exports.stalls.add(stall.longestMs());
+        }
+        const std::string floorCsv =
+            QDir(folder).filePath(QStringLiteral("floor.csv")).toStdString();
+        const Runs bareExported =
+            measure(runs, [&] { onThread([&] { bareCsv(db.path(), columns.fields, floorCsv); }); });
+        std::printf("\nCSV export: %d columns; %lld and %lld bytes\n", columns.count(),
+                    QFile(exported).size(), QFile(QString::fromStdString(floorCsv)).size());
+        report("CSV export of the list, as the window runs it", exports,
+               "bare read and quoted texts written on a thread", bareExported, 1.2);
+        QFile::remove(exported);
+        QFile::remove(QString::fromStdString(floorCsv));
+    }
+
+    if (wanted("import")) {
+        // Import of a GBK Taobao export of 100,000 rows: read into the staging table, then copied.
+        const int fileRows = 100000;
+        const QString importFile = QDir(folder).filePath(QStringLiteral("orders.csv"));
+        {
+            QFile file(importFile);
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(BenchImport::taobaoFile(fileRows)) < 0)
+                return 1;
+        }
+        prompter.path = importFile;
+        const auto removeImported = [&db] {
+            BareSqlite::exec(db.handle(), "delete from tb_ddb where ddh like '9000%'");
+            BareSqlite::exec(db.handle(), "delete from tb_ddexcelb");
+        };
+        const QString shop = QStringLiteral("店");
+        WindowRuns read;
+        WindowRuns imported;
+        {
+            OrderImportWindow window(Marketplace::Taobao, module, shop);
+            window.prepareOnFirstShow();
+            window.shopBox()->setCurrentText(shop);
+            for (int run = 0; run < runs; ++run) {
+                removeImported();
+                turnUntil([] { return true; });
+                const double start = now();
+                {
+                    const StallMeter stall;
+                    window.readFile(importFile);
+                    turnUntil([&window] { return !window.jobRunning(); });
+                    read.times.add(now() - start);
+                    read.stalls.add(stall.longestMs());
+                }
+                const StallMeter stall;
+                window.startImport();
+                turnUntil([&window] { return !window.jobRunning(); });
+                imported.times.add(now() - start);
+                imported.stalls.add(std::max(stall.longestMs(), read.stalls.ms.back()));
+            }
+        }
+        const auto counter = [&db] {
+            BareSqlite::Statement query(db.handle(), "select qsxh from tb_qsxhb");
+            return query.step() ? sqlite3_column_int64(query.handle(), 0) : qint64(0);
+        };
+        const Runs bareStaged = measure(
+            runs, [&] { BenchImport::bareStage(db.handle(), importFile); }, removeImported);
+        Runs bareImported;
         for (int run = 0; run < runs; ++run) {
             removeImported();
-            turnUntil([] { return true; });
             const double start = now();
-            {
-                const StallMeter stall;
-                window.readFile(importFile);
-                turnUntil([&window] { return !window.jobRunning(); });
-                read.times.add(now() - start);
-                read.stalls.add(stall.longestMs());
-            }
-            const StallMeter stall;
-            window.startImport();
-            turnUntil([&window] { return !window.jobRunning(); });
-            imported.times.add(now() - start);
-            imported.stalls.add(std::max(stall.longestMs(), read.stalls.ms.back()));
+            BenchImport::bareStage(db.handle(), importFile);
+            BenchImport::bareCopy(db.handle(), counter());
+            bareImported.add(now() - start);
         }
-    }
-    const auto counter = [&db] {
-        BareSqlite::Statement query(db.handle(), "select qsxh from tb_qsxhb");
-        return query.step() ? sqlite3_column_int64(query.handle(), 0) : qint64(0);
-    };
-    const Runs bareStaged = measure(
-        runs, [&] { BenchImport::bareStage(db.handle(), importFile); }, removeImported);
-    Runs bareImported;
-    for (int run = 0; run < runs; ++run) {
         removeImported();
-        const double start = now();
-        BenchImport::bareStage(db.handle(), importFile);
-        BenchImport::bareCopy(db.handle(), counter());
-        bareImported.add(now() - start);
+        std::printf("\nimport of a GBK Taobao export: %d rows (%s)\n", fileRows,
+                    prompter.notices.contains(QStringLiteral("数据导入成功！")) ? "imported"
+                                                                                : "NOT IMPORTED");
+        report("reading the file in, as the window runs it", read, "bare decode, parse and insert",
+               bareStaged, 0);
+        report("the whole import, as the window runs it", imported,
+               "bare decode, parse, insert and copy", bareImported, 1.2);
     }
-    removeImported();
-    std::printf("\nimport of a GBK Taobao export: %d rows (%s)\n", fileRows,
-                prompter.notices.contains(QStringLiteral("数据导入成功！")) ? "imported"
-                                                                            : "NOT IMPORTED");
-    report("reading the file in, as the window runs it", read, "bare decode, parse and insert",
-           bareStaged, 0);
-    report("the whole import, as the window runs it", imported,
-           "bare decode, parse, insert and copy", bareImported, 1.2);
+
     if (!prompter.failures.isEmpty())
         std::printf("FAILURES: %s\n", qPrintable(prompter.failures.join(QLatin1Char('\n'))));
     Prompter::install(nullptr);

@@ -705,6 +705,24 @@ void appendTwoDigits(std::string &out, int number)
     out += char('0' + number % 10);
 }
 
+// DisplayText::number for a finite value: rounded to millionths, read back from its 15
+// significant digits (so 0.1 + 0.2 shows as 0.3), written with the fewest digits that give it.
+void appendPlainNumber(std::string &out, double value)
+{
+    double clean = std::fabs(value) < 1e12 ? std::round(value * 1e6) / 1e6 : value;
+    char digits[400];
+    const auto general =
+        std::to_chars(digits, digits + sizeof digits, clean, std::chars_format::general, 15);
+    std::from_chars(digits, general.ptr, clean);
+    if (clean == 0) {
+        out += '0';
+        return;
+    }
+    const auto fixed =
+        std::to_chars(digits, digits + sizeof digits, clean, std::chars_format::fixed);
+    out.append(digits, size_t(fixed.ptr - digits));
+}
+
 // Appends the text the grid shows for a cell of the column, in UTF-8, straight from SQLite's
 // value where the kind allows it: the same text DisplayText gives for the data set's value, but
 // without a QString or a QDateTime (whose local time would ask the system for the zone).
@@ -733,7 +751,13 @@ void appendShown(std::string &out, const DataColumn &column, FieldKind kind, sql
             if (type == SQLITE_NULL)
                 return;
             const double amount = sqlite3_value_double(value);
-            if (kind != FieldKind::Currency || !std::isfinite(amount) || std::fabs(amount) >= 9e14)
+            if (!std::isfinite(amount))
+                break;
+            if (kind == FieldKind::Double) {
+                appendPlainNumber(out, amount);
+                return;
+            }
+            if (kind != FieldKind::Currency || std::fabs(amount) >= 9e14)
                 break;
             // DisplayText::currency: the ten-thousandths rounded to cents.
             const qint64 units = std::llround(amount * 10000.0);

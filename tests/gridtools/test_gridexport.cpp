@@ -308,6 +308,7 @@ private Q_SLOTS:
     void pagedListExportsRowsStillToCome();
     void closingWaitsForTheExport_data();
     void closingWaitsForTheExport();
+    void pagedCsvShowsEveryKindAsTheGrid();
     void stoppedExportWritesNoFile_data();
     void stoppedExportWritesNoFile();
     void exportFailuresAreShown_data();
@@ -931,6 +932,65 @@ void TestGridExport::closingWaitsForTheExport()
                  .entryList(QDir::Files | QDir::Hidden)
                  .filter(QStringLiteral(".export")),
              QStringList());
+}
+
+// A paged list's CSV lines are made straight from SQLite's values: every kind of column, and
+// the values a column of its kind does not expect, show as the grid shows them from the data
+// set held in memory.
+void TestGridExport::pagedCsvShowsEveryKindAsTheGrid()
+{
+    GridFixture fixture;
+    const QStringList rows{
+        "0.1 + 0.2, 0, 12.5, '2012-03-04 00:00:00', 3, '=SUM(A1)'",
+        "1.0 / 3, 1, -0.004, '2012-03-04 09:05:06', null, '-1'",
+        "-0.5, 5, -1.005, '2012-3-4 9:05', 2.6, 'a\"b'",
+        "1e-7, null, 1e15, '', '7x', null",
+        "123456789.123456789, 2.7, null, null, -12, '中文'",
+        "1e15, 0, 0.125, 'no date', 0, ''",
+        "2.5e20, 1, 99999.995, '0999-01-01 10:00:00', 1, '+x'",
+        "-0.0, 0, 0, '2012-12-31 23:59:59', 1, '@y'",
+        "null, 1, 3, '2012-03-04', 2, ' =a'",
+        "'abc', 0, 'x', '2012-03-04T10:20:30', 2, '\tt'",
+    };
+    QVERIFY(RawSql::run(fixture.db(), QStringLiteral("create table kinds (iid integer primary key "
+                                                     "autoincrement, d double, b boolean integer, "
+                                                     "c currency real, t datetime text, n "
+                                                     "integer, x text)"))
+                .ok);
+    for (const QString &row : rows)
+        QVERIFY(
+            RawSql::run(fixture.db(),
+                        QStringLiteral("insert into kinds (d, b, c, t, n, x) values (%1)").arg(row))
+                .ok);
+    DataSet memory;
+    memory.setDatabase(fixture.db());
+    memory.setSql(QStringLiteral("select * from kinds order by iid"));
+    memory.open();
+    DataSet paged;
+    paged.setDatabase(fixture.db());
+    paged.setPagedRows(true);
+    paged.setSql(memory.sql());
+    paged.open();
+    QVERIFY(paged.isPaged());
+    GridColumns columns;
+    for (int field = 0; field < memory.fieldCount(); ++field) {
+        columns.fields.append(memory.fieldName(field));
+        columns.titles.append(memory.fieldName(field));
+        columns.fieldIndexes.append(field);
+        columns.kinds.append(memory.fieldKind(field));
+        columns.widths.append(80);
+    }
+    QCOMPARE(columns.kinds, (QList<FieldKind>{FieldKind::Counter, FieldKind::Double,
+                                              FieldKind::Bool, FieldKind::Currency, FieldKind::Date,
+                                              FieldKind::Integer, FieldKind::Text}));
+    const QDir folder(fixture.folder());
+    const QString expected = folder.filePath(QStringLiteral("memory.csv"));
+    const QString written = folder.filePath(QStringLiteral("paged.csv"));
+    GridExport::write(memory, columns, expected, Format::Csv);
+    GridExport::write(paged, columns, written, Format::Csv);
+    QCOMPARE(QString::fromUtf8(contents(written)), QString::fromUtf8(contents(expected)));
+    QVERIFY(contents(expected).contains("\"0.3\""));
+    QVERIFY(contents(expected).contains("\"是\""));
 }
 
 void TestGridExport::stoppedExportWritesNoFile_data()
