@@ -132,10 +132,15 @@ public:
 private:
     void flush()
     {
-        if (m_buffer.isEmpty())
-            return;
-        if (m_file.write(m_buffer) != m_buffer.size())
-            throw Error(reasonOf(m_file.errorString()).toStdString());
+        // A disk that fills up takes part of a write without an error; the error (a full
+        // disk) comes with the next write, of the rest.
+        for (qsizetype done = 0; done < m_buffer.size();) {
+            const qint64 written =
+                m_file.write(m_buffer.constData() + done, m_buffer.size() - done);
+            if (written <= 0)
+                throw Error(reasonOf(m_file.errorString()).toStdString());
+            done += qsizetype(written);
+        }
         m_buffer.truncate(0);
     }
 
@@ -1022,13 +1027,15 @@ void ExportGrid(DataGrid *grid, bool openAfter)
     if (!set)
         return;
     QString chosenFilter = GridExport::filters().first();
-    const QString name = Prompter::instance().saveFileName(
+    // The file gets the chosen format's extension, and the dialog asks about replacing that one.
+    const QString fileName = Prompter::instance().saveFileWritten(
         QString(), QStringLiteral("文件1"), GridExport::filters().join(QStringLiteral(";;")),
-        &chosenFilter);
-    if (name.isEmpty())
+        &chosenFilter, [](const QString &typed, const QString &filter) {
+            return GridExport::withExtension(typed, GridExport::formatOfFilter(filter));
+        });
+    if (fileName.isEmpty())
         return;
     const GridExport::Format format = GridExport::formatOfFilter(chosenFilter);
-    const QString fileName = GridExport::withExtension(name, format);
     const bool asSheet = format == GridExport::Format::Xlsx && openAfter;
     ShowWait(QStringLiteral("请稍候"));
     // What the file is written from is taken here, so the window may change the data set while

@@ -1,5 +1,7 @@
 #include "rowoperations.h"
 
+#include <utility>
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
+#include "explainederror.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
 #include "mergeview.h"
@@ -22,6 +25,21 @@
 #include "orderliststore.h"
 #include "prompter.h"
 #include "singleorderpage.h"
+
+namespace {
+
+// Runs a save or move that posts the current row's pending edit first. The table refusing it
+// takes the edit back (DataSet::post), which the failure box says.
+template <typename Work> void postingEdit(DataSet &rows, Work &&work)
+{
+    if (rows.state() != DataSet::State::Edit) {
+        work();
+        return;
+    }
+    explainFailure(DataSet::editNotSavedText(), std::forward<Work>(work));
+}
+
+} // namespace
 
 RowOperations::RowOperations(MainWindow &window, OrderListPage &page, MergeView &mergeView,
                              SingleOrderPage &singleOrder, OrderDataModule &dataModule,
@@ -136,14 +154,18 @@ void RowOperations::copyAsNewRow()
 
 void RowOperations::previousRow()
 {
-    if (listHasRows())
-        m_dataModule.orderList()->prior();
+    if (!listHasRows())
+        return;
+    DataSet &orders = *m_dataModule.orderList();
+    postingEdit(orders, [&orders] { orders.prior(); });
 }
 
 void RowOperations::nextRow()
 {
-    if (listHasRows())
-        m_dataModule.orderList()->next();
+    if (!listHasRows())
+        return;
+    DataSet &orders = *m_dataModule.orderList();
+    postingEdit(orders, [&orders] { orders.next(); });
 }
 
 void RowOperations::saveListEdits()
@@ -152,7 +174,7 @@ void RowOperations::saveListEdits()
         return;
     DataSet &orders = *m_dataModule.orderList();
     if (orders.state() == DataSet::State::Edit || orders.state() == DataSet::State::Insert)
-        orders.post();
+        postingEdit(orders, [&orders] { orders.post(); });
 }
 
 void RowOperations::deleteRow()
@@ -183,7 +205,7 @@ void RowOperations::saveItemEdits()
     DataSet &items = *m_dataModule.mergeGroupRows();
     if (items.isOpen() &&
         (items.state() == DataSet::State::Edit || items.state() == DataSet::State::Insert))
-        items.post();
+        postingEdit(items, [&items] { items.post(); });
 }
 
 void RowOperations::deleteItem()

@@ -197,6 +197,16 @@ void AutoShipper::showLogIfAny()
         m_view.showLogTab();
 }
 
+bool AutoShipper::shippedWithItsOrder(const QString &ddh) const
+{
+    for (const QString &order : m_shippedThisRun) {
+        if (ddh.size() > order.size() + 1 && ddh.startsWith(order) &&
+            ddh.at(order.size()) == QLatin1Char('_'))
+            return true;
+    }
+    return false;
+}
+
 void AutoShipper::setProgress(const QString &text)
 {
     m_view.showProgress(text);
@@ -281,6 +291,7 @@ QList<AutoShipper::ListedOrder> AutoShipper::listedOrders(DataSet &qzzfh)
 
 bool AutoShipper::askByClick(const QString &title, const QString &text)
 {
+    const auto answered = qScopeGuard([this] { m_view.questionEnded(); });
     return Prompter::instance().askByClick(
         title, text, [this](const QKeyEvent *key) { m_view.refuseKeyDuringQuestion(key); });
 }
@@ -295,6 +306,7 @@ void AutoShipper::walk(const QList<ListedOrder> &orders,
                        const std::function<QString(int)> &progress, bool resetBarcodeCheck)
 {
     const QString closed = QStringLiteral("发货窗口已关闭，这条订单没有发送");
+    m_shippedThisRun.clear();
     qsizetype next = 0;
     try {
         for (; next < orders.size(); ++next) {
@@ -355,8 +367,13 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
     }
     m_view.forgetAddress();
 
-    if (qzzfh.boolean(QStringLiteral("sfth")) ||
-        qzzfh.text(QStringLiteral("sffh")) == QStringLiteral("是") || m_store.isShipped(ddh)) {
+    // The list still shows the state it was read with: a row unshipped there but shipped now
+    // was shipped with its order by this run, or meanwhile elsewhere (skipped as shipped).
+    const bool heldOrShippedBefore = qzzfh.boolean(QStringLiteral("sfth")) ||
+                                     qzzfh.text(QStringLiteral("sffh")) == QStringLiteral("是");
+    if (!heldOrShippedBefore && m_store.isShipped(ddh) && shippedWithItsOrder(ddh))
+        return Outcome::ShippedWithOrder;
+    if (heldOrShippedBefore || m_store.isShipped(ddh)) {
         log(skipLine(ddh, buyer, goods));
         return Outcome::Skipped;
     }
@@ -463,6 +480,7 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
     explainFailure(QStringLiteral("淘宝已确认订单") + ddh +
                        QStringLiteral("发货，但发货状态没有写入数据库。"),
                    [&] { m_store.recordShipment(ddh, resetBarcodeCheck); });
+    m_shippedThisRun.append(ddh);
     if (resetBarcodeCheck) {
         m_data.qhdh()->close();
         m_data.qhdcx()->close();
@@ -510,6 +528,7 @@ void AutoShipper::oneRecordRun()
         if (!qzzfh.isOpen() || qzzfh.isEmpty())
             return;
         const ListedOrder order = currentOrder(qzzfh);
+        m_shippedThisRun.clear();
         if (!askByClick(askTitle,
                         QStringLiteral("您确定要把当前收货人为:") +
                             qzzfh.text(QStringLiteral("sfrxm")) + QStringLiteral("产品名称为:") +

@@ -22,6 +22,8 @@ public:
         Skipped, // held or already shipped: the skip line
         Failed,  // not confirmed in time, or the page did not open: the failure line
         Stopped, // the window was closed while the page loaded: the order is untouched
+        // An item row whose order this run shipped: recorded with it, nothing to send or log.
+        ShippedWithOrder,
     };
 
     AutoShipper(ShippingData &data, ShippingRunView &view);
@@ -94,6 +96,8 @@ private:
     // the order's line in the log.
     Outcome shipOrStop(const ListedOrder &order, bool resetBarcodeCheck,
                        bool refuseTimeLimited = false);
+    // Whether the row is an item row ("<ddh>_<n>") of an order this run shipped.
+    bool shippedWithItsOrder(const QString &ddh) const;
     void setProgress(const QString &text);
     void hideProgress();
     void log(const QString &line);
@@ -103,6 +107,8 @@ private:
     ShippingData &m_data;
     ShippingRunView &m_view;
     ShippingStore m_store;
+    // The orders the current run shipped; each run starts without any.
+    QStringList m_shippedThisRun;
     QString m_rankedPiece;
     bool m_timeLimitedOffered = false;
 };

@@ -6,9 +6,34 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "clock.h"
 #include "commandguard.h"
 #include "handlerguard.h"
 #include "helpers.h"
+
+namespace {
+
+// A scanner types a code's keys within milliseconds of each other; a longer pause means the
+// scan being dropped was cut short (it never sent its Enter) and the key begins another.
+const qint64 scanKeyGapMs = 300;
+
+const QString busyRefusal =
+    QStringLiteral("正在发货或打开网页，这次扫描没有记录，请稍后重新扫描！");
+const QString questionRefusal =
+    QStringLiteral("请先用鼠标回答发货的询问，这次扫描没有记录，请回答后重新扫描！");
+const QString strayRefusal =
+    QStringLiteral("这次扫描没有进入扫描框，没有记录，请先点一下扫描框再重新扫描！");
+
+// When the key came: the window system stamps each key as it arrives, so keys that waited
+// while a command ran keep their distance; a key made inside the program has no stamp.
+qint64 keyTime(const QKeyEvent *key)
+{
+    if (key->timestamp() != 0)
+        return qint64(key->timestamp());
+    return Clock::now().toMSecsSinceEpoch();
+}
+
+} // namespace
 
 ScanBoxes::ScanBoxes(const CommandGuard &guard) : m_guard(guard) {}
 
@@ -22,28 +47,78 @@ QLabel *ScanBoxes::refusalLine(QLineEdit *box, QWidget *parent)
     return line;
 }
 
-bool ScanBoxes::dropsKey(QObject *box, const QKeyEvent *key, const QString &why)
+QLabel *ScanBoxes::strayLine(QWidget *parent)
+{
+    auto *line = new QLabel(parent);
+    line->setObjectName(QStringLiteral("strayScanRefusal"));
+    line->setStyleSheet(QStringLiteral("color: #d00000; font-weight: bold;"));
+    line->hide();
+    m_refusalLines.insert(&m_noBox, line);
+    return line;
+}
+
+bool ScanBoxes::isScanBox(const QObject *box) const
+{
+    return box != &m_noBox && m_refusalLines.contains(box);
+}
+
+ScanBoxes::Drop ScanBoxes::dropKey(const QObject *target, const QKeyEvent *key, bool mayStart,
+                                   const QString &why)
+{
+    const qint64 at = keyTime(key);
+    auto drop = m_drops.find(target);
+    if (drop != m_drops.end() && (at < *drop || at - *drop > scanKeyGapMs)) {
+        m_drops.erase(drop);
+        drop = m_drops.end();
+    }
+    Drop result = Drop::Continued;
+    if (drop == m_drops.end()) {
+        if (!mayStart || (!ShippingKeys::isEnter(key) && key->text().isEmpty()))
+            return Drop::None;
+        drop = m_drops.insert(target, at);
+        showRefusal(target, why);
+        result = Drop::Started;
+    }
+    *drop = at;
+    if (ShippingKeys::isEnter(key))
+        m_drops.erase(drop);
+    return result;
+}
+
+bool ScanBoxes::dropsKey(QObject *box, const QKeyEvent *key)
 {
     if (!isScanBox(box))
         return false;
     // A scan that began during a command is dropped whole, up to its Enter, so that no part of
     // a number is taken and no key lands elsewhere; the packer sees and hears it.
-    if (m_guard.busy() && !m_droppingScans.contains(box) &&
-        (ShippingKeys::isEnter(key) || !key->text().isEmpty())) {
-        m_droppingScans.append(box);
-        showRefusal(box,
-                    why.isEmpty()
-                        ? QStringLiteral("正在发货或打开网页，这次扫描没有记录，请稍后重新扫描！")
-                        : why);
-    }
-    if (!m_droppingScans.contains(box))
-        return false;
-    if (ShippingKeys::isEnter(key))
-        m_droppingScans.removeAll(box);
-    return true;
+    if (dropKey(box, key, m_guard.busy(), busyRefusal) != Drop::None)
+        return true;
+    // Scans reach a box again.
+    hideLine(&m_noBox);
+    return false;
 }
 
-void ScanBoxes::showRefusal(QObject *box, const QString &text)
+void ScanBoxes::dropStrayKey(const QKeyEvent *key)
+{
+    dropKey(&m_noBox, key, true, strayRefusal);
+}
+
+void ScanBoxes::refuseDuringQuestion(QObject *focus, const QKeyEvent *key)
+{
+    const QObject *target = isScanBox(focus) ? focus : &m_noBox;
+    if (dropKey(target, key, true, questionRefusal) == Drop::Started)
+        m_questionLines.insert(target);
+}
+
+void ScanBoxes::questionEnded()
+{
+    m_drops.clear();
+    for (const QObject *target : std::as_const(m_questionLines))
+        hideLine(target);
+    m_questionLines.clear();
+}
+
+void ScanBoxes::showRefusal(const QObject *box, const QString &text)
 {
     if (QLabel *line = m_refusalLines.value(box)) {
         line->setText(text);
@@ -61,12 +136,17 @@ void ScanBoxes::refuse(QLineEdit *box, const QString &text)
     throw SilentAbort();
 }
 
-void ScanBoxes::clearRefusal(QLineEdit *box)
+void ScanBoxes::hideLine(const QObject *target)
 {
-    if (QLabel *line = m_refusalLines.value(box)) {
+    if (QLabel *line = m_refusalLines.value(target)) {
         line->clear();
         line->hide();
     }
+}
+
+void ScanBoxes::clearRefusal(QLineEdit *box)
+{
+    hideLine(box);
 }
 
 qint64 ScanBoxes::scannedMergeNumber(const QLineEdit *source, QLineEdit *box)
@@ -86,6 +166,16 @@ namespace ShippingKeys {
 bool isEnter(const QKeyEvent *key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+bool isScannerKey(const QKeyEvent *key)
+{
+    if (isEnter(key))
+        return true;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key->text();
+    return !text.isEmpty() && text.at(0).isPrint();
 }
 
 } // namespace ShippingKeys

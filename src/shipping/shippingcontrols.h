@@ -8,10 +8,9 @@ class QObject;
 class QWidget;
 class ShippingWindow;
 
-// Every named control of the auto-shipping window. Each keeps its object name (tests and
-// screen readers find the controls by it); the one table of names, captions and handlers
-// (controlTable) is in shippingwindow.cpp, where the panels reach it through the functions
-// below.
+// Every named control of the auto-shipping window. Each keeps its object name (tests find the
+// controls by it); the one table of names, captions and handlers (controlTable) is in
+// shippingwindow.cpp, where the panels reach it through the functions below.
 enum class ShippingControl {
     // The window and its two pages.
     Window,

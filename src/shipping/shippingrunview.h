@@ -47,6 +47,9 @@ public:
     // A key that came while a run's question was up, which only a click answers: a scan
     // meant for the box that had the focus, refused there as during a run.
     virtual void refuseKeyDuringQuestion(const QKeyEvent *key) = 0;
+    // The question was answered, whichever way: the scans it refused are over, and so are
+    // their red lines.
+    virtual void questionEnded() = 0;
 
     // Set when the user closed the window during a run: the run ends before its next order.
     virtual bool stopRequested() const = 0;

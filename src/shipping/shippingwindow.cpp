@@ -39,7 +39,7 @@ using C = ShippingControl;
 using W = ShippingWindow;
 
 // The named controls of the window: object name, caption, and the handler of each command.
-// The object names are the ones tests and screen readers know the controls by.
+// The object names are the ones tests know the controls by.
 const ShippingControlInfo controlTable[] = {
     {C::Window, "TFormzzfh", "自动发货", nullptr},
     {C::Pages, "PageControl1", "", nullptr},
@@ -243,9 +243,15 @@ void ShippingWindow::compose()
     auto *logLayout = new QVBoxLayout(m_logPage);
     m_log = named(C::Log, new QPlainTextEdit(m_logPage));
     m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The log is read and copied, never typed into: a scan that lands there goes on to the
+    // window, which refuses it aloud.
+    m_log->setReadOnly(true);
     logLayout->addWidget(m_log);
     m_pages->addTab(m_logPage, captionOf(C::LogPage));
-    layout->addWidget(m_pages, 1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_pages, 1);
+    right->addWidget(m_scanBoxes.strayLine(this));
+    layout->addLayout(right, 1);
 
     QTabWidget *lower = m_listPanel->lowerTabs();
     lower->addTab(m_scanPanel->incrementTab(), QStringLiteral("快递单号递增"));
@@ -312,10 +318,11 @@ void ShippingWindow::reject()
 
 void ShippingWindow::keyPressEvent(QKeyEvent *event)
 {
-    // A scanner ends every code with Enter: one that no box took (a scan into the list)
-    // presses no button of the window.
-    if (ShippingKeys::isEnter(event)) {
+    // A scan that no box took (the focus in the log, the list or a tab) is refused aloud, and
+    // its Enter presses no button of the window.
+    if (ShippingKeys::isScannerKey(event)) {
         event->accept();
+        m_scanBoxes.dropStrayKey(event);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -388,15 +395,12 @@ void ShippingWindow::clearBarcodeCheck()
 void ShippingWindow::refuseKeyDuringQuestion(const QKeyEvent *key)
 {
     // The question holds the keyboard; the scan was aimed at the box that had the focus.
-    QWidget *box = focusWidget();
-    if (m_scanBoxes.isScanBox(box)) {
-        m_scanBoxes.dropsKey(
-            box, key,
-            QStringLiteral("请先用鼠标回答发货的询问，这次扫描没有记录，请回答后重新扫描！"));
-        return;
-    }
-    if (ShippingKeys::isEnter(key))
-        KeyBeep();
+    m_scanBoxes.refuseDuringQuestion(focusWidget(), key);
+}
+
+void ShippingWindow::questionEnded()
+{
+    m_scanBoxes.questionEnded();
 }
 
 // ---- showing and closing ----

@@ -74,6 +74,7 @@ public:
     void showLogTab() override;
     void clearBarcodeCheck() override;
     void refuseKeyDuringQuestion(const QKeyEvent *key) override;
+    void questionEnded() override;
     bool stopRequested() const override { return m_guard.stopRequested(); }
 
 Q_SIGNALS:

@@ -243,13 +243,15 @@ private Q_SLOTS:
         QCOMPARE(ds.date(QStringLiteral("sjcjrq")), QDate(2011, 5, 28));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.setField(QStringLiteral("iid"), 50));
 
-        // A row deleted by another program cannot be updated; the edit stays pending.
+        // A row deleted by another program cannot be updated; the refused edit is taken back.
         execute(QStringLiteral("delete from tb_ddb where ddh = 'A2'"));
         ds.setField(QStringLiteral("bz"), QStringLiteral("late"));
+        QSignalSpy changed(&ds, &DataSet::rowChanged);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.post());
-        QCOMPARE(ds.state(), DataSet::State::Edit);
-        ds.cancel();
+        QCOMPARE(ds.state(), DataSet::State::Browse);
         QCOMPARE(ds.text(QStringLiteral("bz")), QStringLiteral("x"));
+        QCOMPARE(ds.currentRow(), 1);
+        QVERIFY(!changed.isEmpty());
     }
 
     // Rows posted one after another share their UPDATE; each row still gets its own columns

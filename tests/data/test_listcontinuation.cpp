@@ -308,6 +308,88 @@ private Q_SLOTS:
         QCOMPARE(orders.rowCount(), Orders / 3);
     }
 
+    // A title click on a list that sorts in the background returns at once: the rows stay as
+    // they were, pending, until the sorted keys take their place in one reset, the current
+    // row kept. The order is the one the sort in SQL gives: pinyin and no case for texts,
+    // NULL first, descending terms, ties by iid.
+    void sortInTheBackground_data()
+    {
+        using Sort = QList<QPair<QString, Qt::SortOrder>>;
+        QTest::addColumn<Sort>("sort");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("buyer") << Sort{{QStringLiteral("tbyhm"), Qt::AscendingOrder}} << QString();
+        QTest::newRow("buyer, descending")
+            << Sort{{QStringLiteral("tbyhm"), Qt::DescendingOrder}} << QString();
+        QTest::newRow("amount with NULLs, then buyer")
+            << Sort{{QStringLiteral("xsdj"), Qt::DescendingOrder},
+                    {QStringLiteral("tbyhm"), Qt::AscendingOrder}}
+            << QString();
+        QTest::newRow("remark NULL or text, filtered")
+            << Sort{{QStringLiteral("bz"), Qt::AscendingOrder}} << QStringLiteral("sffk = '是'");
+    }
+
+    void sortInTheBackground()
+    {
+        using Sort = QList<QPair<QString, Qt::SortOrder>>;
+        QFETCH(Sort, sort);
+        QFETCH(QString, filter);
+        execute(QStringLiteral("update tb_ddb set xsdj = null where iid % 7 = 0"));
+        execute(QStringLiteral("update tb_ddb set bz = case when iid % 3 = 0 then null when "
+                               "iid % 3 = 1 then '' else 'B' || (iid % 4) end, tbyhm = "
+                               "case when iid % 5 = 0 then upper(tbyhm) else tbyhm end"));
+        // As the sort in SQL on the window's thread orders them.
+        DataSet here;
+        openList(here, m_db, true);
+        if (!filter.isEmpty())
+            here.setSqlFilter(filter, {});
+        here.sortBy(sort);
+        QVERIFY(!here.rowsPending());
+        const QStringList sorted = walk(here);
+
+        DataSet orders;
+        orders.setSortInBackground(true);
+        DataSetModel model(&orders);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        openList(orders, m_db, true);
+        if (!filter.isEmpty())
+            orders.setSqlFilter(filter, {});
+        orders.fetchAll();
+        const QStringList before = modelColumn(model);
+        orders.setCurrentRow(7);
+        const QString current = orders.text(QStringLiteral("ddh"));
+        QSignalSpy resets(&orders, &DataSet::reset);
+        orders.sortBy(sort);
+        QCOMPARE(orders.sortFields(), sort);
+        QVERIFY(orders.rowsPending());
+        QCOMPARE(modelColumn(model), before);
+        resets.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(modelColumn(model), sorted);
+        QCOMPARE(orders.text(QStringLiteral("ddh")), current);
+
+        // A caller that needs every row now gets them sorted at once.
+        orders.sortBy({});
+        orders.sortBy(sort);
+        QVERIFY(orders.rowsPending());
+        orders.fetchAll();
+        QVERIFY(!orders.rowsPending());
+        QCOMPARE(modelColumn(model), sorted);
+
+        // A new read in the middle of a sort: the sort's end brings nothing after it.
+        orders.sortBy({});
+        orders.sortBy(sort);
+        orders.reopen();
+        orders.fetchAll();
+        const QStringList reread = modelColumn(model);
+        QCoreApplication::processEvents();
+        QCOMPARE(modelColumn(model), reread);
+        // A data set closed or gone while it sorts stops the sort.
+        orders.sortBy({});
+        orders.sortBy(sort);
+    }
+
     // A title-click sort of every row sorts through temporary files, never holding all the
     // rows in memory, and leaves the connection's own setting as it was, also when it runs
     // inside a transaction, where the setting may not change.

@@ -30,8 +30,10 @@ namespace {
 const char *const intro =
     R"(# Glossary
 
-The windows, controls and actions keep their object names (tests, style sheets and screen
-readers find them by these), while the C++ code names them in English. This table maps each
+The windows, controls and actions keep their object names (tests and style sheets find them
+by these), while the C++ code names them in English. Screen readers do not see object names:
+Qt's accessibility interface gives them a control's role and its caption (or the text of its
+label), which is what a screen reader reads out. This table maps each
 object name to the class, command or control that stands for it in the code: the window the
 control sits on (empty for a window itself, `Formmain` for the main window's commands), the
 C++ name, and in a few words what the user sees (the caption, in the program's own text) or

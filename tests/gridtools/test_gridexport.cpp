@@ -8,14 +8,20 @@
 
 #include <sqlite3.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -46,6 +52,14 @@
 #include "waitwindow.h"
 
 using GridExport::Format;
+
+// A check that failed in a helper ends the test function too.
+#define STOP_ON_FAILURE(call)                                                                      \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
 
 namespace {
 
@@ -124,6 +138,12 @@ public:
         ++asked;
         *chosenFilter = filter;
         return path;
+    }
+    // The file written for the name answered above, as a dialog that asks nothing.
+    QString saveFileWritten(const QString &caption, const QString &fileName, const QString &filter,
+                            QString *chosenFilter, const WrittenFile &writtenFile) override
+    {
+        return Prompter::saveFileWritten(caption, fileName, filter, chosenFilter, writtenFile);
     }
 
     QString path;
@@ -211,6 +231,95 @@ private:
     QString m_path;
     bool m_mounted = false;
 };
+
+// The seller at the real save dialog: types a name over the one offered and presses Enter.
+// Each question about replacing a file is noted and answered in turn from answers; a question
+// beyond them is answered No and the dialog then cancelled. Other boxes are noted and closed.
+class SaveDialogUser : public QObject {
+public:
+    SaveDialogUser(const QString &typed, QList<QMessageBox::StandardButton> answers)
+        : m_typed(typed), m_answers(std::move(answers))
+    {
+        m_previous = &Prompter::instance();
+        Prompter::install(&m_boxes);
+        connect(&m_poll, &QTimer::timeout, this, [this] { look(); });
+        m_poll.start(5);
+    }
+    ~SaveDialogUser() override { Prompter::install(m_previous); }
+
+    QStringList questions;
+    QStringList otherBoxes;
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (box == m_answered)
+                return;
+            m_answered = box;
+            if (!qobject_cast<QFileDialog *>(box->parentWidget())) {
+                otherBoxes << box->text();
+                box->done(QMessageBox::Ok);
+                return;
+            }
+            questions << box->text();
+            m_giveUp = m_answers.isEmpty();
+            const QMessageBox::StandardButton answer =
+                m_giveUp ? QMessageBox::No : m_answers.takeFirst();
+            QTest::mouseClick(box->button(answer), Qt::LeftButton);
+            return;
+        }
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog || !dialog->isVisible() || m_typing)
+            return;
+        if (m_giveUp) {
+            dialog->reject();
+            return;
+        }
+        m_typing = true;
+        // Enter waits inside the dialog while a question is up: pressed from a turn of its own.
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, m_typed);
+            if (edit->completer() && edit->completer()->popup()->isVisible())
+                QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
+            QTest::keyClick(edit, Qt::Key_Return);
+            m_typing = false;
+        });
+    }
+
+    QString m_typed;
+    QList<QMessageBox::StandardButton> m_answers;
+    MessageBoxPrompter m_boxes;
+    Prompter *m_previous = nullptr;
+    QTimer m_poll;
+    QPointer<QMessageBox> m_answered;
+    bool m_typing = false;
+    bool m_giveUp = false;
+};
+
+// The working folder for a while: the save dialog opens in it.
+class InFolder {
+public:
+    explicit InFolder(const QString &folder) : m_kept(QDir::currentPath())
+    {
+        QDir::setCurrent(folder);
+    }
+    ~InFolder() { QDir::setCurrent(m_kept); }
+
+private:
+    QString m_kept;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
 
 // The search path emptied for a while, so that no program is found to open a file with.
 class NoPrograms {
@@ -315,6 +424,10 @@ private Q_SLOTS:
     void exportFailuresAreShown();
     void fullFolderFailuresAreShown_data();
     void fullFolderFailuresAreShown();
+    void nearlyFullFolderFailuresAreShown_data();
+    void nearlyFullFolderFailuresAreShown();
+    void replaceQuestionNamesTheWrittenFile_data();
+    void replaceQuestionNamesTheWrittenFile();
     void longTextsAreCut();
     void openFailureIsANotice();
     void waitWindowShowsInTheMiddle();
@@ -1132,6 +1245,93 @@ void TestGridExport::fullFolderFailuresAreShown()
     QCOMPARE(contents(older), olderBytes);
     QCOMPARE(QDir(full.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              (QStringList{QStringLiteral("filler"), QStringLiteral("orders.") + extension}));
+}
+
+void TestGridExport::nearlyFullFolderFailuresAreShown_data()
+{
+    exportRunsBesideTheWindow_data();
+}
+
+// A disk with a little room left takes the start of the file, then no more: the failure box
+// names the full disk, and nothing is left in the folder.
+void TestGridExport::nearlyFullFolderFailuresAreShown()
+{
+    QFETCH(int, format);
+    GridFixture fixture;
+    FullFolder full(QDir(fixture.folder()).filePath(QStringLiteral("full")));
+    if (!full.mounted())
+        QSKIP("A full folder is a small tmpfs mounted for the test: that needs the superuser "
+              "(CAP_SYS_ADMIN), which this run does not have.");
+    // A file of several pages, whatever its format packs.
+    QString remark;
+    for (int i = 0; remark.size() < 30000; ++i)
+        remark += QString::number(i * 7919 % 100003) + QStringLiteral("号买家留言");
+    RawSql::run(fixture.db(), QStringLiteral("update tb_dd set bz = ?"), {remark});
+    fixture.set()->close();
+    fixture.set()->open();
+    QVERIFY(full.fill());
+    // A little room again: less than the file needs.
+    QVERIFY(QFile::resize(full.path() + QStringLiteral("/filler"),
+                          QFileInfo(full.path() + QStringLiteral("/filler")).size() - 8192));
+    struct statvfs space {};
+    QVERIFY(::statvfs(QFile::encodeName(full.path()).constData(), &space) == 0);
+    QVERIFY(space.f_bavail * space.f_frsize >= 4096);
+
+    AnsweredBoxes prompter;
+    prompter.path = full.path() + QStringLiteral("/orders");
+    prompter.filter = GridExport::filters().at(format);
+    ExportGrid(fixture.grid(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.boxes.size(), 1, TestWaits::eventMs);
+    QCOMPARE(prompter.kinds, QStringList{QLatin1String(Prompter::failureBoxName)});
+    const QString written =
+        full.path() + QStringLiteral("/orders.") + GridExport::extension(Format(format));
+    QCOMPARE(prompter.boxes.first(),
+             QCoreApplication::applicationName() +
+                 QStringLiteral("/没有导出：文件“%1”没有写成。\n磁盘空间不足。").arg(written));
+    QCOMPARE(QDir(full.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("filler")});
+}
+
+void TestGridExport::replaceQuestionNamesTheWrittenFile_data()
+{
+    QTest::addColumn<bool>("sheetThere");
+    QTest::newRow("only the typed name is there") << false;
+    QTest::newRow("the sheet is there too") << true;
+}
+
+// "orders.htm" typed under the spreadsheet filter writes "orders.htm.xlsx": the real save
+// dialog asks about replacing that file, when it is there, and never about "orders.htm",
+// which stays as it was.
+void TestGridExport::replaceQuestionNamesTheWrittenFile()
+{
+    QFETCH(bool, sheetThere);
+    GridFixture fixture;
+    const QString folder = QDir(fixture.folder()).filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString typed = folder + QStringLiteral("/orders.htm");
+    const QString sheet = typed + QStringLiteral(".xlsx");
+    const QByteArray page("<html>an older page</html>");
+    STOP_ON_FAILURE(writeFile(typed, page));
+    if (sheetThere)
+        STOP_ON_FAILURE(writeFile(sheet, QByteArray("an older sheet")));
+    fixture.grid()->window()->show();
+
+    const InFolder in(folder);
+    QList<QMessageBox::StandardButton> answers;
+    if (sheetThere)
+        answers = {QMessageBox::No, QMessageBox::Yes}; // the dialog stays after a No
+    SaveDialogUser seller(QStringLiteral("orders.htm"), answers);
+    ExportGrid(fixture.grid(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
+    TestWaits::runQueuedWork();
+
+    const QString asked = QStringLiteral("“orders.htm.xlsx”已经存在。\n要替换它吗？");
+    QCOMPARE(seller.questions, sheetThere ? (QStringList{asked, asked}) : QStringList());
+    QCOMPARE(seller.otherBoxes, QStringList());
+    QCOMPARE(contents(typed), page);
+    const QJsonArray rows = workbookCells(sheet).array();
+    QCOMPARE(rows.size(), fixture.set()->rowCount() + 1);
 }
 
 // A text longer than a spreadsheet cell holds is written up to what fits, never half a

@@ -796,11 +796,12 @@ void TestGroupGrid::pendingEditIsSavedFirst()
         QVERIFY(!ran);
         QVERIFY(!QFile::exists(file));
         QVERIFY(stored.toDouble() != 5000);
-        QCOMPARE(set->state(), DataSet::State::Edit);
-        QVERIFY2(prompter.texts(ScriptedPrompter::Shown::Failure)
-                     .contains(QStringLiteral("这一行的修改没有保存。")),
-                 qPrintable(prompter.texts().join(QLatin1Char('\n'))));
-        set->cancel();
+        // The refused edit is taken back: the row shows what the table holds.
+        QCOMPARE(set->state(), DataSet::State::Browse);
+        QCOMPARE(set->number(QStringLiteral("kdfy")), stored.toDouble());
+        QVERIFY2(
+            prompter.texts(ScriptedPrompter::Shown::Failure).contains(DataSet::editNotSavedText()),
+            qPrintable(prompter.texts().join(QLatin1Char('\n'))));
         return;
     }
     QVERIFY2(ran, qPrintable(prompter.texts().join(QLatin1Char('\n'))));

@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolBox>
+#include <QToolButton>
 
 #include "combinedquerydialog.h"
 #include "datagrid.h"
@@ -26,6 +29,7 @@
 #include "shippingstatisticswindow.h"
 #include "singleorderpage.h"
 #include "testwaits.h"
+#include "usertabwidget.h"
 
 namespace {
 
@@ -57,6 +61,36 @@ bool showsWholeDate(QLineEdit *box)
            captionImage(box, box->width() + 300).copy(left);
 }
 
+// Whether the focus shows around the whole of rect: along each of its four edges most pixels
+// changed clearly, as a frame or a new background makes them. A faint mark by the caption is
+// not what a seller sees from the keyboard.
+bool changedAllAround(const QImage &before, const QImage &after, const QRect &rect)
+{
+    if (before.size() != after.size())
+        return true;
+    const auto clearly = [&](int x, int y) {
+        const QRgb a = before.pixel(x, y);
+        const QRgb b = after.pixel(x, y);
+        return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) >
+               48;
+    };
+    const int edge = 3;
+    const QRect strips[] = {QRect(rect.left(), rect.top(), rect.width(), edge),
+                            QRect(rect.left(), rect.bottom() - edge + 1, rect.width(), edge),
+                            QRect(rect.left(), rect.top(), edge, rect.height()),
+                            QRect(rect.right() - edge + 1, rect.top(), edge, rect.height())};
+    for (const QRect &strip : strips) {
+        int changed = 0;
+        for (int y = strip.top(); y <= strip.bottom(); ++y) {
+            for (int x = strip.left(); x <= strip.right(); ++x)
+                changed += clearly(x, y) ? 1 : 0;
+        }
+        if (changed * 2 < strip.width() * strip.height())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The main window on the smallest screen the program supports, 1366×768, and on a wide one,
@@ -76,6 +110,7 @@ private Q_SLOTS:
     void pickerButtonsMoveNothing();
     void dateBoxesShowTheWholeDate();
     void orderNumbersShowWhole();
+    void keyboardFocusIsDrawn();
 
 private:
     void showAt(const QSize &size);
@@ -293,6 +328,68 @@ void TestMainWindowLayout::orderNumbersShowWhole()
                                 .arg(view->columnWidth(section))
                                 .arg(needed)));
     }
+}
+
+// Every toolbar button and the status tabs take the focus from the Tab key, and show it all
+// around the button or the current tab, and nothing moves when the focus comes or goes.
+void TestMainWindowLayout::keyboardFocusIsDrawn()
+{
+    showAt(QSize(1366, 768));
+    MainWindow *window = m_fixture->window();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    QList<QWidget *> targets;
+    auto *toolbar = window->findChild<QToolBar *>(QStringLiteral("Gongjutool"));
+    QVERIFY(toolbar);
+    for (QAction *action : toolbar->actions()) {
+        auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(action));
+        if (button && button->isVisible() && button->isEnabled())
+            targets << button;
+    }
+    QVERIFY(targets.size() >= 10);
+    QTabBar *statusTabs = m_fixture->orderList()->page()->statusTabs()->tabBar();
+    QVERIFY(statusTabs->isVisible());
+    targets << statusTabs;
+
+    // Each as it looks without the focus, which waits in a date box.
+    auto *start = m_fixture->orderList()->page()->findChild<QLineEdit *>(QStringLiteral("editrq1"));
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), start, TestWaits::eventMs);
+    QApplication::processEvents();
+    QList<QImage> unfocused;
+    QList<QRect> places;
+    for (QWidget *target : targets) {
+        unfocused << target->grab().toImage();
+        places << inWindow(target);
+    }
+    const QList<QRect> tabs = [statusTabs] {
+        QList<QRect> rects;
+        for (int i = 0; i < statusTabs->count(); ++i)
+            rects << statusTabs->tabRect(i);
+        return rects;
+    }();
+
+    QSet<QWidget *> seen;
+    for (int press = 0; press < 400 && seen.size() < targets.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        const qsizetype at = targets.indexOf(focused);
+        if (at < 0 || seen.contains(focused))
+            continue;
+        seen.insert(focused);
+        QApplication::processEvents();
+        const QRect shown = focused == statusTabs ? statusTabs->tabRect(statusTabs->currentIndex())
+                                                  : focused->rect();
+        QVERIFY2(changedAllAround(unfocused.at(at), focused->grab().toImage(), shown),
+                 focused == statusTabs ? "the status tabs" : qPrintable(focused->objectName()));
+        QCOMPARE(inWindow(focused), places.at(at));
+    }
+    for (QWidget *target : std::as_const(targets))
+        QVERIFY2(seen.contains(target),
+                 qPrintable(target->objectName() + QLatin1String(" not reached")));
+    for (int i = 0; i < statusTabs->count(); ++i)
+        QCOMPARE(statusTabs->tabRect(i), tabs.at(i));
 }
 
 QTEST_MAIN(TestMainWindowLayout)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -141,6 +143,8 @@ private Q_SLOTS:
     void popupMenus_data();
     void popupMenus();
     void popupButtonShowsItsMenu();
+    void popupFromTheKeyboardOpensUnderItsButton_data();
+    void popupFromTheKeyboardOpensUnderItsButton();
     void itemsRunTheirCommands_data();
     void itemsRunTheirCommands();
     void commandsAreActions();
@@ -388,6 +392,77 @@ void TestMainMenus::popupButtonShowsItsMenu()
     press(QStringLiteral("FileToolButton10"));
     QTRY_VERIFY_WITH_TIMEOUT(waybills->isVisible(), TestWaits::eventMs);
     waybills->close();
+}
+
+void TestMainMenus::popupFromTheKeyboardOpensUnderItsButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("打印快递") << "FileToolButton10"
+                              << "ViewMenu1";
+    QTest::newRow("自动发货") << "spSkinMenuButton1"
+                              << "spSkinPopupMenu4";
+    QTest::newRow("打印单据") << "spSkinMenuButton2"
+                              << "spSkinPopupMenu1";
+    QTest::newRow("批量打印快递") << "spSkinMenuButton3"
+                                  << "spSkinPopupMenu2";
+    QTest::newRow("批量打印单据") << "spSkinMenuButton4"
+                                  << "spSkinPopupMenu3";
+}
+
+// A pop-up button reached with Tab and pressed with Space opens its menu under the button, not
+// where the mouse pointer happens to rest; a click opens it at the pointer.
+void TestMainMenus::popupFromTheKeyboardOpensUnderItsButton()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, menu);
+    makeWindow();
+    MainWindow *window = m_fixture->window();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *toolButton = window->findChild<QToolButton *>(button);
+    auto *popup = window->findChild<QMenu *>(menu);
+    QVERIFY(toolButton && popup);
+    auto *toolbar = qobject_cast<QToolBar *>(toolButton->parentWidget());
+    QVERIFY(toolbar);
+
+    // The pointer rests at the screen's top left, away from the toolbar's buttons.
+    const QPoint pointer = window->screen()->geometry().topLeft() + QPoint(2, 2);
+    QCursor::setPos(pointer);
+    QVERIFY(!toolButton->rect().contains(toolButton->mapFromGlobal(pointer)));
+
+    // Tab from the button before it.
+    QWidget *before = nullptr;
+    for (QAction *action : toolbar->actions()) {
+        QWidget *widget = toolbar->widgetForAction(action);
+        if (widget == toolButton)
+            break;
+        if (widget && widget->isVisible() && widget->focusPolicy() & Qt::TabFocus)
+            before = widget;
+    }
+    QVERIFY(before);
+    before->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), before, TestWaits::eventMs);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), toolButton);
+    QTest::keyClick(toolButton, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), TestWaits::eventMs);
+    const QPoint under = toolButton->mapToGlobal(QPoint(0, toolButton->height()));
+    QCOMPARE(popup->geometry().top(), under.y());
+    QVERIFY(popup->geometry().left() <=
+            toolButton->mapToGlobal(QPoint(0, 0)).x() + toolButton->width());
+    QVERIFY(!popup->geometry().contains(pointer));
+    popup->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), TestWaits::eventMs);
+
+    // A click: the menu opens where the pointer is.
+    window->setFocus();
+    const QPoint over = toolButton->mapToGlobal(toolButton->rect().center());
+    QCursor::setPos(over);
+    QTest::mouseClick(toolButton, Qt::LeftButton, {}, toolButton->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), TestWaits::eventMs);
+    QCOMPARE(popup->geometry().topLeft(), over);
+    popup->close();
 }
 
 void TestMainMenus::itemsRunTheirCommands_data()

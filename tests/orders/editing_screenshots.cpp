@@ -6,11 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "editingwindow.h"
 #include "groupitemdialog.h"
@@ -22,6 +26,7 @@
 #include "shippingstatisticswindow.h"
 #include "singleorderpage.h"
 #include "translations.h"
+#include "usertabwidget.h"
 #include "valuepickwindow.h"
 
 namespace {
@@ -31,6 +36,15 @@ void save(QWidget *widget, const QString &folder, const char *name)
     QApplication::processEvents();
     const QString path = QDir(folder).filePath(QString::fromLatin1(name));
     widget->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+// The whole screen, for what opens in a window of its own (a pop-up menu).
+void saveScreen(const QString &folder, const char *name)
+{
+    QApplication::processEvents();
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(path);
     std::printf("%s\n", qPrintable(path));
 }
 
@@ -57,6 +71,27 @@ int main(int argc, char *argv[])
     for (const char *name : {"BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6"})
         page->findChild<QPushButton *>(QString::fromLatin1(name))->show();
     save(w.window(), folder, "single_order_page.png");
+
+    // The keyboard focus on a toolbar button and on the status tabs, and a toolbar pop-up
+    // opened from the keyboard, which opens under its button wherever the pointer rests.
+    w.window()->showPage(MainWindow::Page::OrderList);
+    w.window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.window()))
+        std::printf("the window is not active: no focus is drawn\n");
+    QCursor::setPos(w.window()->mapToGlobal(QPoint(700, 600)));
+    auto *shops = w.window()->findChild<QToolButton *>(QStringLiteral("ToolButton1"));
+    shops->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(shops, Qt::Key_Tab);
+    saveScreen(folder, "focus_toolbar_button.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::qWait(300);
+    saveScreen(folder, "toolbar_popup_from_keyboard.png");
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    QTabBar *statusTabs = w.page()->statusTabs()->tabBar();
+    statusTabs->setFocus(Qt::TabFocusReason);
+    QTest::qWait(100);
+    saveScreen(folder, "focus_status_tabs.png");
 
     // The list: 买家店铺名称 clicked on "全部" far to the right, then "已付款" opened for the
     // first time, then back.

@@ -46,6 +46,12 @@ public:
         }
         return saveAs;
     }
+    // The file written for the name answered above, as a dialog that asks nothing.
+    QString saveFileWritten(const QString &caption, const QString &fileName, const QString &filter,
+                            QString *chosenFilter, const WrittenFile &writtenFile) override
+    {
+        return Prompter::saveFileWritten(caption, fileName, filter, chosenFilter, writtenFile);
+    }
 };
 
 struct SeenBox {
@@ -200,7 +206,9 @@ void TestFaults::lockedDatabase_data()
         << 0 << QStringLiteral("没有标注：列表里的订单一条也没有改。\n") + busy();
     QTest::newRow("删除当前记录") << 1 << QStringLiteral("当前记录没有删除。\n") + busy();
     QTest::newRow("清空所有订单") << 2 << QStringLiteral("没有删除：订单一条也没有删。\n") + busy();
-    QTest::newRow("a ticked row") << 3 << QStringLiteral("这一行的修改没有保存。\n") + busy();
+    QTest::newRow("a ticked row") << 3
+                                  << QStringLiteral("这一行的修改没有保存，表里仍是原来的值。\n") +
+                                         busy();
 }
 
 void TestFaults::lockedDatabase()
@@ -255,12 +263,9 @@ void TestFaults::lockedDatabase()
     QCOMPARE(m_w->stored(), stored);
     QCOMPARE(sqlCount(db, QStringLiteral("select count(*) from tb_ddb where sfdy= 1")), printed);
     QCOMPARE(sqlCount(db, QStringLiteral("select count(*) from tb_ddb where sfxz= 1")), ticked);
+    // A refused tick is taken back: the row shows what the table holds.
     DataSet *orders = m_w->orders();
-    if (action == 3) {
-        // The tick waits on its row, unsaved, for another try or a cancel.
-        QCOMPARE(orders->state(), DataSet::State::Edit);
-        orders->cancel();
-    }
+    QCOMPARE(orders->state(), DataSet::State::Browse);
     for (int row = 0; row < orders->rowCount(); ++row) {
         const qint64 iid = orders->value(row, QStringLiteral("iid")).toLongLong();
         QCOMPARE(orders->value(row, QStringLiteral("sfdy")).toBool(),

@@ -18,6 +18,7 @@
 #include "connection.h"
 #include "datagrid.h"
 #include "editingwindow.h"
+#include "fulldisk.h"
 #include "messageboxprompter.h"
 #include "orderlistpage.h"
 #include "query.h"
@@ -112,6 +113,7 @@ class TestStoredEdits : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void ticksInTheGrid_data();
@@ -121,12 +123,16 @@ private Q_SLOTS:
     void singleOrderSave_data();
     void singleOrderSave();
     void failingSumKeepsTheTick();
+    void refusedTickIsTakenBack_data();
+    void refusedTickIsTakenBack();
 
 private:
     DataGrid *grid() const { return m_w->page()->grid(StatusTab::All); }
     void listRange(bool wholeTable);
     void waitForFooters();
     void clickTick(qint64 iid);
+    // The tick the grid shows on a row.
+    Qt::CheckState shownTick(qint64 iid) const;
     // Edits in the list are saved when the seller goes to another row.
     void pressOtherRow(qint64 iid);
     // The stored value, read through a connection of its own.
@@ -138,6 +144,12 @@ private:
     MessageBoxPrompter m_boxes;
     BoxWatcher *m_watcher = nullptr;
 };
+
+void TestStoredEdits::initTestCase()
+{
+    // Before any database is opened: its files are written through the disk that can fill.
+    FullDisk::install();
+}
 
 void TestStoredEdits::init()
 {
@@ -194,6 +206,17 @@ void TestStoredEdits::clickTick(qint64 iid)
     const QPoint at = view->visualRect(index).center();
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+Qt::CheckState TestStoredEdits::shownTick(qint64 iid) const
+{
+    const int row = int(m_w->listed().indexOf(iid));
+    const QAbstractItemModel *model = grid()->view()->model();
+    return Qt::CheckState(
+        model
+            ->data(model->index(row, m_w->orders()->fieldIndex(QStringLiteral("sfxz"))),
+                   Qt::CheckStateRole)
+            .toInt());
 }
 
 void TestStoredEdits::pressOtherRow(qint64 iid)
@@ -333,6 +356,53 @@ void TestStoredEdits::failingSumKeepsTheTick()
     for (const qint64 iid : m_w->listed())
         QCOMPARE(stored(iid, "sfxz").toInt(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(m_watcher->boxes.size() > 1, TestWaits::eventMs);
+}
+
+void TestStoredEdits::refusedTickIsTakenBack_data()
+{
+    QTest::addColumn<QString>("saveBy");
+    QTest::newRow("another row") << QString();
+    QTest::newRow("保存") << QStringLiteral("spSkinButton13");
+    QTest::newRow("后一条") << QStringLiteral("spSkinButton12");
+}
+
+// A tick the table refuses (the disk is full) does not stay on screen: after the failure box
+// the row shows what the table holds, and a tick once there is room again is stored.
+void TestStoredEdits::refusedTickIsTakenBack()
+{
+    QFETCH(QString, saveBy);
+    STOP_ON_FAILURE(listRange(false));
+    STOP_ON_FAILURE(expectNoBox());
+    const int row = int(m_w->listed().indexOf(4));
+    STOP_ON_FAILURE(clickTick(4));
+    QCOMPARE(shownTick(4), Qt::Checked);
+    {
+        const FullDisk::Scope full;
+        if (saveBy.isEmpty()) {
+            STOP_ON_FAILURE(m_w->pressRow(grid(), row == 0 ? 1 : 0));
+        } else {
+            auto *button = m_w->window()->findChild<QPushButton *>(saveBy);
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->boxes.isEmpty(), TestWaits::eventMs);
+    }
+    QCOMPARE(m_watcher->boxes.size(), 1);
+    const SeenBox box = m_watcher->boxes.first();
+    QCOMPARE(box.objectName, QLatin1String(Prompter::failureBoxName));
+    QCOMPARE(box.text, QStringLiteral("这一行的修改没有保存，表里仍是原来的值。\n"
+                                      "磁盘已满，数据写不进去。"));
+    QCOMPARE(stored(4, "sfxz").toInt(), 0);
+    QCOMPARE(shownTick(4), Qt::Unchecked);
+    QCOMPARE(m_w->orders()->state(), DataSet::State::Browse);
+    // The move that would have saved it did not happen.
+    QCOMPARE(m_w->orders()->currentRow(), row);
+
+    STOP_ON_FAILURE(clickTick(4));
+    STOP_ON_FAILURE(pressOtherRow(4));
+    QCOMPARE(stored(4, "sfxz").toInt(), 1);
+    QCOMPARE(shownTick(4), Qt::Checked);
+    QCOMPARE(m_watcher->boxes.size(), 1);
 }
 
 QTEST_MAIN(TestStoredEdits)

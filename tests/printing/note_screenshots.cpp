@@ -1,6 +1,7 @@
 // Pictures of printed delivery notes for a look by eye: the preview window, the first page and
 // the PDF of every note style's batch job over three filled-in orders, the last with long order
-// numbers, item rows up to _12 and long sizes; the second with a long address, colour and size.
+// numbers, item rows up to _12 and long sizes; the second with a long address, colour and size
+// and a long buyer's message.
 //   note_screenshots [folder]   (default /tmp; run under Xvfb or offscreen)
 #include <QApplication>
 #include <QFile>
@@ -39,7 +40,12 @@ int main(int argc, char **argv)
                item("休闲长裤", "卡其", "32", 1, 128, "KZ-2031", ""));
     f.addOrder(57, QStringLiteral("2612150001_3"),
                item("棒球帽", "黑色", "均码", 1, 25, "MZ-07", ""));
-    QVariantMap second = item("真丝连衣裙", "藏青", "M", 1, 268.5, "LY-5520", "");
+    // A buyer's message of two sentences and more, which the remarks box takes on several lines.
+    QVariantMap second =
+        item("真丝连衣裙", "藏青", "M", 1, 268.5, "LY-5520",
+             "不要放快递柜，请直接送到家门口，白天家里有老人在。要藏青色M码的，上次发成黑色L码了，"
+             "千万别再发错，下周要穿，急用，谢谢！");
+    second.insert(QStringLiteral("mfbz"), SqlValue::text(QStringLiteral("已改价，送丝巾一条")));
     second.insert(QStringLiteral("sfrxm"), SqlValue::text(QStringLiteral("李小姐")));
     // A long address, which the note's address box takes on two lines.
     const QString longAddress =

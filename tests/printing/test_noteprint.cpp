@@ -1,5 +1,7 @@
 #include <QComboBox>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -110,6 +112,105 @@ double mmToPt(double mm)
     return mm * 72 / 25.4;
 }
 
+bool isWide(QChar c)
+{
+    return c.unicode() >= 0x2E80 || (c.unicode() >= 0x2010 && c.unicode() <= 0x2027);
+}
+
+// The ascent and descent of the Chinese faces, per em.
+std::pair<double, double> chineseFaceMetrics()
+{
+    static const std::pair<double, double> metrics = [] {
+        QFont font(QStringLiteral("Noto Serif CJK SC"));
+        font.setPixelSize(1000);
+        const QFontMetricsF m(font);
+        return std::pair<double, double>(m.ascent() / 1000, m.descent() / 1000);
+    }();
+    return metrics;
+}
+
+// Every glyph of a PDF with a box of its own, from the words of its text layer: a word's box
+// shared among its characters by their widths, a Chinese character or full-width sign taking
+// twice the room of a Latin one. The text layer gives a word the whole ascent and descent of
+// its font, which for the Chinese faces is taller than a line set at 1.2 times the size; a
+// word with Chinese glyphs gets the square they are drawn in instead, from 0.88 em above its
+// baseline to 0.12 em below.
+QList<PdfWord> pdfGlyphs(const QString &file)
+{
+    const auto [ascent, descent] = chineseFaceMetrics();
+    QList<PdfWord> glyphs;
+    for (const PdfWord &word : pdfWords(file)) {
+        double total = 0;
+        bool chinese = false;
+        for (const QChar c : word.text) {
+            total += isWide(c) ? 2 : 1;
+            chinese = chinese || isWide(c);
+        }
+        double top = word.rectPt.top();
+        double height = word.rectPt.height();
+        if (chinese && ascent + descent > 0) {
+            const double em = height / (ascent + descent);
+            top += (ascent - 0.88) * em;
+            height = em;
+        }
+        double x = word.rectPt.left();
+        for (const QChar c : word.text) {
+            const double width = word.rectPt.width() * (isWide(c) ? 2 : 1) / total;
+            glyphs << PdfWord{word.page, QString(c), QRectF(x, top, width, height)};
+            x += width;
+        }
+    }
+    return glyphs;
+}
+
+// A rule as painted: a line item, a side of a frame or a border of a text, in points.
+struct Rule {
+    int page = 0;
+    QRectF areaPt; // the stroke, as wide as its pen
+    QString item;
+};
+
+QList<Rule> rulesOf(const PreparedReport &report)
+{
+    QList<Rule> rules;
+    for (int p = 0; p < report.pageCount(); ++p) {
+        for (const PreparedItem &item : report.pages.at(p).items) {
+            const QRectF r(mmToPt(item.rectMm.left()), mmToPt(item.rectMm.top()),
+                           mmToPt(item.rectMm.width()), mmToPt(item.rectMm.height()));
+            const double half = mmToPt(std::max(0.05, item.lineWidthMm)) / 2;
+            const auto add = [&](QPointF a, QPointF b) {
+                rules << Rule{p, QRectF(a, b).normalized().adjusted(-half, -half, half, half),
+                              item.name};
+            };
+            int sides = ReportItem::NoBorder;
+            if (item.kind == PreparedItem::Kind::Line)
+                add(r.topLeft(), r.bottomRight());
+            else if (item.kind == PreparedItem::Kind::Frame)
+                sides = ReportItem::AllBorders;
+            else if (item.kind == PreparedItem::Kind::Text)
+                sides = item.borders;
+            if (sides & ReportItem::LeftBorder)
+                add(r.topLeft(), r.bottomLeft());
+            if (sides & ReportItem::TopBorder)
+                add(r.topLeft(), r.topRight());
+            if (sides & ReportItem::RightBorder)
+                add(r.topRight(), r.bottomRight());
+            if (sides & ReportItem::BottomBorder)
+                add(r.bottomLeft(), r.bottomRight());
+        }
+    }
+    return rules;
+}
+
+// Boxes that share more than a sliver: the text layer's boxes run from a font's ascent to its
+// descent, so that glyphs of lines set close may touch without any ink meeting.
+bool meets(const QRectF &a, const QRectF &b)
+{
+    constexpr double sliver = 0.3;
+    return a.adjusted(sliver, sliver, -sliver, -sliver)
+        .intersects(b.adjusted(sliver, sliver, -sliver, -sliver));
+}
+
 } // namespace
 
 class TestNotePrint : public QObject {
@@ -130,6 +231,8 @@ private Q_SLOTS:
     void longAddressStaysAboveTheGoods_data();
     void longAddressStaysAboveTheGoods();
     void wrappedProductNameKeepsTheCellMargin();
+    void longRemarkPrintsOverNothing_data();
+    void longRemarkPrintsOverNothing();
     void notesOfOneBuyerOnTwoDaysStayApart();
     void noteLinesFollowTheirHeader();
     void guardsAndQuestion();
@@ -709,6 +812,99 @@ void TestNotePrint::wrappedProductNameKeepsTheCellMargin()
     QVERIFY2(singleGap > 1, qPrintable(QString::number(singleGap)));
     QVERIFY2(qAbs(wrappedGap - singleGap) < 0.3,
              qPrintable(QStringLiteral("%1 against %2").arg(wrappedGap).arg(singleGap)));
+}
+
+void TestNotePrint::longRemarkPrintsOverNothing_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("batch");
+    for (const NoteStyle &style : NoteStyle::all()) {
+        QTest::addRow("%s single", qPrintable(style.name)) << style.name << false;
+        QTest::addRow("%s batch", qPrintable(style.name)) << style.name << true;
+    }
+}
+
+void TestNotePrint::longRemarkPrintsOverNothing()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, batch);
+    const NoteStyle *noteStyle = NoteStyle::byName(style);
+    QVERIFY(noteStyle);
+    QString message;
+    while (message.size() < 300)
+        message += QStringLiteral("不要放快递柜，请直接送到家门口，白天家里有老人在。要藏青色XL码"
+                                  "的，上次发成黑色M码了，千万别再发错，急用，谢谢！");
+    message.truncate(300);
+
+    NoteFixture f;
+    const QList<qint64> groups = batch ? QList<qint64>{57, 58, 59} : QList<qint64>{57};
+    for (const qint64 group : groups) {
+        f.tick(f.addOrder(group, QStringLiteral("%1-1").arg(group),
+                          remarks(message, QStringLiteral("已改价，送袜子一双"))));
+        f.addOrder(group, QStringLiteral("%1-2").arg(group));
+    }
+    f.showList();
+    f.onPreview([](ReportPreview &preview) { preview.printReport(); });
+    f.press(batch ? noteStyle->batch : noteStyle->single);
+    QCOMPARE(f.previewsShown, 1);
+    QCOMPARE(f.headers().size(), groups.size());
+    const PreparedReport &pages = f.lastPages;
+
+    // On paper no glyph stands on another and no rule runs through a glyph.
+    const QList<PdfWord> glyphs = pdfGlyphs(f.pdf());
+    QVERIFY(!glyphs.isEmpty());
+    QStringList overlaps;
+    for (int i = 0; i < glyphs.size(); ++i) {
+        for (int j = i + 1; j < glyphs.size(); ++j) {
+            const PdfWord &a = glyphs.at(i);
+            const PdfWord &b = glyphs.at(j);
+            if (a.page == b.page && meets(a.rectPt, b.rectPt))
+                overlaps << QStringLiteral("%1/%2 on page %3 at %4,%5")
+                                .arg(a.text, b.text)
+                                .arg(a.page + 1)
+                                .arg(a.rectPt.left(), 0, 'f', 1)
+                                .arg(a.rectPt.top(), 0, 'f', 1);
+        }
+    }
+    QStringList struck;
+    for (const Rule &rule : rulesOf(pages)) {
+        for (const PdfWord &glyph : glyphs) {
+            if (glyph.page == rule.page && meets(rule.areaPt, glyph.rectPt))
+                struck << QStringLiteral("%1 by %2 on page %3")
+                              .arg(glyph.text, rule.item)
+                              .arg(rule.page + 1);
+        }
+    }
+    QVERIFY2(overlaps.isEmpty() && struck.isEmpty(),
+             qPrintable(QStringLiteral("%1 glyph pairs overlap (%2); %3 glyphs struck (%4)")
+                            .arg(overlaps.size())
+                            .arg(overlaps.mid(0, 4).join(QStringLiteral("; ")))
+                            .arg(struck.size())
+                            .arg(struck.mid(0, 4).join(QStringLiteral("; ")))));
+
+    // Every item stands inside its page: what does not fit goes on over the next page. The
+    // remarks box shows each note's remark whole.
+    QString remarksShown;
+    for (const PreparedPage &page : pages.pages) {
+        for (const PreparedItem &item : page.items) {
+            QVERIFY2(item.rectMm.bottom() <= page.sizeMm.height() + 1e-6,
+                     qPrintable(item.name + QLatin1Char(' ') + item.text));
+            if (item.name != QLatin1String("remarks"))
+                continue;
+            const QString text = QString(item.text).remove(QLatin1Char('\n'));
+            QCOMPARE(item.lines.join(QString()), text);
+            QVERIFY(ReportText::neededHeightMm(int(item.lines.size()), item.font) <=
+                    item.rectMm.height() + 1e-6);
+            remarksShown += text;
+        }
+    }
+    const bool hasRemarksBox = !remarksShown.isEmpty();
+    QCOMPARE(hasRemarksBox, style != QLatin1String("bzdj") && style != QLatin1String("jdjtfbz"));
+    if (hasRemarksBox) {
+        QCOMPARE(remarksShown.count(message), groups.size());
+        const QString printed = pdfText(f.pdf()).remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(printed.count(message) == groups.size(), qPrintable(printed));
+    }
 }
 
 void TestNotePrint::notesOfOneBuyerOnTwoDaysStayApart()

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void goodsBoxShowsWholeLinesAndCountsTheRest();
     void senderComesFromTheShopBoxWhenNotByOrderShop();
     void remarkOnlyRowOnStoVersusSf();
+    void stoAttributesShowTheFirstEntryEvenCut_data();
+    void stoAttributesShowTheFirstEntryEvenCut();
     void singleOnEmptyListOrUnnumberedRowEndsSilently();
 
     void batchFollowsTheSortedList();
@@ -438,6 +440,87 @@ void TestWaybillPrint::remarkOnlyRowOnStoVersusSf()
     f->onPreview();
     f->press(Command::PrintShunfengWaybill);
     QCOMPARE(f->stagingRows().value(0).value(QStringLiteral("cmyshh")).toString(), QString());
+}
+
+void TestWaybillPrint::stoAttributesShowTheFirstEntryEvenCut_data()
+{
+    QTest::addColumn<int>("remarkLength"); // of the first row's remark
+    QTest::addColumn<int>("shortRows");    // rows after it, each with a short entry
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("long first entry alone") << 400 << 0 << true;
+    QTest::newRow("long first entry and 15 short ones") << 400 << 15 << true;
+    QTest::newRow("entries that all fit") << 6 << 3 << false;
+}
+
+// The single 申通 waybill adds the remark to a row's attributes; a long remark makes the first
+// entry longer than the whole attribute box.
+void TestWaybillPrint::stoAttributesShowTheFirstEntryEvenCut()
+{
+    QFETCH(int, remarkLength);
+    QFETCH(int, shortRows);
+    QFETCH(bool, cut);
+    QString remark;
+    while (remark.size() < remarkLength)
+        remark += QStringLiteral("不要放快递柜，请送到家门口，颜色要藏青色，尺码XL，上次发错了，"
+                                 "这次千万看清楚，急用谢谢。");
+    remark.truncate(remarkLength);
+    f->addOrder(9, QStringLiteral("S00"),
+                {{QStringLiteral("hh"), SqlValue::text(QStringLiteral("WY-2024"))},
+                 {QStringLiteral("ys"), SqlValue::text(QStringLiteral("藏青色"))},
+                 {QStringLiteral("cm"), SqlValue::text(QStringLiteral("XL"))},
+                 {QStringLiteral("bz"), SqlValue::text(remark)}});
+    for (int i = 1; i <= shortRows; ++i) {
+        f->addOrder(9, QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')),
+                    {{QStringLiteral("cm"), SqlValue::text(QStringLiteral("M"))}});
+    }
+    f->showList();
+    f->onPreview([](ReportPreview &preview) { preview.printReport(); });
+    f->answerSingle(QStringLiteral("ST12345678"));
+    f->press(Command::PrintShentongWaybill);
+    QCOMPARE(f->previewsShown, 1);
+
+    const QString first = QStringLiteral("订单S00->货号:WY-2024颜色:藏青色尺码:XL备注:") + remark;
+    const PreparedItem *box = f->lastPages.pages.first().item(QStringLiteral("attributes"));
+    QVERIFY(box);
+    const QStringList lines = box->lines;
+    QVERIFY(!lines.isEmpty());
+    // Whole lines only, none wider than the box, at no less than 6 pt.
+    QVERIFY(box->font.sizePt >= 6);
+    QVERIFY(ReportText::neededHeightMm(int(lines.size()), box->font) <=
+            box->rectMm.height() + 1e-6);
+    for (const QString &line : lines) {
+        QVERIFY2(ReportText::textWidthMm(line, box->font) <=
+                     ReportText::contentRect(box->rectMm).width() + 0.01,
+                 qPrintable(line));
+    }
+    const QString count = QStringLiteral("……另有 %1 件商品的属性").arg(shortRows);
+    QStringList shown = lines;
+    if (cut) {
+        // The first entry as far as it fits, its end marked, then the count of the rest.
+        if (shortRows > 0)
+            QCOMPARE(shown.takeLast(), count);
+        QVERIFY2(shown.last().endsWith(QStringLiteral("……")), qPrintable(shown.last()));
+        QString part = shown.join(QString());
+        part.chop(2);
+        QVERIFY2(first.startsWith(part), qPrintable(part));
+        QVERIFY(part.size() > first.size() / 3);
+        QVERIFY(part.contains(QStringLiteral("颜色:藏青色尺码:XL")));
+        // The box is used to its last line.
+        QVERIFY(ReportText::neededHeightMm(int(lines.size()) + 1, box->font) >
+                box->rectMm.height() + 1e-6);
+    } else {
+        QStringList entries{first};
+        for (int i = 1; i <= shortRows; ++i)
+            entries << QStringLiteral("订单S%1->尺码:M").arg(i, 2, 10, QLatin1Char('0'));
+        QCOMPARE(shown.join(QString()), entries.join(QString()));
+        QVERIFY(!lines.join(QString()).contains(QStringLiteral("……")));
+    }
+
+    // On paper: the beginning of the entry, with colour and size, and the count.
+    const QString printed = pdfText(f->pdf()).remove(QRegularExpression(QStringLiteral("\\s")));
+    QVERIFY2(printed.contains(QStringLiteral("订单S00->货号:WY-2024颜色:藏青色尺码:XL")),
+             qPrintable(printed));
+    QCOMPARE(printed.contains(QStringLiteral("……另有")), cut && shortRows > 0);
 }
 
 void TestWaybillPrint::singleOnEmptyListOrUnnumberedRowEndsSilently()

@@ -256,6 +256,8 @@ void TestBackup::failedBackupKeepsPreviousOne()
     }
     // The connection is back after a failed backup from the menu, too.
     QVERIFY(m_fixture->dataModule.isOpen());
+    // The list read again may still be arriving on a loaded machine: its count holds once read.
+    m_fixture->dataModule.orderList()->fetchAll();
     QCOMPARE(m_fixture->dataModule.orderList()->rowCount(), 2);
 }
 

@@ -101,6 +101,8 @@ private Q_SLOTS:
     void notesFlowOverPages_data();
     void notesFlowOverPages();
     void stretchedBandPushesTheNextRecordDown();
+    void bandTallerThanAPageGoesOnOverPages();
+    void rowTallerThanAPageGoesOnWithItsCells();
     void valuesAreFormatted_data();
     void valuesAreFormatted();
     void expressionsAreRead_data();
@@ -399,6 +401,145 @@ void TestReportLayout::stretchedBandPushesTheNextRecordDown()
     // The second record starts as much lower as the address grew, not 8 mm after the first.
     QCOMPARE(names.at(1)->rectMm.top(), names.at(0)->rectMm.top() + 8 + fourLines - 6);
     QCOMPARE(addresses.at(1)->rectMm.height(), 6.0);
+}
+
+void TestReportLayout::bandTallerThanAPageGoesOnOverPages()
+{
+    // A remark of 40 lines in a band on pages of 60 mm, 50 mm inside the margins, with a text
+    // and a rule below it.
+    QString remark;
+    for (int i = 1; i <= 40; ++i)
+        remark += QStringLiteral("第%1行\r\n").arg(i, 2, 10, QLatin1Char('0'));
+    remark.chop(2);
+    ReportData data;
+    data.addWaybill(QStringLiteral("甲"), remark, {}, {}, 1);
+    data.addWaybill(QStringLiteral("乙"), QStringLiteral("短"), {}, {}, 1);
+    ReportTemplate layout;
+    layout.page.paper = QStringLiteral("Custom");
+    layout.page.widthMm = 100;
+    layout.page.heightMm = 60;
+    layout.page.marginsMm = QMarginsF(5, 5, 5, 5);
+    ReportBand band;
+    band.type = ReportBand::Type::MasterData;
+    band.dataSet = QStringLiteral("qkdst_s");
+    band.heightMm = 20;
+    band.stretch = true;
+    ReportItem name;
+    name.kind = ReportItem::Kind::Field;
+    name.name = QStringLiteral("name");
+    name.dataSet = QStringLiteral("qkdst_s");
+    name.field = QStringLiteral("sfrxm");
+    name.rectMm = QRectF(0, 0, 90, 6);
+    ReportItem text = name;
+    text.name = QStringLiteral("remark");
+    text.field = QStringLiteral("sfrdz");
+    text.rectMm = QRectF(0, 7, 60, 5);
+    text.stretch = true;
+    ReportItem below = name;
+    below.kind = ReportItem::Kind::Text;
+    below.name = QStringLiteral("below");
+    below.text = QStringLiteral("备注之下");
+    below.rectMm = QRectF(0, 13, 90, 5);
+    ReportItem rule;
+    rule.kind = ReportItem::Kind::Line;
+    rule.name = QStringLiteral("rule");
+    rule.rectMm = QRectF(0, 19, 90, 0);
+    band.items << name << text << below << rule;
+    layout.bands << band;
+
+    const PreparedReport report = prepared(layout, data.registry());
+    QVERIFY(40 * ReportText::lineHeightMm(text.font) > 50); // taller than a page
+    QVERIFY(report.pageCount() >= 3);
+    QStringList lines;
+    int lastRemarkPage = -1;
+    int belowPage = -1;
+    for (int p = 0; p < report.pageCount(); ++p) {
+        const PreparedPage &page = report.pages.at(p);
+        double lowest = 5;
+        for (const PreparedItem &item : page.items) {
+            // Nothing outside the margins, and the parts of the remark one under the other.
+            QVERIFY2(item.rectMm.top() >= 5 - 1e-6 && item.rectMm.bottom() <= 55 + 1e-6,
+                     qPrintable(QStringLiteral("%1 on page %2").arg(item.name).arg(p + 1)));
+            if (item.name == QLatin1String("remark") && item.text != QStringLiteral("短")) {
+                QVERIFY(!item.lines.isEmpty());
+                QVERIFY(item.rectMm.top() >= lowest - 1e-6);
+                QVERIFY(ReportText::neededHeightMm(int(item.lines.size()), item.font) <=
+                        item.rectMm.height() + 1e-6);
+                lowest = item.rectMm.bottom();
+                lines << item.lines;
+                lastRemarkPage = p;
+            }
+            if (item.name == QLatin1String("below") && belowPage < 0) {
+                belowPage = p;
+                // Under the last part of the remark, as far below it as designed.
+                QCOMPARE(item.rectMm.top(), lowest + 1);
+            }
+        }
+    }
+    // Every line once, in order; what stood under the remark follows its last part.
+    QCOMPARE(lines, ReportText::normalizeBreaks(remark).split(QLatin1Char('\n')));
+    QCOMPARE(belowPage, lastRemarkPage);
+    QCOMPARE(textsNamed(report, QStringLiteral("name")), QStringList({"甲", "乙"}));
+    QCOMPARE(textsNamed(report, QStringLiteral("rule")).size(), 2);
+}
+
+void TestReportLayout::rowTallerThanAPageGoesOnWithItsCells()
+{
+    // A row of two bordered cells whose text is centred: a remark of 40 lines beside a name of
+    // one. Pages of 50 mm inside the margins.
+    QString remark;
+    for (int i = 1; i <= 40; ++i)
+        remark += QStringLiteral("第%1行\n").arg(i, 2, 10, QLatin1Char('0'));
+    remark.chop(1);
+    ReportData data;
+    data.addWaybill(QStringLiteral("甲"), remark, {}, {}, 1);
+    ReportTemplate layout;
+    layout.page.paper = QStringLiteral("Custom");
+    layout.page.widthMm = 100;
+    layout.page.heightMm = 60;
+    layout.page.marginsMm = QMarginsF(5, 5, 5, 5);
+    ReportBand band;
+    band.type = ReportBand::Type::MasterData;
+    band.dataSet = QStringLiteral("qkdst_s");
+    band.heightMm = 6;
+    band.stretch = true;
+    ReportItem name;
+    name.kind = ReportItem::Kind::Field;
+    name.name = QStringLiteral("name");
+    name.dataSet = QStringLiteral("qkdst_s");
+    name.field = QStringLiteral("sfrxm");
+    name.rectMm = QRectF(0, 0, 30, 6);
+    name.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    name.borders = ReportItem::AllBorders;
+    name.stretch = true;
+    ReportItem text = name;
+    text.name = QStringLiteral("remark");
+    text.field = QStringLiteral("sfrdz");
+    text.rectMm = QRectF(30, 0, 60, 6);
+    band.items << name << text;
+    layout.bands << band;
+
+    const PreparedReport report = prepared(layout, data.registry());
+    QVERIFY(report.pageCount() >= 3);
+    QStringList lines;
+    QStringList names;
+    for (int p = 0; p < report.pageCount(); ++p) {
+        const PreparedPage &page = report.pages.at(p);
+        const PreparedItem *left = page.item(QStringLiteral("name"));
+        const PreparedItem *right = page.item(QStringLiteral("remark"));
+        // Both cells go on, side by side and as tall, on every page, inside the margins.
+        QVERIFY(left && right);
+        QCOMPARE(left->rectMm.top(), right->rectMm.top());
+        QCOMPARE(left->rectMm.bottom(), right->rectMm.bottom());
+        QVERIFY(left->rectMm.top() >= 5 - 1e-6 && left->rectMm.bottom() <= 55 + 1e-6);
+        QCOMPARE(left->borders, int(ReportItem::AllBorders));
+        QVERIFY(ReportText::neededHeightMm(int(right->lines.size()), right->font) <=
+                right->rectMm.height() + 1e-6);
+        lines << right->lines;
+        names << left->lines;
+    }
+    QCOMPARE(lines, remark.split(QLatin1Char('\n')));
+    QCOMPARE(names, QStringList({"甲"}));
 }
 
 void TestReportLayout::valuesAreFormatted_data()

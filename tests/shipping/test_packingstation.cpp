@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "barcodecheckpanel.h"
+#include "clock.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "fixtureserver.h"
@@ -43,6 +44,13 @@ namespace {
 
 const QString submitPath = QStringLiteral("/user/consign_submit.htm");
 const QString question = QStringLiteral("您确定要进行批量发货吗？物流方式；在线下单");
+const QString questionRefusal =
+    QStringLiteral("请先用鼠标回答发货的询问，这次扫描没有记录，请回答后重新扫描！");
+const QString busyRefusal =
+    QStringLiteral("正在发货或打开网页，这次扫描没有记录，请稍后重新扫描！");
+const QString strayRefusalText =
+    QStringLiteral("这次扫描没有进入扫描框，没有记录，请先点一下扫描框再重新扫描！");
+const QString skipPrefix = QStringLiteral("发货失败(快递单号为空或为屯货或已经发货)：订单号：");
 
 // The reason at the end of a failure line.
 QString reasonOf(const QString &line)
@@ -70,6 +78,11 @@ private Q_SLOTS:
     void reasonsAreChinese_data();
     void reasonsAreChinese();
     void immediateRefusalMovesOnAtOnce();
+    void keyRefusedDuringTheQuestionLeavesTheNextScanWhole_data();
+    void keyRefusedDuringTheQuestionLeavesTheNextScanWhole();
+    void keyDuringTheQuestionOutsideTheBoxesIsRefusedOnTheWindow();
+    void scanCutShortDuringARunLeavesTheNextScanWhole();
+    void itemRowsShipWithTheirOrderAndTheLogTakesNoScan();
 
 private:
     Connection db() const { return m_shipping.db(); }
@@ -90,6 +103,37 @@ private:
     {
         auto *line = m_window->findChild<QLabel *>(edit->objectName() + QStringLiteral("Refusal"));
         return !line || line->isHidden() ? QString() : line->text();
+    }
+    // The red line of scans that reached no scan box.
+    QString strayRefusal() const
+    {
+        auto *line = m_window->findChild<QLabel *>(QStringLiteral("strayScanRefusal"));
+        return !line || line->isHidden() ? QString() : line->text();
+    }
+    // The pre-scanned waybill numbers, in scan order.
+    QString preScanned() const
+    {
+        return OrderRows::scalar(db(), QStringLiteral("select group_concat(kddh, ',') from "
+                                                      "(select kddh from tb_kddhb order by iid)"))
+            .toString();
+    }
+    // A code as a scanner types it into the box that has the keyboard.
+    static void scan(QLineEdit *box, const QString &code)
+    {
+        box->setFocus();
+        QTest::keyClicks(box, code);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    // Loads the merge group, checks the barcodes and scans the parcel's waybill number. The
+    // merge-number box beeps at every Enter by its own rule: the beeps are counted after it.
+    void checkParcel(const QString &group, const QStringList &barcodes, const QString &waybill)
+    {
+        BarcodeCheckPanel &check = m_window->checkPanel();
+        scan(check.groupEdit(), group);
+        m_beeps = 0;
+        for (const QString &barcode : barcodes)
+            scan(check.barcodeEdit(), barcode);
+        scan(check.waybillEdit(), waybill);
     }
     QRect cellRect(int row, const char *field) const
     {
@@ -450,6 +494,221 @@ void TestPackingStation::immediateRefusalMovesOnAtOnce()
     const QStringList lines = logLines();
     QCOMPARE(lines.size(), 1);
     QCOMPARE(reasonOf(lines[0]), QStringLiteral("提交发货后淘宝显示：发货失败"));
+}
+
+void TestPackingStation::keyRefusedDuringTheQuestionLeavesTheNextScanWhole_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Y") << int(Qt::Key_Y) << int(Qt::NoModifier);
+    QTest::newRow("N") << int(Qt::Key_N) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Y") << int(Qt::Key_Y) << int(Qt::AltModifier);
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier);
+}
+
+void TestPackingStation::keyRefusedDuringTheQuestionLeavesTheNextScanWhole()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    MessageBoxPrompter boxes;
+    Prompter::install(&boxes);
+    const auto restore = qScopeGuard([this] { Prompter::install(prompter()); });
+
+    const QString parcelA = QStringLiteral("79000000000001");
+    const QString parcelB = QStringLiteral("79000000000002");
+    addOrder(parcelA, 31,
+             {{QStringLiteral("kddh"), QString()}, {QStringLiteral("cpxhgg"), "BC-A"}});
+    addOrder(parcelB, 32,
+             {{QStringLiteral("kddh"), QString()}, {QStringLiteral("cpxhgg"), "BC-B"}});
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    BarcodeCheckPanel &check = m_window->checkPanel();
+    m_window->listPanel().browserTabs()->setCurrentWidget(&check);
+    QLineEdit *waybill = check.waybillEdit();
+
+    // Every question is answered 是 by a click; before the first, the packer presses the key.
+    QStringList questions;
+    QString lineAtTheKey;
+    int beepsAtTheKey = -1;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        questions << box->text();
+        if (questions.size() == 1) {
+            QWidget *keyboard = QApplication::focusWidget();
+            if (!keyboard || keyboard->window() != box)
+                keyboard = box;
+            QTest::keyClick(keyboard, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            lineAtTheKey = refusal(waybill);
+            beepsAtTheKey = m_beeps;
+        }
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    watch.start();
+
+    checkParcel(QStringLiteral("31"), {QStringLiteral("BC-A")}, QStringLiteral("YDA00001"));
+    QCOMPARE(questions, QStringList{question});
+    QCOMPARE(lineAtTheKey, questionRefusal);
+    QCOMPARE(beepsAtTheKey, 1);
+    QVERIFY(shipped(parcelA));
+    // The question is over, and so is its refusal.
+    QCOMPARE(refusal(waybill), QString());
+
+    // The next parcel's scans are each taken: the waybill brings its question.
+    checkParcel(QStringLiteral("32"), {QStringLiteral("BC-B")}, QStringLiteral("YDB00001"));
+    watch.stop();
+    QCOMPARE(questions, (QStringList{question, question}));
+    QCOMPARE(m_site->submittedTradeIds(), (QStringList{parcelA, parcelB}));
+    QCOMPARE(m_site->submissions().constLast().fields.value(QStringLiteral("mailNo")),
+             QStringLiteral("YDB00001"));
+    QVERIFY(shipped(parcelB));
+    QCOMPARE(m_beeps, 0);
+    QCOMPARE(refusal(waybill), QString());
+}
+
+void TestPackingStation::keyDuringTheQuestionOutsideTheBoxesIsRefusedOnTheWindow()
+{
+    MessageBoxPrompter boxes;
+    Prompter::install(&boxes);
+    const auto restore = qScopeGuard([this] { Prompter::install(prompter()); });
+    addOrder(QStringLiteral("79300000000001"));
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    m_shipping.loadList();
+    // The packer last clicked into the log.
+    m_window->pages()->setCurrentWidget(m_window->logPage());
+    m_window->log()->setFocus();
+
+    bool asked = false;
+    QString lineAtTheKeys;
+    int beepsAtTheKeys = -1;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || asked)
+            return;
+        asked = true;
+        QWidget *keyboard = QApplication::focusWidget();
+        if (!keyboard || keyboard->window() != box)
+            keyboard = box;
+        QTest::keyClicks(keyboard, QStringLiteral("Y7"));
+        lineAtTheKeys = strayRefusal();
+        beepsAtTheKeys = m_beeps;
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    watch.start();
+    m_window->button(ShippingControl::ShipAll)->click();
+    watch.stop();
+
+    QVERIFY(asked);
+    QCOMPARE(lineAtTheKeys, questionRefusal);
+    QCOMPARE(beepsAtTheKeys, 1);
+    // Answered: the line goes.
+    QCOMPARE(strayRefusal(), QString());
+    QVERIFY(m_site->submissions().isEmpty());
+}
+
+void TestPackingStation::scanCutShortDuringARunLeavesTheNextScanWhole()
+{
+    addOrder(QStringLiteral("79100000000001"));
+    addOrder(QStringLiteral("79100000000002"));
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    QLineEdit *scanBox = m_window->scanPanel().scanEdit();
+    // What reaches the pre-scan box while the run ships its first order.
+    QString duringTheRun;
+    connect(m_window, &ShippingWindow::progressShown, this, [&](const QString &text) {
+        if (!text.endsWith(QStringLiteral("第1条订单")))
+            return;
+        scanBox->setFocus();
+        QTest::keyClicks(scanBox, duringTheRun);
+    });
+    const auto shipAll = [this] {
+        m_shipping.loadList();
+        OrderRows::exec(db(), QStringLiteral("update tb_ddb set sffh='否', ddzt=''"));
+        prompter()->answer(true);
+        m_window->button(ShippingControl::ShipAll)->click();
+        QVERIFY(!m_window->busy());
+    };
+
+    // A scan under way when the run ends is dropped whole, its rest included.
+    duringTheRun = QStringLiteral("YD55");
+    shipAll();
+    QCOMPARE(refusal(scanBox), busyRefusal);
+    QCOMPARE(m_beeps, 1);
+    QTest::keyClicks(scanBox, QStringLiteral("550001"));
+    QTest::keyClick(scanBox, Qt::Key_Return);
+    QCOMPARE(preScanned(), QString());
+    QCOMPARE(scanBox->text(), QString());
+
+    // Keys that never got their Enter, then the packer's next scan a moment later: taken.
+    duringTheRun = QStringLiteral("YD12");
+    shipAll();
+    QCOMPARE(refusal(scanBox), busyRefusal);
+    QCOMPARE(m_beeps, 2);
+    Clock::advance(2000);
+    QTest::keyClicks(scanBox, QStringLiteral("YD99990001"));
+    QTest::keyClick(scanBox, Qt::Key_Return);
+    QCOMPARE(preScanned(), QStringLiteral("YD99990001"));
+    QCOMPARE(refusal(scanBox), QString());
+    QCOMPARE(m_beeps, 2);
+}
+
+void TestPackingStation::itemRowsShipWithTheirOrderAndTheLogTakesNoScan()
+{
+    const QString ddh = QStringLiteral("79200000000001");
+    const QString held = QStringLiteral("79200000000002");
+    addOrder(ddh, 41, {{QStringLiteral("kddh"), QString()}, {QStringLiteral("cpxhgg"), "BC-1"}});
+    for (const char *item : {"_2", "_3"})
+        addOrder(ddh + QLatin1String(item), 41,
+                 {{QStringLiteral("kddh"), QString()},
+                  {QStringLiteral("cpxhgg"), QString(QStringLiteral("BC") + QLatin1String(item))}});
+    addOrder(held, 41,
+             {{QStringLiteral("kddh"), QString()},
+              {QStringLiteral("cpxhgg"), "BC-H"},
+              {QStringLiteral("sfth"), true}});
+    addOrder(QStringLiteral("79200000000003"), 42, {{QStringLiteral("cpxhgg"), "BC-N"}});
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    BarcodeCheckPanel &check = m_window->checkPanel();
+    m_window->listPanel().browserTabs()->setCurrentWidget(&check);
+    prompter()->answer(true);
+    checkParcel(QStringLiteral("41"), {"BC-1", "BC_2", "BC_3", "BC-H"}, QStringLiteral("PARCEL41"));
+
+    // One submission ships the order and its item rows; only the held row has its line.
+    QCOMPARE(m_site->submittedTradeIds(), QStringList{ddh});
+    for (const QString &row :
+         QStringList{ddh, ddh + QStringLiteral("_2"), ddh + QStringLiteral("_3")})
+        QVERIFY2(shipped(row), qPrintable(row));
+    QVERIFY(!shipped(held));
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(skipPrefix + held), qPrintable(lines[0]));
+    QCOMPARE(m_window->pages()->currentWidget(), m_window->logPage());
+    QCOMPARE(m_beeps, 0);
+
+    // The next parcel's merge number, scanned while the log has the keyboard: refused aloud.
+    QWidget *keyboard = QApplication::focusWidget();
+    QCOMPARE(keyboard, m_window->log());
+    QTest::keyClicks(keyboard, QStringLiteral("42"));
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    QCOMPARE(logLines(), lines);
+    QCOMPARE(strayRefusal(), strayRefusalText);
+    QCOMPARE(m_beeps, 1);
+    QVERIFY(!m_shipping.data().qhdcx()->isOpen() || m_shipping.data().qhdcx()->isEmpty());
+    // Each scan that misses the boxes is refused again.
+    QTest::keyClicks(keyboard, QStringLiteral("42"));
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    QCOMPARE(logLines(), lines);
+    QCOMPARE(m_beeps, 2);
+
+    // Back in its box, the scan is taken and the red line goes.
+    m_window->pages()->setCurrentIndex(0);
+    scan(check.groupEdit(), QStringLiteral("42"));
+    QCOMPARE(strayRefusal(), QString());
+    QCOMPARE(m_shipping.data().qhdcx()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestPackingStation)

@@ -54,6 +54,7 @@ public:
     void showLogTab() override { ++logTabShown; }
     void clearBarcodeCheck() override { ++barcodeCleared; }
     void refuseKeyDuringQuestion(const QKeyEvent *) override { ++keysRefused; }
+    void questionEnded() override { ++questionsEnded; }
     bool stopRequested() const override { return stop; }
 
     ShippingMode shippingMode = ShippingMode::SelfArranged;
@@ -66,6 +67,7 @@ public:
     int logTabShown = 0;
     int barcodeCleared = 0;
     int keysRefused = 0;
+    int questionsEnded = 0;
     // The user closes the window once this many progress texts were shown (0: never).
     int stopAfterProgress = 0;
     bool stop = false;

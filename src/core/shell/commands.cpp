@@ -11,8 +11,8 @@ struct CommandRow {
     bool hidden = false;
 };
 
-// The command table: enumerator, object name (the action's objectName, which tests and
-// screen readers find it by), caption. The handler is set by the module that owns the command.
+// The command table: enumerator, object name (the action's objectName, which tests find it
+// by), caption. The handler is set by the module that owns the command.
 #define COMMAND(command, name, caption)                                                            \
     {                                                                                              \
         Command::command, name, caption                                                            \

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPoint>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,6 +26,23 @@
 namespace {
 
 const QString title = ProgramTitle::mainProgram();
+
+// Where a toolbar button's pop-up menu opens: at the mouse pointer for a click, under the
+// button when the button was pressed from the keyboard (it holds the focus, the pointer is
+// elsewhere), where the seller's eyes are.
+QPoint popupPosition(const QAction *action)
+{
+    const QPoint pointer = QCursor::pos();
+    for (QObject *object : action->associatedObjects()) {
+        const auto *button = qobject_cast<const QAbstractButton *>(object);
+        if (!button || !button->isVisible() || !button->hasFocus())
+            continue;
+        if (button->rect().contains(button->mapFromGlobal(pointer)))
+            return pointer;
+        return button->mapToGlobal(QPoint(0, button->height()));
+    }
+    return pointer;
+}
 
 } // namespace
 
@@ -66,7 +84,7 @@ void MainMenus::setDefaultCommands()
 
     setCommand(RefreshOrders, [this] { m_frame.refreshOrders(); });
     const auto popsUp = [this](Command command, QMenu *menu) {
-        setCommand(command, [menu] { menu->popup(QCursor::pos()); });
+        setCommand(command, [this, command, menu] { menu->popup(popupPosition(action(command))); });
     };
     popsUp(PopUpWaybillMenu, m_waybillMenu);
     popsUp(PopUpShippingMenu, m_shippingMenu);

@@ -147,6 +147,13 @@ bool JobService::closeHeld(const QObject *window) const
                        [window](const QPointer<QObject> &asked) { return asked == window; });
 }
 
+void JobService::showBusy(bool busy)
+{
+    if (!m_showWait || m_waitShown)
+        return;
+    m_showWait(busy ? QStringLiteral("请稍候") : QString());
+}
+
 Job *JobService::begin(const JobType &type, QObject *owner)
 {
     if (refuse(type))

@@ -110,6 +110,9 @@ public:
     void setWaitDisplay(std::function<void(const QString &)> show);
     // Whether a close of the window is being held.
     bool closeHeld(const QObject *window) const;
+    // The wait window for work the user waits for that is no job of its own (a long sort of
+    // the list): shown while busy, unless a held close shows it already.
+    void showBusy(bool busy);
 
 Q_SIGNALS:
     void jobStarted(Job *job);

@@ -24,6 +24,17 @@ Prompter &Prompter::instance()
     return defaultPrompter ? *defaultPrompter : console;
 }
 
+QString Prompter::saveFileWritten(const QString &caption, const QString &fileName,
+                                  const QString &filter, QString *chosenFilter,
+                                  const WrittenFile &writtenFile)
+{
+    QString chosen = chosenFilter ? *chosenFilter : QString();
+    const QString typed = saveFileName(caption, fileName, filter, &chosen);
+    if (chosenFilter)
+        *chosenFilter = chosen;
+    return typed.isEmpty() ? typed : writtenFile(typed, chosen);
+}
+
 void Prompter::install(Prompter *prompter)
 {
     installedPrompter = prompter;

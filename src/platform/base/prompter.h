@@ -55,6 +55,16 @@ public:
                                  const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &fileName,
                                  const QString &filter, QString *chosenFilter = nullptr) = 0;
+    // The file a caller writes for a name typed into the save dialog under the chosen filter,
+    // where that is not the name as typed (the filter's extension added, say).
+    using WrittenFile = std::function<QString(const QString &typed, const QString &filter)>;
+    // The save dialog for such a caller: the question before replacing a file names the file
+    // that will be written, not the name typed, and that file is returned (empty when
+    // cancelled). A prompter without such a dialog passes saveFileName()'s answer through
+    // writtenFile.
+    virtual QString saveFileWritten(const QString &caption, const QString &fileName,
+                                    const QString &filter, QString *chosenFilter,
+                                    const WrittenFile &writtenFile);
     virtual QString folderName(const QString &caption, const QString &folder) = 0;
 
     // The prompter in use: the installed one, else the program's default.

@@ -779,8 +779,14 @@ void DataSet::post()
     }
 
     if (d->state == State::Edit) {
-        if (!names.isEmpty())
-            d->rowUpdate(d->columns[d->idField].origin, names).run(d->idValue(raw), values);
+        try {
+            if (!names.isEmpty())
+                d->rowUpdate(d->columns[d->idField].origin, names).run(d->idValue(raw), values);
+        } catch (...) {
+            // A refused edit is taken back: the row shows again what the table holds.
+            cancel();
+            throw;
+        }
     } else {
         QList<int> fields;
         QStringList readBack;
@@ -841,6 +847,11 @@ void DataSet::cancel()
     }
 }
 
+QString DataSet::editNotSavedText()
+{
+    return QStringLiteral("这一行的修改没有保存，表里仍是原来的值。");
+}
+
 void DataSet::postPendingEdit()
 {
     d->checkBrowseMode();
@@ -848,7 +859,7 @@ void DataSet::postPendingEdit()
 
 bool DataSet::snapshotOfEveryRow(PagedRowsSnapshot *snapshot)
 {
-    explainFailure(QStringLiteral("这一行的修改没有保存。"), [this] { postPendingEdit(); });
+    explainFailure(editNotSavedText(), [this] { postPendingEdit(); });
     fetchAll();
     if (!isPaged())
         return false;
@@ -993,6 +1004,11 @@ bool DataSet::hasSqlFilter() const
 void DataSet::setPagedRows(bool paged)
 {
     d->pagedWanted = paged;
+}
+
+void DataSet::setSortInBackground(bool background)
+{
+    d->sortInBackground = background;
 }
 
 bool DataSet::isPaged() const

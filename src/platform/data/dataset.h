@@ -24,7 +24,8 @@
 // setExpressionKind(), else the kind that fits all of its values.
 //
 // Moving the current row, sorting, filtering, reopening and closing first post a pending edit
-// (or drop an appended row that was never changed), so no edit is lost on the way.
+// (or drop an appended row that was never changed), so no edit is lost on the way; when the
+// table refuses it the move does not happen and the edit is taken back (see post()).
 struct PagedRowsSnapshot;
 
 class DataSet : public QObject {
@@ -60,6 +61,11 @@ public:
     // the next open. A detail, or a data set with a predicate filter, reads all of its rows.
     void setPagedRows(bool paged);
     bool isPaged() const; // the open rows are read by page
+    // A title-click sort of a paged data set runs on a thread of its own: the rows stay as
+    // they are, rowsPending() true, until the sorted keys take their place (a reset keeping the
+    // current row), with the wait window after a moment. fetchAll() and the moves that need
+    // every row sort at once instead. For the order list; others sort before sortBy returns.
+    void setSortInBackground(bool background);
     // What a paged data set shows, for reading its rows again on another thread
     // (PagedRowReader). False, leaving the snapshot as it was, when the rows are not paged, a
     // row is being edited or appended, or the connection holds changes not yet committed,
@@ -140,14 +146,17 @@ public:
     void setField(const QString &name, const QVariant &value);
     // Writes the changed fields back by iid (an UPDATE of those columns only), or inserts the
     // appended row and reads back its iid and column defaults. Rows keep their places. On
-    // failure throws DatabaseError and stays in Edit or Insert.
+    // failure throws DatabaseError: a refused update is taken back first (the row shows what
+    // the table holds, in Browse), a refused insert stays in Insert.
     void post();
     void cancel();
     bool isModified() const; // a field was set since edit() or append()
     // Posts a changed row and drops an appended row that was never changed, as moving off the
-    // row does; throws DatabaseError when the post fails, the row staying in Edit or Insert.
-    // Work that takes every row calls it first, so it takes what the grid shows.
+    // row does; throws DatabaseError when the post fails, as post() does. Work that takes every
+    // row calls it first, so it takes what the grid shows.
     void postPendingEdit();
+    // What the failure box says when a row's edit could not be saved.
+    static QString editNotSavedText();
     // A new row at the end, with the column defaults, made current, in Insert state. In a
     // detail, the link fields take the master's values.
     void append();

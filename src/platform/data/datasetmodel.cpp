@@ -128,10 +128,11 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
                     return;
                 d->syncing = true;
                 try {
-                    explainFailure(QStringLiteral("这一行的修改没有保存。"),
+                    explainFailure(DataSet::editNotSavedText(),
                                    [this, &current] { d->dataSet->setCurrentRow(current.row()); });
                 } catch (...) {
-                    // A pending edit could not be posted: the row stays where it was.
+                    // A pending edit could not be posted: the data set has taken it back and
+                    // the row stays where it was.
                     reportFailure(std::current_exception());
                 }
                 d->syncing = false;

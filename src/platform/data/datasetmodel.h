@@ -14,8 +14,9 @@
 // cell keeps its field when the rows are read again, sorted or filtered.
 // Display: dates "yyyy-MM-dd" (with " H:mm:ss" when not midnight), currency with 2 decimals,
 // other numbers in their shortest form, Bool fields as check boxes. Edits of writable fields
-// go through the data set and are posted at once unless setPostOnEdit(false); a failed post
-// is shown in the failure box and the edit is cancelled.
+// go through the data set and are posted at once unless setPostOnEdit(false); a failed post,
+// at once or when the current row moves, is shown in the failure box and the edit is taken
+// back, so the grid shows what the table holds.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -9,14 +9,17 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 
 #include "collation.h"
 #include "databaseerror.h"
 #include "handlerguard.h"
 #include "intervals.h"
+#include "jobservice.h"
 #include "pagedrowreader.h"
 #include "sqlstatement.h"
 
@@ -144,7 +147,10 @@ KeyedPageRows::KeyedPageRows(Owner &owner, const RowQuery &query, RowFields &fie
 {
 }
 
-KeyedPageRows::~KeyedPageRows() = default;
+KeyedPageRows::~KeyedPageRows()
+{
+    stopSort();
+}
 
 void KeyedPageRows::clear()
 {
@@ -241,17 +247,189 @@ int KeyedPageRows::rowOfId(const QVariant &id) const
 int KeyedPageRows::findId(const QVariant &id)
 {
     int row = rowOfId(id);
-    if (row < 0 && m_keysPending && !id.isNull())
+    if (row < 0 && m_rest != Rest::None && !id.isNull())
         row = readUntilKey(id.toLongLong());
     return row;
 }
 
+void KeyedPageRows::sort()
+{
+    m_orderOnly = true;
+}
+
 void KeyedPageRows::rebuild()
 {
+    const bool orderOnly = std::exchange(m_orderOnly, false);
     clearTotals();
+    if (beginKeys())
+        return;
+    // A title click changes the order of the rows shown, not which: they stay as they are
+    // while a thread of its own sorts them, where the list allows.
+    // Another connection sees only what is committed.
+    if (orderOnly && m_query.sortInBackground && !m_query.sortFields.isEmpty() &&
+        !m_pageNeedsParams && QCoreApplication::instance() &&
+        sqlite3_get_autocommit(m_query.db.handle()) != 0 && startSort())
+        return;
     // A title-click sort reads its keys whole: it is a sort of every row anyway.
-    if (!beginKeys())
-        loadKeys(m_query.sortFields.isEmpty() ? pageRows : 0);
+    loadKeys(m_query.sortFields.isEmpty() ? pageRows : 0);
+}
+
+void KeyedPageRows::readMore(qint64 budgetMs, bool announce)
+{
+    switch (m_rest) {
+    case Rest::None:
+        return;
+    case Rest::Slices:
+        readSlice(budgetMs, announce);
+        return;
+    case Rest::OneGo:
+        readRest();
+        return;
+    case Rest::Sorting:
+        sortHere();
+        return;
+    }
+}
+
+// The keys in the order of the sort fields, read on a read-only connection of the sort's own
+// and sorted there, so the window goes on meanwhile (keysorter.h).
+KeySorter KeyedPageRows::sorter() const
+{
+    const QString id = quoted(m_fields.columns[m_fields.idField].name);
+    QStringList selected{id};
+    std::vector<KeySorter::Term> terms;
+    for (const auto &[name, direction] : m_query.sortFields) {
+        const DataColumn &column = m_fields.columns[m_owner.requireField(name)];
+        selected << quoted(column.name);
+        terms.push_back(
+            {column.storage == DataColumn::Strings ||
+                 (column.storage == DataColumn::Variants && column.kind == FieldKind::Text),
+             direction == Qt::DescendingOrder});
+    }
+    // The statement's own closing order is of no use to a sort of its rows: without it SQLite
+    // may read them from an index that holds the sort fields.
+    static const QRegularExpression closingOrder(
+        QStringLiteral("\\border\\s+by\\s+[\\w\\s,\"]+?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString statement = m_query.sql();
+    statement.remove(closingOrder);
+    QString text = QLatin1String("select ") + selected.join(QLatin1Char(',')) +
+                   QLatin1String(" from (\n") + statement + QLatin1String("\n)");
+    if (!m_query.sqlFilter.isEmpty())
+        text += QLatin1String(" where (") + m_query.sqlFilter + QLatin1Char(')');
+    return KeySorter(text, m_query.keySourceValues(), std::move(terms));
+}
+
+bool KeyedPageRows::startSort()
+{
+    Connection db;
+    try {
+        // Made here and used there alone, as the readers of the exports are.
+        db = Connection::openReadOnly(m_query.db.path());
+    } catch (const DatabaseError &) {
+        return false; // the sort runs here, as before
+    }
+    stopRest();
+    auto work = std::make_shared<SortWork>();
+    m_sort = work;
+    m_rest = Rest::Sorting;
+    work->thread = QThread::create([work, db, sorter = sorter()]() mutable {
+        try {
+            work->keys = sorter.run(db, &work->stop);
+        } catch (const KeySorter::Stopped &) {
+            work->keys.clear();
+        } catch (...) {
+            work->error = std::current_exception();
+        }
+        db.close(); // on the thread that read through it
+    });
+    QObject::connect(work->thread, &QThread::finished, context(),
+                     [this, work] { sortEnded(work); });
+    work->thread->start();
+    // A sort that takes longer than a moment shows the wait window.
+    QTimer::singleShot(sortWaitWindowMs, context(), [this, work] {
+        if (m_sort == work && !work->waitShown) {
+            work->waitShown = true;
+            JobService::instance().showBusy(true);
+        }
+    });
+    return true;
+}
+
+void KeyedPageRows::stopSort()
+{
+    if (!m_sort)
+        return;
+    const std::shared_ptr<SortWork> work = std::exchange(m_sort, nullptr);
+    work->stop = true;
+    // The read is broken off at once and the sort checks the stop as it goes: a short wait.
+    if (work->thread) {
+        work->thread->wait();
+        sortEnded(work);
+    }
+}
+
+void KeyedPageRows::sortEnded(const std::shared_ptr<SortWork> &work)
+{
+    if (!work->thread)
+        return; // ended already
+    work->thread->wait();
+    delete work->thread;
+    work->thread = nullptr;
+    if (work->waitShown)
+        JobService::instance().showBusy(false);
+    if (m_sort != work)
+        return; // stopped, or a newer read took its place
+    m_sort.reset();
+    if (work->error) {
+        // A file another connection cannot read so: the sort runs here, as before.
+        try {
+            sortHere();
+        } catch (...) {
+            reportFailure(std::current_exception());
+        }
+        return;
+    }
+    takeSortedKeys(std::move(work->keys));
+}
+
+// The sorted keys take the place of those shown, the current row kept by its iid. A row that
+// came in the meantime (appended, or posted) stays, at the end.
+void KeyedPageRows::takeSortedKeys(std::vector<qint64> sorted)
+{
+    KeysTaken taken;
+    for (qint64 key : sorted)
+        taken.take(key);
+    for (qint64 key : m_keys) {
+        if (taken.take(key))
+            sorted.push_back(key);
+    }
+    const QVariant id = idAt(m_owner.currentRow());
+    m_rest = Rest::None;
+    m_owner.rowsReplaced(id, [&] { m_keys = std::move(sorted); });
+    malloc_trim(0);
+    if (!m_owner.viewsQuiet())
+        m_owner.emitAllRowsRead();
+    if (!missingSums().empty())
+        startSums();
+}
+
+// For a caller that needs the sorted rows now (fetchAll, a row past those read): the sort
+// runs here instead of on its thread.
+void KeyedPageRows::sortHere()
+{
+    stopSort();
+    const QVariant id = idAt(m_owner.currentRow());
+    m_owner.rowsReplaced(id, [&] { loadKeys(0); });
+    if (!m_owner.viewsQuiet())
+        m_owner.emitAllRowsRead();
+}
+
+QObject *KeyedPageRows::context() const
+{
+    if (!m_context)
+        m_context = std::make_unique<QObject>();
+    return m_context.get();
 }
 
 void KeyedPageRows::clearTotals() const
@@ -283,7 +461,8 @@ void KeyedPageRows::rowsChanged()
 
 void KeyedPageRows::stopRest()
 {
-    m_keysPending = false;
+    stopSort();
+    m_rest = Rest::None;
     m_restScan.reset();
     m_sumScan.reset();
     m_keysRead.reset();
@@ -309,9 +488,9 @@ void KeyedPageRows::scheduleRest() const
 
 void KeyedPageRows::readSliceFromTimer()
 {
-    if (m_keysPending) {
+    if (m_rest == Rest::Slices || m_rest == Rest::OneGo) {
         try {
-            if (m_restScan)
+            if (m_rest == Rest::Slices)
                 readSlice(Intervals::current().listSlice, true);
             else
                 readRest();
@@ -332,36 +511,28 @@ void KeyedPageRows::readSliceFromTimer()
             return;
         }
     }
-    if (m_keysPending || (m_sumsWanted && !m_sumsFailed))
+    if (m_rest == Rest::Slices || m_rest == Rest::OneGo || (m_sumsWanted && !m_sumsFailed))
         m_restTimer->start();
 }
 
 // Reads the rest of the keys now; the views hear of them as appended rows.
 void KeyedPageRows::fetchAll()
 {
-    while (m_keysPending) {
-        if (m_restScan)
-            readSlice(-1, true);
-        else
-            readRest();
-    }
+    while (m_rest != Rest::None)
+        readMore(-1, true);
 }
 
 void KeyedPageRows::awaitFirstRow()
 {
-    while (m_keysPending && m_keys.empty()) {
-        if (m_restScan)
-            readSlice(Intervals::current().listSlice, true);
-        else
-            readRest();
-    }
+    while (m_rest != Rest::None && m_keys.empty())
+        readMore(Intervals::current().listSlice, true);
 }
 
 // For an edit or delete of the current row while the rest is read in one go: that read may
 // show the list anew, and a row gone meanwhile must not pass its place to another.
 void KeyedPageRows::awaitCurrentRow()
 {
-    if (!m_keysPending || m_restScan)
+    if (m_rest != Rest::OneGo)
         return;
     const QVariant id = idAt(m_owner.currentRow());
     readRest();
@@ -375,7 +546,7 @@ void KeyedPageRows::awaitCurrentRow()
 // so the statement's own order is not sorted again with every column.
 KeyedPageRows::BoundSql KeyedPageRows::sumSource() const
 {
-    if (!m_pageNeedsParams && !m_keysPending && listsWholeTable()) {
+    if (!m_pageNeedsParams && m_rest == Rest::None && listsWholeTable()) {
         // Every row of the table: its sums come from an index that holds the fields, if any.
         return {quoted(m_fields.table), {}};
     }
@@ -486,7 +657,7 @@ void KeyedPageRows::loadKeys(int limit)
             m_keys.push_back(key);
     }
     if (more) {
-        m_keysPending = true;
+        m_rest = Rest::OneGo;
         scheduleRest();
     } else {
         stopRest();
@@ -495,10 +666,10 @@ void KeyedPageRows::loadKeys(int limit)
 
 void KeyedPageRows::readRest()
 {
-    if (!m_keysPending)
+    if (m_rest != Rest::OneGo)
         return;
     readRestInOneGo();
-    if (m_keysPending)
+    if (m_rest != Rest::None)
         return;
     if (!m_owner.viewsQuiet())
         m_owner.emitAllRowsRead();
@@ -620,7 +791,7 @@ bool KeyedPageRows::beginKeys()
     m_changesSeen = databaseChanges();
     if (m_changesSeen != changes)
         m_restSums.valid = false;
-    m_keysPending = true;
+    m_rest = Rest::Slices;
     if (m_restScan->atEnd())
         finishKeys();
     else
@@ -654,7 +825,7 @@ std::pair<qint64, qint64> KeyedPageRows::databaseChanges() const
 
 void KeyedPageRows::readSlice(qint64 budgetMs, bool announce)
 {
-    if (!m_keysPending || !m_restScan)
+    if (m_rest != Rest::Slices)
         return;
     // A slice runs several statements, each in a read snapshot of its own: a commit between
     // two of them (or since the last slice) may renumber rows already read, which the scan
@@ -684,7 +855,7 @@ void KeyedPageRows::readSlice(qint64 budgetMs, bool announce)
     if (m_changesSeen != changes)
         m_restSums.valid = false;
     appendKeys(read, announce);
-    if (m_restScan && m_restScan->atEnd())
+    if (m_rest == Rest::Slices && m_restScan->atEnd())
         finishKeys();
 }
 
@@ -725,7 +896,7 @@ void KeyedPageRows::finishKeys()
                             QVariant(m_restSums.reals[i]));
         }
     }
-    m_keysPending = false;
+    m_rest = Rest::None;
     m_restScan.reset();
     m_keysRead.reset();
     // The slices of a long list leave freed room behind (the keys outgrown, each slice's
@@ -740,12 +911,9 @@ void KeyedPageRows::finishKeys()
 
 int KeyedPageRows::readUntilKey(qint64 key)
 {
-    while (m_keysPending) {
+    while (m_rest != Rest::None) {
         const int from = int(m_keys.size());
-        if (m_restScan)
-            readSlice(Intervals::current().listSlice, false);
-        else
-            readRest();
+        readMore(Intervals::current().listSlice, false);
         const auto found =
             std::find(m_keys.begin() + std::min<qint64>(from, m_keys.size()), m_keys.end(), key);
         if (found != m_keys.end())
@@ -998,13 +1166,13 @@ void KeyedPageRows::requestTotals(const QStringList &fields) const
 {
     for (const QString &name : fields)
         m_summedFields.insert(name.toLower());
-    if (!m_keysPending)
+    if (m_rest == Rest::None)
         startSums();
 }
 
 bool KeyedPageRows::totalsReady() const
 {
-    return m_allTotalsRead || (!m_keysPending && missingSums().empty());
+    return m_allTotalsRead || (m_rest == Rest::None && missingSums().empty());
 }
 
 void KeyedPageRows::readTotals(const QStringList &fields)
@@ -1060,7 +1228,7 @@ void KeyedPageRows::readTotals(const QStringList &fields)
 bool KeyedPageRows::pagedSnapshot(PagedRowsSnapshot *snapshot) const
 {
     if (!m_owner.browsing() || !m_pageStatement || !m_query.db.isOpen() ||
-        sqlite3_get_autocommit(m_query.db.handle()) == 0 || m_keysPending ||
+        sqlite3_get_autocommit(m_query.db.handle()) == 0 || m_rest != Rest::None ||
         std::any_of(m_keys.begin(), m_keys.end(), [](qint64 key) { return key < 0; }))
         return false;
     snapshot->databaseFile = m_query.db.path();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -9,8 +11,11 @@
 #include <QSet>
 
 #include "keysetscan.h"
+#include "keysorter.h"
 #include "rowstore.h"
 
+class QObject;
+class QThread;
 class QTimer;
 
 // The rows of a list that may hold millions, read by page (pagedrows.md): the iids of the
@@ -39,11 +44,11 @@ public:
     int find(const RowMark &mark) override { return findId(mark.id); }
     int locate(int field, const QVariant &wanted) const override;
 
-    void sort() override {} // the keys are read in the sort's order
+    void sort() override; // the next rebuild changes the order only
     void rebuild() override;
     void sqlFilterChanged() override {} // the next read of the keys applies it
 
-    bool rowsPending() const override { return m_keysPending; }
+    bool rowsPending() const override { return m_rest != Rest::None; }
     void fetchAll() override;
     void awaitFirstRow() override;
     void awaitCurrentRow() override;
@@ -73,6 +78,14 @@ private:
         void add(sqlite3_stmt *handle, int firstColumn);
     };
     class KeysTaken;
+    // A sort of the keys on a thread of its own (startSort).
+    struct SortWork {
+        QThread *thread = nullptr;
+        std::atomic<bool> stop{false};
+        std::vector<qint64> keys;
+        std::exception_ptr error;
+        bool waitShown = false;
+    };
     // SQL text with the values of its placeholders, made together so they cannot disagree.
     struct BoundSql {
         QString text;
@@ -86,6 +99,15 @@ private:
     void stopRest();
     void scheduleRest() const;
     void readSliceFromTimer();
+    // Reads what is still to come: a slice, the rest in one go, or the sort here.
+    void readMore(qint64 budgetMs, bool announce);
+    KeySorter sorter() const;
+    bool startSort(); // false when it cannot run beside the window
+    void stopSort();
+    void sortEnded(const std::shared_ptr<SortWork> &work);
+    void takeSortedKeys(std::vector<qint64> sorted);
+    void sortHere();
+    QObject *context() const;
     void readRest();
     void readRestInOneGo();
     void parseListOrder();
@@ -108,6 +130,7 @@ private:
 
     static constexpr int pageRows = 200;
     static constexpr int cachedRows = 4000;
+    static constexpr int sortWaitWindowMs = 300;
 
     // The iids of the visible rows in order; the fields hold a cache of rows ("slots") found
     // by key.
@@ -125,15 +148,20 @@ private:
     mutable QSet<QString> m_summedFields;
     // open reads the keys of the first page only, so the first screen paints at once; the
     // rest are read by a zero timer, which runs after the paint the open posted, or by the
-    // first call that needs them.
-    bool m_keysPending = false;
+    // first call that needs them: along the list's order in slices, or in one go. A title
+    // click leaves the keys shown while a thread sorts them.
+    enum class Rest { None, Slices, OneGo, Sorting };
+    Rest m_rest = Rest::None;
+    bool m_orderOnly = false; // the next rebuild is a sort: the same rows in another order
+    std::shared_ptr<SortWork> m_sort;
+    mutable std::unique_ptr<QObject> m_context; // receives the sort's end
     mutable std::unique_ptr<QTimer> m_restTimer;
     // The statement's own order (its closing "order by" over its fields, the iid last): the
     // keys after the first page are read along it in slices of a few milliseconds, each its
     // own statement that goes on after the last key read. Empty when the statement has no
     // order that can be read so; its keys are then read in one go.
     std::vector<KeysetScan::Term> m_listOrder;
-    std::unique_ptr<KeysetScan> m_restScan; // the keys after those read; null: in one go
+    std::unique_ptr<KeysetScan> m_restScan; // the keys after those read, in slices
     RunningSums m_restSums;                 // summed fields, added up with the keys
     // Sums of fields asked for after the keys were read: a scan of their own, in slices.
     mutable bool m_sumsWanted = false;

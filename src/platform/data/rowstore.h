@@ -31,6 +31,7 @@ struct RowQuery {
     QList<QPair<QString, Qt::SortOrder>> sortFields;
     QString sqlFilter;
     QVariantMap sqlFilterValues;
+    bool sortInBackground = false; // DataSet::setSortInBackground
 
     QString sql() const { return lines.join(QLatin1Char('\n')); }
     // The table after "from", for a statement that was given no update table.

@@ -55,6 +55,7 @@ struct Slot {
 struct Output {
     Type type = Type::MasterData;
     double height = 0;
+    double designHeight = 0; // a band taller than this grew for its content
     QList<PreparedItem> items;
     QVector<double> contributions; // data rows: what the row adds to each aggregate
 };
@@ -386,6 +387,7 @@ struct ReportPreparer::Private {
             }
         }
         out.height = height;
+        out.designHeight = bandHeight;
         return out;
     }
 
@@ -517,7 +519,7 @@ struct ReportPreparer::Private {
         return room;
     }
 
-    void place(const Output &out)
+    void place(Output out)
     {
         if (page < 0 || pendingNewPage) {
             pendingNewPage = false;
@@ -525,6 +527,20 @@ struct ReportPreparer::Private {
         }
         if (cursor + out.height > bodyBottom + 1e-6 && pageHasBody)
             newPage();
+        // A band grown taller than a whole page, by a long remark say, goes on over the next
+        // pages instead of running off the paper. One designed so is left whole, as designed.
+        Output rest;
+        while (cursor + out.height > bodyBottom + 1e-6 && out.height > out.designHeight + 1e-6 &&
+               splitBand(&out, bodyBottom - cursor, &rest)) {
+            putBody(out);
+            newPage();
+            out = std::move(rest);
+        }
+        putBody(out);
+    }
+
+    void putBody(const Output &out)
+    {
         put(out, cursor);
         cursor += out.height;
         pageHasBody = true;
@@ -534,6 +550,106 @@ struct ReportPreparer::Private {
             inDetail = true;
         else if (out.type == Type::DetailFooter || out.type == Type::MasterData)
             inDetail = false;
+    }
+
+    // Where a text item's lines stand in a band: the top of the first line and the height of
+    // one, as the renderer places them.
+    static std::pair<double, double> lineGeometry(const PreparedItem &item)
+    {
+        const double lineHeight = ReportText::lineHeightMm(item.font);
+        const double textHeight = lineHeight * double(item.lines.size());
+        double top = item.rectMm.top();
+        if (item.alignment & Qt::AlignVCenter)
+            top += (item.rectMm.height() - textHeight) / 2;
+        else if (item.alignment & Qt::AlignBottom)
+            top += item.rectMm.height() - textHeight;
+        return {std::max(top, item.rectMm.top()), lineHeight};
+    }
+
+    // Cuts a band that does not fit the room left on a page: what fits stays in *out, the
+    // rest moves up into *rest. The cut runs as low as the room allows but through no line of
+    // text and no picture, so that every line stands whole, once; texts, frames and lines that
+    // reach across it go on below it, a cell's borders closed on both sides. False when nothing
+    // would stand above the cut.
+    static bool splitBand(Output *out, double room, Output *rest)
+    {
+        constexpr double eps = 1e-6;
+        double cut = room;
+        const auto across = [&cut, room](const PreparedItem &item) {
+            return item.rectMm.top() < cut - eps && item.rectMm.bottom() > room + eps;
+        };
+        for (bool lowered = true; lowered;) {
+            lowered = false;
+            for (const PreparedItem &item : std::as_const(out->items)) {
+                if (!across(item))
+                    continue;
+                double limit = cut;
+                if (item.kind == PreparedItem::Kind::Text) {
+                    const auto [first, lineHeight] = lineGeometry(item);
+                    for (int j = 0; j < item.lines.size(); ++j) {
+                        const double top = first + j * lineHeight;
+                        if (top < limit - eps && top + lineHeight > limit + eps) {
+                            limit = top;
+                            break;
+                        }
+                    }
+                } else if (item.kind == PreparedItem::Kind::Image) {
+                    limit = item.rectMm.top();
+                }
+                if (limit < cut - eps) {
+                    cut = limit;
+                    lowered = true;
+                }
+            }
+        }
+        if (cut <= eps)
+            return false;
+
+        const auto shows = [](const PreparedItem &part) {
+            return part.kind != PreparedItem::Kind::Text || !part.lines.isEmpty() ||
+                   part.borders != ReportItem::NoBorder ||
+                   (part.fillColor.isValid() && part.fillColor.alpha() > 0);
+        };
+        QList<PreparedItem> above;
+        QList<PreparedItem> below;
+        for (const PreparedItem &item : std::as_const(out->items)) {
+            if (item.rectMm.bottom() <= room + eps) {
+                above << item;
+                continue;
+            }
+            if (!across(item)) {
+                below << item;
+                below.back().rectMm.translate(0, -cut);
+                continue;
+            }
+            PreparedItem first = item;
+            PreparedItem second = item;
+            first.rectMm.setBottom(cut);
+            second.rectMm.setTop(cut);
+            second.rectMm.translate(0, -cut);
+            if (item.kind == PreparedItem::Kind::Text) {
+                const auto [top, lineHeight] = lineGeometry(item);
+                int kept = 0;
+                while (kept < item.lines.size() && top + (kept + 1) * lineHeight <= cut + eps)
+                    ++kept;
+                first.lines = item.lines.mid(0, kept);
+                second.lines = item.lines.mid(kept);
+                first.text = first.lines.join(QLatin1Char('\n'));
+                second.text = second.lines.join(QLatin1Char('\n'));
+            }
+            if (shows(first))
+                above << first;
+            if (shows(second))
+                below << second;
+        }
+        rest->type = out->type;
+        rest->items = below;
+        rest->height = out->height - cut;
+        rest->designHeight = 0;
+        rest->contributions.clear();
+        out->items = above;
+        out->height = room;
+        return true;
     }
 
     QList<int> detailRows(int record)

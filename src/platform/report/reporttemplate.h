@@ -28,7 +28,9 @@ struct ReportFont {
 // downwards wraps it at that size and grows, and a fixed item shrinks it further, so that a
 // value is never cut. Lines too many for the height shrink down to minSizePt; past that, only
 // whole lines that fit are shown, and a last line gives the count of lines left out:
-// overflowText with the count in place of "%1", or the engine's own.
+// overflowText with the count in place of "%1", or the engine's own. A first line too long to
+// fit whole is shown as far as it fits, ending in "……", so that the box never shows the count
+// alone.
 struct TextFit {
     bool shrink = false;
     double minSizePt = 0; // 0: the engine's legible minimum
@@ -138,7 +140,7 @@ struct ReportBand {
     QStringList masterFields;
     bool newPageAfter = false;    // master band: each record starts on a new page
     bool keepTogether = false;    // master band: a record with its details is not split
-    bool stretch = false;         // grows to hold stretched items
+    bool stretch = false;         // grows to hold stretched items, over pages if need be
     bool repeatOnNewPage = false; // headers: printed again at the top of every continued page
     QList<ReportItem> items;
 

@@ -94,6 +94,17 @@ double emMm(const ReportFont &font)
     return font.sizePt * 25.4 / 72.0;
 }
 
+// A line shortened until it holds the cut mark at its end and still fits the width.
+QString cutLine(QString line, const ReportFont &font, double widthMm)
+{
+    const QString mark = QStringLiteral("……");
+    if (widthMm > 0) {
+        while (!line.isEmpty() && ReportText::textWidthMm(line + mark, font) > widthMm + 1e-6)
+            line.chop(line.size() > 1 && line.back().isLowSurrogate() ? 2 : 1);
+    }
+    return line + mark;
+}
+
 } // namespace
 
 QString ReportText::normalizeBreaks(const QString &text)
@@ -287,6 +298,19 @@ ReportText::Fitted ReportText::fitLines(const QString &text, const ReportFont &f
     while (kept > 0 && before.at(kept) + note.size() > capacity) {
         --kept;
         note = noteFor(kept);
+    }
+    if (kept == 0) {
+        // Not even the first entry fits whole. A box that showed only the count would hide
+        // everything, so the first entry is shown as far as it fits, cut visibly.
+        const QStringList rest = noteFor(1);
+        const int room = capacity - int(rest.size());
+        if (room >= 1 && !laidOut.isEmpty()) {
+            QStringList part = laidOut.first().mid(0, room);
+            part.last() = cutLine(part.last(), sized, width);
+            result.lines << part << rest;
+            result.leftOut = leftOutFrom(1);
+            return result;
+        }
     }
     for (int i = 0; i < kept; ++i)
         result.lines << laidOut.at(i);

@@ -14,10 +14,10 @@
 #include "handlerguard.h"
 
 // One control of a window as its table names it: the enumerator the code knows it by, the
-// objectName that tests and screen readers find it by, its caption and the handler its click
-// runs. Each window keeps one such table, so an object name is written once and leads to the
-// code that serves it. The handler is a member of the window; a window whose commands are
-// served by its parts may take a function of the window instead.
+// objectName that tests find it by, its caption (what screen readers read) and the handler
+// its click runs. Each window keeps one such table, so an object name is written once and
+// leads to the code that serves it. The handler is a member of the window; a window whose
+// commands are served by its parts may take a function of the window instead.
 template <typename Window, typename Id, typename Handler = void (Window::*)()> struct ControlInfo {
     Id id;
     const char *objectName;

@@ -90,6 +90,53 @@ void startAt(QFileDialog &dialog, const QString &fileName)
     dialog.selectFile(info.fileName());
 }
 
+// A save dialog whose caller writes another file than the name typed: the question before
+// replacing a file is asked about the file that will be written. Qt's own question would name
+// the typed one, which may not be touched at all, and let the written one be replaced unasked.
+class WrittenFileDialog : public QFileDialog {
+public:
+    WrittenFileDialog(QWidget *parent, const QString &caption, const QString &filter,
+                      const Prompter::WrittenFile &writtenFile)
+        : QFileDialog(parent, caption, QString(), filter), m_writtenFile(writtenFile)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setOption(QFileDialog::DontConfirmOverwrite);
+    }
+
+    // The file written for what the dialog holds now.
+    QString writtenFile() const
+    {
+        const QString typed = selectedFiles().value(0);
+        return typed.isEmpty() ? typed : m_writtenFile(typed, selectedNameFilter());
+    }
+
+    void accept() override
+    {
+        // A folder typed is opened by the dialog itself, which then stays.
+        const QStringList typed = selectedFiles();
+        if (typed.size() == 1 && !QFileInfo(typed.first()).isDir()) {
+            const QFileInfo written(writtenFile());
+            if (written.exists() && !written.isDir() && !replaceAllowed(written))
+                return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool replaceAllowed(const QFileInfo &written)
+    {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("“%1”已经存在。\n要替换它吗？").arg(written.fileName()),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setObjectName(QLatin1String(Prompter::questionBoxName));
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    Prompter::WrittenFile m_writtenFile;
+};
+
 // Keeps a box's keys from its buttons: a barcode scanner types letters, digits and Enter, which
 // a box takes as mnemonics, its default button or the focused button. Escape passes (it answers
 // No). Accepting the shortcut check keeps the keys from every shortcut as well.
@@ -238,6 +285,23 @@ QString MessageBoxPrompter::saveFileName(const QString &caption, const QString &
     if (chosenFilter && !chosen.isEmpty())
         *chosenFilter = dialog.selectedNameFilter();
     return chosen;
+}
+
+QString MessageBoxPrompter::saveFileWritten(const QString &caption, const QString &fileName,
+                                            const QString &filter, QString *chosenFilter,
+                                            const WrittenFile &writtenFile)
+{
+    if (!haveWidgets())
+        return {};
+    WrittenFileDialog dialog(boxParent(), caption, filter, writtenFile);
+    startAt(dialog, fileName);
+    if (chosenFilter && !chosenFilter->isEmpty())
+        dialog.selectNameFilter(*chosenFilter);
+    if (runFileDialog(dialog).isEmpty())
+        return {};
+    if (chosenFilter)
+        *chosenFilter = dialog.selectedNameFilter();
+    return dialog.writtenFile();
 }
 
 QString MessageBoxPrompter::folderName(const QString &caption, const QString &folder)

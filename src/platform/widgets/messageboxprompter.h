@@ -27,6 +27,8 @@ public:
                          const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &fileName, const QString &filter,
                          QString *chosenFilter) override;
+    QString saveFileWritten(const QString &caption, const QString &fileName, const QString &filter,
+                            QString *chosenFilter, const WrittenFile &writtenFile) override;
     QString folderName(const QString &caption, const QString &folder) override;
 
 private:
