@@ -8,16 +8,25 @@
 //   against libxlsxwriter in constant_memory mode writing the same cells with the same formats;
 // - the condition filter, against the same tests on the cells in memory.
 //
-// With --paged it times instead the batch copy and the group statistics as the window runs
-// them on the order list read by page (1,000,000 rows by default): the time of each, beside a
-// bare copy (and grouping) of the same rows, and the event loop's longest stall meanwhile,
-// beside the longest stall while the bare copy runs on a thread of its own.
+// With --paged it times instead the long jobs as the window runs them on the order list read by
+// page (1,000,000 rows by default), each from the action until the event loop has turned after
+// its end, beside a bare floor in the same run: 数据复制 (batch copy) against a bare read and
+// insert; 综合分析功能 to its result against a bare copy and grouping, and the result's 关闭
+// (the copy dropped) against a bare drop, with the memory kept after it; the CSV export of the
+// list against a bare read and write of the same texts; and the import of a GBK Taobao export
+// of 100,000 rows, reading it in and then the whole import, against ICU and bare SQLite. Each
+// prints its times, the ratios to its floor, and the event loop's longest stall in each run.
+// KESTROW_BENCH_FOLDER=<folder> keeps (or reuses) the database there, so that a million orders
+// are made once.
 //
 // Usage: bench_gridtools [rows] [runs]   (default 100000 rows, 3 runs)
 //        bench_gridtools --paged [rows] [runs]   (default 1000000 rows, 3 runs)
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +34,7 @@
 #include <xlsxwriter.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,6 +48,7 @@
 #include "baresqlite.h"
 #include "batchcopy.h"
 #include "benchfigures.h"
+#include "benchimport.h"
 #include "benchorders.h"
 #include "clock.h"
 #include "conditionfilter.h"
@@ -48,8 +59,13 @@
 #include "gridcolumns.h"
 #include "gridexport.h"
 #include "groupgrid.h"
+#include "importfile.h"
 #include "intervals.h"
 #include "orderdatabase.h"
+#include "orderdatamodule.h"
+#include "orderimportwindow.h"
+#include "processfigures.h"
+#include "prompter.h"
 #include "sqlvalue.h"
 
 namespace {
@@ -166,7 +182,8 @@ void bareXlsx(const std::string &path, const GridColumns &columns, const std::ve
 }
 
 // The event loop's longest stall: a timer of no interval fires on every turn, and the longest
-// gap between two firings is the longest the window could not answer.
+// gap between two firings is the longest the window could not answer. Made before an action and
+// read once the loop has turned after its end, it sees the action's own call as well.
 class StallMeter {
 public:
     StallMeter()
@@ -179,7 +196,10 @@ public:
         m_clock.start();
         m_timer.start(0);
     }
-    double longestMs() const { return double(m_longest) / 1e6; }
+    double longestMs() const
+    {
+        return double(std::max(m_longest, m_clock.nsecsElapsed() - m_last)) / 1e6;
+    }
 
 private:
     QTimer m_timer;
@@ -188,8 +208,32 @@ private:
     qint64 m_longest = 0;
 };
 
-// The floor of a copy: every row of the list read bare and inserted bare into the scratch file,
-// one transaction, on a connection of its own as the job has.
+// Turns this thread's event loop until ended() holds, and then once more: what the end leaves
+// to the loop is seen too.
+void turnUntil(const std::function<bool()> &ended)
+{
+    while (!ended())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+// Runs work on a thread of its own while this thread's event loop turns, as a job does.
+void onThread(const std::function<void()> &work)
+{
+    std::atomic<bool> ended{false};
+    QThread *thread = QThread::create([&] {
+        work();
+        ended = true;
+    });
+    thread->start();
+    turnUntil([&ended] { return ended.load(); });
+    thread->wait();
+    delete thread;
+}
+
+// The floor of a copy: every row of the list read bare and inserted bare into a new table of the
+// scratch file, one transaction, on a connection of its own as the job has. The table of the
+// run before is dropped before the clock starts (bareDrop).
 void bareCopy(const QString &source, const QString &scratch)
 {
     sqlite3 *from = nullptr;
@@ -206,7 +250,6 @@ void bareCopy(const QString &source, const QString &scratch)
                 (c ? ", \"" : "\"") + std::string(sqlite3_column_name(read.handle(), c)) + "\"";
             placeholders += c ? ",?" : "?";
         }
-        BareSqlite::exec(to, "drop table if exists floor");
         BareSqlite::exec(to, "create table floor (" + definition + ")");
         BareSqlite::exec(to, "begin immediate");
         {
@@ -225,102 +268,359 @@ void bareCopy(const QString &source, const QString &scratch)
     sqlite3_close(to);
 }
 
-// Runs work on a thread of its own while this thread's event loop turns, as a job does.
-void onThread(const std::function<void()> &work)
+// The floor of a grouping: the courier's freight summed over the floor's copy.
+void bareGrouping(const QString &scratch)
 {
-    QEventLoop loop;
-    QThread *thread = QThread::create(work);
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec();
-    thread->wait();
-    delete thread;
+    sqlite3 *to = nullptr;
+    sqlite3_open_v2(scratch.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE, nullptr);
+    {
+        BareSqlite::Statement query(to, "select kdmc, sum(kdfy) from floor group by kdmc");
+        BareSqlite::Cells cells;
+        BareSqlite::readAll(query, cells);
+    }
+    sqlite3_close(to);
 }
 
-int pagedJobs(int rows, int runs)
+// The floor of the drop after the result window: the floor's copy dropped.
+void bareDrop(const QString &scratch)
+{
+    sqlite3 *to = nullptr;
+    sqlite3_open_v2(scratch.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE, nullptr);
+    BareSqlite::exec(to, "drop table if exists floor");
+    sqlite3_close(to);
+}
+
+// The floor of a CSV export: the list's columns read bare in its order and written as quoted
+// UTF-8 texts, a byte order mark first, a megabyte at a time.
+void bareCsv(const QString &source, const QStringList &fields, const std::string &path)
+{
+    sqlite3 *from = nullptr;
+    sqlite3_open_v2(source.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    std::string sql = "select ";
+    for (qsizetype c = 0; c < fields.size(); ++c)
+        sql += (c ? ", \"" : "\"") + fields.at(c).toStdString() + "\"";
+    sql += " from tb_ddb order by hbxh, iid";
+    std::FILE *out = std::fopen((path + ".part").c_str(), "wb");
+    std::string buffer = "\xEF\xBB\xBF";
+    {
+        BareSqlite::Statement read(from, sql);
+        const int columns = sqlite3_column_count(read.handle());
+        while (sqlite3_step(read.handle()) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                if (c)
+                    buffer += ',';
+                buffer += '"';
+                const auto *text =
+                    reinterpret_cast<const char *>(sqlite3_column_text(read.handle(), c));
+                for (const char *p = text ? text : ""; *p; ++p) {
+                    if (*p == '"')
+                        buffer += '"';
+                    buffer += *p;
+                }
+                buffer += '"';
+            }
+            buffer += "\r\n";
+            if (buffer.size() >= (size_t(1) << 20)) {
+                std::fwrite(buffer.data(), 1, buffer.size(), out);
+                buffer.clear();
+            }
+        }
+    }
+    std::fwrite(buffer.data(), 1, buffer.size(), out);
+    std::fclose(out);
+    std::rename((path + ".part").c_str(), path.c_str());
+    sqlite3_close(from);
+}
+
+// Answers as the seller would: yes to questions, the file of the run to the file dialogs.
+class BenchPrompter : public Prompter {
+public:
+    bool ask(const QString &, const QString &) override { return true; }
+    void notice(const QString &, const QString &text) override { notices.append(text); }
+    void failure(const QString &text) override
+    {
+        std::fprintf(stderr, "failure: %s\n", text.toUtf8().constData());
+        failures.append(text);
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override
+    {
+        return path;
+    }
+    QString saveFileName(const QString &, const QString &, const QString &,
+                         QString *chosenFilter) override
+    {
+        if (chosenFilter)
+            *chosenFilter = filter;
+        return path;
+    }
+    QString folderName(const QString &, const QString &) override { return {}; }
+
+    QString path;
+    QString filter;
+    QStringList notices;
+    QStringList failures;
+};
+
+// A path as the window runs it: its times, the event loop's longest stall in each run, and the
+// memory it keeps.
+struct WindowRuns {
+    BenchFigures::Runs times;
+    BenchFigures::Runs stalls;
+};
+
+void report(const char *what, const WindowRuns &path, const char *floorWhat,
+            const BenchFigures::Runs &floor, double goal)
 {
     using namespace BenchFigures;
-    QTemporaryDir dir;
-    qputenv("KESTROW_HOME", dir.path().toUtf8());
-    createOrderDatabase(orderDatabasePath(dir.path()));
-    Connection db = openOrderDatabase(dir.path());
-    fillOrders(db, rows, Clock::today());
-    Intervals::current().batchCopyPause = 0;
+    compare(what, path.times, floorWhat, floor, goal);
+    std::printf("  worst against the floor's median %.2f (goal: within %.1f)%s\n",
+                path.times.worst() / std::max(floor.median(), 1e-6), goal,
+                path.times.worst() / std::max(floor.median(), 1e-6) > goal ? "  -- above the goal"
+                                                                           : "");
+    std::printf("  longest stall of the window: first %.1f  median %.1f  worst %.1f ms (goal: at "
+                "most 100 ms)%s\n",
+                path.stalls.first(), path.stalls.median(), path.stalls.worst(),
+                path.stalls.worst() > 100 ? "  -- above the goal" : "");
+}
 
-    DataSet list(QStringLiteral("qalldd"));
-    list.setDatabase(db);
-    list.setPagedRows(true);
+double residentMb()
+{
+    return double(ProcessFigures::residentKilobytes()) / 1024.0;
+}
+
+// The long jobs on the order list read by page, each as the window runs it: a batch copy, the
+// group statistics (grouping and then the result window's close), the CSV export of the list and
+// the import of a GBK Taobao export of 100,000 rows; each beside its bare floor in the same run,
+// with the event loop's longest stall from the action until the loop has turned after its end.
+int windowJobs(int rows, int runs)
+{
+    using namespace BenchFigures;
+    QTemporaryDir temporary;
+    const QByteArray kept = qgetenv("KESTROW_BENCH_FOLDER");
+    const QString folder = kept.isEmpty() ? temporary.path() : QString::fromLocal8Bit(kept);
+    QDir().mkpath(folder);
+    qputenv("KESTROW_HOME", folder.toUtf8());
+    const QString databasePath = orderDatabasePath(folder);
+    if (!QFile::exists(databasePath)) {
+        const double started = now();
+        createOrderDatabase(databasePath);
+        fillOrders(openOrderDatabase(folder), rows, Clock::today());
+        std::printf("made %d orders in %s in %.0f s\n", rows, qPrintable(databasePath),
+                    (now() - started) / 1000);
+    }
+    Intervals::current().batchCopyPause = 0;
+    BenchPrompter prompter;
+    Prompter::install(&prompter);
+    OrderDataModule module;
+    module.open(folder);
+    const Connection db = module.database();
+
+    DataSet &list = *module.orderList();
+    list.close();
     list.setSql(QStringLiteral("select * from tb_ddb order by hbxh, iid"));
     list.open();
     DataSetModel model(&list);
     DataGrid grid;
     grid.setModel(&model);
-    // The first page is read now, the rest in slices; the jobs take every row.
-    std::printf("order list read by page: %d rows (%d in its first page), %d columns, %d runs\n",
-                rows, list.rowCount(), list.fieldCount(), runs);
+    turnUntil([&list] { return !list.rowsPending(); });
+    std::printf("order list read by page: %d rows, %d columns, %d runs\n", list.rowCount(),
+                list.fieldCount(), runs);
 
     const QString scratchPath = GroupStatistics::scratchPath();
     Connection scratch = GroupStatistics::openScratch();
-    double copyStall = 0;
-    const Runs copied = measure(runs, [&] {
-        const StallMeter stall;
-        RunBatchCopy(list, scratch, QStringLiteral("grp"));
-        copyStall = std::max(copyStall, stall.longestMs());
-    });
-    double bareStall = 0;
-    const Runs bare = measure(runs, [&] {
-        const StallMeter stall;
-        onThread([&] { bareCopy(db.path(), scratchPath); });
-        bareStall = std::max(bareStall, stall.longestMs());
-    });
-    compare("batch copy of the paged list, as the window runs it", copied,
-            "bare read and insert on a thread", bare);
+    // KESTROW_BENCH_ONLY=copy,group,csv,import runs those alone.
+    const QStringList only =
+        qEnvironmentVariable("KESTROW_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto wanted = [&only](const char *name) {
+        return only.isEmpty() || only.contains(QLatin1String(name));
+    };
 
-    // Group statistics: the courier and its freight, as the window runs it.
-    GroupStatisticsDialog dialog(grid);
-    int ticked = 0;
-    for (QListWidget *choices : {dialog.groupChoices(), dialog.sumChoices()}) {
-        for (int i = 0; i < choices->count(); ++i) {
-            const QString text = choices->item(i)->text();
-            if (text == QLatin1String("kdmc") || text == QLatin1String("kdfy")) {
-                choices->item(i)->setCheckState(Qt::Checked);
-                ++ticked;
+    if (wanted("copy")) {
+        // 数据复制.
+        WindowRuns copied;
+        for (int run = 0; run < runs; ++run) {
+            bool ended = false;
+            const StallMeter stall;
+            const double start = now();
+            RunBatchCopy(list, scratch, QStringLiteral("grp"), false, nullptr,
+                         [&ended](BatchCopy::Outcome) { ended = true; });
+            turnUntil([&ended] { return ended; });
+            copied.times.add(now() - start);
+            copied.stalls.add(stall.longestMs());
+        }
+        BatchCopy::dropTable(scratch, QStringLiteral("grp"));
+        const Runs bareCopied =
+            measure(runs, [&] { onThread([&] { bareCopy(db.path(), scratchPath); }); });
+        std::printf("\n");
+        report("数据复制, as the window runs it", copied, "bare read and insert on a thread",
+               bareCopied, 2);
+    }
+
+    if (wanted("group")) {
+        // 综合分析功能: the courier and its freight. The grouping runs until the result is shown;
+        // 关闭 from the result window's close until the dialog has closed.
+        GroupStatisticsDialog dialog(grid);
+        int ticked = 0;
+        for (QListWidget *choices : {dialog.groupChoices(), dialog.sumChoices()}) {
+            for (int i = 0; i < choices->count(); ++i) {
+                const QString text = choices->item(i)->text();
+                if (text == QLatin1String("kdmc") || text == QLatin1String("kdfy")) {
+                    choices->item(i)->setCheckState(Qt::Checked);
+                    ++ticked;
+                }
             }
         }
+        if (ticked != 2) {
+            std::fprintf(stderr, "the columns kdmc and kdfy are not offered\n");
+            return 1;
+        }
+        WindowRuns grouped;
+        WindowRuns closed;
+        int groups = 0;
+        double memoryBefore = 0;
+        double memoryAfter = 0;
+        for (int run = 0; run < runs; ++run) {
+            turnUntil([] { return true; });
+            memoryBefore = residentMb();
+            std::unique_ptr<StallMeter> groupStall = std::make_unique<StallMeter>();
+            std::unique_ptr<StallMeter> closeStall;
+            double shownAt = 0;
+            const double start = now();
+            dialog.showResult = [&](GroupResultWindow &window) {
+                groups = window.grid()->dataSet()->rowCount();
+                shownAt = now();
+                grouped.times.add(shownAt - start);
+                // The window's close comes after this, once the statistics' job has ended.
+                grouped.stalls.add(groupStall->longestMs());
+                closeStall = std::make_unique<StallMeter>();
+            };
+            dialog.run();
+            turnUntil([&dialog] { return !dialog.running(); });
+            closed.times.add(now() - shownAt);
+            closed.stalls.add(closeStall ? closeStall->longestMs() : 0);
+            memoryAfter = residentMb();
+        }
+        const Runs bareGrouped = measure(
+            runs,
+            [&] {
+                onThread([&] {
+                    bareCopy(db.path(), scratchPath);
+                    bareGrouping(scratchPath);
+                });
+            },
+            [&] { bareDrop(scratchPath); });
+        const Runs bareDropped = measure(
+            runs, [&] { onThread([&] { bareDrop(scratchPath); }); },
+            [&] {
+                bareDrop(scratchPath);
+                bareCopy(db.path(), scratchPath);
+            });
+        bareDrop(scratchPath);
+        std::printf("\ngroup statistics: %d groups\n", groups);
+        report("综合分析功能 to its result, as the window runs it", grouped,
+               "bare copy and grouping on a thread", bareGrouped, 2);
+        report("关闭 of the result: the copy dropped, as the window runs it", closed,
+               "bare drop of the copy on a thread", bareDropped, 0);
+        std::printf("  memory: %.1f MB before the last run, %.1f MB after its close: %+.1f MB kept "
+                    "(goal: at most +50 MB)%s\n",
+                    memoryBefore, memoryAfter, memoryAfter - memoryBefore,
+                    memoryAfter - memoryBefore > 50 ? "  -- above the goal" : "");
     }
-    if (ticked != 2) {
-        std::fprintf(stderr, "the columns kdmc and kdfy are not offered\n");
-        return 1;
+
+    if (wanted("csv")) {
+        // CSV export of every row of the list's visible columns.
+        const GridColumns columns = GridColumns::of(grid);
+        const QString exported = QDir(folder).filePath(QStringLiteral("export.csv"));
+        prompter.path = exported;
+        prompter.filter = GridExport::filters().at(int(GridExport::Format::Csv));
+        WindowRuns exports;
+        for (int run = 0; run < runs; ++run) {
+            const StallMeter stall;
+            const double start = now();
+            ExportGrid(&grid, false);
+            turnUntil([] { return !GridExport::exportRunning(); });
+            exports.times.add(now() - start);
+            exports.stalls.add(stall.longestMs());
+        }
+        const std::string floorCsv =
+            QDir(folder).filePath(QStringLiteral("floor.csv")).toStdString();
+        const Runs bareExported =
+            measure(runs, [&] { onThread([&] { bareCsv(db.path(), columns.fields, floorCsv); }); });
+        std::printf("\nCSV export: %d columns; %lld and %lld bytes\n", columns.count(),
+                    QFile(exported).size(), QFile(QString::fromStdString(floorCsv)).size());
+        report("CSV export of the list, as the window runs it", exports,
+               "bare read and quoted texts written on a thread", bareExported, 1.2);
+        QFile::remove(exported);
+        QFile::remove(QString::fromStdString(floorCsv));
     }
-    int groups = 0;
-    dialog.showResult = [&groups](GroupResultWindow &window) {
-        groups = window.grid()->dataSet()->rowCount();
-    };
-    double groupStall = 0;
-    const Runs grouped = measure(runs, [&] {
-        const StallMeter stall;
-        dialog.run();
-        groupStall = std::max(groupStall, stall.longestMs());
-    });
-    const Runs bareGrouped = measure(runs, [&] {
-        onThread([&] {
-            bareCopy(db.path(), scratchPath);
-            sqlite3 *to = nullptr;
-            sqlite3_open_v2(scratchPath.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE, nullptr);
-            {
-                BareSqlite::Statement query(to, "select kdmc, sum(kdfy) from floor group by kdmc");
-                BareSqlite::Cells cells;
-                BareSqlite::readAll(query, cells);
+
+    if (wanted("import")) {
+        // Import of a GBK Taobao export of 100,000 rows: read into the staging table, then copied.
+        const int fileRows = 100000;
+        const QString importFile = QDir(folder).filePath(QStringLiteral("orders.csv"));
+        {
+            QFile file(importFile);
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(BenchImport::taobaoFile(fileRows)) < 0)
+                return 1;
+        }
+        prompter.path = importFile;
+        const auto removeImported = [&db] {
+            BareSqlite::exec(db.handle(), "delete from tb_ddb where ddh like '9000%'");
+            BareSqlite::exec(db.handle(), "delete from tb_ddexcelb");
+        };
+        const QString shop = QStringLiteral("店");
+        WindowRuns read;
+        WindowRuns imported;
+        {
+            OrderImportWindow window(Marketplace::Taobao, module, shop);
+            window.prepareOnFirstShow();
+            window.shopBox()->setCurrentText(shop);
+            for (int run = 0; run < runs; ++run) {
+                removeImported();
+                turnUntil([] { return true; });
+                const double start = now();
+                {
+                    const StallMeter stall;
+                    window.readFile(importFile);
+                    turnUntil([&window] { return !window.jobRunning(); });
+                    read.times.add(now() - start);
+                    read.stalls.add(stall.longestMs());
+                }
+                const StallMeter stall;
+                window.startImport();
+                turnUntil([&window] { return !window.jobRunning(); });
+                imported.times.add(now() - start);
+                imported.stalls.add(std::max(stall.longestMs(), read.stalls.ms.back()));
             }
-            sqlite3_close(to);
-        });
-    });
-    std::printf("group statistics: %d groups\n", groups);
-    compare("group statistics of the paged list, as the window runs it", grouped,
-            "bare copy and grouping on a thread", bareGrouped);
-    std::printf("event loop's longest stall: batch copy %.1f ms, group statistics %.1f ms; "
-                "floor (bare copy on a thread) %.1f ms\n",
-                copyStall, groupStall, bareStall);
+        }
+        const auto counter = [&db] {
+            BareSqlite::Statement query(db.handle(), "select qsxh from tb_qsxhb");
+            return query.step() ? sqlite3_column_int64(query.handle(), 0) : qint64(0);
+        };
+        const Runs bareStaged = measure(
+            runs, [&] { BenchImport::bareStage(db.handle(), importFile); }, removeImported);
+        Runs bareImported;
+        for (int run = 0; run < runs; ++run) {
+            removeImported();
+            const double start = now();
+            BenchImport::bareStage(db.handle(), importFile);
+            BenchImport::bareCopy(db.handle(), counter());
+            bareImported.add(now() - start);
+        }
+        removeImported();
+        std::printf("\nimport of a GBK Taobao export: %d rows (%s)\n", fileRows,
+                    prompter.notices.contains(QStringLiteral("数据导入成功！")) ? "imported"
+                                                                                : "NOT IMPORTED");
+        report("reading the file in, as the window runs it", read, "bare decode, parse and insert",
+               bareStaged, 0);
+        report("the whole import, as the window runs it", imported,
+               "bare decode, parse, insert and copy", bareImported, 1.2);
+    }
+
+    if (!prompter.failures.isEmpty())
+        std::printf("FAILURES: %s\n", qPrintable(prompter.failures.join(QLatin1Char('\n'))));
+    Prompter::install(nullptr);
     return 0;
 }
 
@@ -332,7 +632,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--paged") {
         const int pagedRows = argc > 2 ? QByteArray(argv[2]).toInt() : 1000000;
-        return pagedJobs(pagedRows, argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 3);
+        return windowJobs(pagedRows, argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 3);
     }
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 3;
@@ -407,8 +707,12 @@ int main(int argc, char **argv)
     // As the window runs it: the rows taken on this thread, written on another while the event
     // loop turns and the gauge follows (the batch pause left out).
     Intervals::current().batchCopyPause = 0;
-    const Runs copiedAside =
-        measure(runs, [&] { RunBatchCopy(set, scratch, QStringLiteral("grp")); });
+    const Runs copiedAside = measure(runs, [&] {
+        bool ended = false;
+        RunBatchCopy(set, scratch, QStringLiteral("grp"), false, nullptr,
+                     [&ended](BatchCopy::Outcome) { ended = true; });
+        turnUntil([&ended] { return ended; });
+    });
     compare("batch copy off the window's thread", copiedAside,
             "bare insert of the same values, one transaction", bareCopy);
 

@@ -23,6 +23,7 @@
 #include "benchfigures.h"
 #include "clock.h"
 #include "dataset.h"
+#include "groupnumberingjob.h"
 #include "orderdatabase.h"
 #include "orderdatamodule.h"
 #include "programsettings.h"
@@ -142,7 +143,14 @@ int main(int argc, char *argv[])
     qzzfh.open();
     run = 0;
     const Runs increments = measure(
-        runs, [&] { window.button(ShippingControl::IncrementNumbers)->click(); },
+        runs,
+        [&] {
+            // The numbers are written off the window's thread; the list is read again at the end.
+            window.button(ShippingControl::IncrementNumbers)->click();
+            while (GroupNumberingJob::running())
+                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                            5);
+        },
         [&] {
             ++run;
             qzzfh.first();

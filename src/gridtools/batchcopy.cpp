@@ -1,23 +1,34 @@
 #include "batchcopy.h"
 
-#include <QEventLoop>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPointer>
 #include <QProgressBar>
-#include <QScopeGuard>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QPushButton>
+#include <QTime>
 
 #include "databaseerror.h"
 #include "dataset.h"
 #include "explainederror.h"
+#include "handlerguard.h"
 #include "intervals.h"
 #include "jobservice.h"
 #include "offthread.h"
-#include "pagedrowreader.h"
+#include "pagedcells.h"
 #include "prompter.h"
 #include "query.h"
 #include "rowwriteback.h"
 #include "sqlstatement.h"
+#include "storeddate.h"
 #include "transaction.h"
 
 namespace BatchCopy {
@@ -50,30 +61,35 @@ QVariant storedValue(FieldKind kind, const QVariant &value)
 }
 
 void insertRows(Rows &source, const Connection &destination, const QString &table,
-                const QStringList &columns, const Progress &progress)
+                const QStringList &columns, const Progress &progress, const StopToken &stop)
 {
     QStringList names;
     QStringList params;
     for (int f = 0; f < source.fieldCount(); ++f) {
         names.append(quoted(columns.at(f)));
-        params.append(QStringLiteral(":p%1").arg(f));
+        params.append(QStringLiteral("?"));
     }
     const QString sql =
         QStringLiteral("insert into %1 (%2) values (%3)")
             .arg(quoted(table), names.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
     Transaction transaction(destination);
-    // One prepared statement for all rows: the copy stays close to a bare insert.
+    // One prepared statement for all rows, its values bound by position straight from the
+    // rows: the copy stays close to a bare insert.
     SqlStatement insert(destination, sql, SqlStatement::Use::Reused);
+    sqlite3_stmt *handle = insert.handle();
     const int total = source.rowCount();
     for (int done = 0; source.next();) {
-        insert.reset();
-        for (int f = 0; f < source.fieldCount(); ++f)
-            insert.bind(params.at(f), storedValue(source.fieldKind(f), source.value(f)));
-        while (insert.step()) {
-        }
+        // A stop leaves the transaction to roll back: nothing of the copy lands.
+        stop.throwIfStopped();
+        source.bindRow(handle);
+        const int rc = sqlite3_step(handle);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            insert.fail();
+        sqlite3_reset(handle);
         if (progress)
             progress(++done, total);
     }
+    stop.throwIfStopped(); // asked after the last row: still nothing lands
     transaction.commit();
 }
 
@@ -95,6 +111,12 @@ QString columnType(FieldKind kind)
     default:
         return QStringLiteral("varchar(100)");
     }
+}
+
+void giveMemoryBack()
+{
+    sqlite3_release_memory(std::numeric_limits<int>::max());
+    malloc_trim(0);
 }
 
 void dropTable(const Connection &db, const QString &table)
@@ -128,9 +150,11 @@ public:
         }
     }
     bool next() override { return ++m_row < m_rows; }
-    QVariant value(int field) const override
+    void bindRow(sqlite3_stmt *insert) const override
     {
-        return m_values.at(qsizetype(m_row) * m_names.size() + field);
+        const qsizetype first = qsizetype(m_row) * m_names.size();
+        for (int f = 0; f < m_names.size(); ++f)
+            bindValue(insert, f + 1, storedValue(m_kinds.at(f), m_values.at(first + f)));
     }
 
 private:
@@ -138,28 +162,193 @@ private:
     int m_row = -1;
 };
 
-// The rows of a paged data set, read again page by page on a connection of their own.
+// Whether a text is a date in the stored form "yyyy-MM-dd HH:mm:ss" itself: such a text is
+// copied as it is, and only another form is read as a date and written anew.
+bool isStoredDateText(const char *p, int n)
+{
+    if (n != 19 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':')
+        return false;
+    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+        if (p[at] < '0' || p[at] > '9')
+            return false;
+    }
+    const auto number = [p](int at, int count) {
+        int value = 0;
+        for (int i = at; i < at + count; ++i)
+            value = value * 10 + (p[i] - '0');
+        return value;
+    };
+    return QDate::isValid(number(0, 4), number(5, 2), number(8, 2)) &&
+           QTime::isValid(number(11, 2), number(14, 2), number(17, 2));
+}
+
+// The rows of a paged data set, read again page by page on a connection of their own and bound
+// to the insert cell by cell from SQLite's own values: each value is put into its stored form
+// as it is read (a stored date text stays that text, an amount already rounded stays that
+// number), without passing through the data set's field values.
 class PagedRows : public Rows {
 public:
-    PagedRows(const DataSet &source, PagedRowsSnapshot snapshot) : m_reader(std::move(snapshot))
+    PagedRows(const DataSet &source, PagedRowsSnapshot snapshot) : m_cells(std::move(snapshot))
     {
         m_open = true;
         m_names = source.fieldNames();
         for (int f = 0; f < source.fieldCount(); ++f)
             m_kinds.append(source.fieldKind(f));
-        m_rows = int(m_reader.snapshot().keys.size());
+        m_rows = m_cells.rowCount();
+        if (int(m_cells.snapshot().columns.size()) < fieldCount())
+            throw DatabaseError(QStringLiteral("The rows to read have too few fields."),
+                                m_cells.snapshot().pageSql);
+        m_take = [this](sqlite3_stmt *row) {
+            if (m_pageRows++ == 0) {
+                m_page.clear();
+                m_texts.clear();
+            }
+            for (int f = 0; f < fieldCount(); ++f)
+                addCell(m_kinds.at(f), sqlite3_column_value(row, f));
+        };
     }
-    bool next() override { return m_reader.next(); }
-    QVariant value(int field) const override { return m_reader.value(field); }
+
+    bool next() override
+    {
+        m_pageRows = 0;
+        return m_cells.next(m_take, &m_row);
+    }
+
+    void bindRow(sqlite3_stmt *insert) const override
+    {
+        const size_t first = size_t(m_row) * size_t(fieldCount());
+        for (int f = 0; f < fieldCount(); ++f) {
+            const Cell &cell = m_page[first + size_t(f)];
+            switch (cell.type) {
+            case SQLITE_INTEGER:
+                sqlite3_bind_int64(insert, f + 1, cell.integer);
+                break;
+            case SQLITE_FLOAT:
+                sqlite3_bind_double(insert, f + 1, cell.real);
+                break;
+            case SQLITE_TEXT:
+                // The page's texts stay until the next page; the row is stepped before then.
+                sqlite3_bind_text(insert, f + 1, m_texts.data() + cell.offset, cell.bytes,
+                                  SQLITE_STATIC);
+                break;
+            default:
+                sqlite3_bind_null(insert, f + 1);
+            }
+        }
+    }
 
 private:
-    PagedRowReader m_reader;
+    // One cell in its stored form: null, a whole number, a real or a text of the page.
+    struct Cell {
+        int type = SQLITE_NULL;
+        int bytes = 0;
+        size_t offset = 0;
+        qint64 integer = 0;
+        double real = 0;
+    };
+
+    void addText(Cell &cell, const char *text, int bytes)
+    {
+        cell.type = SQLITE_TEXT;
+        cell.offset = m_texts.size();
+        cell.bytes = bytes;
+        m_texts.append(text, size_t(bytes));
+    }
+
+    void addText(Cell &cell, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        addText(cell, utf8.constData(), int(utf8.size()));
+    }
+
+    // The cell as the data set's field and its stored form would make it.
+    void addCell(FieldKind kind, sqlite3_value *value)
+    {
+        Cell &cell = m_page.emplace_back();
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_NULL) {
+            // Text is never stored as NULL, nor a counter's copy, which is a text.
+            if (kind == FieldKind::Text || kind == FieldKind::Counter)
+                addText(cell, "", 0);
+            return;
+        }
+        switch (kind) {
+        case FieldKind::Text:
+            if (type == SQLITE_INTEGER) {
+                cell.type = SQLITE_INTEGER;
+                cell.integer = sqlite3_value_int64(value);
+            } else if (type == SQLITE_FLOAT) {
+                cell.type = SQLITE_FLOAT;
+                cell.real = sqlite3_value_double(value);
+            } else {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                addText(cell, text, sqlite3_value_bytes(value));
+            }
+            break;
+        case FieldKind::Bool:
+            cell.type = SQLITE_INTEGER;
+            cell.integer = wholeNumber(type, value) != 0 ? 1 : 0;
+            break;
+        case FieldKind::Integer:
+        case FieldKind::Counter:
+            cell.type = SQLITE_INTEGER;
+            cell.integer = std::llround(double(wholeNumber(type, value)));
+            break;
+        case FieldKind::Double:
+            cell.type = SQLITE_FLOAT;
+            cell.real = sqlite3_value_double(value);
+            break;
+        case FieldKind::Currency: {
+            cell.type = SQLITE_FLOAT;
+            const double amount = sqlite3_value_double(value);
+            // Amounts are stored rounded to 4 decimals: one that is needs no rounding again.
+            const bool rounded = std::isfinite(amount) && std::fabs(amount) < 1e11 &&
+                                 std::round(amount * 10000.0) / 10000.0 == amount;
+            cell.real = rounded ? amount : SqlValue::currency(amount).toDouble();
+            break;
+        }
+        case FieldKind::Date: {
+            if (type != SQLITE_TEXT)
+                return; // no date: null
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            const int bytes = sqlite3_value_bytes(value);
+            if (isStoredDateText(text, bytes)) {
+                addText(cell, text, bytes);
+                return;
+            }
+            // Another form of a date is written anew, on the wall clock: no time zone asked.
+            qint64 packed = 0;
+            if (!StoredDate::parse(text, bytes, &packed))
+                return;
+            constexpr qint64 secondsPerDay = 86400;
+            const QDateTime moment(
+                QDate::fromJulianDay(packed / secondsPerDay),
+                QTime::fromMSecsSinceStartOfDay(int(packed % secondsPerDay) * 1000), Qt::UTC);
+            addText(cell, SqlValue::dateTime(moment).toString());
+            break;
+        }
+        }
+    }
+
+    // A whole number as the data set reads one: a real rounded, a text's leading digits.
+    static qint64 wholeNumber(int type, sqlite3_value *value)
+    {
+        return type == SQLITE_FLOAT ? std::llround(sqlite3_value_double(value))
+                                    : sqlite3_value_int64(value);
+    }
+
+    PagedCells m_cells;
+    PagedCells::Take m_take;
+    std::vector<Cell> m_page; // the rows of the current page, row by row
+    std::string m_texts;      // their texts
+    int m_pageRows = 0;       // rows taken of a page being read
+    int m_row = -1;           // the current row of the page
 };
 
 class NoRows : public Rows {
 public:
     bool next() override { return false; }
-    QVariant value(int) const override { return {}; }
+    void bindRow(sqlite3_stmt *) const override {}
 };
 
 } // namespace
@@ -185,7 +374,7 @@ void copy(DataSet &source, const Connection &destination, const QString &table,
 }
 
 void copy(Rows &source, const Connection &destination, const QString &table,
-          const Progress &progress)
+          const Progress &progress, const StopToken &stop)
 {
     // The old table goes only together with the new one's rows arriving.
     Transaction transaction(destination);
@@ -198,7 +387,7 @@ void copy(Rows &source, const Connection &destination, const QString &table,
     create.setSql(QStringLiteral("create table ") + quoted(table) + QLatin1Char('(') +
                   definitions.join(QLatin1Char(',')) + QLatin1Char(')'));
     create.exec();
-    insertRows(source, destination, table, source.fieldNames(), progress);
+    insertRows(source, destination, table, source.fieldNames(), progress, stop);
     transaction.commit();
 }
 
@@ -209,7 +398,7 @@ bool append(DataSet &source, const Connection &destination, const QString &table
 }
 
 bool append(Rows &source, const Connection &destination, const QString &table,
-            const Progress &progress)
+            const Progress &progress, const StopToken &stop)
 {
     const QString existing = existingTable(destination, table);
     if (existing.isEmpty() || !source.sourceOpen())
@@ -230,86 +419,121 @@ bool append(Rows &source, const Connection &destination, const QString &table,
         if (columnType(kindOfDeclaredType(types.at(f))) != columnType(source.fieldKind(f)))
             return false;
     }
-    insertRows(source, destination, existing, names, progress);
+    insertRows(source, destination, existing, names, progress, stop);
     return true;
 }
 
 } // namespace BatchCopy
 
+CopyProgressWindow::CopyProgressWindow()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_gauge(new QProgressBar(this)), m_stop(new QPushButton(QStringLiteral("停止"), this))
+{
+    setObjectName(QStringLiteral("Frmgauge"));
+    setWindowTitle(QStringLiteral("请稍候"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    m_gauge->setObjectName(QStringLiteral("Gauge"));
+    m_gauge->setFixedSize(300, 20);
+    m_gauge->setStyleSheet(
+        QStringLiteral("QProgressBar::chunk { background: blue; } QProgressBar { "
+                       "border: 1px solid black; text-align: center; }"));
+    m_stop->setObjectName(QStringLiteral("btnStop"));
+    m_stop->setFocusPolicy(Qt::NoFocus);
+    m_stop->setFixedHeight(20);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(2);
+    layout->addWidget(m_gauge);
+    layout->addWidget(m_stop);
+    setFixedSize(sizeHint());
+    m_stop->hide();
+}
+
+void CopyProgressWindow::follow(Job *job)
+{
+    m_stop->setVisible(job->canStop());
+    const QPointer<Job> stopped(job);
+    connect(m_stop, &QPushButton::clicked, this, [this, stopped] {
+        m_stop->setEnabled(false);
+        if (stopped)
+            stopped->stop();
+    });
+    connect(job, &Job::progress, this, &CopyProgressWindow::move);
+}
+
+void CopyProgressWindow::move(int done, int total)
+{
+    const int percent = OffThread::percent(done, total);
+    if (isHidden())
+        show();
+    if (percent != m_gauge->value()) {
+        m_gauge->setValue(percent);
+        repaint();
+    }
+}
+
 namespace {
 
-class CopyProgressWindow : public QWidget {
-public:
-    CopyProgressWindow()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-          m_gauge(new QProgressBar(this))
-    {
-        setObjectName(QStringLiteral("Frmgauge"));
-        setWindowTitle(QStringLiteral("请稍候"));
-        setFixedSize(302, 22);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        m_gauge->setObjectName(QStringLiteral("Gauge"));
-        m_gauge->setStyleSheet(
-            QStringLiteral("QProgressBar::chunk { background: blue; } QProgressBar { "
-                           "border: 1px solid black; text-align: center; }"));
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(1, 1, 1, 1);
-        layout->addWidget(m_gauge);
-    }
-    void move(int done, int total)
-    {
-        const int percent = OffThread::percent(done, total);
-        if (isHidden())
-            show();
-        if (percent != m_gauge->value()) {
-            m_gauge->setValue(percent);
-            repaint();
-        }
-    }
-
-private:
-    QProgressBar *m_gauge;
-};
-
-void pause(int ms)
-{
-    if (ms <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
+const JobType batchCopyJob{QStringLiteral("batchcopy"), QStringLiteral("数据复制")};
 
 } // namespace
 
-void RunBatchCopy(DataSet &source, const Connection &destination, const QString &table,
-                  bool appendMode, QObject *owner)
+Job *RunBatchCopy(DataSet &source, const Connection &destination, const QString &table,
+                  bool appendMode, QObject *owner, std::function<void(BatchCopy::Outcome)> done)
 {
-    static const JobType batchCopyJob{QStringLiteral("batchcopy"), QStringLiteral("数据复制")};
-    JobService::instance().run(batchCopyJob, owner, [&](Job &job) {
-        CopyProgressWindow gauge;
-        QObject::connect(&job, &Job::progress, &gauge,
-                         [&gauge](int done, int total) { gauge.move(done, total); });
-        explainFailure(
-            QStringLiteral("数据没有复制到表“%1”，那里的数据一切照旧。").arg(table), [&] {
-                // Only the keys are taken here on a paged set: its rows are read on the
-                // copy's thread, on a connection of its own.
-                std::unique_ptr<BatchCopy::Rows> rows =
-                    BatchCopy::Rows::of(source, appendMode ? qMax(0, source.currentRow()) : 0);
-                bool fitted = true;
-                job.offThread([&](const OffThread::Progress &progress) {
-                    // The reader's connection is closed on the thread that read through it.
-                    const auto release = qScopeGuard([&rows] { rows.reset(); });
-                    if (appendMode)
-                        fitted = BatchCopy::append(*rows, destination, table, progress);
-                    else
-                        BatchCopy::copy(*rows, destination, table, progress);
-                });
-                if (!fitted)
-                    Prompter::instance().notice(QStringLiteral("提示"),
-                                                QStringLiteral("传输数据失败！"));
-            });
-        gauge.hide();
-        pause(Intervals::current().batchCopyPause);
+    JobService &jobs = JobService::instance();
+    if (jobs.refuse(batchCopyJob))
+        return nullptr;
+    const QString unchanged =
+        QStringLiteral("数据没有复制到表“%1”，那里的数据一切照旧。").arg(table);
+    // Only the keys are taken here on a paged set: its rows are read on the copy's thread, on a
+    // connection of its own, which is closed on the thread that read through it.
+    std::shared_ptr<BatchCopy::Rows> rows = explainFailure(unchanged, [&] {
+        return std::shared_ptr<BatchCopy::Rows>(
+            BatchCopy::Rows::of(source, appendMode ? qMax(0, source.currentRow()) : 0));
     });
+    auto fitted = std::make_shared<bool>(true); // written by the worker, read after it ended
+    const QPointer<CopyProgressWindow> gauge = new CopyProgressWindow;
+    Job *job = jobs.start(
+        batchCopyJob, owner,
+        [rows, destination, table, appendMode, fitted, gauge](const OffThread::Progress &progress,
+                                                              const StopToken &stop) mutable {
+            {
+                const std::shared_ptr<BatchCopy::Rows> read = std::move(rows);
+                if (appendMode)
+                    *fitted = BatchCopy::append(*read, destination, table, progress, stop);
+                else
+                    BatchCopy::copy(*read, destination, table, progress, stop);
+            }
+            BatchCopy::giveMemoryBack();
+            // The gauge goes while the pause that follows a copy runs out. It lives until the
+            // job's end, after this.
+            QMetaObject::invokeMethod(
+                gauge.data(), [window = gauge.data()] { window->hide(); }, Qt::QueuedConnection);
+            stop.waitFor(Intervals::current().batchCopyPause);
+        },
+        [gauge, fitted, unchanged, table, done = std::move(done)](std::exception_ptr error) {
+            delete gauge.data();
+            BatchCopy::Outcome outcome = BatchCopy::Outcome::Copied;
+            if (JobStopped::is(error)) {
+                outcome = BatchCopy::Outcome::Stopped;
+                Prompter::instance().notice(
+                    QStringLiteral("提示"),
+                    QStringLiteral("数据复制已停止，表“%1”里的数据一切照旧。").arg(table));
+            } else if (error) {
+                outcome = BatchCopy::Outcome::Failed;
+                guarded([&] { explainFailure(unchanged, [&] { std::rethrow_exception(error); }); });
+            } else if (!*fitted) {
+                outcome = BatchCopy::Outcome::Misfit;
+                Prompter::instance().notice(QStringLiteral("提示"),
+                                            QStringLiteral("传输数据失败！"));
+            }
+            if (done)
+                done(outcome);
+        });
+    if (job)
+        gauge->follow(job);
+    else
+        delete gauge.data();
+    return job;
 }

@@ -5,12 +5,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include "connection.h"
 #include "sqlvalue.h"
+#include "stoptoken.h"
 
 class DataSet;
+class Job;
 class QObject;
+class QProgressBar;
+class QPushButton;
+struct sqlite3_stmt;
 
 // Copies the rows of an open data set into a table of another database. Identifiers are
 // quoted; values are bound. Failures throw DatabaseError.
@@ -44,8 +50,9 @@ public:
     int rowCount() const { return m_rows; }
     // To the next row, the first at the first call; false after the last. Throws DatabaseError.
     virtual bool next() = 0;
-    // A field of the current row, in the data set's form.
-    virtual QVariant value(int field) const = 0;
+    // Binds every field of the current row, in its stored form, to the parameters 1, 2, ... of
+    // an insert.
+    virtual void bindRow(sqlite3_stmt *insert) const = 0;
 
 protected:
     bool m_open = false;
@@ -55,32 +62,65 @@ protected:
 };
 
 // Copy mode: drops a table of the name (in any case of its letters), creates it with a column
-// per field of the source and fills it with every visible row, in one transaction.
+// per field of the source and fills it with every visible row, in one transaction. A stop
+// throws JobStopped with nothing changed: the old table is still there.
 void copy(DataSet &source, const Connection &destination, const QString &table,
           const Progress &progress = {});
 void copy(Rows &rows, const Connection &destination, const QString &table,
-          const Progress &progress = {});
+          const Progress &progress = {}, const StopToken &stop = {});
 
-// Append mode: appends the visible rows from the source's current row to its end, field by
+// Append mode: appends the rows taken (from the source's current row to its end), field by
 // position, when the table has as many columns as the source has fields, each of the same
-// column type; returns false, copying nothing, when they do not fit.
+// column type; returns false, copying nothing, when they do not fit. A stop throws JobStopped
+// with nothing appended.
 bool append(DataSet &source, const Connection &destination, const QString &table,
             const Progress &progress = {});
-// The same for rows taken from the current row on.
 bool append(Rows &rows, const Connection &destination, const QString &table,
-            const Progress &progress = {});
+            const Progress &progress = {}, const StopToken &stop = {});
 
 // Drops the table when it exists (any case of its name).
 void dropTable(const Connection &db, const QString &table);
 
+// Gives the memory a large copy left free back to the system: SQLite's and the allocator's.
+// From any thread, once the copy's connections are closed.
+void giveMemoryBack();
+
+// How a copy started by RunBatchCopy ended.
+enum class Outcome {
+    Copied,  // every row is in the table
+    Misfit,  // append mode, the table did not fit: "传输数据失败！" was shown
+    Stopped, // stopped by the user, nothing changed; the user was told
+    Failed,  // a failure, shown; nothing changed
+};
+
 } // namespace BatchCopy
 
-// The progress window "请稍候" of a copy: a blue gauge of 300 by 20, repainted as it moves.
-// Runs the copy or append with it and waits the batch pause afterwards. The append's misfit is
-// reported as "传输数据失败！". The rows are taken from the source on the calling thread and
-// written on a thread of their own, through the destination connection, while the window
-// paints: the caller leaves the destination alone until the call returns. It is a job of the
-// program (JobService); a second copy meanwhile is refused with a notice, and closing owner,
-// when given, waits for it.
-void RunBatchCopy(DataSet &source, const Connection &destination, const QString &table,
-                  bool appendMode = false, QObject *owner = nullptr);
+// The progress window "请稍候" of a copy: a blue gauge of 300 by 20, repainted as it moves,
+// and "停止" beside it, which asks the job to stop. Shown at the job's first progress.
+class CopyProgressWindow : public QWidget {
+public:
+    CopyProgressWindow();
+    // Shows the job's progress; "停止" is offered when the job can stop.
+    void follow(Job *job);
+
+    QProgressBar *gauge() const { return m_gauge; }
+    QPushButton *stopButton() const { return m_stop; }
+    void move(int done, int total);
+
+private:
+    QProgressBar *m_gauge;
+    QPushButton *m_stop;
+};
+
+// Runs the copy or append with the progress window and waits the batch pause afterwards. The
+// rows are taken from the source on the calling thread and written on a thread of their own,
+// through the destination connection, while the window paints; the call returns at once and
+// the caller leaves the destination alone until done runs. It is a job of the program
+// (JobService): a second copy meanwhile is refused with a notice (null is returned, done never
+// runs), and closing owner, when given, waits for it. The append's misfit is reported as
+// "传输数据失败！", a failure in the failure box, a stop with a notice; then done, when given,
+// runs on the calling thread with the outcome. Taking the rows may throw DatabaseError (a
+// pending edit that cannot be saved): nothing is started then.
+Job *RunBatchCopy(DataSet &source, const Connection &destination, const QString &table,
+                  bool appendMode = false, QObject *owner = nullptr,
+                  std::function<void(BatchCopy::Outcome)> done = {});

@@ -1,10 +1,14 @@
 #include "gridexport.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -12,6 +16,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 
 #include <QApplication>
@@ -28,12 +33,16 @@
 #include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
+#include "datasetcolumns.h"
+#include "displaytext.h"
 #include "gridcolumns.h"
 #include "gridvalues.h"
 #include "jobservice.h"
+#include "pagedcells.h"
 #include "pagedrowreader.h"
 #include "prompter.h"
 #include "shell.h"
+#include "storeddate.h"
 #include "waitwindow.h"
 
 namespace GridExport {
@@ -141,7 +150,14 @@ private:
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
-void writeHtml(Rows &rows, TextFile &out)
+// The next row, unless a stop was asked: then JobStopped leaves the file unwritten.
+bool nextRow(Rows &rows, const StopToken &stop)
+{
+    stop.throwIfStopped();
+    return rows.next();
+}
+
+void writeHtml(Rows &rows, TextFile &out, const StopToken &stop)
 {
     const GridColumns &columns = rows.columns();
     QString line = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
@@ -150,7 +166,7 @@ void writeHtml(Rows &rows, TextFile &out)
         line += QStringLiteral("<th>") + title.toHtmlEscaped() + QStringLiteral("</th>");
     line += QStringLiteral("</tr>\n");
     out.add(line);
-    while (rows.next()) {
+    while (nextRow(rows, stop)) {
         line = QStringLiteral("<tr>");
         for (int c = 0; c < columns.count(); ++c)
             line += QStringLiteral("<td>") + rows.text(c).toHtmlEscaped() + QStringLiteral("</td>");
@@ -192,14 +208,14 @@ QString flat(QString text)
     return text;
 }
 
-void writePlainText(Rows &rows, TextFile &out)
+void writePlainText(Rows &rows, TextFile &out, const StopToken &stop)
 {
     const GridColumns &columns = rows.columns();
     QStringList cells;
     for (const QString &title : columns.titles)
         cells.append(flat(title));
     out.add(QString(cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n")));
-    while (rows.next()) {
+    while (nextRow(rows, stop)) {
         cells.clear();
         for (int c = 0; c < columns.count(); ++c)
             cells.append(flat(spreadsheetCell(rows, c)));
@@ -213,7 +229,7 @@ QString csvField(QString text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-void writeCsv(Rows &rows, TextFile &out)
+void writeCsv(Rows &rows, TextFile &out, const StopToken &stop)
 {
     const GridColumns &columns = rows.columns();
     out.add(QByteArray("\xEF\xBB\xBF"));
@@ -221,7 +237,13 @@ void writeCsv(Rows &rows, TextFile &out)
     for (const QString &title : columns.titles)
         cells.append(csvField(title));
     out.add(QString(cells.join(QLatin1Char(',')) + QStringLiteral("\r\n")));
-    while (rows.next()) {
+    QByteArray line;
+    while (nextRow(rows, stop)) {
+        line.clear();
+        if (rows.appendCsvLine(line)) {
+            out.add(line);
+            continue;
+        }
         cells.clear();
         for (int c = 0; c < columns.count(); ++c)
             cells.append(csvField(spreadsheetCell(rows, c)));
@@ -250,7 +272,7 @@ QByteArray rtfText(const QString &text)
     return out;
 }
 
-void writeRtf(Rows &rows, TextFile &out)
+void writeRtf(Rows &rows, TextFile &out, const StopToken &stop)
 {
     const GridColumns &columns = rows.columns();
     out.add(QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil SimSun;}}\\uc1\\f0\\fs20\n"));
@@ -271,7 +293,7 @@ void writeRtf(Rows &rows, TextFile &out)
     };
     addRow(columns.titles, true);
     QStringList cells;
-    while (rows.next()) {
+    while (nextRow(rows, stop)) {
         cells.clear();
         for (int c = 0; c < columns.count(); ++c)
             cells.append(rows.text(c));
@@ -362,7 +384,8 @@ QStringView fitting(QStringView text)
     return text.first(length);
 }
 
-void writeXlsx(Rows &rows, const QString &fileName, SheetLook look, Written &written)
+void writeXlsx(Rows &rows, const QString &fileName, SheetLook look, Written &written,
+               const StopToken &stop)
 {
     const QFileInfo target(fileName);
     if (target.isDir())
@@ -428,7 +451,7 @@ void writeXlsx(Rows &rows, const QString &fileName, SheetLook look, Written &wri
         }
         check(worksheet_write_string(sheet, r, lxw_col_t(c), utf8.of(part), nullptr));
     };
-    for (lxw_row_t r = 1; rows.next(); ++r) {
+    for (lxw_row_t r = 1; nextRow(rows, stop); ++r) {
         if (r >= LXW_ROW_MAX)
             throw Error(QStringLiteral("EXCEL电子表格最多能放 %1 行，这里的行太多了；请分批导出，"
                                        "或导出为 CSV 或文本文件。")
@@ -571,6 +594,11 @@ QString Rows::text(int column) const
     return GridValues::filterText(value(column), columns().kinds.at(column));
 }
 
+bool Rows::appendCsvLine(QByteArray &) const
+{
+    return false;
+}
+
 namespace {
 
 class TableRows : public Rows {
@@ -622,21 +650,281 @@ private:
     std::vector<QVariant> m_values; // of the current row
 };
 
+// The value a cell of the column holds in a data set, from SQLite's value, as DataColumn reads
+// it: for the texts a kind of its own does not give fast.
+QVariant fieldValue(const DataColumn &column, sqlite3_value *value)
+{
+    const int type = sqlite3_value_type(value);
+    switch (column.storage) {
+    case DataColumn::Strings:
+        if (type == SQLITE_NULL)
+            return QVariant(QString());
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                          sqlite3_value_bytes(value)));
+    case DataColumn::Reals:
+        return type == SQLITE_NULL ? QVariant() : QVariant(sqlite3_value_double(value));
+    case DataColumn::Ints: {
+        if (type == SQLITE_NULL)
+            return {};
+        const qint64 whole = type == SQLITE_FLOAT ? std::llround(sqlite3_value_double(value))
+                                                  : sqlite3_value_int64(value);
+        return column.kind == FieldKind::Bool ? QVariant(whole != 0) : QVariant(whole);
+    }
+    case DataColumn::Dates: {
+        qint64 packed = 0;
+        if (type != SQLITE_TEXT ||
+            !StoredDate::parse(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                               sqlite3_value_bytes(value), &packed))
+            return {};
+        return QVariant(StoredDate::unpack(packed));
+    }
+    case DataColumn::Variants:
+        break;
+    }
+    switch (type) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(value));
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
+                                   sqlite3_value_bytes(value)));
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                          sqlite3_value_bytes(value)));
+    }
+}
+
+void appendNumber(std::string &out, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, size_t(end - digits));
+}
+
+void appendTwoDigits(std::string &out, int number)
+{
+    out += char('0' + number / 10);
+    out += char('0' + number % 10);
+}
+
+// DisplayText::number for a finite value: rounded to millionths, read back from its 15
+// significant digits (so 0.1 + 0.2 shows as 0.3), written with the fewest digits that give it.
+void appendPlainNumber(std::string &out, double value)
+{
+    double clean = std::fabs(value) < 1e12 ? std::round(value * 1e6) / 1e6 : value;
+    char digits[400];
+    const auto general =
+        std::to_chars(digits, digits + sizeof digits, clean, std::chars_format::general, 15);
+    std::from_chars(digits, general.ptr, clean);
+    if (clean == 0) {
+        out += '0';
+        return;
+    }
+    const auto fixed =
+        std::to_chars(digits, digits + sizeof digits, clean, std::chars_format::fixed);
+    out.append(digits, size_t(fixed.ptr - digits));
+}
+
+// Appends the text the grid shows for a cell of the column, in UTF-8, straight from SQLite's
+// value where the kind allows it: the same text DisplayText gives for the data set's value, but
+// without a QString or a QDateTime (whose local time would ask the system for the zone).
+void appendShown(std::string &out, const DataColumn &column, FieldKind kind, sqlite3_value *value)
+{
+    const int type = sqlite3_value_type(value);
+    if (kind == column.kind) {
+        switch (column.storage) {
+        case DataColumn::Strings:
+            if (type != SQLITE_NULL)
+                out.append(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                           size_t(sqlite3_value_bytes(value)));
+            return;
+        case DataColumn::Ints: {
+            if (type == SQLITE_NULL)
+                return;
+            const qint64 whole = type == SQLITE_FLOAT ? std::llround(sqlite3_value_double(value))
+                                                      : sqlite3_value_int64(value);
+            if (kind == FieldKind::Bool)
+                out += whole != 0 ? "是" : "否";
+            else
+                appendNumber(out, whole);
+            return;
+        }
+        case DataColumn::Reals: {
+            if (type == SQLITE_NULL)
+                return;
+            const double amount = sqlite3_value_double(value);
+            if (!std::isfinite(amount))
+                break;
+            if (kind == FieldKind::Double) {
+                appendPlainNumber(out, amount);
+                return;
+            }
+            if (kind != FieldKind::Currency || std::fabs(amount) >= 9e14)
+                break;
+            // DisplayText::currency: the ten-thousandths rounded to cents.
+            const qint64 units = std::llround(amount * 10000.0);
+            const qint64 cents = ((units < 0 ? -units : units) + 50) / 100;
+            if (cents == 0) {
+                out += "0.00";
+                return;
+            }
+            if (units < 0)
+                out += '-';
+            appendNumber(out, cents / 100);
+            out += '.';
+            appendTwoDigits(out, int(cents % 100));
+            return;
+        }
+        case DataColumn::Dates: {
+            qint64 packed = 0;
+            if (type != SQLITE_TEXT ||
+                !StoredDate::parse(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                   sqlite3_value_bytes(value), &packed))
+                return;
+            constexpr qint64 secondsPerDay = 86400;
+            int year = 0;
+            int month = 0;
+            int day = 0;
+            QDate::fromJulianDay(packed / secondsPerDay).getDate(&year, &month, &day);
+            if (year < 1000 || year > 9999)
+                break;
+            // DisplayText::dateTime: "yyyy-MM-dd", and " H:mm:ss" unless at midnight.
+            appendNumber(out, year);
+            out += '-';
+            appendTwoDigits(out, month);
+            out += '-';
+            appendTwoDigits(out, day);
+            const int seconds = int(packed % secondsPerDay);
+            if (seconds != 0) {
+                out += ' ';
+                appendNumber(out, seconds / 3600);
+                out += ':';
+                appendTwoDigits(out, seconds / 60 % 60);
+                out += ':';
+                appendTwoDigits(out, seconds % 60);
+            }
+            return;
+        }
+        case DataColumn::Variants:
+            break;
+        }
+    }
+    out += DisplayText::of(fieldValue(column, value), kind).toStdString();
+}
+
+// The rows of a paged data set for a CSV file: read again page by page on a connection of
+// their own, each cell put into the text the grid shows straight from SQLite's value, and the
+// file's line of a row made from those texts at once.
+class PagedCsvRows : public Rows {
+public:
+    PagedCsvRows(PagedRowsSnapshot snapshot, const GridColumns &columns)
+        : m_cells(std::move(snapshot)), m_columns(columns)
+    {
+        for (const int field : m_columns.fieldIndexes) {
+            if (field < 0 || field >= int(m_cells.snapshot().columns.size()))
+                throw Error(QStringLiteral("The list has no field %1.").arg(field).toStdString());
+        }
+        m_take = [this](sqlite3_stmt *row) {
+            if (m_pageRows++ == 0) {
+                m_ends.clear();
+                m_texts.clear();
+            }
+            const std::vector<DataColumn> &fields = m_cells.snapshot().columns;
+            for (int c = 0; c < m_columns.count(); ++c) {
+                const int field = m_columns.fieldIndexes.at(c);
+                appendShown(m_texts, fields[size_t(field)], m_columns.kinds.at(c),
+                            sqlite3_column_value(row, field));
+                m_ends.push_back(m_texts.size());
+            }
+        };
+    }
+    const GridColumns &columns() const override { return m_columns; }
+    bool next() override
+    {
+        m_pageRows = 0;
+        try {
+            return m_cells.next(m_take, &m_row);
+        } catch (const DatabaseError &error) {
+            throw Error(error.what());
+        }
+    }
+    // The text of a cell, as the grid shows it: the cells are held as texts alone.
+    const QVariant &value(int column) const override
+    {
+        m_value = QVariant(text(column));
+        return m_value;
+    }
+    QString text(int column) const override
+    {
+        const std::string_view cell = this->cell(column);
+        return QString::fromUtf8(cell.data(), qsizetype(cell.size()));
+    }
+
+    // Every cell quoted, a text cell that a spreadsheet program would take for a formula after
+    // an apostrophe, as writeCsv makes them of the cells.
+    bool appendCsvLine(QByteArray &out) const override
+    {
+        for (int c = 0; c < m_columns.count(); ++c) {
+            if (c > 0)
+                out += ',';
+            out += '"';
+            const std::string_view text = cell(c);
+            if (m_columns.kinds.at(c) == FieldKind::Text && !text.empty() &&
+                std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+                out += '\'';
+            size_t from = 0;
+            for (size_t quote = text.find('"'); quote != std::string_view::npos;
+                 quote = text.find('"', from)) {
+                out.append(text.data() + from, qsizetype(quote + 1 - from));
+                out += '"';
+                from = quote + 1;
+            }
+            out.append(text.data() + from, qsizetype(text.size() - from));
+            out += '"';
+        }
+        out += "\r\n";
+        return true;
+    }
+
+private:
+    std::string_view cell(int column) const
+    {
+        const size_t at = size_t(m_row) * size_t(m_columns.count()) + size_t(column);
+        const size_t begin = at == 0 ? 0 : m_ends[at - 1];
+        return std::string_view(m_texts).substr(begin, m_ends[at] - begin);
+    }
+
+    PagedCells m_cells;
+    PagedCells::Take m_take;
+    GridColumns m_columns;
+    std::string m_texts;        // the texts of the current page's cells, one after another
+    std::vector<size_t> m_ends; // where each cell's text ends, row by row
+    int m_pageRows = 0;
+    int m_row = -1;
+    mutable QVariant m_value;
+};
+
 } // namespace
 
-std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns)
+std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns, Format format)
 {
     // A file names every row: a paged list's are read again on a connection of their own.
     PagedRowsSnapshot snapshot;
-    if (set.snapshotOfEveryRow(&snapshot))
+    if (set.snapshotOfEveryRow(&snapshot)) {
+        if (format == Format::Csv)
+            return std::make_unique<PagedCsvRows>(std::move(snapshot), columns);
         return std::make_unique<PagedRows>(std::move(snapshot), columns);
+    }
     return std::make_unique<CopiedRows>(Table::of(set, columns));
 }
 
 Written write(DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
               SheetLook look)
 {
-    return write(*rowsOf(set, columns), fileName, format, look);
+    return write(*rowsOf(set, columns, format), fileName, format, look);
 }
 
 Written write(const Table &table, const QString &fileName, Format format, SheetLook look)
@@ -645,24 +933,25 @@ Written write(const Table &table, const QString &fileName, Format format, SheetL
     return write(rows, fileName, format, look);
 }
 
-Written write(Rows &rows, const QString &fileName, Format format, SheetLook look)
+Written write(Rows &rows, const QString &fileName, Format format, SheetLook look,
+              const StopToken &stop)
 {
     if (QFileInfo(fileName).isDir())
         throw Error(QStringLiteral("%1 是一个文件夹").arg(fileName).toStdString());
     Written written;
     if (format == Format::Xlsx) {
-        writeXlsx(rows, fileName, look, written);
+        writeXlsx(rows, fileName, look, written, stop);
         return written;
     }
     TextFile out(fileName);
     if (format == Format::Html)
-        writeHtml(rows, out);
+        writeHtml(rows, out, stop);
     else if (format == Format::Text)
-        writePlainText(rows, out);
+        writePlainText(rows, out, stop);
     else if (format == Format::Csv)
-        writeCsv(rows, out);
+        writeCsv(rows, out, stop);
     else
-        writeRtf(rows, out);
+        writeRtf(rows, out, stop);
     out.commit();
     return written;
 }
@@ -754,7 +1043,7 @@ void ExportGrid(DataGrid *grid, bool openAfter)
     // of its own is closed on the thread that used it).
     std::shared_ptr<GridExport::Rows> rows;
     try {
-        rows = GridExport::rowsOf(*set, GridColumns::of(*grid));
+        rows = GridExport::rowsOf(*set, GridColumns::of(*grid), format);
     } catch (...) {
         ShowWait(QString()); // the failure box shows alone
         throw;
@@ -762,14 +1051,17 @@ void ExportGrid(DataGrid *grid, bool openAfter)
     auto failure = std::make_shared<QString>();  // written by the worker, read after it ended
     auto cutCells = std::make_shared<QString>(); // the same
     const GridExport::SheetLook look{asSheet};
-    jobs.start(
+    Job *job = jobs.start(
         exportJob, grid->window(),
         [rows = std::move(rows), failure, cutCells, fileName, format,
-         look](const OffThread::Progress &) mutable {
+         look](const OffThread::Progress &, const StopToken &stop) mutable {
             try {
                 const GridExport::Written written =
-                    GridExport::write(*rows, fileName, format, look);
+                    GridExport::write(*rows, fileName, format, look, stop);
                 *cutCells = GridExport::cutCellsText(written, rows->columns());
+            } catch (const JobStopped &) {
+                rows.reset();
+                throw; // the file is not put in place: its end says so
             } catch (const std::exception &error) {
                 // Nothing is left behind: the file is written aside and put in place only
                 // when whole.
@@ -781,8 +1073,13 @@ void ExportGrid(DataGrid *grid, bool openAfter)
             }
             rows.reset();
         },
-        [failure, cutCells, fileName, asSheet](std::exception_ptr) {
+        [failure, cutCells, fileName, asSheet](std::exception_ptr error) {
             ShowWait(QString());
+            if (JobStopped::is(error)) {
+                Prompter::instance().notice(QStringLiteral("提示"),
+                                            QStringLiteral("导出已停止，文件没有写成。"));
+                return;
+            }
             if (!failure->isEmpty()) {
                 Prompter::instance().failure(*failure);
                 return;
@@ -793,4 +1090,8 @@ void ExportGrid(DataGrid *grid, bool openAfter)
             if (!notice.isEmpty())
                 Prompter::instance().notice(QStringLiteral("提示"), notice);
         });
+    if (job)
+        ShowWaitFor(job, QStringLiteral("请稍候")); // "停止" stops it
+    else
+        ShowWait(QString());
 }

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "gridcolumns.h"
+#include "stoptoken.h"
 
 class DataGrid;
 class DataSet;
@@ -99,15 +100,20 @@ public:
     // A cell of the current row, in the data set's form.
     virtual const QVariant &value(int column) const = 0;
     // The text of a cell as the grid cell shows it.
-    QString text(int column) const;
+    virtual QString text(int column) const;
+    // Appends the current row's line of a CSV file, UTF-8, when the rows hold it ready from
+    // their own texts; false, appending nothing, when the writer is to make it of the cells.
+    virtual bool appendCsvLine(QByteArray &out) const;
 };
 
 // The rows of the data set in its visible order, taken on the window's thread so that the file
 // can be written on another while the window goes on changing the set. A pending edit is posted
 // first, as leaving the row would. A data set that reads its rows by page gives the keys of its
 // rows, which are then read again page by page on a connection of the export's own, as the file
-// stood when they were taken; a data set held in memory has its cells copied (Table).
-std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns); // reads every row first
+// stood when they were taken (for a CSV file straight into its texts); a data set held in memory
+// has its cells copied (Table).
+std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns,
+                             Format format); // reads every row first
 
 // Writes the titles and then every row of the data set, in its visible order, of the columns.
 // The file is written under a temporary name in the same folder and then renamed over the
@@ -116,11 +122,13 @@ std::unique_ptr<Rows> rowsOf(DataSet &set, const GridColumns &columns); // reads
 // cell that a spreadsheet program would take for a formula starts with an apostrophe. Throws
 // Error. A spreadsheet holds no text longer than xlsxCellCharacters: what fits is written,
 // never splitting a character, and the cells so cut are given back.
-Written write(DataSet &set, const GridColumns &columns, const QString &fileName,
-              Format format, SheetLook look = {});
-// The same for cells already copied, or rows read as they are written; safe on any thread.
+Written write(DataSet &set, const GridColumns &columns, const QString &fileName, Format format,
+              SheetLook look = {});
+// The same for cells already copied, or rows read as they are written; safe on any thread. A
+// stop throws JobStopped before the next row: the file is then not put in place.
 Written write(const Table &table, const QString &fileName, Format format, SheetLook look = {});
-Written write(Rows &rows, const QString &fileName, Format format, SheetLook look = {});
+Written write(Rows &rows, const QString &fileName, Format format, SheetLook look = {},
+              const StopToken &stop = {});
 
 // The lines of a notice naming the cut cells by the spreadsheet's row number and column letter
 // and the column's title; empty when none was cut.
@@ -141,5 +149,6 @@ bool exportRunning();
 // painting and answering; the call returns once the writing has started, and a failure is
 // shown when it ends. It is a job of the program (JobService): while one export runs another
 // is refused with a notice, and closing the grid's window waits, painting, for the file to be
-// finished.
+// finished. The wait window's "停止" stops it: the file is then not put in place (an older file
+// stays as it was) and the user is told "导出已停止，文件没有写成。".
 void ExportGrid(DataGrid *grid, bool openAfter);

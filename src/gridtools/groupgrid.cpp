@@ -1,6 +1,9 @@
 #include "groupgrid.h"
 
 #include <cstdio>
+#include <utility>
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "batchcopy.h"
@@ -17,16 +21,20 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasetmodel.h"
+#include "explainederror.h"
 #include "gridchartdialog.h"
 #include "gridcolumns.h"
 #include "gridfinddialog.h"
 #include "gridprintdialog.h"
 #include "gridsetup.h"
+#include "handlerguard.h"
+#include "intervals.h"
 #include "jobservice.h"
 #include "paths.h"
 #include "prompter.h"
 #include "query.h"
 #include "rowwriteback.h"
+#include "waitwindow.h"
 
 namespace GroupStatistics {
 
@@ -189,7 +197,7 @@ GroupStatisticsDialog::GroupStatisticsDialog(DataGrid &grid, QWidget *parent)
     // Through the close event, which waits for a running copy.
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::close);
     showResult = [](GroupResultWindow &window) {
-        window.exec();
+        window.open();
     };
 }
 
@@ -225,70 +233,267 @@ const JobType &GroupStatisticsDialog::jobType()
     return type;
 }
 
+GroupStatisticsDialog::~GroupStatisticsDialog()
+{
+    // A result still shown goes with the dialog; the copy waits for the next run's drop.
+    delete m_resultWindow.data();
+    m_result.reset();
+    if (m_running && m_source)
+        m_source->resumeViews();
+}
+
 bool GroupStatisticsDialog::running() const
 {
-    const Job *job = JobService::instance().running(jobType().id);
-    return job && job->owner() == this;
+    return m_running;
 }
+
+namespace {
+
+const QString scratchTable = QStringLiteral("grp");
+
+// A statement of the scratch database stops at a stop request: SQLite's progress handler
+// interrupts it.
+class InterruptOnStop {
+public:
+    InterruptOnStop(const Connection &db, const StopToken &stop) : m_db(db.handle()), m_stop(stop)
+    {
+        sqlite3_progress_handler(
+            m_db, 1000,
+            [](void *token) { return static_cast<StopToken *>(token)->stopRequested() ? 1 : 0; },
+            &m_stop);
+    }
+    ~InterruptOnStop() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+    InterruptOnStop(const InterruptOnStop &) = delete;
+    InterruptOnStop &operator=(const InterruptOnStop &) = delete;
+
+private:
+    sqlite3 *m_db;
+    StopToken m_stop;
+};
+
+} // namespace
+
+// What a run's work and its end share: the work writes it on its thread, the end reads it once
+// the work has ended.
+struct GroupStatisticsDialog::Run {
+    QList<GroupStatistics::Choice> groupBy;
+    QList<GroupStatistics::Choice> sums;
+    std::shared_ptr<BatchCopy::Rows> rows;
+    Connection scratch;
+    std::unique_ptr<DataSet> result; // made on the work's thread, then handed to the window's
+    QThread *windowThread = nullptr;
+};
 
 void GroupStatisticsDialog::run()
 {
-    JobService::instance().run(jobType(), this, [this](Job &) { groupAndShow(); });
-}
-
-void GroupStatisticsDialog::groupAndShow()
-{
-    const QList<GroupStatistics::Choice> groupBy = ticked(m_groupList, m_groupChoices);
-    const QList<GroupStatistics::Choice> sums = ticked(m_sumList, m_sumChoices);
-    if (groupBy.isEmpty() || sums.isEmpty())
+    auto state = std::make_shared<Run>();
+    state->groupBy = ticked(m_groupList, m_groupChoices);
+    state->sums = ticked(m_sumList, m_sumChoices);
+    if (state->groupBy.isEmpty() || state->sums.isEmpty())
         return;
     DataSet *source = m_grid.dataSet();
     if (!source || !source->isOpen())
         return;
-    Connection scratch;
-    source->suspendViews();
-    // Whatever leaves here, the order list's views go on again.
-    auto resume = qScopeGuard([source] { source->resumeViews(); });
-    try {
-        scratch = GroupStatistics::openScratch();
-        RunBatchCopy(*source, scratch, QStringLiteral("grp"), false, this);
-        DataSet result(QStringLiteral("qgroup"));
-        result.setDatabase(scratch);
-        GroupStatistics::prepareResult(result, groupBy, sums);
-        result.open();
-        QStringList captions;
-        QList<int> widths;
-        for (const auto &list : {groupBy, sums}) {
-            for (const GroupStatistics::Choice &choice : list) {
-                captions.append(choice.caption);
-                widths.append(choice.width);
-            }
-        }
-        {
-            GroupResultWindow window(result, captions, widths, this);
-            showResult(window);
-        }
-        result.close();
-        BatchCopy::dropTable(scratch, QStringLiteral("grp"));
-    } catch (const DatabaseError &error) {
-        try {
-            if (scratch.isOpen())
-                BatchCopy::dropTable(scratch, QStringLiteral("grp"));
-        } catch (const DatabaseError &second) {
-            // The first error is the one to show; the scratch table waits for the next run.
-            std::fprintf(stderr, "%s\n", second.what());
-        }
-        resume.dismiss();
-        source->resumeViews(); // before the failure is shown
-        std::fprintf(stderr, "%s\n", error.what());
-        Prompter::instance().failureWithDetail(
-            error.withReason(error.userText().isEmpty() ? QStringLiteral("分组统计没有完成。")
-                                                        : error.userText()),
-            error.detail());
+    JobService &jobs = JobService::instance();
+    if (jobs.refuse(jobType()))
+        return;
+    if (m_running) {
+        Prompter::instance().notice(QStringLiteral("提示"), JobService::refusal(jobType()));
         return;
     }
-    source->last(); // the list stands on its last row afterwards, as it always has
-    accept();
+    m_running = true;
+    m_resultClosed = false;
+    m_source = source;
+    source->suspendViews();
+    const QString unchanged =
+        QStringLiteral("数据没有复制到表“%1”，那里的数据一切照旧。").arg(scratchTable);
+    try {
+        state->scratch = GroupStatistics::openScratch();
+        // Only the keys are taken here on a paged list: its rows are read on the job's
+        // thread, on a connection of its own.
+        state->rows = explainFailure(unchanged, [&] {
+            return std::shared_ptr<BatchCopy::Rows>(BatchCopy::Rows::of(*source));
+        });
+    } catch (...) {
+        fail(std::current_exception());
+        return;
+    }
+    state->windowThread = thread();
+    const QPointer<CopyProgressWindow> gauge = new CopyProgressWindow;
+    const QPointer<GroupStatisticsDialog> dialog(this);
+    Job *job = jobs.start(
+        jobType(), this,
+        [state, gauge, dialog, unchanged](const OffThread::Progress &progress,
+                                          const StopToken &stop) {
+            try {
+                {
+                    const std::shared_ptr<BatchCopy::Rows> rows = std::move(state->rows);
+                    explainFailure(unchanged, [&] {
+                        BatchCopy::copy(*rows, state->scratch, scratchTable, progress, stop);
+                    });
+                }
+                // The gauge gives way to the wait window while the pause runs out and the
+                // rows are grouped. Both live until the job's end, after this.
+                QMetaObject::invokeMethod(
+                    gauge.data(), [window = gauge.data()] { window->hide(); },
+                    Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    dialog.data(), [window = dialog.data()] { window->showGrouping(); },
+                    Qt::QueuedConnection);
+                stop.waitFor(Intervals::current().batchCopyPause);
+                stop.throwIfStopped();
+                auto result = std::make_unique<DataSet>(QStringLiteral("qgroup"));
+                result->setDatabase(state->scratch);
+                GroupStatistics::prepareResult(*result, state->groupBy, state->sums);
+                {
+                    const InterruptOnStop interrupt(state->scratch, stop);
+                    result->open();
+                }
+                result->moveToThread(state->windowThread);
+                state->result = std::move(result);
+                BatchCopy::giveMemoryBack(); // what the copy and the grouping's sort left free
+            } catch (...) {
+                // Nothing of a run that failed or was stopped stays in the scratch file.
+                try {
+                    if (state->scratch.isOpen())
+                        BatchCopy::dropTable(state->scratch, scratchTable);
+                } catch (const DatabaseError &second) {
+                    // The first error is the one to show; the table waits for the next run.
+                    std::fprintf(stderr, "%s\n", second.what());
+                }
+                state->scratch.close();
+                BatchCopy::giveMemoryBack();
+                if (stop.stopRequested())
+                    throw JobStopped();
+                throw;
+            }
+        },
+        [dialog, state, gauge](std::exception_ptr error) {
+            delete gauge.data();
+            ShowWait(QString());
+            if (!dialog) {
+                state->result.reset();
+                return;
+            }
+            if (JobStopped::is(error)) {
+                dialog->finish();
+                Prompter::instance().notice(QStringLiteral("提示"),
+                                            QStringLiteral("分组统计已停止，没有统计出结果。"));
+                return;
+            }
+            if (error) {
+                dialog->fail(error);
+                return;
+            }
+            dialog->showGroups(state);
+        });
+    if (job) {
+        gauge->follow(job);
+    } else {
+        delete gauge.data();
+        finish();
+    }
+}
+
+void GroupStatisticsDialog::showGrouping()
+{
+    if (Job *job = JobService::instance().running(jobType().id))
+        ShowWaitFor(job, QStringLiteral("请稍候"));
+}
+
+void GroupStatisticsDialog::showGroups(const std::shared_ptr<Run> &run)
+{
+    m_scratch = run->scratch;
+    m_result = std::move(run->result);
+    QStringList captions;
+    QList<int> widths;
+    for (const auto &list : {run->groupBy, run->sums}) {
+        for (const GroupStatistics::Choice &choice : list) {
+            captions.append(choice.caption);
+            widths.append(choice.width);
+        }
+    }
+    m_resultWindow = new GroupResultWindow(*m_result, captions, widths, this);
+    // The drop is a job of its own, started once this one has ended.
+    connect(
+        m_resultWindow, &QDialog::finished, this, [this] { closeResult(true); },
+        Qt::QueuedConnection);
+    try {
+        showResult(*m_resultWindow);
+    } catch (...) {
+        QMetaObject::invokeMethod(
+            this, [this] { closeResult(false); }, Qt::QueuedConnection);
+        throw;
+    }
+    if (!m_resultWindow->isVisible())
+        QMetaObject::invokeMethod(
+            this, [this] { closeResult(true); }, Qt::QueuedConnection);
+}
+
+void GroupStatisticsDialog::closeResult(bool shown)
+{
+    if (m_resultClosed)
+        return;
+    m_resultClosed = true;
+    if (m_resultWindow)
+        m_resultWindow->deleteLater();
+    m_resultWindow = nullptr;
+    if (m_result)
+        m_result->close();
+    m_result.reset();
+    // Dropping a large copy takes seconds: on the job's thread, the window painting.
+    Connection scratch = std::exchange(m_scratch, Connection());
+    const QPointer<GroupStatisticsDialog> dialog(this);
+    const Job *job = JobService::instance().start(
+        jobType(), this,
+        [scratch](const OffThread::Progress &) mutable {
+            const auto release = qScopeGuard([&scratch] {
+                scratch.close();
+                BatchCopy::giveMemoryBack();
+            });
+            BatchCopy::dropTable(scratch, scratchTable);
+        },
+        [dialog, shown](std::exception_ptr error) {
+            if (!dialog)
+                return;
+            if (error) {
+                dialog->fail(error);
+                return;
+            }
+            const QPointer<DataSet> source = dialog->m_source;
+            dialog->finish();
+            if (!shown)
+                return;
+            if (source)
+                source->last(); // the list stands on its last row, as it always has
+            dialog->accept();
+        });
+    if (!job)
+        finish(); // the table waits for the next run's copy
+}
+
+void GroupStatisticsDialog::finish()
+{
+    if (m_source)
+        m_source->resumeViews();
+    m_source = nullptr;
+    m_running = false;
+}
+
+void GroupStatisticsDialog::fail(const std::exception_ptr &error)
+{
+    finish(); // the views go on before the failure is shown
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError &failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        Prompter::instance().failureWithDetail(
+            failure.withReason(failure.userText().isEmpty() ? QStringLiteral("分组统计没有完成。")
+                                                            : failure.userText()),
+            failure.detail());
+    } catch (...) {
+        reportFailure(std::current_exception());
+    }
 }
 
 void GroupGrid(DataGrid *grid)

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <exception>
+#include <functional>
+#include <memory>
+
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +16,7 @@
 class DataGrid;
 class DataSet;
 class DataSetModel;
+class CopyProgressWindow;
 class QListWidget;
 class QPushButton;
 struct JobType;
@@ -73,6 +79,7 @@ class GroupStatisticsDialog : public QDialog {
     Q_OBJECT
 public:
     explicit GroupStatisticsDialog(DataGrid &grid, QWidget *parent = nullptr);
+    ~GroupStatisticsDialog() override;
 
     QListWidget *groupChoices() const { return m_groupList; } // "分类选择"
     QListWidget *sumChoices() const { return m_sumList; }     // "汇总选择"
@@ -82,20 +89,31 @@ public:
     QPushButton *untickAllButton() const { return m_none; }
 
     void tickAll(bool on);
-    // "确定(&O)": copies the rows, groups them and shows the result window; on a failure shows
-    // it and stays open. It is a job of the program (JobService): the rows are copied on a
+    // "确定(&O)": copies the rows, groups them and shows the result window; once it has
+    // closed, drops the copy and closes; on a failure shows it and stays open. The copy and
+    // the grouping are a job of the program (JobService), and so is the drop: they run on a
     // thread of their own while the window paints, a paged list's rows read there on a
-    // connection of their own; a second start meanwhile is refused with a notice and closing
-    // waits for the job.
+    // connection of their own, and the call returns at once. A second start meanwhile is
+    // refused with a notice and closing waits for the job. The gauge's (and then the wait
+    // window's) "停止" stops the copy or the grouping: nothing is shown, the copy is dropped
+    // and the user is told so.
     void run();
+    // From "确定" until the copy is dropped again (or a failure has been shown).
     bool running() const;
     static const JobType &jobType();
 
-    // Shows the result window over the result; tests replace it to look at the result.
+    // Shows the result window over the result, without waiting for it to close; tests replace
+    // it to look at the result. The statistics end when the window has closed, at once when
+    // it is not shown.
     std::function<void(GroupResultWindow &)> showResult;
 
 private:
-    void groupAndShow();
+    struct Run;
+    void showGrouping();
+    void showGroups(const std::shared_ptr<Run> &run);
+    void closeResult(bool shown);
+    void finish();
+    void fail(const std::exception_ptr &error);
     QList<GroupStatistics::Choice> ticked(const QListWidget *list,
                                           const QList<GroupStatistics::Choice> &choices) const;
 
@@ -108,6 +126,14 @@ private:
     QPushButton *m_none;
     QPushButton *m_ok;
     QPushButton *m_cancel;
+    // The statistics under way: the list whose views wait, the scratch database, the result
+    // and its window.
+    bool m_running = false;
+    QPointer<DataSet> m_source;
+    Connection m_scratch;
+    std::unique_ptr<DataSet> m_result;
+    QPointer<GroupResultWindow> m_resultWindow;
+    bool m_resultClosed = false;
 };
 
 // Opens the choice dialog for the grid; nothing on a missing grid or a closed or empty data set.

@@ -8,8 +8,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include "jobservice.h"
 
 // A magnifying glass circling over a computer: the desktop's "searching" picture, drawn here
 // since no system animation is at hand.
@@ -63,7 +67,8 @@ private:
 
 WaitWindow::WaitWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_animation(new SearchAnimation(this)), m_label(new QLabel(this))
+      m_animation(new SearchAnimation(this)), m_label(new QLabel(this)),
+      m_stop(new QPushButton(QStringLiteral("停止"), this))
 {
     setObjectName(QStringLiteral("FrmWait"));
     setWindowTitle(QStringLiteral("请稍候..."));
@@ -76,10 +81,39 @@ WaitWindow::WaitWindow()
     font.setPixelSize(19);
     m_label->setFont(font);
     m_label->setStyleSheet(QStringLiteral("color: black;"));
-    auto *layout = new QHBoxLayout(this);
+    m_stop->setObjectName(QStringLiteral("btnStop"));
+    m_stop->setFocusPolicy(Qt::NoFocus);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_animation);
+    top->addWidget(m_label, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_stop);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(m_animation);
-    layout->addWidget(m_label, 1);
+    layout->addLayout(top);
+    layout->addLayout(bottom);
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        if (!m_job)
+            return;
+        m_stop->setEnabled(false);
+        setText(QStringLiteral("正在停止，请稍候"));
+        m_job->stop();
+    });
+    showStop(false);
+}
+
+void WaitWindow::showStop(bool shown)
+{
+    m_stop->setVisible(shown);
+    m_stop->setEnabled(shown);
+    setFixedSize(231, shown ? 92 : 58);
+}
+
+void WaitWindow::setJob(Job *job)
+{
+    m_job = job;
+    showStop(job && job->canStop() && !job->stopAsked());
 }
 
 void WaitWindow::setText(const QString &text)
@@ -129,6 +163,7 @@ void ShowWait(const QString &text)
         return;
     window->setText(text);
     if (text.isEmpty()) {
+        window->setJob(nullptr);
         window->hide();
         return;
     }
@@ -143,6 +178,13 @@ void ShowWait(const QString &text)
         window->show();
     }
     window->repaint();
+}
+
+void ShowWaitFor(Job *job, const QString &text)
+{
+    if (!text.isEmpty())
+        waitWindow(true)->setJob(job);
+    ShowWait(text);
 }
 
 WaitWindow *visibleWaitWindow()

@@ -1,7 +1,6 @@
 #include "importfile.h"
 
 #include "importstore.h"
-#include "offthread.h"
 
 namespace ImportFile {
 
@@ -44,20 +43,6 @@ ImportFileResult read(const Connection &db, const QString &path, Marketplace mar
     while (reader->next(sheetRow))
         take();
     batch.commit();
-    return result;
-}
-
-ImportFileResult readAside(const Connection &db, const QString &path, Marketplace marketplace,
-                           const QString &shop, const QDate &today, const SpreadsheetLimits &limits)
-{
-    // The staging transaction stays open for the whole file: timers wait meanwhile.
-    const DatabaseHold hold;
-    const QString databasePath = db.path();
-    ImportFileResult result;
-    OffThread::run([&] {
-        const Connection own = Connection::open(databasePath);
-        result = read(own, path, marketplace, shop, today, limits);
-    });
     return result;
 }
 

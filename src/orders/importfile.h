@@ -27,10 +27,4 @@ ImportFileResult read(const Connection &db, const QString &path, Marketplace mar
                       const QString &shop, const QDate &today,
                       const SpreadsheetLimits &limits = {});
 
-// The same on a thread of its own, with a connection of its own to db's file, while the
-// calling thread's event loop turns; returns when the file is staged or refused.
-ImportFileResult readAside(const Connection &db, const QString &path, Marketplace marketplace,
-                           const QString &shop, const QDate &today,
-                           const SpreadsheetLimits &limits = {});
-
 } // namespace ImportFile

@@ -2,7 +2,6 @@
 
 #include "dataset.h"
 #include "mergenumbers.h"
-#include "offthread.h"
 #include "query.h"
 #include "schema.h"
 #include "sqlstatement.h"
@@ -145,13 +144,6 @@ void ImportStore::copyToOrders()
     transaction.commit();
 }
 
-void ImportStore::copyToOrdersAside()
-{
-    const DatabaseHold hold;
-    const QString path = m_db.path();
-    OffThread::run([&path] { ImportStore(Connection::open(path)).copyToOrders(); });
-}
-
 void ImportStore::clearStaging()
 {
     Query query(m_db);
@@ -164,7 +156,10 @@ void ImportStore::openRecentOrders(DataSet &orders, const QDate &today)
     orders.close();
     orders.clearSql();
     orders.clearParams();
-    orders.addLine(QStringLiteral("select * from tb_ddb where sjcjrq>= :rq1 and sjcjrq<= :rq2 "));
+    // "+sjcjrq": the range is tested on the entries of ix_ddb_order, which gives the list's
+    // order, so its rows come by page instead of all at once after a sort.
+    orders.addLine(
+        QStringLiteral("select * from tb_ddb where +sjcjrq>= :rq1 and +sjcjrq<= :rq2 "));
     orders.addLine(QStringLiteral(" order by hbxh,iid"));
     orders.setParam(QStringLiteral("rq1"), SqlValue::date(today.addDays(-30)));
     orders.setParam(QStringLiteral("rq2"), SqlValue::date(today));

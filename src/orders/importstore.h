@@ -53,10 +53,8 @@ public:
     // the first staged), empties the staging table and numbers the new merge groups, all in
     // one transaction; the rows get keys of tb_ddb's own. A staged row without an order number
     // is neither copied nor dropped. Throws DatabaseError; nothing is then changed.
+    // Long: the window runs it as a job, on a connection of the job's own.
     void copyToOrders();
-    // The same on a thread of its own, with a connection of its own to the same file, while
-    // the calling thread's event loop turns; returns when the copy has landed or failed.
-    void copyToOrdersAside();
 
     void clearStaging();
 

@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -37,12 +37,6 @@ const QString title = ProgramTitle::mainProgram();
 
 const JobType importJob{QStringLiteral("orderimport"), QStringLiteral("订单导入")};
 
-// The wait cursor while a file is read and staged.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 OrderImportWindow::OrderImportWindow(Marketplace marketplace, OrderDataModule &dataModule,
@@ -52,6 +46,12 @@ OrderImportWindow::OrderImportWindow(Marketplace marketplace, OrderDataModule &d
       m_qlsdy_s(OrderDataModule::makeSource(m_qlsdy, this)), m_currentShop(currentShop)
 {
     const bool taobao = marketplace == Marketplace::Taobao;
+    // A file of a hundred thousand rows stages as many: the staged rows are read by page, as
+    // the order list's are, so that showing them never holds the window, and the count
+    // follows them in.
+    m_qlsdy->setPagedRows(true);
+    connect(m_qlsdy, &DataSet::rowsAppended, this, &OrderImportWindow::showCount);
+    connect(m_qlsdy, &DataSet::allRowsRead, this, &OrderImportWindow::showCount);
     setObjectName(taobao ? QStringLiteral("TFormdddy") : QStringLiteral("TFormtbdy"));
     const QString caption =
         taobao ? QStringLiteral("淘宝订单导入") : QStringLiteral("拍拍订单导入");
@@ -255,42 +255,58 @@ bool OrderImportWindow::jobRunning() const
 
 void OrderImportWindow::readFile(const QString &path)
 {
-    JobService::instance().run(importJob, this, [&](Job &) { stageFile(path); });
+    JobService &jobs = JobService::instance();
+    if (jobs.refuse(importJob))
+        return;
+    // No edits of staged rows while the file's rows go in beside them.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_grid->setEnabled(false);
+    // The staging transaction stays open for the whole file: timers wait meanwhile.
+    auto hold = std::make_shared<DatabaseHold>();
+    auto result = std::make_shared<ImportFileResult>(); // written by the worker
+    const QPointer<OrderImportWindow> window(this);
+    // Rows are staged as they are read, in one transaction, on a connection of the job's own:
+    // a file that cannot be read to its end stages nothing.
+    jobs.start(
+        importJob, this,
+        [databasePath = m_dataModule.database().path(), path, marketplace = m_marketplace,
+         shop = m_shop->currentText(), today = Clock::today(), limits = m_limits,
+         result](const OffThread::Progress &) {
+            const Connection own = Connection::open(databasePath);
+            *result = ImportFile::read(own, path, marketplace, shop, today, limits);
+        },
+        [window, hold, result, path](std::exception_ptr error) mutable {
+            hold.reset();
+            QApplication::restoreOverrideCursor();
+            if (!window)
+                return;
+            window->m_grid->setEnabled(true);
+            window->showStaged(*result, error, path);
+        });
 }
 
-void OrderImportWindow::stageFile(const QString &path)
+void OrderImportWindow::showStaged(const ImportFileResult &result, const std::exception_ptr &error,
+                                   const QString &path)
 {
-    ImportFileResult result;
-    {
-        WaitCursor wait;
-        // No edits of staged rows while the file's rows go in beside them.
-        m_grid->setEnabled(false);
-        const auto enable = qScopeGuard([this] { m_grid->setEnabled(true); });
-        // Rows are staged as they are read, in one transaction: a file that cannot be read
-        // to its end stages nothing.
+    if (error) {
         try {
-            result =
-                explainFailure(QStringLiteral("文件“%1”的订单没有导入临时表。").arg(path), [&] {
-                    return ImportFile::readAside(m_dataModule.database(), path, m_marketplace,
-                                                 m_shop->currentText(), Clock::today(), m_limits);
-                });
-        } catch (const ImportFormatError &error) {
-            Prompter::instance().notice(InputError::noticeTitle(), error.message());
+            explainFailure(QStringLiteral("文件“%1”的订单没有导入临时表。").arg(path),
+                           [&] { std::rethrow_exception(error); });
+        } catch (const ImportFormatError &refused) {
+            Prompter::instance().notice(InputError::noticeTitle(), refused.message());
             return;
-        } catch (const SpreadsheetError &error) {
+        } catch (const SpreadsheetError &refused) {
             // The file the user chose is refused (too large, or not a sheet it can read):
             // told, nothing staged.
-            Prompter::instance().notice(InputError::noticeTitle(), error.userText());
+            Prompter::instance().notice(InputError::noticeTitle(), refused.userText());
             return;
         }
     }
 
-    // One log line per row in sheet order: defaults, refused inserts, rows not taken.
-    m_memo->clear();
-    for (const QString &line : std::as_const(result.log))
-        m_memo->appendPlainText(line);
-    // The log opens at the start of its lines, where "出错信息：" stands, not at the end of
-    // the last one.
+    // One log line per row in sheet order: defaults, refused inserts, rows not taken. The
+    // log opens at the start of its lines, where "出错信息：" stands, not at the end of the
+    // last one.
+    m_memo->setPlainText(result.log.join(QLatin1Char('\n')));
     m_memo->moveCursor(QTextCursor::Start);
     m_memo->horizontalScrollBar()->setValue(0);
 
@@ -302,11 +318,9 @@ void OrderImportWindow::stageFile(const QString &path)
 
 void OrderImportWindow::startImport()
 {
-    JobService::instance().run(importJob, this, [this](Job &) { copyStaged(); });
-}
-
-void OrderImportWindow::copyStaged()
-{
+    JobService &jobs = JobService::instance();
+    if (jobs.refuse(importJob))
+        return;
     Prompter &prompter = Prompter::instance();
     if (!prompter.ask(QStringLiteral("询问"), QStringLiteral("要导入卖出店铺名称为：") +
                                                   m_shop->currentText() +
@@ -316,21 +330,43 @@ void OrderImportWindow::copyStaged()
     DataSet *staging = m_qlsdy;
     if (staging->isOpen() && staging->state() != DataSet::State::Browse)
         staging->post();
-    try {
-        WaitCursor wait;
-        m_grid->setEnabled(false);
-        const auto enable = qScopeGuard([this] { m_grid->setEnabled(true); });
-        // Copy, emptying and numbering land together or not at all, on a thread of their own
-        // while the window paints.
-        ImportStore(m_dataModule.database()).copyToOrdersAside();
-    } catch (const DatabaseError &error) {
-        // Nothing of the copy landed: the staged rows wait for the next try.
-        prompter.failureWithDetail(
-            error.withReason(QStringLiteral("导入失败：订单没有导入，临时表里的记录都还在。")),
-            error.detail());
-        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_grid->setEnabled(false);
+    // The copy writes in one long transaction: timers wait meanwhile.
+    auto hold = std::make_shared<DatabaseHold>();
+    const QPointer<OrderImportWindow> window(this);
+    // Copy, emptying and numbering land together or not at all, on a thread and a connection
+    // of their own while the window paints.
+    jobs.start(
+        importJob, this,
+        [databasePath = m_dataModule.database().path()](const OffThread::Progress &) {
+            ImportStore(Connection::open(databasePath)).copyToOrders();
+        },
+        [window, hold](std::exception_ptr error) mutable {
+            hold.reset();
+            QApplication::restoreOverrideCursor();
+            if (window) {
+                window->m_grid->setEnabled(true);
+                window->showCopied(error);
+            }
+        });
+}
+
+void OrderImportWindow::showCopied(const std::exception_ptr &error)
+{
+    Prompter &prompter = Prompter::instance();
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const DatabaseError &failure) {
+            // Nothing of the copy landed: the staged rows wait for the next try.
+            prompter.failureWithDetail(failure.withReason(QStringLiteral(
+                                           "导入失败：订单没有导入，临时表里的记录都还在。")),
+                                       failure.detail());
+            return;
+        }
     }
-    ImportStore::openStaging(*staging);
+    ImportStore::openStaging(*m_qlsdy);
     showCount();
     reloadOrderList();
     prompter.notice(title, QStringLiteral("数据导入成功！"));

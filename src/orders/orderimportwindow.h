@@ -1,7 +1,10 @@
 #pragma once
 
+#include <exception>
+
 #include <QDialog>
 
+#include "importfile.h"
 #include "importmapping.h"
 #include "spreadsheet.h"
 
@@ -36,16 +39,17 @@ public:
     // Handlers, as the design names them.
     void prepareOnFirstShow();
     void chooseAndReadFile(); // choose and read a file
-    void startImport();       // "开始导入"
-    void clearStaged();       // "清除"
-    void exportLogText();     // "导出文本文件"
-    void clearLog();          // "清除日志"
-    void reloadOrderList();   // reload the main order list
+    void startImport();     // "开始导入": the copy runs off the window's thread, as a read does
+    void clearStaged();     // "清除"
+    void exportLogText();   // "导出文本文件"
+    void clearLog();        // "清除日志"
+    void reloadOrderList(); // reload the main order list
     // The new rows' merge numbers are given inside the copy's transaction (ImportStore).
 
     // Reads one file into the staging table; the window's read button after the dialog. A
     // file of another kind or past the bounds is refused with a notice and stages nothing.
-    // The file is read on a thread of its own while the window paints; a second read or copy
+    // The file is read on a thread of its own while the window paints, and the call returns
+    // at once; the staged rows and the log show once it is read. A second read or copy
     // meanwhile is refused with a notice.
     void readFile(const QString &path);
     // The bounds files are read within (tests make them small).
@@ -68,8 +72,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void stageFile(const QString &path);
-    void copyStaged();
+    void showStaged(const ImportFileResult &result, const std::exception_ptr &error,
+                    const QString &path);
+    void showCopied(const std::exception_ptr &error);
     void showCount();
 
     Marketplace m_marketplace;

@@ -14,17 +14,19 @@ bool GroupNumberingJob::running()
     return JobService::instance().running(type().id) != nullptr;
 }
 
-bool GroupNumberingJob::run(const QString &databasePath,
-                            const QList<ScanListStore::GroupNumber> &numbers, QObject *owner)
+Job *GroupNumberingJob::start(const QString &databasePath,
+                              const QList<ScanListStore::GroupNumber> &numbers, QObject *owner,
+                              std::function<void(std::exception_ptr)> done)
 {
-    return JobService::instance().run(type(), owner, [&](Job &job) {
-        job.offThread([&] {
+    return JobService::instance().start(
+        type(), owner,
+        [databasePath, numbers](const OffThread::Progress &progress, const StopToken &stop) {
             Connection db = Connection::open(databasePath);
             struct Close {
                 Connection &db;
                 ~Close() { db.close(); }
             } close{db};
-            ScanListStore(db).numberGroups(numbers);
-        });
-    });
+            ScanListStore(db).numberGroups(numbers, stop, progress);
+        },
+        std::move(done));
 }

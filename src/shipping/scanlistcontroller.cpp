@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "clock.h"
@@ -18,6 +19,7 @@
 #include "shippinglistcontroller.h"
 #include "shippingprompts.h"
 #include "shippingstore.h"
+#include "waitwindow.h"
 
 using ShippingPrompts::askTitle;
 using ShippingPrompts::messageTitle;
@@ -129,7 +131,8 @@ void ScanListController::loadNumberRows(int row)
 
 void ScanListController::incrementNumbers()
 {
-    m_guard.run([this] {
+    bool started = false;
+    m_guard.run([this, &started] {
         QLineEdit *startEdit = m_panel.incrementStart();
         const QString start = startEdit->text();
         if (start.isEmpty())
@@ -140,19 +143,45 @@ void ScanListController::incrementNumbers()
         if (increment.badTail)
             refuse(startEdit, QStringLiteral("开始快递单号的后四位“") + *increment.badTail +
                                   QStringLiteral("”不是数字，无法递增！"));
-        // Many groups take a while: written off the window's thread, which goes on painting.
+        // Many groups take a while: written off the window's thread, which goes on painting;
+        // the list is read again once they are in.
         if (GroupNumberingJob::running())
             refuse(startEdit, JobService::refusal(GroupNumberingJob::type()));
-        explainFailure(QStringLiteral("快递单号没有递增写入：列表里的订单一条也没有改。"), [&] {
-            GroupNumberingJob::run(m_data.database().path(), increment.numbers, m_dialogOwner);
-        });
-        startEdit->clear();
-        if (qzzfh.isOpen()) {
-            qzzfh.close();
-            qzzfh.open();
-            qzzfh.first();
-        }
+        const QPointer<QLineEdit> edit(startEdit);
+        const QPointer<QWidget> owner(m_dialogOwner);
+        Job *job = GroupNumberingJob::start(
+            m_data.database().path(), increment.numbers, m_dialogOwner,
+            [this, edit, owner](std::exception_ptr error) {
+                ShowWait(QString());
+                if (!owner)
+                    return; // the window is gone, and so is this
+                if (m_guard.setCommandsEnabled)
+                    m_guard.setCommandsEnabled(true);
+                if (JobStopped::is(error)) {
+                    Prompter::instance().notice(
+                        messageTitle(), QStringLiteral("递增已停止，列表里的订单一条也没有改。"));
+                    return;
+                }
+                if (error)
+                    explainFailure(
+                        QStringLiteral("快递单号没有递增写入：列表里的订单一条也没有改。"),
+                        [&] { std::rethrow_exception(error); });
+                if (edit)
+                    edit->clear();
+                DataSet &qzzfh = *m_data.qzzfh();
+                if (qzzfh.isOpen()) {
+                    qzzfh.close();
+                    qzzfh.open();
+                    qzzfh.first();
+                }
+            });
+        if (job)
+            ShowWaitFor(job, QStringLiteral("请稍候")); // "停止" stops it
+        started = job != nullptr;
     });
+    // The window's commands wait for the numbers, as they wait for a command.
+    if (started && m_guard.setCommandsEnabled)
+        m_guard.setCommandsEnabled(false);
 }
 
 void ScanListController::pickDate(ScanListPanel::DateField box)

@@ -106,7 +106,8 @@ ScanListStore::Increment ScanListStore::incrementFromCurrentRow(const DataSet &q
     return increment;
 }
 
-void ScanListStore::numberGroups(const QList<GroupNumber> &numbers)
+void ScanListStore::numberGroups(const QList<GroupNumber> &numbers, const StopToken &stop,
+                                 const std::function<void(int done, int total)> &progress)
 {
     Transaction transaction(m_db);
     Query q(m_db);
@@ -117,14 +118,19 @@ void ScanListStore::numberGroups(const QList<GroupNumber> &numbers)
     Query update(m_db);
     update.setSql(
         QStringLiteral("update tb_ddb set kddh= :kddh where hbxh= :hbxh and sffh= :sffh "));
+    int done = 0;
     for (const GroupNumber &number : numbers) {
+        stop.throwIfStopped(); // the transaction rolls back
         insert.bindInteger(QStringLiteral("hbxh"), number.hbxh);
         insert.exec();
         update.bindText(QStringLiteral("kddh"), number.kddh);
         update.bindInteger(QStringLiteral("hbxh"), number.hbxh);
         update.bindText(QStringLiteral("sffh"), notShipped);
         update.exec();
+        if (progress)
+            progress(++done, int(numbers.size()));
     }
+    stop.throwIfStopped();
     transaction.commit();
 }
 

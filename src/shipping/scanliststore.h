@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include "connection.h"
+#include "stoptoken.h"
 
 class DataSet;
 
@@ -42,8 +44,11 @@ public:
     static Increment incrementFromCurrentRow(const DataSet &qzzfh, const QString &start);
 
     // Writes the numbers in one transaction, after refilling tb_hbxhb with the groups. Rows
-    // already shipped keep the number they were shipped under.
-    void numberGroups(const QList<GroupNumber> &numbers);
+    // already shipped keep the number they were shipped under. A stop throws JobStopped before
+    // the transaction is committed: nothing is changed. progress, when given, hears of each
+    // group written.
+    void numberGroups(const QList<GroupNumber> &numbers, const StopToken &stop = {},
+                      const std::function<void(int done, int total)> &progress = {});
 
     // The scanned number goes to the rows of the group that have no number yet.
     void numberUnnumbered(qint64 hbxh, const QString &kddh);

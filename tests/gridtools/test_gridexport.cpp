@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <atomic>
+
+#include <sqlite3.h>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,9 +23,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +35,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QThread>
 #include <QTimer>
 
 #include "datagrid.h"
@@ -357,6 +364,30 @@ private:
     int *m_count;
 };
 
+// Holds a job's reading of the list on the job's thread until the test lets it go: a function
+// of every connection that the list's statement calls for each row. Armed, the first call off
+// the window's thread waits.
+namespace PageGate {
+std::atomic<bool> armed{false};
+QSemaphore entered;
+QSemaphore release;
+
+void gate(sqlite3_context *context, int, sqlite3_value **)
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread() &&
+        armed.exchange(false)) {
+        entered.release();
+        release.acquire();
+    }
+    sqlite3_result_int(context, 1);
+}
+
+int install(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    return sqlite3_create_function(db, "pagegate", 0, SQLITE_UTF8, nullptr, gate, nullptr, nullptr);
+}
+} // namespace PageGate
+
 } // namespace
 
 class TestGridExport : public QObject {
@@ -386,6 +417,9 @@ private Q_SLOTS:
     void pagedListExportsRowsStillToCome();
     void closingWaitsForTheExport_data();
     void closingWaitsForTheExport();
+    void pagedCsvShowsEveryKindAsTheGrid();
+    void stoppedExportWritesNoFile_data();
+    void stoppedExportWritesNoFile();
     void exportFailuresAreShown_data();
     void exportFailuresAreShown();
     void fullFolderFailuresAreShown_data();
@@ -1011,6 +1045,127 @@ void TestGridExport::closingWaitsForTheExport()
                  .entryList(QDir::Files | QDir::Hidden)
                  .filter(QStringLiteral(".export")),
              QStringList());
+}
+
+// A paged list's CSV lines are made straight from SQLite's values: every kind of column, and
+// the values a column of its kind does not expect, show as the grid shows them from the data
+// set held in memory.
+void TestGridExport::pagedCsvShowsEveryKindAsTheGrid()
+{
+    GridFixture fixture;
+    const QStringList rows{
+        "0.1 + 0.2, 0, 12.5, '2012-03-04 00:00:00', 3, '=SUM(A1)'",
+        "1.0 / 3, 1, -0.004, '2012-03-04 09:05:06', null, '-1'",
+        "-0.5, 5, -1.005, '2012-3-4 9:05', 2.6, 'a\"b'",
+        "1e-7, null, 1e15, '', '7x', null",
+        "123456789.123456789, 2.7, null, null, -12, '中文'",
+        "1e15, 0, 0.125, 'no date', 0, ''",
+        "2.5e20, 1, 99999.995, '0999-01-01 10:00:00', 1, '+x'",
+        "-0.0, 0, 0, '2012-12-31 23:59:59', 1, '@y'",
+        "null, 1, 3, '2012-03-04', 2, ' =a'",
+        "'abc', 0, 'x', '2012-03-04T10:20:30', 2, '\tt'",
+    };
+    QVERIFY(RawSql::run(fixture.db(), QStringLiteral("create table kinds (iid integer primary key "
+                                                     "autoincrement, d double, b boolean integer, "
+                                                     "c currency real, t datetime text, n "
+                                                     "integer, x text)"))
+                .ok);
+    for (const QString &row : rows)
+        QVERIFY(
+            RawSql::run(fixture.db(),
+                        QStringLiteral("insert into kinds (d, b, c, t, n, x) values (%1)").arg(row))
+                .ok);
+    DataSet memory;
+    memory.setDatabase(fixture.db());
+    memory.setSql(QStringLiteral("select * from kinds order by iid"));
+    memory.open();
+    DataSet paged;
+    paged.setDatabase(fixture.db());
+    paged.setPagedRows(true);
+    paged.setSql(memory.sql());
+    paged.open();
+    QVERIFY(paged.isPaged());
+    GridColumns columns;
+    for (int field = 0; field < memory.fieldCount(); ++field) {
+        columns.fields.append(memory.fieldName(field));
+        columns.titles.append(memory.fieldName(field));
+        columns.fieldIndexes.append(field);
+        columns.kinds.append(memory.fieldKind(field));
+        columns.widths.append(80);
+    }
+    QCOMPARE(columns.kinds, (QList<FieldKind>{FieldKind::Counter, FieldKind::Double,
+                                              FieldKind::Bool, FieldKind::Currency, FieldKind::Date,
+                                              FieldKind::Integer, FieldKind::Text}));
+    const QDir folder(fixture.folder());
+    const QString expected = folder.filePath(QStringLiteral("memory.csv"));
+    const QString written = folder.filePath(QStringLiteral("paged.csv"));
+    GridExport::write(memory, columns, expected, Format::Csv);
+    GridExport::write(paged, columns, written, Format::Csv);
+    QCOMPARE(QString::fromUtf8(contents(written)), QString::fromUtf8(contents(expected)));
+    QVERIFY(contents(expected).contains("\"0.3\""));
+    QVERIFY(contents(expected).contains("\"是\""));
+}
+
+void TestGridExport::stoppedExportWritesNoFile_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("csv") << int(Format::Csv);
+    QTest::newRow("xlsx") << int(Format::Xlsx);
+}
+
+// "停止" on the wait window while the file is written: the file is not put in place (the one
+// there before stays as it was, nothing is left beside it) and the user is told.
+void TestGridExport::stoppedExportWritesNoFile()
+{
+    QFETCH(int, format);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(PageGate::install));
+    const auto uninstall = qScopeGuard(
+        [] { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(PageGate::install)); });
+    GridFixture fixture;
+    fixture.fillRows(1000);
+    DataSet *set = fixture.set();
+    set->close();
+    set->setSql(QStringLiteral("select ddh, tbyhm, kdmc, shdz, kdfy, gmsl, xdsj, bz, iid, "
+                               "pagegate() as gate from tb_dd order by ddh"));
+    readByPage(fixture);
+    const QDir folder(fixture.folder());
+    AnsweredBoxes prompter;
+    prompter.path = folder.filePath(QStringLiteral("out.") + GridExport::extension(Format(format)));
+    prompter.filter = GridExport::filters().at(format);
+    {
+        QFile old(prompter.path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old file");
+    }
+    PageGate::armed = true;
+    bool released = false;
+    const auto letGo = qScopeGuard([&released] {
+        PageGate::armed = false;
+        if (!released)
+            PageGate::release.release();
+    });
+    ExportGrid(fixture.grid(), false);
+    QVERIFY(GridExport::exportRunning());
+    // The job reads its first page on its thread, and waits there.
+    QTRY_VERIFY_WITH_TIMEOUT(PageGate::entered.available() > 0, TestWaits::eventMs);
+    PageGate::entered.acquire();
+    QVERIFY(visibleWaitWindow());
+    QPushButton *stop = visibleWaitWindow()->stopButton();
+    QCOMPARE(stop->objectName(), QStringLiteral("btnStop"));
+    QCOMPARE(stop->text(), QStringLiteral("停止"));
+    QVERIFY(stop->isVisible());
+    stop->click();
+    PageGate::release.release();
+    released = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), TestWaits::eventMs);
+    QVERIFY(!visibleWaitWindow());
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.boxes,
+                              QStringList{QStringLiteral("提示/导出已停止，文件没有写成。")},
+                              TestWaits::eventMs);
+    QCOMPARE(contents(prompter.path), QByteArray("old file"));
+    QStringList files = QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden);
+    files.removeIf([](const QString &name) { return name.startsWith(QLatin1String("orders.db")); });
+    QCOMPARE(files, QStringList{QFileInfo(prompter.path).fileName()});
 }
 
 void TestGridExport::exportFailuresAreShown_data()

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "batchcopy.h"
@@ -31,6 +32,7 @@
 #include "schemacatalogue.h"
 #include "scriptedprompter.h"
 #include "testwaits.h"
+#include "waitwindow.h"
 
 namespace {
 
@@ -85,6 +87,27 @@ QList<QVariantList> tableRows(const Connection &db, const QString &table)
     return RawSql::run(db, QStringLiteral("select * from %1 order by rowid").arg(table)).rows;
 }
 
+// Runs a copy as the window does, returning at once, and waits for its end.
+std::optional<BatchCopy::Outcome> copyAsTheWindowDoes(DataSet &set, const Connection &db,
+                                                      const QString &table, bool append = false)
+{
+    std::optional<BatchCopy::Outcome> outcome;
+    if (!RunBatchCopy(set, db, table, append, nullptr,
+                      [&outcome](BatchCopy::Outcome ended) { outcome = ended; }))
+        return outcome;
+    // The caller compares the outcome: none when the copy did not end in time.
+    static_cast<void>(
+        QTest::qWaitFor([&outcome] { return outcome.has_value(); }, TestWaits::eventMs));
+    return outcome;
+}
+
+// Runs the statistics, which return at once, and waits until they are over.
+void runStatistics(GroupStatisticsDialog &dialog)
+{
+    dialog.run();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.running(), TestWaits::eventMs);
+}
+
 // The result of a statistics run over every groupable column, summing the amounts.
 QList<QStringList> groupEverything(GridFixture &fixture)
 {
@@ -100,7 +123,7 @@ QList<QStringList> groupEverything(GridFixture &fixture)
             shown.append(cells);
         }
     };
-    dialog.run();
+    runStatistics(dialog);
     return shown;
 }
 
@@ -133,6 +156,10 @@ private Q_SLOTS:
     void fullDiskKeepsTheOldTable();
     void copyLeavesTheWindowAnswering_data();
     void copyLeavesTheWindowAnswering();
+    void stoppedCopyChangesNothing_data();
+    void stoppedCopyChangesNothing();
+    void stoppedStatisticsShowNothing_data();
+    void stoppedStatisticsShowNothing();
     void pagedListGivesTheSameResults();
     void otherFailuresResumeTheViews();
     void pendingEditIsSavedFirst_data();
@@ -213,11 +240,13 @@ void TestGroupGrid::appendChecksTheFit()
     Connection scratch = GroupStatistics::openScratch();
     BatchCopy::copy(*fixture.set(), scratch, QStringLiteral("grp"));
     fixture.set()->setCurrentRow(2);
-    RunBatchCopy(*fixture.set(), scratch, QStringLiteral("grp"), true);
+    QCOMPARE(copyAsTheWindowDoes(*fixture.set(), scratch, QStringLiteral("grp"), true),
+             BatchCopy::Outcome::Copied);
     QCOMPARE(RawSql::run(scratch, QStringLiteral("select count(*) from grp")).first().toInt(), 6);
     QVERIFY(prompter.shown.isEmpty());
     RawSql::run(scratch, QStringLiteral("create table other (a text)"));
-    RunBatchCopy(*fixture.set(), scratch, QStringLiteral("other"), true);
+    QCOMPARE(copyAsTheWindowDoes(*fixture.set(), scratch, QStringLiteral("other"), true),
+             BatchCopy::Outcome::Misfit);
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("传输数据失败！")});
     QCOMPARE(RawSql::run(scratch, QStringLiteral("select count(*) from other")).first().toInt(), 0);
 }
@@ -271,7 +300,7 @@ void TestGroupGrid::sumsEqualADirectQuery()
                 .toInt() == 4;
         window.close();
     };
-    dialog.run();
+    runStatistics(dialog);
     QVERIFY(prompter.shown.isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     const RawSql::Result direct = RawSql::run(
@@ -336,7 +365,7 @@ void TestGroupGrid::amountSumsKeepTheirCents()
         marks = chart.markTexts();
         window.close();
     };
-    dialog.run();
+    runStatistics(dialog);
     QCOMPARE(prompter.texts(), QStringList());
     QCOMPARE(kind, FieldKind::Currency);
     const RawSql::Result direct = RawSql::run(
@@ -367,6 +396,7 @@ void TestGroupGrid::nothingTickedDoesNothing()
     };
     tick(dialog.groupChoices(), QStringLiteral("快递"));
     dialog.run();
+    QVERIFY(!dialog.running());
     QVERIFY(!shown);
     QVERIFY(!QFile::exists(GroupStatistics::scratchPath()));
 }
@@ -382,7 +412,7 @@ void TestGroupGrid::brokenScratchFileIsNamed()
     fixture.set()->setCurrentRow(1);
     GroupStatisticsDialog dialog(*fixture.grid());
     dialog.tickAll(true);
-    dialog.run();
+    runStatistics(dialog);
     QCOMPARE(dialog.result(), 0);
     const QStringList failures = prompter.texts(ScriptedPrompter::Shown::Failure);
     QCOMPARE(failures.size(), 1);
@@ -410,22 +440,20 @@ void TestGroupGrid::fullDiskKeepsTheOldTable()
         RawSql::run(scratch, QStringLiteral("pragma page_count")).first().toLongLong();
     RawSql::run(scratch, QStringLiteral("pragma max_page_count = %1").arg(pages));
 
-    QString told;
-    try {
-        RunBatchCopy(set, scratch, QStringLiteral("grp"));
-    } catch (const DatabaseError &error) {
-        told = error.withReason(error.userText());
-    }
-    QCOMPARE(told, QStringLiteral(
-                       "数据没有复制到表“grp”，那里的数据一切照旧。\n磁盘已满，数据写不进去。"));
+    ScriptedPrompter prompter;
+    QCOMPARE(copyAsTheWindowDoes(set, scratch, QStringLiteral("grp")), BatchCopy::Outcome::Failed);
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure),
+             QStringList{QStringLiteral(
+                 "数据没有复制到表“grp”，那里的数据一切照旧。\n磁盘已满，数据写不进去。")});
     // Nothing half done: the old table is there with its row.
     QCOMPARE(RawSql::run(scratch, QStringLiteral("select old from grp")).first().toString(),
              QStringLiteral("stale"));
 }
 
-// The rows are copied off the window's thread: a timer of the window's thread goes on firing,
-// the gauge follows the copy, a second start of the statistics or of a copy is refused with a
-// notice, and closing the dialog waits for the copy, whose groups are then whole.
+// The rows are copied off the window's thread: "确定" returns at once while the copy waits on
+// its thread, a timer of the window's thread goes on firing, the gauge follows the copy, a
+// second start of the statistics is refused with a notice, and closing the dialog waits for
+// the copy, whose groups are then whole.
 void TestGroupGrid::copyLeavesTheWindowAnswering_data()
 {
     QTest::addColumn<bool>("paged");
@@ -445,42 +473,167 @@ void TestGroupGrid::copyLeavesTheWindowAnswering()
     tick(dialog.groupChoices(), QStringLiteral("快递"));
     tick(dialog.sumChoices(), QStringLiteral("快递费"));
     dialog.show();
-
-    // Another program holds the scratch file's write lock until the checks below let it go.
-    const Connection other = Connection::openOrCreate(GroupStatistics::scratchPath());
-    QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
-    const EventLoopTicks ticks;
-    bool checked = false;
-    int gaugeAtEnd = -1;
-    QTimer::singleShot(0, &dialog, [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, TestWaits::eventMs);
-        QVERIFY(dialog.running());
-        dialog.run();
-        Connection elsewhere = Connection::openOrCreate(m_home.filePath(QStringLiteral("b.db")));
-        RunBatchCopy(*fixture.set(), elsewhere, QStringLiteral("grp"));
-        dialog.cancelButton()->click();
-        QVERIFY(dialog.isVisible());
-        checked = true;
-        RawSql::run(other, QStringLiteral("rollback"));
-        // The gauge shows the copy's progress as the worker reports it.
-        QTRY_VERIFY_WITH_TIMEOUT(gaugeBar() && gaugeBar()->value() == 100, TestWaits::eventMs);
-        gaugeAtEnd = gaugeBar()->value();
-    });
     int groups = -1;
     dialog.showResult = [&groups](GroupResultWindow &window) {
         groups = window.grid()->dataSet()->rowCount();
     };
-    dialog.run();
+    int gaugeAtEnd = -1;
+
+    // Another program holds the scratch file's write lock until the checks below let it go.
+    const Connection other = Connection::openOrCreate(GroupStatistics::scratchPath());
+    QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
+    {
+        const auto letGo = qScopeGuard([&] { RawSql::run(other, QStringLiteral("rollback")); });
+        const EventLoopTicks ticks;
+        dialog.run();
+        // Back at once: the copy waits on its thread for the lock.
+        QVERIFY(dialog.running());
+        QVERIFY(JobService::instance().running(GroupStatisticsDialog::jobType().id));
+        QCOMPARE(groups, -1);
+        // The gauge follows the copy's progress as the worker reports it.
+        QProgressBar *gauge = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QLatin1String("Frmgauge"))
+                gauge = window->findChild<QProgressBar *>(QStringLiteral("Gauge"));
+        }
+        QVERIFY(gauge);
+        connect(gauge, &QProgressBar::valueChanged, gauge, [&gaugeAtEnd, gauge](int value) {
+            if (gauge->window()->isVisible())
+                gaugeAtEnd = value;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, TestWaits::eventMs);
+        dialog.run();
+        dialog.cancelButton()->click();
+        QVERIFY(dialog.isVisible());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.running(), TestWaits::eventMs);
     Intervals::restoreDefaults();
-    QVERIFY(checked);
     QCOMPARE(gaugeAtEnd, 100);
     QCOMPARE(prompter.texts(),
-             (QStringList{QStringLiteral("上一次分组统计还没有完成，请稍候再试。"),
-                          QStringLiteral("上一次数据复制还没有完成，请稍候再试。")}));
+             QStringList{QStringLiteral("上一次分组统计还没有完成，请稍候再试。")});
     QCOMPARE(groups, 3);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), TestWaits::eventMs);
-    QVERIFY(!dialog.running());
+    QTRY_VERIFY_WITH_TIMEOUT(JobService::instance().running().isEmpty(), TestWaits::eventMs);
+}
+
+// "停止" on the copy's gauge: the copy rolls back, the table it was to replace stays as it was,
+// and the user is told what was not done. A second copy meanwhile is refused.
+void TestGroupGrid::stoppedCopyChangesNothing_data()
+{
+    QTest::addColumn<bool>("paged");
+    QTest::newRow("in memory") << false;
+    QTest::newRow("by page") << true;
+}
+
+void TestGroupGrid::stoppedCopyChangesNothing()
+{
+    QFETCH(bool, paged);
+    GridFixture fixture;
+    if (paged) {
+        addPagesOfRows(fixture);
+        readByPage(fixture);
+    }
+    ScriptedPrompter prompter;
+    Intervals::current().databaseBusy = TestWaits::eventMs;
+    Connection scratch = GroupStatistics::openScratch();
+    RawSql::run(scratch, QStringLiteral("create table grp (old text)"));
+    RawSql::run(scratch, QStringLiteral("insert into grp values ('stale')"));
+    const Connection other = Connection::open(GroupStatistics::scratchPath());
+    QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
+    std::optional<BatchCopy::Outcome> outcome;
+    Job *job = RunBatchCopy(*fixture.set(), scratch, QStringLiteral("grp"), false, nullptr,
+                            [&outcome](BatchCopy::Outcome ended) { outcome = ended; });
+    QVERIFY(job);
+    QVERIFY(!RunBatchCopy(*fixture.set(), scratch, QStringLiteral("grp")));
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral("上一次数据复制还没有完成，请稍候再试。")});
+    prompter.forget();
+    // The gauge's stop, while the copy waits for the lock; then the lock goes.
+    QWidget *gauge = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("Frmgauge"))
+            gauge = window;
+    }
+    QVERIFY(gauge);
+    auto *stop = gauge->findChild<QPushButton *>(QStringLiteral("btnStop"));
+    QVERIFY(stop && !stop->isHidden());
+    QCOMPARE(stop->text(), QStringLiteral("停止"));
+    stop->click();
+    QVERIFY(job->stopAsked());
+    RawSql::run(other, QStringLiteral("rollback"));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), TestWaits::eventMs);
+    Intervals::restoreDefaults();
+    QCOMPARE(*outcome, BatchCopy::Outcome::Stopped);
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Notice),
+             QStringList{QStringLiteral("数据复制已停止，表“grp”里的数据一切照旧。")});
+    QCOMPARE(RawSql::run(scratch, QStringLiteral("select old from grp")).rows,
+             (QList<QVariantList>{{QStringLiteral("stale")}}));
+    QVERIFY(!gaugeBar());
+}
+
+// "停止" of the statistics, on the copy's gauge or on the wait window while the rows are
+// grouped: no result is shown, nothing of the copy stays in the scratch file, the list's views
+// go on, the dialog stays open, and the user is told.
+void TestGroupGrid::stoppedStatisticsShowNothing_data()
+{
+    QTest::addColumn<bool>("whileGrouping");
+    QTest::newRow("while copying") << false;
+    QTest::newRow("while grouping") << true;
+}
+
+void TestGroupGrid::stoppedStatisticsShowNothing()
+{
+    QFETCH(bool, whileGrouping);
+    GridFixture fixture;
+    readByPage(fixture);
+    ScriptedPrompter prompter;
+    Intervals::current().databaseBusy = TestWaits::eventMs;
+    // The pause after the copy stands for a long grouping: the wait window is up meanwhile.
+    if (whileGrouping)
+        Intervals::current().batchCopyPause = TestWaits::eventMs;
+    GroupStatisticsDialog dialog(*fixture.grid());
+    tick(dialog.groupChoices(), QStringLiteral("快递"));
+    tick(dialog.sumChoices(), QStringLiteral("快递费"));
+    dialog.show();
+    bool shown = false;
+    dialog.showResult = [&shown](GroupResultWindow &) {
+        shown = true;
+    };
+    const Connection other = Connection::openOrCreate(GroupStatistics::scratchPath());
+    if (!whileGrouping)
+        QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
+    dialog.run();
+    QPushButton *stop = nullptr;
+    if (whileGrouping) {
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWaitWindow(), TestWaits::eventMs);
+        stop = visibleWaitWindow()->stopButton();
+    } else {
+        QWidget *gauge = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QLatin1String("Frmgauge"))
+                gauge = window;
+        }
+        QVERIFY(gauge);
+        stop = gauge->findChild<QPushButton *>(QStringLiteral("btnStop"));
+    }
+    QVERIFY(stop && !stop->isHidden());
+    QVERIFY(fixture.set()->viewsSuspended());
+    stop->click();
+    if (!whileGrouping)
+        RawSql::run(other, QStringLiteral("rollback"));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.running(), TestWaits::eventMs);
+    Intervals::restoreDefaults();
+    QVERIFY(!shown);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("分组统计已停止，没有统计出结果。")});
+    QCOMPARE(
+        RawSql::run(other, QStringLiteral("select count(*) from sqlite_master")).first().toInt(),
+        0);
+    QVERIFY(!fixture.set()->viewsSuspended());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    QVERIFY(!visibleWaitWindow());
+    QVERIFY(!gaugeBar());
 }
 
 // A list read by page is grouped and copied from its keys, its rows read again on a
@@ -497,7 +650,8 @@ void TestGroupGrid::pagedListGivesTheSameResults()
     const QList<QVariantList> copied = tableRows(scratch, QStringLiteral("grp"));
     QCOMPARE(copied.size(), 704);
     fixture.set()->setCurrentRow(250);
-    RunBatchCopy(*fixture.set(), scratch, QStringLiteral("grp"), true);
+    QCOMPARE(copyAsTheWindowDoes(*fixture.set(), scratch, QStringLiteral("grp"), true),
+             BatchCopy::Outcome::Copied);
     const QList<QVariantList> appended = tableRows(scratch, QStringLiteral("grp"));
     QCOMPARE(appended.size(), 704 + 454);
 
@@ -506,10 +660,12 @@ void TestGroupGrid::pagedListGivesTheSameResults()
     QCOMPARE(fixture.set()->currentRow(), 703); // the list stands on its last row afterwards
     PagedRowsSnapshot snapshot;
     QVERIFY(fixture.set()->pagedSnapshot(&snapshot)); // the copy takes the keys, not the cells
-    RunBatchCopy(*fixture.set(), scratch, QStringLiteral("grp"));
+    QCOMPARE(copyAsTheWindowDoes(*fixture.set(), scratch, QStringLiteral("grp")),
+             BatchCopy::Outcome::Copied);
     QCOMPARE(tableRows(scratch, QStringLiteral("grp")), copied);
     fixture.set()->setCurrentRow(250);
-    RunBatchCopy(*fixture.set(), scratch, QStringLiteral("grp"), true);
+    QCOMPARE(copyAsTheWindowDoes(*fixture.set(), scratch, QStringLiteral("grp"), true),
+             BatchCopy::Outcome::Copied);
     QCOMPARE(tableRows(scratch, QStringLiteral("grp")), appended);
     QCOMPARE(prompter.texts(), QStringList());
 }
@@ -528,11 +684,19 @@ void TestGroupGrid::otherFailuresResumeTheViews()
         suspendedMeanwhile = fixture.set()->viewsSuspended();
         throw std::runtime_error("out of memory");
     };
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, dialog.run());
+    runStatistics(dialog);
     QVERIFY(suspendedMeanwhile);
     QVERIFY(!fixture.set()->viewsSuspended());
     QVERIFY(!dialog.running());
-    QVERIFY(JobService::instance().running().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(JobService::instance().running().isEmpty(), TestWaits::eventMs);
+    // Shown as any handler's failure is; the copy is dropped all the same.
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Failure),
+             QStringList{QStringLiteral("out of memory")});
+    QCOMPARE(RawSql::run(GroupStatistics::openScratch(),
+                         QStringLiteral("select count(*) from sqlite_master"))
+                 .first()
+                 .toInt(),
+             0);
 }
 
 // A job that takes every row of a paged list with an edit not yet saved (a tick, a typed
@@ -600,7 +764,7 @@ void TestGroupGrid::pendingEditIsSavedFirst()
                 summed = 0;
             }
         } else if (job == QLatin1String("batch copy")) {
-            RunBatchCopy(*set, scratch, QStringLiteral("grp"));
+            copyAsTheWindowDoes(*set, scratch, QStringLiteral("grp"));
             const QList<QVariantList> rows =
                 RawSql::run(scratch, QStringLiteral("select total(kdfy) from grp")).rows;
             ran = !rows.isEmpty();
@@ -617,7 +781,7 @@ void TestGroupGrid::pendingEditIsSavedFirst()
                 for (int row = 0; row < groups->rowCount(); ++row)
                     summed += groups->value(row, groups->fieldCount() - 1).toDouble();
             };
-            dialog.run();
+            runStatistics(dialog);
         }
     } catch (...) {
         // The command runs under the window's handler guard, which shows what it throws.

@@ -22,6 +22,7 @@
 #include "handlerguard.h"
 #include "inifile.h"
 #include "intervals.h"
+#include "jobservice.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "messageboxprompter.h"
@@ -308,12 +309,28 @@ void TestFormmain::startupReadWaitsForABackup()
     });
     auto *shopChoice = control<QCheckBox>("cbdpxz");
     m_fixture->window()->show();
-    const BackupService::Result result =
-        BackupService(m_fixture->dataModule()).backup(BackupService::defaultFolder(), true);
+    // As the backup window runs it: the snapshot on a thread of its own, the database closed
+    // and held meanwhile.
+    BackupService service(m_fixture->dataModule());
+    service.prepare();
+    BackupService::Result result;
+    bool ended = false;
+    bool readBeforeTheEnd = true;
+    QVERIFY(JobService::instance().start(
+        JobType{QStringLiteral("backup"), QStringLiteral("备份")}, nullptr,
+        [&result](const OffThread::Progress &) {
+            result = BackupService::take(BackupService::defaultFolder());
+        },
+        [&](std::exception_ptr) {
+            service.finish(true);
+            readBeforeTheEnd = !shopChoice->isChecked();
+            ended = true;
+        }));
+    QTRY_VERIFY_WITH_TIMEOUT(ended, TestWaits::eventMs);
     QVERIFY(dueDuringBackup);
     QCOMPARE(seen, QStringList());
     QCOMPARE(result.message, QStringLiteral("备份成功！"));
-    QVERIFY(shopChoice->isChecked()); // not yet re-read
+    QVERIFY(!readBeforeTheEnd); // not re-read while the backup held the database
 
     // The re-read follows once the database is open again.
     QTRY_VERIFY_WITH_TIMEOUT(!shopChoice->isChecked(),

@@ -211,6 +211,8 @@ int main(int argc, char *argv[])
     import.resize(1200, 640);
     import.show();
     import.readFile(csv);
+    while (import.jobRunning()) // read off the window's thread
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     save(&import, folder, "import_log.png");
     if (auto *log = import.findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
         std::printf("import log scrolled to %d of %d\n", log->horizontalScrollBar()->value(),

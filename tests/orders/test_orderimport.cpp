@@ -312,6 +312,13 @@ private:
 
     int count(const QString &table) { return OrderRows::count(db(), table); }
 
+    // A file is read, and the staged rows copied, off the window's thread: the call returns at
+    // once and the window goes on once the job has ended.
+    static void waitForJob(const OrderImportWindow &window)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!window.jobRunning(), TestWaits::eventMs);
+    }
+
     void exec(const QString &sql)
     {
         const RawSql::Result result = RawSql::run(db(), sql);
@@ -932,6 +939,7 @@ private Q_SLOTS:
         prompter->answerPath(
             write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n")))));
         window.chooseAndReadFile();
+        waitForJob(window);
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 3);
         const int before = count(QStringLiteral("tb_ddb"));
 
@@ -942,6 +950,7 @@ private Q_SLOTS:
         prompter->forget();
         prompter->answer(true);
         window.startImport();
+        waitForJob(window);
         Query end(other);
         end.setSql(QStringLiteral("rollback"));
         end.exec();
@@ -974,8 +983,10 @@ private Q_SLOTS:
         window.show();
         const QString file =
             write(QStringLiteral("orders.csv"), gbkBytes(taobaoCsv(QStringLiteral("\r\n"))));
-        if (copy)
+        if (copy) {
             window.readFile(file);
+            waitForJob(window);
+        }
         const int staged = count(QStringLiteral("tb_ddexcelb"));
         const int orders = count(QStringLiteral("tb_ddb"));
 
@@ -984,10 +995,17 @@ private Q_SLOTS:
         const Connection other = Connection::open(db().path());
         QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
         const EventLoopTicks ticks;
-        bool checked = false;
-        QTimer::singleShot(0, &window, [&] {
+        {
             const auto release =
                 qScopeGuard([&] { RawSql::run(other, QStringLiteral("rollback")); });
+            if (copy) {
+                prompter->answer(true);
+                window.startImport();
+            } else {
+                window.readFile(file);
+            }
+            // Back at once: the job waits on its thread for the lock.
+            QVERIFY(window.jobRunning());
             QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, TestWaits::eventMs);
             QVERIFY(window.jobRunning());
             prompter->forget();
@@ -997,16 +1015,9 @@ private Q_SLOTS:
             window.clearStaged();
             QVERIFY(!window.close());
             QVERIFY(window.isVisible());
-            checked = true;
-        });
-        if (copy) {
-            prompter->answer(true);
-            window.startImport();
-        } else {
-            window.readFile(file);
         }
+        waitForJob(window);
         Intervals::restoreDefaults();
-        QVERIFY(checked);
         QStringList told(4, QStringLiteral("上一次订单导入还没有完成，请稍候再试。"));
         if (copy)
             told << QStringLiteral("数据导入成功！");
@@ -1034,6 +1045,7 @@ private Q_SLOTS:
 
         window.shopBox()->setCurrentText(QString());
         window.chooseAndReadFile();
+        waitForJob(window);
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("请您先选择卖店铺名称！")});
         window.shopBox()->setCurrentText(shop);
 
@@ -1042,6 +1054,7 @@ private Q_SLOTS:
         prompter->forget();
         prompter->answerPath(file);
         window.chooseAndReadFile();
+        waitForJob(window);
         QCOMPARE(window.fileBox()->text(), file);
         QCOMPARE(window.countText(), QStringLiteral("3"));
         QVERIFY(window.messageBox()->toPlainText().isEmpty());
@@ -1056,6 +1069,7 @@ private Q_SLOTS:
         prompter->answerPath(write(QStringLiteral("broken.csv"), broken.toUtf8()));
         prompter->forget();
         QVERIFY(guarded([&] { window.chooseAndReadFile(); }));
+        waitForJob(window);
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 3);
         // The file the seller chose is refused in a notice, not a failure box.
         QVERIFY(prompter->texts(ScriptedPrompter::Shown::Failure).isEmpty());
@@ -1069,6 +1083,7 @@ private Q_SLOTS:
                                    QByteArrayLiteral("<html><body><table><tr><td>1</td></tr>"
                                                      "</table></body></html>")));
         QVERIFY(guarded([&] { window.chooseAndReadFile(); }));
+        waitForJob(window);
         QVERIFY(prompter->texts(ScriptedPrompter::Shown::Failure).isEmpty());
         QCOMPARE(prompter->texts(ScriptedPrompter::Shown::Notice).size(), 1);
         QVERIFY2(prompter->texts(ScriptedPrompter::Shown::Notice)
@@ -1085,6 +1100,7 @@ private Q_SLOTS:
             QStringLiteral("\n");
         prompter->answerPath(write(QStringLiteral("defaulted.csv"), defaulted.toUtf8()));
         window.chooseAndReadFile();
+        waitForJob(window);
         QCOMPARE(window.countText(), QStringLiteral("4"));
         QCOMPARE(
             window.messageBox()->toPlainText(),
@@ -1095,10 +1111,12 @@ private Q_SLOTS:
         prompter->forget();
         prompter->answer(false);
         window.startImport();
+        waitForJob(window);
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), 4);
         OrderRows::insertOrder(db(), QStringLiteral("旧单"), today.addDays(-31), 1);
         prompter->answer(true);
         window.startImport();
+        waitForJob(window);
         QCOMPARE(prompter->texts(),
                  (QStringList{QStringLiteral("要导入卖出店铺名称为：我的小店的数据吗？"),
                               QStringLiteral("要导入卖出店铺名称为：我的小店的数据吗？"),
@@ -1163,6 +1181,26 @@ private Q_SLOTS:
         QVERIFY(count->width() >= count->fontMetrics().horizontalAdvance(count->text()));
     }
 
+    // A large file's staged rows are read by page, as the order list's are, so that showing
+    // them never holds the window: the count follows them in to the last.
+    void countFollowsTheStagedRowsIn()
+    {
+        ScriptedPrompter *prompter = m_fixture->prompter();
+        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dataModule(), shop);
+        window.prepareOnFirstShow();
+        QString text = taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n");
+        const int rows = 1234;
+        for (int r = 1; r <= rows; ++r)
+            text += taobaoCells({{1, QStringLiteral("L%1").arg(r)}}).join(QLatin1Char(',')) +
+                    QStringLiteral("\n");
+        prompter->answerPath(write(QStringLiteral("large.csv"), text.toUtf8()));
+        window.chooseAndReadFile();
+        waitForJob(window);
+        QVERIFY(window.qlsdy()->isPaged());
+        QTRY_COMPARE_WITH_TIMEOUT(window.countText(), QString::number(rows), TestWaits::eventMs);
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), rows);
+    }
+
     // A file of the other marketplace, or past a bound, is refused with a notice naming the
     // file and the reason: nothing is staged, the log and the page stay as they were.
     void windowRefusesFiles_data()
@@ -1216,6 +1254,7 @@ private Q_SLOTS:
         prompter->forget();
         prompter->answerPath(path);
         importWindow.chooseAndReadFile();
+        waitForJob(importWindow);
 
         QCOMPARE(prompter->shown.size(), 2); // the file dialog, then the notice
         const ScriptedPrompter::Shown &notice = prompter->shown.at(1);
@@ -1255,6 +1294,7 @@ private Q_SLOTS:
         });
         answer.start(20);
         window.readFile(path);
+        waitForJob(window);
         QCOMPARE(seen, QStringLiteral("提示/文件“%1”不是拍拍订单导出文件，没有导入。"
                                       "它的标题行是淘宝订单导出文件的标题。")
                            .arg(path));
@@ -1294,6 +1334,7 @@ private Q_SLOTS:
         prompter->forget();
         prompter->answerPath(deals);
         window.chooseAndReadFile();
+        waitForJob(window);
         QCOMPARE(prompter->texts(ScriptedPrompter::Shown::Notice), QStringList());
         QCOMPARE(window.countText(), QStringLiteral("4"));
         const RawSql::Result staged = RawSql::run(
@@ -1318,6 +1359,7 @@ private Q_SLOTS:
         prompter->forget();
         prompter->answerPath(QFINDTESTDATA("fixtures/taobao_orders.xls"));
         window.chooseAndReadFile();
+        waitForJob(window);
         const QStringList notices = prompter->texts(ScriptedPrompter::Shown::Notice);
         QCOMPARE(notices.size(), 1);
         QVERIFY2(notices.first().endsWith(QStringLiteral(
@@ -1353,6 +1395,7 @@ private Q_SLOTS:
         prompter->answerPath(
             write(QStringLiteral("paipai.csv"), gbkBytes(lines.join(QStringLiteral("\r\n")))));
         window.chooseAndReadFile();
+        waitForJob(window);
         QCOMPARE(window.countText(), QStringLiteral("2"));
         QCOMPARE(window.messageBox()->toPlainText(),
                  QStringLiteral("出错信息：产品名称；裤子;订单号：88001_3保存失败：没有导入"));

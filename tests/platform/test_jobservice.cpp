@@ -5,15 +5,18 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
 #include "jobservice.h"
 #include "messageboxprompter.h"
 #include "offthread.h"
+#include "stoptoken.h"
 #include "testwaits.h"
 
 namespace {
@@ -65,11 +68,14 @@ class TestJobService : public QObject {
 
 private Q_SLOTS:
     void init();
+    void startReturnsBeforeTheWorkEnds();
     void secondStartOfAKindIsRefused();
     void progressEndsOnTheLastReport();
     void closeWaitsForTheJob_data();
     void closeWaitsForTheJob();
     void startedJobReportsItsEnd();
+    void stopReachesTheWork();
+    void failureOfDoneIsShown();
 
 private:
     QStringList m_waitTexts;
@@ -82,77 +88,95 @@ void TestJobService::init()
         [this](const QString &text) { m_waitTexts.append(text); });
 }
 
+// No event loop of the window's code waits for a job: start returns while the work is still
+// held on its thread, and the window's code goes on in done, on this thread, once it ends.
+void TestJobService::startReturnsBeforeTheWorkEnds()
+{
+    JobService &jobs = JobService::instance();
+    QSemaphore release;
+    std::atomic<bool> workEnded{false};
+    int turnsInWork = 0;
+    const LoopTurns loop;
+    QThread *doneOn = nullptr;
+    Job *job = jobs.start(
+        exportType, nullptr,
+        [&](const OffThread::Progress &) {
+            release.acquire();
+            workEnded = true;
+        },
+        [&](std::exception_ptr) { doneOn = QThread::currentThread(); });
+    QVERIFY(job);
+    // Returned at once, the work still held, and no turn of an event loop on the way.
+    QVERIFY(!workEnded);
+    QCOMPARE(loop.turns, turnsInWork);
+    QVERIFY(job->isRunning());
+    release.release();
+    QTRY_VERIFY_WITH_TIMEOUT(jobs.running().isEmpty(), TestWaits::eventMs);
+    QVERIFY(workEnded);
+    QCOMPARE(doneOn, QThread::currentThread());
+}
+
 // One registry: while a job runs it is listed and a second job of its kind is refused with the
 // one refusal text in a real message box, while a job of another kind runs beside it.
 void TestJobService::secondStartOfAKindIsRefused()
 {
     AnsweredBoxes answered;
     JobService &jobs = JobService::instance();
+    QSemaphore release;
     QStringList events;
     bool secondRan = false;
-    bool otherRan = false;
-    const bool ran = jobs.run(exportType, nullptr, [&](Job &job) {
-        connect(&job, &Job::finished, [&events] { events.append(QStringLiteral("finished")); });
-        QCOMPARE(jobs.running().size(), 1);
-        QCOMPARE(jobs.running(exportType.id), &job);
-        QVERIFY(job.isRunning());
-        QVERIFY(!jobs.run(exportType, nullptr, [&](Job &) { secondRan = true; }));
-        QVERIFY(jobs.run(backupType, nullptr, [&](Job &) { otherRan = true; }));
-        events.append(QStringLiteral("handler"));
-    });
-    QVERIFY(ran);
-    QVERIFY(!secondRan);
-    QVERIFY(otherRan);
-    QCOMPARE(events, (QStringList{QStringLiteral("handler"), QStringLiteral("finished")}));
-    QVERIFY(jobs.running().isEmpty());
+    Job *job = jobs.start(
+        exportType, nullptr, [&](const OffThread::Progress &) { release.acquire(); },
+        [&](std::exception_ptr) { events.append(QStringLiteral("done")); });
+    QVERIFY(job);
+    connect(job, &Job::finished, [&events] { events.append(QStringLiteral("finished")); });
+    QCOMPARE(jobs.running().size(), 1);
+    QCOMPARE(jobs.running(exportType.id), job);
+    QVERIFY(!jobs.start(
+        exportType, nullptr, [&](const OffThread::Progress &) { secondRan = true; },
+        [&](std::exception_ptr) { secondRan = true; }));
+    Job *other = jobs.start(
+        backupType, nullptr, [](const OffThread::Progress &) {}, [](std::exception_ptr) {});
+    QVERIFY(other);
     QCOMPARE(answered.boxes,
              QStringList{QStringLiteral("提示/上一次导出还没有完成，请稍候再试。")});
-    // A handler that throws ends its job all the same.
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, jobs.run(exportType, nullptr, [](Job &) {
-        throw std::runtime_error("broken");
-    }));
-    QVERIFY(jobs.running().isEmpty());
+    release.release();
+    QTRY_VERIFY_WITH_TIMEOUT(jobs.running().isEmpty(), TestWaits::eventMs);
+    QVERIFY(!secondRan);
+    QCOMPARE(events, (QStringList{QStringLiteral("done"), QStringLiteral("finished")}));
 }
 
 // The last progress shown is the last one the work reported, also when its percentage did not
 // change and so was not posted on its own.
 void TestJobService::progressEndsOnTheLastReport()
 {
-    QList<QPair<int, int>> shown;
-    OffThread::run(
-        [](const OffThread::Progress &progress) {
-            progress(0, 1000);
-            progress(5, 1000);
-        },
-        [&shown](int done, int total) {
-            shown.append({done, total});
-        });
-    QVERIFY(!shown.isEmpty());
-    QCOMPARE(shown.last(), qMakePair(5, 1000));
-
-    QList<QPair<int, int>> emitted;
-    JobService::instance().run(exportType, nullptr, [&](Job &job) {
-        connect(&job, &Job::progress, [&emitted](int done, int total) {
+    for (const QList<QPair<int, int>> &reports : {QList<QPair<int, int>>{{0, 1000}, {5, 1000}},
+                                                  QList<QPair<int, int>>{{1, 3}, {2, 3}, {3, 3}}}) {
+        QList<QPair<int, int>> emitted;
+        Job *job = JobService::instance().start(
+            exportType, nullptr,
+            [reports](const OffThread::Progress &progress) {
+                for (const auto &report : reports)
+                    progress(report.first, report.second);
+            },
+            [](std::exception_ptr) {});
+        QVERIFY(job);
+        connect(job, &Job::progress, [&emitted](int done, int total) {
             emitted.append({done, total});
         });
-        job.offThread([](const OffThread::Progress &progress) {
-            for (int done = 1; done <= 3; ++done)
-                progress(done, 3);
-        });
-    });
-    QVERIFY(!emitted.isEmpty());
-    QCOMPARE(emitted.last(), qMakePair(3, 3));
+        QTRY_VERIFY_WITH_TIMEOUT(JobService::instance().running().isEmpty(), TestWaits::eventMs);
+        QVERIFY(!emitted.isEmpty());
+        QCOMPARE(emitted.last(), reports.last());
+    }
 }
 
 void TestJobService::closeWaitsForTheJob_data()
 {
-    QTest::addColumn<bool>("owned");   // the window owns the job; else it is the main window
-    QTest::addColumn<bool>("dialog");  // a dialog, closed by Esc
-    QTest::addColumn<bool>("started"); // started and returned at once; else run while waiting
-    QTest::newRow("owner closed") << true << false << false;
-    QTest::newRow("dialog escaped") << true << true << false;
-    QTest::newRow("main window closed") << false << false << false;
-    QTest::newRow("main window closed, job started") << false << false << true;
+    QTest::addColumn<bool>("owned");  // the window owns the job; else it is the main window
+    QTest::addColumn<bool>("dialog"); // a dialog, closed by Esc
+    QTest::newRow("owner closed") << true << false;
+    QTest::newRow("dialog escaped") << true << true;
+    QTest::newRow("main window closed") << false << false;
 }
 
 // Closing a window while a job of its runs holds the close: the window stays, painting, the
@@ -161,7 +185,6 @@ void TestJobService::closeWaitsForTheJob()
 {
     QFETCH(bool, owned);
     QFETCH(bool, dialog);
-    QFETCH(bool, started);
     JobService &jobs = JobService::instance();
     std::unique_ptr<QWidget> window(dialog ? new QDialog : new QWidget);
     window->show();
@@ -170,48 +193,30 @@ void TestJobService::closeWaitsForTheJob()
     QObject *owner = owned ? window.get() : nullptr;
 
     QSemaphore release;
-    bool workEnded = false;
+    std::atomic<bool> workEnded{false};
     const auto work = [&release, &workEnded](const OffThread::Progress &) {
         release.acquire();
         workEnded = true;
     };
-    bool heldWhileRunning = false;
-    bool shownWhileHeld = false;
-    int turnsWhileHeld = 0;
-    bool checked = false;
-    // Runs once the job is under way, on the window's thread.
-    const auto closeMeanwhile = [&] {
-        const auto letGo = qScopeGuard([&] {
-            checked = true;
-            release.release();
-        });
+    QVERIFY(jobs.start(exportType, owner, work, [](std::exception_ptr) {}));
+    {
+        const auto letGo = qScopeGuard([&] { release.release(); });
         if (dialog) {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(window.get(), &escape);
         } else {
             QVERIFY(!window->close());
         }
-        heldWhileRunning = jobs.closeHeld(window.get()) && !workEnded;
-        shownWhileHeld = window->isVisible();
-        // The event loop goes on turning while the close waits.
-        LoopTurns loop;
-        QTRY_VERIFY_WITH_TIMEOUT(loop.turns >= 3, TestWaits::eventMs);
-        turnsWhileHeld = loop.turns;
+        QVERIFY(jobs.closeHeld(window.get()));
+        QVERIFY(!workEnded);
         QVERIFY(window->isVisible());
-    };
-    if (started) {
-        QVERIFY(jobs.start(exportType, owner, work, [](std::exception_ptr) {}));
-        closeMeanwhile();
-    } else {
-        QTimer::singleShot(0, window.get(), closeMeanwhile);
-        jobs.run(exportType, owner, [&](Job &job) { job.offThread(work); });
+        // The event loop goes on turning while the close waits.
+        const LoopTurns loop;
+        QTRY_VERIFY_WITH_TIMEOUT(loop.turns >= 3, TestWaits::eventMs);
+        QVERIFY(window->isVisible());
     }
-    QVERIFY(checked);
     QTRY_VERIFY_WITH_TIMEOUT(jobs.running().isEmpty(), TestWaits::eventMs);
     QVERIFY(workEnded);
-    QVERIFY(heldWhileRunning);
-    QVERIFY(shownWhileHeld);
-    QVERIFY(turnsWhileHeld >= 3);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), TestWaits::eventMs);
     QVERIFY(!jobs.closeHeld(window.get()));
     QCOMPARE(m_waitTexts, (QStringList{QStringLiteral("请稍候"), QString()}));
@@ -240,6 +245,7 @@ void TestJobService::startedJobReportsItsEnd()
             }
         });
     QVERIFY(job);
+    QVERIFY(!job->canStop());
     QList<QPair<int, int>> progress;
     connect(job, &Job::progress, [&progress](int done, int total) {
         progress.append({done, total});
@@ -249,6 +255,60 @@ void TestJobService::startedJobReportsItsEnd()
     QCOMPARE(told, QStringLiteral("disk gone"));
     QVERIFY(listedWhenTold);
     QCOMPARE(progress.last(), qMakePair(1, 2));
+}
+
+// A stop asked on the window's thread reaches the work's loop on its thread; the work's
+// JobStopped comes to done. A job whose work takes no token cannot be stopped.
+void TestJobService::stopReachesTheWork()
+{
+    JobService &jobs = JobService::instance();
+    std::atomic<int> rounds{0};
+    bool stopped = false;
+    int stopping = 0;
+    Job *job = jobs.start(
+        exportType, nullptr,
+        [&rounds](const OffThread::Progress &, const StopToken &stop) {
+            for (;;) {
+                ++rounds;
+                stop.throwIfStopped();
+                stop.waitFor(5);
+            }
+        },
+        [&stopped](std::exception_ptr error) { stopped = JobStopped::is(error); });
+    QVERIFY(job);
+    QVERIFY(job->canStop());
+    connect(job, &Job::stopping, [&stopping] { ++stopping; });
+    QTRY_VERIFY_WITH_TIMEOUT(rounds > 2, TestWaits::eventMs);
+    QVERIFY(jobs.running(exportType.id) == job);
+    job->stop();
+    job->stop();
+    QVERIFY(job->stopAsked());
+    QTRY_VERIFY_WITH_TIMEOUT(jobs.running().isEmpty(), TestWaits::eventMs);
+    QVERIFY(stopped);
+    QCOMPARE(stopping, 1);
+
+    // A token wakes a wait at once; a wait without a stop runs its time out.
+    const StopToken token;
+    QVERIFY(!token.waitFor(1));
+    token.requestStop();
+    QVERIFY(token.waitFor(TestWaits::eventMs));
+    QVERIFY_THROWS_EXCEPTION(JobStopped, token.throwIfStopped());
+    QVERIFY(!JobStopped::is(std::make_exception_ptr(std::runtime_error("other"))));
+    QVERIFY(!JobStopped::is(nullptr));
+}
+
+// What done throws is shown in the failure box, as any handler's failure is, and the job ends.
+void TestJobService::failureOfDoneIsShown()
+{
+    AnsweredBoxes answered;
+    JobService &jobs = JobService::instance();
+    QVERIFY(jobs.start(
+        backupType, nullptr, [](const OffThread::Progress &) {},
+        [](std::exception_ptr) { throw std::runtime_error("报告没有写成"); }));
+    QTRY_VERIFY_WITH_TIMEOUT(jobs.running().isEmpty(), TestWaits::eventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(answered.boxes.size(), 1, TestWaits::eventMs);
+    QVERIFY2(answered.boxes.first().contains(QStringLiteral("报告没有写成")),
+             qPrintable(answered.boxes.first()));
 }
 
 QTEST_MAIN(TestJobService)

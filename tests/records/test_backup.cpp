@@ -13,8 +13,10 @@
 #include "databaseerror.h"
 #include "dataset.h"
 #include "handlerguard.h"
+#include "jobservice.h"
 #include "orderdatabase.h"
 #include "recordsfixture.h"
+#include "testwaits.h"
 
 namespace {
 
@@ -81,6 +83,11 @@ private Q_SLOTS:
 private:
     void fillData();
     BackupWindow *openWindow(bool fromMenu);
+    // The backup runs off the window's thread: the window goes on once its job has ended.
+    void waitForBackup()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!JobService::instance().runsFor(m_window), TestWaits::eventMs);
+    }
     QString defaultBackup() const { return m_fixture->folders.homeFile("backup/wgmry.mdb"); }
 
     RecordsFixture *m_fixture = nullptr;
@@ -134,6 +141,7 @@ void TestBackup::defaultBackupFromMenu()
     QCOMPARE(m_window->findChild<QLineEdit *>("Edit1")->text(),
              m_fixture->folders.homeFile("backup"));
     m_window->findChild<QPushButton *>("spSkinButton12")->click();
+    waitForBackup();
 
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("备份成功！")});
     QCOMPARE(m_window->result(), int(QDialog::Accepted));
@@ -154,6 +162,7 @@ void TestBackup::backupAtExitLeavesConnectionClosed()
 {
     openWindow(false);
     m_window->backUp();
+    waitForBackup();
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("备份成功！")});
     QCOMPARE(rowCounts(defaultBackup()).value(0), 5);
     QCOMPARE(recordedDay(m_fixture->folders.home()), QStringLiteral("2011-05-28 00:00:00"));
@@ -167,23 +176,15 @@ void TestBackup::windowAnswersDuringBackup()
     openWindow(true);
     auto *backup = m_window->findChild<QPushButton *>("spSkinButton12");
     auto *back = m_window->findChild<QPushButton *>("spSkinButton1");
-    bool ran = false;
-    bool buttonsOff = false;
-    bool stillShown = false;
-    QMetaObject::invokeMethod(
-        m_window,
-        [&] {
-            ran = true;
-            buttonsOff = !backup->isEnabled() && !back->isEnabled();
-            m_window->backUp();
-            m_window->reject();
-            stillShown = !m_window->close() && m_window->isVisible();
-        },
-        Qt::QueuedConnection);
     backup->click();
-    QVERIFY(ran);
-    QVERIFY(buttonsOff);
-    QVERIFY(stillShown);
+    // Back at once: the backup runs on its thread.
+    QVERIFY(JobService::instance().runsFor(m_window));
+    QVERIFY(!backup->isEnabled() && !back->isEnabled());
+    m_window->backUp();
+    m_window->reject();
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    waitForBackup();
     QCOMPARE(m_fixture->prompter.texts(),
              (QStringList{QStringLiteral("上一次备份还没有完成，请稍候再试。"),
                           QStringLiteral("备份成功！")}));
@@ -203,6 +204,7 @@ void TestBackup::chosenFolder()
     m_window->chooseOwnFolder();
     m_window->findChild<QLineEdit *>("Edit1")->setText(folder);
     m_window->backUp();
+    waitForBackup();
 
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("备份成功！")});
     QCOMPARE(rowCounts(folder + QStringLiteral("/wgmry.mdb")).value(0), 5);
@@ -241,6 +243,7 @@ void TestBackup::failedBackupKeepsPreviousOne()
     m_window->chooseOwnFolder();
     m_window->findChild<QLineEdit *>("Edit1")->setText(folder);
     m_window->backUp();
+    waitForBackup();
 
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("数据库备份失败")});
     QVERIFY(m_window->isVisible());
@@ -267,6 +270,7 @@ void TestBackup::databaseInUse()
     // At exit: reconnecting would wait for the other program's lock as well.
     openWindow(false);
     QVERIFY(guarded([this] { m_window->backUp(); }));
+    waitForBackup();
     QVERIFY(RawSql::run(other, QStringLiteral("rollback")).ok);
     other.close();
 

@@ -122,13 +122,23 @@ void TestScanListIncrement::closedListNumbersNothing()
     QVERIFY(!increment.badTail);
 }
 
+// The job returns at once and writes on its own connection; its end comes on this thread.
 void TestScanListIncrement::jobWritesOnItsOwnConnection()
 {
     loadGroups({1, 2, 1});
     QVERIFY(!GroupNumberingJob::running());
-    QVERIFY(GroupNumberingJob::run(db().path(),
-                                   {{1, QStringLiteral("N1")}, {2, QStringLiteral("N2")}}));
-    QVERIFY(!GroupNumberingJob::running());
+    bool ended = false;
+    std::exception_ptr failure;
+    QVERIFY(GroupNumberingJob::start(db().path(),
+                                     {{1, QStringLiteral("N1")}, {2, QStringLiteral("N2")}},
+                                     nullptr, [&](std::exception_ptr error) {
+                                         ended = true;
+                                         failure = error;
+                                     }));
+    QVERIFY(GroupNumberingJob::running());
+    QTRY_VERIFY_WITH_TIMEOUT(ended, TestWaits::eventMs);
+    QVERIFY(!failure);
+    QTRY_VERIFY_WITH_TIMEOUT(!GroupNumberingJob::running(), TestWaits::eventMs);
     QCOMPARE(kddh(0), QStringLiteral("N1"));
     QCOMPARE(kddh(1), QStringLiteral("N2"));
     QCOMPARE(kddh(2), QStringLiteral("N1"));
@@ -136,7 +146,8 @@ void TestScanListIncrement::jobWritesOnItsOwnConnection()
 
 // While the numbers are written the window's thread goes on with its events: a second start
 // is refused with the one refusal text, and closing the window that started the job waits for
-// it, the window still shown, and closes it once the numbers are all in.
+// it, the window still shown, and closes it once the numbers are all in. A stop before the
+// end writes nothing.
 void TestScanListIncrement::secondJobIsRefusedWhileOneRuns()
 {
     loadGroups({1, 2});
@@ -147,25 +158,22 @@ void TestScanListIncrement::secondJobIsRefusedWhileOneRuns()
     Query begin(holder);
     begin.setSql(QStringLiteral("begin immediate"));
     begin.exec();
-    bool secondStarted = true;
-    bool runningMeanwhile = false;
-    bool closedMeanwhile = true;
-    QTimer::singleShot(0, [&] {
-        runningMeanwhile = GroupNumberingJob::running();
-        secondStarted = GroupNumberingJob::run(db().path(), {{2, QStringLiteral("SECOND")}});
-        closedMeanwhile = window.close() || !window.isVisible();
-        Query commit(holder);
-        commit.setSql(QStringLiteral("commit"));
-        commit.exec();
-    });
-    QVERIFY(GroupNumberingJob::run(
-        db().path(), {{1, QStringLiteral("F1")}, {2, QStringLiteral("F2")}}, &window));
-    QVERIFY(runningMeanwhile);
-    QVERIFY(!secondStarted);
-    QVERIFY(!closedMeanwhile);
+    bool ended = false;
+    QVERIFY(GroupNumberingJob::start(db().path(),
+                                     {{1, QStringLiteral("F1")}, {2, QStringLiteral("F2")}},
+                                     &window, [&ended](std::exception_ptr) { ended = true; }));
+    QVERIFY(GroupNumberingJob::running());
+    QVERIFY(!GroupNumberingJob::start(db().path(), {{2, QStringLiteral("SECOND")}}, nullptr,
+                                      [](std::exception_ptr) {}));
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    Query commit(holder);
+    commit.setSql(QStringLiteral("commit"));
+    commit.exec();
     QCOMPARE(m_fixture->prompter()->texts(),
              QStringList{QStringLiteral("上一次递增还没有完成，请稍候再试。")});
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), TestWaits::eventMs);
+    QVERIFY(ended);
     QCOMPARE(kddh(0), QStringLiteral("F1"));
     QCOMPARE(kddh(1), QStringLiteral("F2"));
     holder.close();

@@ -17,6 +17,7 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "fixtureserver.h"
+#include "groupnumberingjob.h"
 #include "helpers.h"
 #include "intervals.h"
 #include "mainwindowfixture.h"
@@ -36,6 +37,7 @@
 #include "shippingwindow.h"
 #include "sqlvalue.h"
 #include "testwaits.h"
+#include "waitwindow.h"
 
 using Rows = QList<QStringList>;
 
@@ -87,6 +89,7 @@ private Q_SLOTS:
     void mergeEditsTakeDigitsOnly();
     void dateButtonFollowsTheFocus();
     void datePickerWritesTheDate();
+    void stoppedNumberingChangesNothing();
     void numberingLandsWholeOrNotAtAll();
     void scanAndShipShipsAtOnce();
     void scanAndShipWithoutShippingListsTheNumber();
@@ -443,6 +446,43 @@ void TestScanLists::datePickerWritesTheDate()
     QVERIFY(m_window->scanPanel().datePicker(ScanListPanel::UnnumberedFrom)->isHidden());
 }
 
+// The increment writes off the window's thread: the click returns while the numbers wait for
+// the database, the window's commands wait meanwhile, and "停止" on the wait window leaves every
+// order as it was and says so.
+void TestScanLists::stoppedNumberingChangesNothing()
+{
+    addRow(QStringLiteral("22000000000001"), 1);
+    addRow(QStringLiteral("22000000000002"), 2);
+    loadList();
+    Intervals::current().databaseBusy = TestWaits::eventMs;
+    const Connection other = Connection::open(db().path());
+    Query lock(other);
+    lock.setSql(QStringLiteral("begin immediate"));
+    lock.exec();
+    m_window->scanPanel().incrementStart()->setText(QStringLiteral("X0001"));
+    m_window->button(ShippingControl::IncrementNumbers)->click();
+    // Back at once, the numbers waiting on their thread.
+    QVERIFY(GroupNumberingJob::running());
+    QVERIFY(!m_window->button(ShippingControl::IncrementNumbers)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(visibleWaitWindow(), TestWaits::eventMs);
+    QPushButton *stop = visibleWaitWindow()->stopButton();
+    QVERIFY(stop->isVisible());
+    stop->click();
+    Query end(other);
+    end.setSql(QStringLiteral("rollback"));
+    end.exec();
+    QTRY_VERIFY_WITH_TIMEOUT(!GroupNumberingJob::running(), TestWaits::eventMs);
+    Intervals::restoreDefaults();
+    QVERIFY(!visibleWaitWindow());
+    QCOMPARE(prompter()->texts(),
+             QStringList{QStringLiteral("递增已停止，列表里的订单一条也没有改。")});
+    QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select count(*) from tb_ddb where kddh<>''"))
+                 .toInt(),
+             0);
+    QCOMPARE(m_window->scanPanel().incrementStart()->text(), QStringLiteral("X0001"));
+    QVERIFY(m_window->button(ShippingControl::IncrementNumbers)->isEnabled());
+}
+
 void TestScanLists::numberingLandsWholeOrNotAtAll()
 {
     // A database failure at the second group stands for the program ended half-way.
@@ -455,6 +495,7 @@ void TestScanLists::numberingLandsWholeOrNotAtAll()
     loadList();
     m_window->scanPanel().incrementStart()->setText(QStringLiteral("X0001"));
     m_window->button(ShippingControl::IncrementNumbers)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!GroupNumberingJob::running(), TestWaits::eventMs);
     QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure).size(), 1);
     // The box says what was not done.
     QVERIFY(prompter()

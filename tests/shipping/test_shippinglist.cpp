@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "dataset.h"
+#include "groupnumberingjob.h"
 #include "mainwindowfixture.h"
 #include "orderdatamodule.h"
 #include "orderrows.h"
@@ -20,6 +21,7 @@
 #include "shippinglistcontroller.h"
 #include "shippinglistpanel.h"
 #include "shippingwindow.h"
+#include "testwaits.h"
 
 namespace {
 
@@ -276,6 +278,7 @@ void TestShippingList::increment()
     qzzfh().setCurrentRow(current);
     m_window->scanPanel().incrementStart()->setText(start);
     m_window->button(ShippingControl::IncrementNumbers)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!GroupNumberingJob::running(), TestWaits::eventMs);
     QVERIFY(prompter()->texts().isEmpty());
     for (int i = 0; i < groups.size(); ++i)
         QCOMPARE(field(QStringLiteral("2000000000000") + QString::number(i), "kddh"),
@@ -287,6 +290,7 @@ void TestShippingList::increment()
 void TestShippingList::incrementRefusals()
 {
     m_window->button(ShippingControl::IncrementNumbers)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!GroupNumberingJob::running(), TestWaits::eventMs);
     QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("开始快递单号不能为空！")});
     prompter()->forget();
 
@@ -299,6 +303,7 @@ void TestShippingList::incrementRefusals()
     // A tail that is not a number: named, nothing written, the start kept.
     m_window->scanPanel().incrementStart()->setText(QStringLiteral("AB12X4"));
     m_window->button(ShippingControl::IncrementNumbers)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!GroupNumberingJob::running(), TestWaits::eventMs);
     QCOMPARE(prompter()->texts(),
              QStringList{QStringLiteral("开始快递单号的后四位“12X4”不是数字，无法递增！")});
     QCOMPARE(field(QStringLiteral("21000000000001"), "kddh"), QString());
@@ -307,6 +312,7 @@ void TestShippingList::incrementRefusals()
     // A shipped row keeps the number it was shipped under.
     m_window->scanPanel().incrementStart()->setText(QStringLiteral("N0001"));
     m_window->button(ShippingControl::IncrementNumbers)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!GroupNumberingJob::running(), TestWaits::eventMs);
     QCOMPARE(field(QStringLiteral("21000000000001"), "kddh"), QStringLiteral("N0001"));
     QCOMPARE(field(QStringLiteral("21000000000002"), "kddh"), QStringLiteral("OLD"));
     QCOMPARE(field(QStringLiteral("21000000000003"), "kddh"), QStringLiteral("N0002"));

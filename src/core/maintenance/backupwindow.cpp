@@ -7,9 +7,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -168,23 +168,33 @@ void BackupWindow::backUp()
         m_defaultFolder->isChecked() ? BackupService::defaultFolder() : m_folder->text().trimmed();
     // The window goes on painting while the backup runs, a job of the program: a second start
     // is refused and the window stays until the backup has ended.
-    JobService::instance().run(backupJob, this, [&](Job &) {
-        BackupService::Result result;
-        {
-            m_backup->setEnabled(false);
-            m_back->setEnabled(false);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto ended = qScopeGuard([this] {
-                m_backup->setEnabled(true);
-                m_back->setEnabled(true);
-                QApplication::restoreOverrideCursor();
-            });
-            result = BackupService(&m_dataModule).backup(target, programGoesOn());
-        }
-        Prompter::instance().notice(messageTitle, result.message);
-        if (result.outcome == BackupService::Outcome::Done)
-            accept();
-    });
+    JobService &jobs = JobService::instance();
+    if (jobs.refuse(backupJob))
+        return;
+    auto service = std::make_shared<BackupService>(&m_dataModule);
+    auto result = std::make_shared<BackupService::Result>(); // written by the worker
+    const bool reconnect = programGoesOn();
+    m_backup->setEnabled(false);
+    m_back->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    service->prepare();
+    const QPointer<BackupWindow> window(this);
+    jobs.start(
+        backupJob, this,
+        [target, result](const OffThread::Progress &) { *result = BackupService::take(target); },
+        [window, service, result, reconnect](std::exception_ptr error) {
+            QApplication::restoreOverrideCursor();
+            if (window) {
+                window->m_backup->setEnabled(true);
+                window->m_back->setEnabled(true);
+            }
+            service->finish(reconnect); // throws when the database cannot be opened again
+            if (error)
+                std::rethrow_exception(error);
+            Prompter::instance().notice(messageTitle, result->message);
+            if (window && result->outcome == BackupService::Outcome::Done)
+                window->accept();
+        });
 }
 
 void BackupWindow::back()

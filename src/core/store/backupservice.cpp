@@ -112,38 +112,48 @@ BackupService::FolderCheck BackupService::checkFolder(const QString &folder)
     return FolderCheck::Ok;
 }
 
-BackupService::Result BackupService::backup(const QString &targetFolder, bool reconnect)
+BackupService::~BackupService() = default;
+
+void BackupService::prepare()
 {
     // Timers that would touch the closed database wait until it is open again.
-    const DatabaseHold hold;
-    const bool wasOpen = m_dataModule && m_dataModule->isOpen();
-    const bool listWasOpen = wasOpen && m_dataModule->orderList()->isOpen();
-    if (wasOpen)
+    m_hold = std::make_unique<DatabaseHold>();
+    m_wasOpen = m_dataModule && m_dataModule->isOpen();
+    m_listWasOpen = m_wasOpen && m_dataModule->orderList()->isOpen();
+    if (m_wasOpen)
         m_dataModule->close();
+}
 
+void BackupService::finish(bool reconnect)
+{
+    const std::unique_ptr<DatabaseHold> hold = std::move(m_hold);
+    if (!reconnect || !m_wasOpen)
+        return;
+    m_wasOpen = false;
+    explainFailure(QStringLiteral("订单数据库在备份后没有重新打开。"), [&] {
+        m_dataModule->reopen();
+        if (m_listWasOpen)
+            m_dataModule->orderList()->open();
+    });
+}
+
+BackupService::Result BackupService::backup(const QString &targetFolder, bool reconnect)
+{
+    prepare();
     Result result;
     std::exception_ptr error;
-    // The copy runs on a thread of its own, on its own connection, while the window goes on
-    // painting.
     try {
-        OffThread::run([&] { result = takeBackup(targetFolder); });
+        result = take(targetFolder);
     } catch (...) {
         error = std::current_exception();
     }
-
-    if (reconnect && wasOpen) {
-        explainFailure(QStringLiteral("订单数据库在备份后没有重新打开。"), [&] {
-            m_dataModule->reopen();
-            if (listWasOpen)
-                m_dataModule->orderList()->open();
-        });
-    }
+    finish(reconnect);
     if (error)
         std::rethrow_exception(error);
     return result;
 }
 
-BackupService::Result BackupService::takeBackup(const QString &targetFolder)
+BackupService::Result BackupService::take(const QString &targetFolder)
 {
     const QString tmpFolder = Paths::programFile(QStringLiteral("tmp"));
     QDir().mkpath(defaultFolder());

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
+class DatabaseHold;
 class OrderDataModule;
 
 // Backs the order database up as wgmry.mdb into the folder "backup" beside the program or a
@@ -34,22 +37,32 @@ public:
 
     // dataModule, when given, is closed for the backup and, when asked, opened again.
     explicit BackupService(OrderDataModule *dataModule = nullptr);
+    ~BackupService();
 
     // The default target: the folder "backup" beside the program.
     static QString defaultFolder();
     // Whether a folder chosen for backups may take them.
     static FolderCheck checkFolder(const QString &folder);
 
-    // Backs up into targetFolder, an absolute path. The snapshot and the copy are made on a
-    // thread of its own while the caller's event loop goes on turning; the call returns when
-    // they are done. The data module's connection is closed throughout, and a DatabaseHold
-    // stands meanwhile so that timers leave the database alone; with reconnect it is opened again
-    // afterwards on every way out and the order list is reopened with its statement when it was
-    // open. Database errors of the last-backup day throw DatabaseError (after reconnecting).
+    // A backup in three steps, so that the snapshot and the copy can run on a thread of their
+    // own (a job of the window) while the window goes on painting. prepare() closes the data
+    // module's connection, on its thread, and a DatabaseHold stands from then on so that
+    // timers leave the database alone; take() backs up into targetFolder, an absolute path, on
+    // any thread, on a connection of its own; finish() ends the hold and, with reconnect,
+    // opens the connection again and reopens the order list with its statement when it was
+    // open. finish() is called on every way out of take(); it throws DatabaseError when the
+    // database cannot be opened again.
+    void prepare();
+    static Result take(const QString &targetFolder);
+    void finish(bool reconnect);
+
+    // The three steps in one, on the calling thread. Database errors of the last-backup day
+    // throw DatabaseError (after reconnecting).
     Result backup(const QString &targetFolder, bool reconnect);
 
 private:
-    Result takeBackup(const QString &targetFolder);
-
     OrderDataModule *m_dataModule;
+    std::unique_ptr<DatabaseHold> m_hold;
+    bool m_wasOpen = false;
+    bool m_listWasOpen = false;
 };

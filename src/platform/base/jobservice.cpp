@@ -8,18 +8,17 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include "handlerguard.h"
 #include "prompter.h"
 
 Job::Job(JobType type, QObject *owner) : m_type(std::move(type)), m_owner(owner) {}
 
-void Job::offThread(const std::function<void(const OffThread::Progress &)> &work)
+void Job::stop()
 {
-    OffThread::run(work, [this](int done, int total) { Q_EMIT progress(done, total); });
-}
-
-void Job::offThread(const std::function<void()> &work)
-{
-    OffThread::run(work);
+    if (!m_canStop || !m_thread || m_stop.stopRequested())
+        return;
+    m_stop.requestStop();
+    Q_EMIT stopping();
 }
 
 JobService::JobService() = default;
@@ -65,33 +64,41 @@ bool JobService::refuse(const JobType &type) const
     return true;
 }
 
-bool JobService::run(const JobType &type, QObject *owner, const std::function<void(Job &)> &handler)
-{
-    Job *job = begin(type, owner);
-    if (!job)
-        return false;
-    const auto ended = qScopeGuard([this, job] { end(job); });
-    handler(*job);
-    return true;
-}
-
-Job *JobService::start(const JobType &type, QObject *owner,
-                       std::function<void(const OffThread::Progress &)> work,
-                       std::function<void(std::exception_ptr)> done)
+Job *JobService::start(const JobType &type, QObject *owner, Work work, Done done)
 {
     Job *job = begin(type, owner);
     if (!job)
         return nullptr;
+    return launch(
+        job,
+        [work = std::move(work)](const OffThread::Progress &progress, const StopToken &) {
+            work(progress);
+        },
+        std::move(done));
+}
+
+Job *JobService::start(const JobType &type, QObject *owner, StoppableWork work, Done done)
+{
+    Job *job = begin(type, owner);
+    if (!job)
+        return nullptr;
+    job->m_canStop = true;
+    return launch(job, std::move(work), std::move(done));
+}
+
+Job *JobService::launch(Job *job, StoppableWork work, Done done)
+{
     job->m_done = std::move(done);
     job->m_relay = std::make_unique<OffThread::ProgressRelay>(
         job, [job](int doneRows, int total) { Q_EMIT job->progress(doneRows, total); });
-    job->m_thread = QThread::create([job, work = std::move(work), report = job->m_relay->report()] {
-        try {
-            work(report);
-        } catch (...) {
-            job->m_error = std::current_exception();
-        }
-    });
+    job->m_thread = QThread::create(
+        [job, work = std::move(work), report = job->m_relay->report(), stop = job->m_stop] {
+            try {
+                work(report, stop);
+            } catch (...) {
+                job->m_error = std::current_exception();
+            }
+        });
     connect(job->m_thread, &QThread::finished, this, [this, job] { finishStarted(job); });
     // Quitting without closing the windows still lets the work end whole.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &JobService::waitForStarted,
@@ -109,8 +116,9 @@ void JobService::finishStarted(Job *job)
     job->m_thread = nullptr;
     const auto ended = qScopeGuard([this, job] { end(job); });
     job->m_relay->finish();
+    // done runs from the event loop, where nothing may throw: a failure of its own is shown.
     if (job->m_done)
-        job->m_done(job->m_error);
+        guarded([job] { job->m_done(job->m_error); });
 }
 
 void JobService::waitForStarted()

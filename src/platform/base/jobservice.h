@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "offthread.h"
+#include "stoptoken.h"
 
 class QThread;
 
@@ -30,14 +31,20 @@ public:
     QObject *owner() const { return m_owner; }
     bool isRunning() const { return m_running; }
 
-    // Runs work on a thread of its own and returns once it has ended, rethrowing what it threw;
-    // the calling thread's event loop turns meanwhile and progress() reports the work's
-    // progress (OffThread::run). For a job run by JobService::run.
-    void offThread(const std::function<void(const OffThread::Progress &)> &work);
-    void offThread(const std::function<void()> &work);
+    // Whether the work looks at a stop request: it was started with a StopToken.
+    bool canStop() const { return m_canStop; }
+    // Asks the work to stop, from the window's thread (the user's "停止"); the work stops at
+    // its next look, leaves nothing half written and ends with JobStopped, which the job's
+    // done tells the user about. Nothing when the work cannot stop or has ended.
+    void stop();
+    bool stopAsked() const { return m_stop.stopRequested(); }
+    // The token the work is given; for work of the window's own that the job waits on.
+    const StopToken &stopToken() const { return m_stop; }
 
 Q_SIGNALS:
     void started();
+    // Once, when a stop is asked.
+    void stopping();
     // done of total, on the window's thread, each time its percentage changes and once more
     // at the end.
     void progress(int done, int total);
@@ -51,7 +58,9 @@ private:
     JobType m_type;
     QPointer<QObject> m_owner;
     bool m_running = false;
-    // A job started with JobService::start: its worker and what runs after it.
+    bool m_canStop = false;
+    StopToken m_stop;
+    // Its worker and what runs after it.
     QThread *m_thread = nullptr;
     std::exception_ptr m_error;
     std::function<void(std::exception_ptr)> m_done;
@@ -59,10 +68,13 @@ private:
 };
 
 // The long jobs of the program: one registry of the running jobs, one refusal of a second job
-// of a kind, and one close policy. A window whose closing would leave a job's work without its
-// window (the job's owner, and the program's main window for every job) does not close while
-// it runs: the close is held, the wait window says so while the window goes on painting, and
-// the window closes by itself once the job has ended. Nothing is cut off half written.
+// of a kind, one way to run them, and one close policy. A job's work runs on a thread of its
+// own and the window's code goes on in done, on the window's thread, once it has ended: no
+// window's code waits for a job in an event loop of its own. A window whose closing would leave a
+// job's work without its window (the job's owner, and the program's main window for every job) does
+// not close while it runs: the close is held, the wait window says so while the window goes on
+// painting, and the window closes by itself once the job has ended. Nothing is cut off half
+// written.
 class JobService : public QObject {
     Q_OBJECT
 public:
@@ -78,16 +90,18 @@ public:
     // Whether a job of the kind runs, telling the user so.
     bool refuse(const JobType &type) const;
 
-    // Runs handler as a job of the kind, on the calling thread; the handler puts its long part
-    // off the thread with Job::offThread. False, running nothing, when a job of the kind runs:
-    // the user is told. What the handler throws passes on, the job ended.
-    bool run(const JobType &type, QObject *owner, const std::function<void(Job &)> &handler);
+    using Done = std::function<void(std::exception_ptr)>;
+    using Work = std::function<void(const OffThread::Progress &)>;
+    using StoppableWork = std::function<void(const OffThread::Progress &, const StopToken &)>;
+
     // Starts work on a thread of its own and returns at once; null, starting nothing, when a job
-    // of the kind runs (the user is told). done runs on the calling thread once the work has
-    // ended, with what it threw or null. Quitting the program waits for the work.
-    Job *start(const JobType &type, QObject *owner,
-               std::function<void(const OffThread::Progress &)> work,
-               std::function<void(std::exception_ptr)> done);
+    // of the kind runs (the user is told). The work reports its progress (Job::progress) and,
+    // given a StopToken, looks at it in its loops (Job::stop). done runs on the calling thread
+    // once the work has ended, with what it threw or null (JobStopped after a stop), while the
+    // job is still listed; what done throws passes on to the event loop's handler guard, the
+    // job ended. Quitting the program waits for the work.
+    Job *start(const JobType &type, QObject *owner, Work work, Done done);
+    Job *start(const JobType &type, QObject *owner, StoppableWork work, Done done);
 
     // The main window: its closing waits for every job.
     void setMainWindow(QObject *window);
@@ -111,6 +125,7 @@ private:
     JobService();
     ~JobService() override;
     Job *begin(const JobType &type, QObject *owner);
+    Job *launch(Job *job, StoppableWork work, Done done);
     void end(Job *job);
     void finishStarted(Job *job);
     void waitForStarted();

@@ -1,12 +1,7 @@
 #include "offthread.h"
 
-#include <exception>
-#include <memory>
-
 #include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
-#include <QThread>
 
 namespace OffThread {
 
@@ -43,39 +38,6 @@ void ProgressRelay::finish()
     QCoreApplication::sendPostedEvents(m_context, QEvent::MetaCall);
     const quint64 last = m_state->last.load();
     m_show(int(quint32(last)), int(quint32(last >> 32)));
-}
-
-void run(const std::function<void(const Progress &)> &work, const Progress &show)
-{
-    if (!QCoreApplication::instance()) {
-        work(show ? show : Progress([](int, int) {}));
-        return;
-    }
-    QObject relayContext;
-    ProgressRelay relay(&relayContext, show);
-    const Progress report = relay.report();
-
-    std::exception_ptr error;
-    const std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            work(report);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    relay.finish();
-    if (error)
-        std::rethrow_exception(error);
-}
-
-void run(const std::function<void()> &work)
-{
-    run([&work](const Progress &) { work(); });
 }
 
 } // namespace OffThread

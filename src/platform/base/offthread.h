@@ -7,21 +7,12 @@
 #include <QObject>
 
 // Long work of a window runs on a thread of its own while the window's thread goes on turning
-// its event loop, so that the window paints and answers meanwhile.
+// its event loop, so that the window paints and answers meanwhile (JobService::start in
+// jobservice.h); what it reports crosses over to the window's thread here.
 namespace OffThread {
 
 // Progress a worker reports from its thread: done of total.
 using Progress = std::function<void(int done, int total)>;
-
-// Runs work on a thread of its own and returns once it has ended, rethrowing what it threw.
-// The calling thread's event loop turns meanwhile. The work gets a progress function to call
-// from its thread; show, when given, gets the progress on the calling thread each time its
-// percentage changes, and once more at the end with the last progress reported, so that it
-// ends on what the work last said however the posted calls fell. Without an application
-// object the work runs on the calling thread. The work must touch no window and no connection
-// that the calling thread goes on using. Long jobs go through JobService (jobservice.h).
-void run(const std::function<void(const Progress &)> &work, const Progress &show = {});
-void run(const std::function<void()> &work);
 
 // Carries a worker's progress to the thread of a context object: posted only when its
 // percentage changes, so that the worker never floods the event queue.
