@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
@@ -147,6 +148,15 @@ void registerBareSortKey(sqlite3 *db)
                                &bareSortKey, nullptr, nullptr, nullptr);
 }
 
+// Milliseconds of processor time the calling thread has used: beside the wall time of an
+// action, it tells the work done from the waits for a processor on a busy machine.
+double threadCpuMs()
+{
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return double(spent.tv_sec) * 1000 + double(spent.tv_nsec) / 1e6;
+}
+
 // How late a 5 ms timer fires while work runs on the event loop: the longest stall the
 // window has in that time, work done straight in the caller included.
 class StallMeter : public QObject {
@@ -163,9 +173,15 @@ public:
     void start()
     {
         m_longest = 0;
+        m_longestCpu = 0;
         m_last = BenchFigures::now();
+        m_lastCpu = threadCpuMs();
         m_timer.start();
     }
+
+    // The most processor time the window's thread spent between two turns of the event loop:
+    // the longest stall as a quiet machine would have it.
+    double longestCpu() const { return m_longestCpu; }
 
     double stop()
     {
@@ -193,15 +209,29 @@ private:
 
     void note()
     {
+        const double cpu = threadCpuMs();
+        m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+        m_lastCpu = cpu;
         const double now = BenchFigures::now();
-        m_longest = std::max(m_longest, now - m_last - intervalMs);
+        if (now - m_last - intervalMs > m_longest) {
+            m_longest = now - m_last - intervalMs;
+            m_longestFrom = m_last;
+        }
         m_last = now;
     }
 
     QTimer m_timer;
     double m_last = 0;
     double m_longest = 0;
+    double m_lastCpu = 0;
+    double m_longestCpu = 0;
     int m_ticks = 0;
+
+public:
+    double longestFrom() const { return m_longestFrom; } // when the longest stall began
+
+private:
+    double m_longestFrom = 0;
 };
 
 // The floor of a stall: the same timer on an idle event loop for a second.
@@ -455,6 +485,9 @@ struct ListRuns {
     BenchFigures::Runs firstScreen;
     BenchFigures::Runs allIn;
     BenchFigures::Runs stall;
+    BenchFigures::Runs stallCpu;   // the most processor time between two turns of the event loop
+    BenchFigures::Runs handled;    // the action itself, before control is back in the event loop
+    BenchFigures::Runs handledCpu; // the processor time the window's thread spent in it
     int rows = 0;
     int notCurrent = 0; // runs after which the first row was not current, rows being listed
 };
@@ -471,7 +504,16 @@ void timeListAction(DataSet *orders, OrderListPage *page, FirstPaint &paint,
     paint.rearm();
     stalls.start();
     const double start = BenchFigures::now();
+    const double startCpu = threadCpuMs();
     action();
+    result->handled.add(BenchFigures::now() - start);
+    result->handledCpu.add(threadCpuMs() - startCpu);
+    // With KESTROW_BENCH_TRACE set, the action's moments on the monotonic clock (perf record
+    // -k mono) go to standard error, to look at what ran then.
+    static const bool trace = !qEnvironmentVariableIsEmpty("KESTROW_BENCH_TRACE");
+    if (trace)
+        std::fprintf(stderr, "action from %.3f to %.3f s\n", start / 1000,
+                     BenchFigures::now() / 1000);
     while (!paint.painted) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (!paint.painted && !orders->rowsPending() && orders->rowsRead() == 0) {
@@ -492,6 +534,10 @@ void timeListAction(DataSet *orders, OrderListPage *page, FirstPaint &paint,
     QCoreApplication::processEvents();
     result->allIn.add(BenchFigures::now() - start);
     result->stall.add(stalls.stopAfterTurn());
+    result->stallCpu.add(stalls.longestCpu());
+    if (trace)
+        std::fprintf(stderr, "stall from %.3f to %.3f s\n", stalls.longestFrom() / 1000,
+                     (stalls.longestFrom() + result->stall.ms.back()) / 1000);
     result->rows = orders->rowCount();
     if (orders->rowCount() > 0) {
         const QTableView *view = page->grid(page->activeTab())->view();
@@ -579,10 +625,13 @@ void printListRuns(const std::string &what, const ListRuns &runs,
 {
     using namespace BenchFigures;
     std::printf("%s, %d rows:\n", what.c_str(), runs.rows);
+    print("the action itself, before the event loop runs again", runs.handled);
+    print("the action itself: processor time of the window's thread", runs.handledCpu);
     compareToLimit("first screen painted", runs.firstScreen,
                    "bare: the first page of keys in order and its rows", floorFirst, 300);
     compareToLimit("longest stall until the event loop turned after all was in", runs.stall,
                    "bare: the same timer on an idle event loop", idle, 100);
+    print("the most processor time between two turns of the event loop", runs.stallCpu);
     compare("all rows, count and footers in", runs.allIn,
             "bare: every key in order, the first page of rows, the three sums", floorAll);
     if (runs.rows > 0)
@@ -718,16 +767,20 @@ int measureLists(int argc, char *argv[], const QString &folder, const QString &l
     }
     std::printf("12 tab switches by a click, worst of %d runs each:\n", runs);
     Runs switchStalls;
+    Runs switchStallsCpu;
     Runs switchScreens;
     int above = 0;
     for (int i = 0; i < switches.size(); ++i) {
         const ListRuns &one = perSwitch[size_t(i)];
-        std::printf("  %2d to %-6s %7d rows: first screen %5.0f ms, longest stall %4.0f ms, all "
-                    "in %6.0f ms%s\n",
+        std::printf("  %2d to %-6s %7d rows: click handled in %4.0f ms (processor %4.0f ms), "
+                    "first screen %5.0f ms, longest stall %4.0f ms (processor %4.0f ms), all in "
+                    "%6.0f ms%s\n",
                     i + 1, qPrintable(OrderListQuery::tabCaption(switches.at(i))), one.rows,
-                    one.firstScreen.worst(), one.stall.worst(), one.allIn.worst(),
+                    one.handled.worst(), one.handledCpu.worst(), one.firstScreen.worst(),
+                    one.stall.worst(), one.stallCpu.worst(), one.allIn.worst(),
                     one.stall.worst() > 100 ? "  -- stall above 100 ms" : "");
         switchStalls.add(one.stall.worst());
+        switchStallsCpu.add(one.stallCpu.worst());
         switchScreens.add(one.firstScreen.worst());
         above += one.stall.worst() > 100 ? 1 : 0;
     }
@@ -735,6 +788,8 @@ int measureLists(int argc, char *argv[], const QString &folder, const QString &l
                    "bare: the same timer on an idle event loop", idle, 100);
     std::printf("  %d of %lld switches stalled above 100 ms\n", above,
                 static_cast<long long>(switches.size()));
+    print("tab switch: the most processor time between two turns (worst of the runs)",
+          switchStallsCpu);
     print("tab switch: first screen of each switch (worst of the runs)", switchScreens);
     std::fflush(stdout);
 
