@@ -210,9 +210,13 @@ private:
     void note()
     {
         const double cpu = threadCpuMs();
-        m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
-        m_lastCpu = cpu;
         const double now = BenchFigures::now();
+        if (cpu - m_lastCpu > m_longestCpu) {
+            m_longestCpu = cpu - m_lastCpu;
+            m_longestCpuFrom = m_last;
+            m_longestCpuTo = now;
+        }
+        m_lastCpu = cpu;
         if (now - m_last - intervalMs > m_longest) {
             m_longest = now - m_last - intervalMs;
             m_longestFrom = m_last;
@@ -229,9 +233,14 @@ private:
 
 public:
     double longestFrom() const { return m_longestFrom; } // when the longest stall began
+    // When the turn that took the most processor time began and ended.
+    double longestCpuFrom() const { return m_longestCpuFrom; }
+    double longestCpuTo() const { return m_longestCpuTo; }
 
 private:
     double m_longestFrom = 0;
+    double m_longestCpuFrom = 0;
+    double m_longestCpuTo = 0;
 };
 
 // The floor of a stall: the same timer on an idle event loop for a second.
@@ -538,6 +547,9 @@ void timeListAction(DataSet *orders, OrderListPage *page, FirstPaint &paint,
     if (trace)
         std::fprintf(stderr, "stall from %.3f to %.3f s\n", stalls.longestFrom() / 1000,
                      (stalls.longestFrom() + result->stall.ms.back()) / 1000);
+    if (trace)
+        std::fprintf(stderr, "busiest turn from %.3f to %.3f s\n", stalls.longestCpuFrom() / 1000,
+                     stalls.longestCpuTo() / 1000);
     result->rows = orders->rowCount();
     if (orders->rowCount() > 0) {
         const QTableView *view = page->grid(page->activeTab())->view();
