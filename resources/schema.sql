@@ -309,12 +309,15 @@ CREATE TABLE tb_hdb (
 -- Indexes for the lookups the program runs most: an order by number (duplicate checks,
 -- status updates), a merge group, the merge key, the start-up list in buyer order (the
 -- index holds iid after tbyhm, so that list needs no sort), the date range of the order
--- list, a waybill number (shipping), the couriers and provinces of the navigator trees
--- (read from the index without a sort), a product and a shop's sender record by name.
+-- list, a waybill number (shipping), a product and a shop's sender record by name.
 -- The order list reads its keys from one index in its own order (merge number, iid), which
 -- also holds the date range, the conditions of the status tabs and the amounts its footers
 -- add up, so a list of a million orders is read a slice at a time without a sort and without
 -- a look at the rows (ix_ddb_order); ix_ddb_list holds the same for work by date range.
+-- The lists of the navigator trees' nodes (a courier, a province, a selling shop) do the same
+-- from an index each that starts with the node's column: the node's rows in the list's order,
+-- and nothing else, so a slice reads only the rows it shows. The couriers and provinces of the
+-- trees are read from the same indexes, from value to value.
 -- A product name is listed once: its index is unique, NOCASE like the column.
 -- A file made before an index was added here gets it when it is opened; a unique one only
 -- once the file holds no two rows it would refuse (an older file may list a name twice).
@@ -328,8 +331,12 @@ CREATE INDEX ix_ddb_list ON tb_ddb (sjcjrq, hbxh, sfdy, sffk, sffh, sfthth, sfhf
 CREATE INDEX ix_ddb_order ON tb_ddb (hbxh, iid, sjcjrq, sfdy, sffk, sffh, sfthth, sfhf, sfth,
     ddzt, kdfy, gmsl, hjje);
 CREATE INDEX ix_ddb_kddh ON tb_ddb (kddh);
-CREATE INDEX ix_ddb_kdmc ON tb_ddb (kdmc);
-CREATE INDEX ix_ddb_sfsf ON tb_ddb (sfsf);
+CREATE INDEX ix_ddb_kdmc_order ON tb_ddb (kdmc, hbxh, iid, sjcjrq, sfdy, sffk, sffh, sfthth,
+    sfhf, sfth, ddzt, kdfy, gmsl, hjje);
+CREATE INDEX ix_ddb_sfsf_order ON tb_ddb (sfsf, hbxh, iid, sjcjrq, sfdy, sffk, sffh, sfthth,
+    sfhf, sfth, ddzt, kdfy, gmsl, hjje);
+CREATE INDEX ix_ddb_mcdp_order ON tb_ddb (mcdp, hbxh, iid, sjcjrq, sfdy, sffk, sffh, sfthth,
+    sfhf, sfth, ddzt, kdfy, gmsl, hjje);
 CREATE UNIQUE INDEX ux_cpmcb_cpmc ON tb_cpmcb (cpmc);
 CREATE INDEX ix_fhrxxb_tbyhm ON tb_fhrxxb (tbyhm);
 CREATE INDEX ix_kddhb_kddh ON tb_kddhb (kddh);

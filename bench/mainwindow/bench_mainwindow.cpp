@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
@@ -34,17 +35,23 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBox>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include "baresqlite.h"
@@ -57,6 +64,7 @@
 #include "gridexport.h"
 #include "gridvalues.h"
 #include "intervals.h"
+#include "listpageswitch.h"
 #include "mainwindow.h"
 #include "orderdatabase.h"
 #include "orderdatamodule.h"
@@ -67,6 +75,8 @@
 #include "programsettings.h"
 #include "prompter.h"
 #include "query.h"
+#include "treefilterquery.h"
+#include "usertabwidget.h"
 #include "waitwindow.h"
 
 namespace {
@@ -138,6 +148,15 @@ void registerBareSortKey(sqlite3 *db)
                                &bareSortKey, nullptr, nullptr, nullptr);
 }
 
+// Milliseconds of processor time the calling thread has used: beside the wall time of an
+// action, it tells the work done from the waits for a processor on a busy machine.
+double threadCpuMs()
+{
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return double(spent.tv_sec) * 1000 + double(spent.tv_nsec) / 1e6;
+}
+
 // How late a 5 ms timer fires while work runs on the event loop: the longest stall the
 // window has in that time, work done straight in the caller included.
 class StallMeter : public QObject {
@@ -148,15 +167,21 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(intervalMs);
-        connect(&m_timer, &QTimer::timeout, this, [this] { note(); });
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
     }
 
     void start()
     {
         m_longest = 0;
+        m_longestCpu = 0;
         m_last = BenchFigures::now();
+        m_lastCpu = threadCpuMs();
         m_timer.start();
     }
+
+    // The most processor time the window's thread spent between two turns of the event loop:
+    // the longest stall as a quiet machine would have it.
+    double longestCpu() const { return m_longestCpu; }
 
     double stop()
     {
@@ -165,17 +190,57 @@ public:
         return m_longest;
     }
 
+    // Stops once the timer has fired again: the event loop has turned after the action, so a
+    // stall that ends only when control gets back to it is seen whole.
+    double stopAfterTurn()
+    {
+        const int ticks = m_ticks;
+        while (m_ticks == ticks)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return stop();
+    }
+
 private:
+    void tick()
+    {
+        ++m_ticks;
+        note();
+    }
+
     void note()
     {
+        const double cpu = threadCpuMs();
         const double now = BenchFigures::now();
-        m_longest = std::max(m_longest, now - m_last - intervalMs);
+        if (cpu - m_lastCpu > m_longestCpu) {
+            m_longestCpu = cpu - m_lastCpu;
+            m_longestCpuFrom = m_last;
+            m_longestCpuTo = now;
+        }
+        m_lastCpu = cpu;
+        if (now - m_last - intervalMs > m_longest) {
+            m_longest = now - m_last - intervalMs;
+            m_longestFrom = m_last;
+        }
         m_last = now;
     }
 
     QTimer m_timer;
     double m_last = 0;
     double m_longest = 0;
+    double m_lastCpu = 0;
+    double m_longestCpu = 0;
+    int m_ticks = 0;
+
+public:
+    double longestFrom() const { return m_longestFrom; } // when the longest stall began
+    // When the turn that took the most processor time began and ended.
+    double longestCpuFrom() const { return m_longestCpuFrom; }
+    double longestCpuTo() const { return m_longestCpuTo; }
+
+private:
+    double m_longestFrom = 0;
+    double m_longestCpuFrom = 0;
+    double m_longestCpuTo = 0;
 };
 
 // The floor of a stall: the same timer on an idle event loop for a second.
@@ -264,7 +329,7 @@ void timeRefresh(MainWindow &window, OrderListPage *page, DataSet *orders, First
     GridValues::aggregate(*orders, QStringLiteral("iid"), DataGrid::FooterKind::Count);
     QCoreApplication::processEvents();
     result->allIn.add(BenchFigures::now() - start);
-    result->stall.add(stalls.stop());
+    result->stall.add(stalls.stopAfterTurn());
 }
 
 RefreshRuns measureRefresh(int runs, MainWindow &window, OrderListPage *page, DataSet *orders,
@@ -402,14 +467,356 @@ void saveShot(QScreen *screen, const QString &path)
         std::printf("could not write %s\n", qPrintable(path));
 }
 
-// The common query and its floor, in a process that opens the window itself.
-int measureQueries(int argc, char *argv[], const QString &folder)
+// The program folder's settings for a process that opens the window itself.
+void useProgramFolder(const QString &folder)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("KESTROW_HOME", folder.toUtf8());
     qputenv("KESTROW_PROGRAM_FILES", (folder + QStringLiteral("/pf")).toUtf8());
     qputenv("KESTROW_REGISTRY_FILE", (folder + QStringLiteral("/registry.ini")).toUtf8());
+}
+
+// A click of the left button at a point of a widget, as the seller makes it.
+void click(QWidget *widget, const QPoint &at)
+{
+    const QPointF global = widget->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The figures of one action on the list, run after run.
+struct ListRuns {
+    BenchFigures::Runs firstScreen;
+    BenchFigures::Runs allIn;
+    BenchFigures::Runs stall;
+    BenchFigures::Runs stallCpu;   // the most processor time between two turns of the event loop
+    BenchFigures::Runs handled;    // the action itself, before control is back in the event loop
+    BenchFigures::Runs handledCpu; // the processor time the window's thread spent in it
+    int rows = 0;
+    int notCurrent = 0; // runs after which the first row was not current, rows being listed
+};
+
+// Times an action on the order list as the seller sees it: until the grid has painted its
+// first screen of rows (or the list is known to be empty), and until every row, the count
+// and the footers are in; the event loop's longest stall from the action until it has turned
+// after all that. Then, when rows are listed, the first is current in the data set and in
+// the grid that shows it.
+void timeListAction(DataSet *orders, OrderListPage *page, FirstPaint &paint,
+                    const std::function<void()> &action, ListRuns *result)
+{
+    StallMeter stalls;
+    paint.rearm();
+    stalls.start();
+    const double start = BenchFigures::now();
+    const double startCpu = threadCpuMs();
+    action();
+    result->handled.add(BenchFigures::now() - start);
+    result->handledCpu.add(threadCpuMs() - startCpu);
+    // With KESTROW_BENCH_TRACE set, the action's moments on the monotonic clock (perf record
+    // -k mono) go to standard error, to look at what ran then.
+    static const bool trace = !qEnvironmentVariableIsEmpty("KESTROW_BENCH_TRACE");
+    if (trace)
+        std::fprintf(stderr, "action from %.3f to %.3f s\n", start / 1000,
+                     BenchFigures::now() / 1000);
+    while (!paint.painted) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!paint.painted && !orders->rowsPending() && orders->rowsRead() == 0) {
+            paint.paintedAt = BenchFigures::now();
+            paint.painted = true;
+        }
+    }
+    result->firstScreen.add(paint.paintedAt - start);
+    const QStringList summed{QStringLiteral("kdfy"), QStringLiteral("gmsl"),
+                             QStringLiteral("hjje")};
+    while (orders->rowsPending() || !orders->totalsReady()) {
+        orders->requestTotals(summed);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    for (const QString &field : summed)
+        GridValues::aggregate(*orders, field, DataGrid::FooterKind::Sum);
+    GridValues::aggregate(*orders, QStringLiteral("iid"), DataGrid::FooterKind::Count);
+    QCoreApplication::processEvents();
+    result->allIn.add(BenchFigures::now() - start);
+    result->stall.add(stalls.stopAfterTurn());
+    result->stallCpu.add(stalls.longestCpu());
+    if (trace)
+        std::fprintf(stderr, "stall from %.3f to %.3f s\n", stalls.longestFrom() / 1000,
+                     (stalls.longestFrom() + result->stall.ms.back()) / 1000);
+    if (trace)
+        std::fprintf(stderr, "busiest turn from %.3f to %.3f s\n", stalls.longestCpuFrom() / 1000,
+                     stalls.longestCpuTo() / 1000);
+    result->rows = orders->rowCount();
+    if (orders->rowCount() > 0) {
+        const QTableView *view = page->grid(page->activeTab())->view();
+        if (orders->currentRow() != 0 || orders->eof() || view->currentIndex().row() != 0)
+            ++result->notCurrent;
+    }
+}
+
+// The bare floor of a list: its keys in the list's order and one page of its rows, on a
+// connection of SQLite's own, the statement's condition as SQLite plans it best.
+class ListFloor {
+public:
+    explicit ListFloor(const QString &database) : m_db(BareSqlite::open(database.toStdString())) {}
+    ~ListFloor() { BareSqlite::close(m_db); }
+    ListFloor(const ListFloor &) = delete;
+    ListFloor &operator=(const ListFloor &) = delete;
+
+    // where: a condition on tb_ddb with the capture days as ?1 and ?2 and one more value, if
+    // any, as ?3. limit 201: the first page and whether there is more; 0: every key, the
+    // first page's rows and the three sums.
+    void read(const std::string &where, const std::string &from, const std::string &to,
+              const QVariant &value, int limit)
+    {
+        const auto bindAll = [&](BareSqlite::Statement &query) {
+            query.bind(1, from);
+            query.bind(2, to);
+            if (value.typeId() == QMetaType::QString)
+                query.bind(3, value.toString().toStdString());
+            else if (value.isValid())
+                query.bind(3, value.toLongLong());
+        };
+        std::vector<long long> keys;
+        {
+            std::string sql = "select iid from tb_ddb where " + where + " order by hbxh, iid";
+            if (limit > 0)
+                sql += " limit " + std::to_string(limit);
+            BareSqlite::Statement query(m_db, sql);
+            bindAll(query);
+            while (query.step())
+                keys.push_back(sqlite3_column_int64(query.handle(), 0));
+        }
+        if (!keys.empty()) {
+            std::string sql = "select * from tb_ddb where iid in (";
+            const size_t page = std::min<size_t>(200, keys.size());
+            for (size_t i = 0; i < page; ++i)
+                sql += i ? ",?" : "?";
+            BareSqlite::Statement query(m_db, sql + ")");
+            for (size_t i = 0; i < page; ++i)
+                query.bind(int(i + 1), keys[i]);
+            BareSqlite::Cells cells;
+            BareSqlite::readAll(query, cells);
+        }
+        if (limit > 0)
+            return;
+        BareSqlite::Statement sums(
+            m_db, "select total(kdfy), total(gmsl), total(hjje) from tb_ddb where " + where);
+        bindAll(sums);
+        sums.step();
+    }
+
+private:
+    sqlite3 *m_db;
+};
+
+// The capture day of the newest orders: the day the list's "当天" means here.
+QDate newestCaptureDay(const QString &database)
+{
+    sqlite3 *db = BareSqlite::open(database.toStdString());
+    QDate day;
+    {
+        BareSqlite::Statement newest(db, "select max(sjcjrq) from tb_ddb");
+        if (newest.step() && sqlite3_column_text(newest.handle(), 0))
+            day = QDate::fromString(QString::fromUtf8(reinterpret_cast<const char *>(
+                                                          sqlite3_column_text(newest.handle(), 0)))
+                                        .left(10),
+                                    QStringLiteral("yyyy-MM-dd"));
+    }
+    BareSqlite::close(db);
+    return day;
+}
+
+void printListRuns(const std::string &what, const ListRuns &runs,
+                   const BenchFigures::Runs &floorFirst, const BenchFigures::Runs &floorAll,
+                   const BenchFigures::Runs &idle)
+{
+    using namespace BenchFigures;
+    std::printf("%s, %d rows:\n", what.c_str(), runs.rows);
+    print("the action itself, before the event loop runs again", runs.handled);
+    print("the action itself: processor time of the window's thread", runs.handledCpu);
+    compareToLimit("first screen painted", runs.firstScreen,
+                   "bare: the first page of keys in order and its rows", floorFirst, 300);
+    compareToLimit("longest stall until the event loop turned after all was in", runs.stall,
+                   "bare: the same timer on an idle event loop", idle, 100);
+    print("the most processor time between two turns of the event loop", runs.stallCpu);
+    compare("all rows, count and footers in", runs.allIn,
+            "bare: every key in order, the first page of rows, the three sums", floorAll);
+    if (runs.rows > 0)
+        std::printf("  first row current once the rows were in: %zu of %zu runs%s\n",
+                    runs.allIn.ms.size() - size_t(runs.notCurrent), runs.allIn.ms.size(),
+                    runs.notCurrent ? "  -- a run left no current row" : "");
+    std::fflush(stdout);
+}
+
+// The lists of one database, in a process that opens the window itself: 当天 + 查询, the
+// 未打印 tab, the couriers of the navigator and twelve tab switches, each run `runs` times.
+// The clock stands on the day of the newest capture, so "当天" lists that day's orders.
+int measureLists(int argc, char *argv[], const QString &folder, const QString &label, int runs)
+{
+    useProgramFolder(folder);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("nvprint"));
+    Intervals::current().startupOneShot = 3600000;
+    const QString database = orderDatabasePath(folder);
+    const QDate newest = newestCaptureDay(database);
+    if (!newest.isValid())
+        return 1;
+    Clock::setFixed(QDateTime(newest, QTime(18, 0)));
+    ProgramSettings global(ProgramSettings::Program::Main);
+    OrderDataModule dataModule;
+    MainWindow window(dataModule, global);
+    OrderListController orderList(window, dataModule);
+    if (!window.openDatabaseAndList())
+        return 1;
+    window.show();
+    window.loadNavigatorLists();
+    QApplication::processEvents();
+    orderList.pageSwitch()->setListTabsEntered(true);
+
+    using namespace BenchFigures;
+    OrderListPage *page = orderList.page();
+    DataSet *orders = dataModule.orderList();
+    FirstPaint paint(orders);
+    for (DataGrid *grid : page->grids())
+        grid->view()->viewport()->installEventFilter(&paint);
+    const auto clickTab = [&](StatusTab tab) {
+        QTabBar *bar = page->statusTabs()->tabBar();
+        click(bar, bar->tabRect(int(OrderListQuery::allTabs().indexOf(tab))).center());
+    };
+    // An action between the timed ones (it may change nothing): then every row is in.
+    const auto untimed = [&](const std::function<void()> &action) {
+        action();
+        while (orders->rowsPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents();
+    };
+    const Runs idle = idleStalls(3);
+    ListFloor floor(database);
+    const std::string today = dateText(newest) + " 00:00:00";
+    const std::string twoYearsAgo = dateText(newest.addDays(-730)) + " 00:00:00";
+    const std::string inRange = "sjcjrq>= ?1 and sjcjrq<= ?2";
+    std::printf("lists of %s (%d orders, newest captured %s):\n", qPrintable(label),
+                tableRows(database), qPrintable(newest.toString(Qt::ISODate)));
+
+    // 当天, then 查询, on the 全部 tab: the orders captured on the newest day.
+    untimed([&] { clickTab(StatusTab::All); });
+    ListRuns todayRuns;
+    for (int run = 0; run < runs; ++run) {
+        page->anyDayButton()->click();
+        untimed([&] { page->queryButton()->click(); });
+        timeListAction(
+            orders, page, paint,
+            [&] {
+                page->todayButton()->click();
+                page->queryButton()->click();
+            },
+            &todayRuns);
+    }
+    printListRuns("当天 + 查询", todayRuns,
+                  measure(runs, [&] { floor.read(inRange, today, today, {}, 201); }),
+                  measure(runs, [&] { floor.read(inRange, today, today, {}, 0); }), idle);
+
+    // The 未打印 tab over the two years, from the 全部 tab.
+    page->anyDayButton()->click();
+    ListRuns notPrinted;
+    for (int run = 0; run < runs; ++run) {
+        untimed([&] { clickTab(StatusTab::All); });
+        timeListAction(
+            orders, page, paint, [&] { clickTab(StatusTab::NotPrinted); }, &notPrinted);
+    }
+    const std::string unprinted = inRange + " and sfdy= ?3";
+    printListRuns("tab 未打印", notPrinted,
+                  measure(runs, [&] { floor.read(unprinted, twoYearsAgo, today, 0, 201); }),
+                  measure(runs, [&] { floor.read(unprinted, twoYearsAgo, today, 0, 0); }), idle);
+
+    // 按快递查询订单: a courier's node in the navigator, on the 全部 tab over the two years.
+    untimed([&] { clickTab(StatusTab::All); });
+    QTreeWidget *couriers = window.navigatorTree(int(NavigatorTree::Courier));
+    if (auto *navigator = window.findChild<QToolBox *>())
+        navigator->setCurrentWidget(couriers);
+    QApplication::processEvents();
+    for (const char *name : {"EMS", "顺丰速运"}) {
+        const QString courier = QString::fromUtf8(name);
+        const QList<QTreeWidgetItem *> nodes = couriers->findItems(courier, Qt::MatchExactly);
+        if (nodes.isEmpty()) {
+            std::printf("no node %s in the courier tree\n", name);
+            continue;
+        }
+        ListRuns byCourier;
+        for (int run = 0; run < runs; ++run) {
+            untimed([&] { page->queryButton()->click(); });
+            timeListAction(
+                orders, page, paint,
+                [&] {
+                    couriers->setCurrentItem(nodes.first());
+                    click(couriers->viewport(), couriers->visualItemRect(nodes.first()).center());
+                },
+                &byCourier);
+        }
+        const std::string byNode = inRange + " and kdmc= ?3";
+        printListRuns(std::string("按快递查询订单 → ") + name, byCourier,
+                      measure(runs, [&] { floor.read(byNode, twoYearsAgo, today, courier, 201); }),
+                      measure(runs, [&] { floor.read(byNode, twoYearsAgo, today, courier, 0); }),
+                      idle);
+    }
+
+    // Twelve tab switches by a click on the tab, each to another tab than the last.
+    const QList<StatusTab> switches = {StatusTab::NotPrinted, StatusTab::Printed, StatusTab::Unpaid,
+                                       StatusTab::Paid,       StatusTab::Shipped, StatusTab::Refund,
+                                       StatusTab::Exchange,   StatusTab::Held,    StatusTab::Closed,
+                                       StatusTab::All,        StatusTab::Paid,    StatusTab::All};
+    std::vector<ListRuns> perSwitch(size_t(switches.size()));
+    for (int run = 0; run < runs; ++run) {
+        untimed([&] { page->queryButton()->click(); });
+        for (int i = 0; i < switches.size(); ++i)
+            timeListAction(
+                orders, page, paint, [&] { clickTab(switches.at(i)); }, &perSwitch[size_t(i)]);
+    }
+    std::printf("12 tab switches by a click, worst of %d runs each:\n", runs);
+    Runs switchStalls;
+    Runs switchStallsCpu;
+    Runs switchScreens;
+    int above = 0;
+    for (int i = 0; i < switches.size(); ++i) {
+        const ListRuns &one = perSwitch[size_t(i)];
+        std::printf("  %2d to %-6s %7d rows: click handled in %4.0f ms (processor %4.0f ms), "
+                    "first screen %5.0f ms, longest stall %4.0f ms (processor %4.0f ms), all in "
+                    "%6.0f ms%s\n",
+                    i + 1, qPrintable(OrderListQuery::tabCaption(switches.at(i))), one.rows,
+                    one.handled.worst(), one.handledCpu.worst(), one.firstScreen.worst(),
+                    one.stall.worst(), one.stallCpu.worst(), one.allIn.worst(),
+                    one.stall.worst() > 100 ? "  -- stall above 100 ms" : "");
+        switchStalls.add(one.stall.worst());
+        switchStallsCpu.add(one.stallCpu.worst());
+        switchScreens.add(one.firstScreen.worst());
+        above += one.stall.worst() > 100 ? 1 : 0;
+    }
+    compareToLimit("tab switch: longest stall of each switch (worst of the runs)", switchStalls,
+                   "bare: the same timer on an idle event loop", idle, 100);
+    std::printf("  %d of %lld switches stalled above 100 ms\n", above,
+                static_cast<long long>(switches.size()));
+    print("tab switch: the most processor time between two turns (worst of the runs)",
+          switchStallsCpu);
+    print("tab switch: first screen of each switch (worst of the runs)", switchScreens);
+    std::fflush(stdout);
+
+    for (DataGrid *grid : page->grids())
+        grid->view()->viewport()->removeEventFilter(&paint);
+    window.hooks().showBackupWindow = [] {
+    };
+    window.close();
+    return 0;
+}
+
+// The common query and its floor, in a process that opens the window itself.
+int measureQueries(int argc, char *argv[], const QString &folder)
+{
+    useProgramFolder(folder);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nvprint"));
     Intervals::current().startupOneShot = 3600000;
@@ -655,6 +1062,101 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     return 0;
 }
 
+// Orders carry their capture day alone, as a capture writes it ("当天" lists that day's
+// orders); the generator gives them a time of day as well. Done once for a kept folder.
+void keepCaptureDaysOnly(const QString &database)
+{
+    sqlite3 *db = BareSqlite::open(database.toStdString());
+    bool timed = false;
+    {
+        BareSqlite::Statement any(db, "select 1 from tb_ddb where substr(sjcjrq, 12) <> "
+                                      "'00:00:00' limit 1");
+        timed = any.step();
+    }
+    if (timed) {
+        const double start = BenchFigures::now();
+        BareSqlite::exec(db, "update tb_ddb set sjcjrq = substr(sjcjrq, 1, 10) || ' 00:00:00'");
+        std::printf("database: capture days without their time in %.0f ms\n",
+                    BenchFigures::now() - start);
+        std::fflush(stdout);
+    }
+    BareSqlite::close(db);
+}
+
+// The same orders as a real shop holds them: merge numbers grow with the capture day (groups
+// are numbered as they are captured) and only the orders of the last three capture days are
+// unprinted. A copy of the folder's database in a program folder of its own, made once.
+QString makeNewestFirstCopy(const QString &folder)
+{
+    const QString copyFolder = QDir(folder).filePath(QStringLiteral("newest"));
+    const QString copy = orderDatabasePath(copyFolder);
+    if (QFile::exists(copy))
+        return copyFolder;
+    QDir(copyFolder).mkpath(QStringLiteral("pf"));
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    const double start = BenchFigures::now();
+    sqlite3 *db = BareSqlite::open(orderDatabasePath(folder).toStdString());
+    {
+        BareSqlite::Statement into(db, "vacuum into ?1");
+        into.bind(1, QString(copy + QStringLiteral(".part")).toStdString());
+        into.step();
+    }
+    BareSqlite::close(db);
+    db = BareSqlite::open(QString(copy + QStringLiteral(".part")).toStdString());
+    // Without its indexes the table is rewritten in one pass; the first open of the copy
+    // makes them again from the schema.
+    std::vector<std::string> indexes;
+    {
+        BareSqlite::Statement names(db, "select name from sqlite_master where type = 'index' "
+                                        "and tbl_name = 'tb_ddb' and sql is not null");
+        while (names.step())
+            indexes.emplace_back(
+                reinterpret_cast<const char *>(sqlite3_column_text(names.handle(), 0)));
+    }
+    BareSqlite::exec(db, "begin");
+    for (const std::string &name : indexes)
+        BareSqlite::exec(db, "drop index " + name);
+    BareSqlite::exec(db, "create temp table renumbered (old integer primary key, new integer)");
+    BareSqlite::exec(db, "insert into renumbered select hbxh, row_number() over (order by "
+                         "min(sjcjrq), hbxh) from tb_ddb group by hbxh");
+    BareSqlite::exec(db, "update tb_ddb set hbxh = (select new from renumbered where old = "
+                         "tb_ddb.hbxh)");
+    std::string cut;
+    {
+        BareSqlite::Statement newest(db, "select date(max(sjcjrq), '-2 days') from tb_ddb");
+        if (newest.step())
+            cut = reinterpret_cast<const char *>(sqlite3_column_text(newest.handle(), 0));
+    }
+    {
+        BareSqlite::Statement printed(
+            db, "update tb_ddb set sfdy = sjcjrq < ?1, sffh = case when sjcjrq < ?1 then '是' "
+                "else '否' end, sfck = case when sjcjrq < ?1 then '是' else '否' end, dysj = "
+                "case when sjcjrq < ?1 then strftime('%Y-%m-%d 09:30', sjcjrq, '+1 day') else "
+                "'未打印' end, kddh = case when sjcjrq < ?1 then 368000000000 + hbxh else '0' "
+                "end");
+        printed.bind(1, cut + " 00:00:00");
+        printed.step();
+    }
+    BareSqlite::exec(db, "commit");
+    BareSqlite::close(db);
+    QFile::rename(copy + QStringLiteral(".part"), copy);
+    openOrderDatabase(copyFolder).close();
+    std::printf("database, newest orders last: copied, renumbered and indexed in %.0f ms\n",
+                BenchFigures::now() - start);
+    std::fflush(stdout);
+    return copyFolder;
+}
+
+// Runs this program again in a process of its own with these arguments; its exit code.
+int runChild(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    return child.exitCode();
+}
+
 int buildAndRun(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -675,8 +1177,17 @@ int buildAndRun(int argc, char *argv[])
         std::printf("database: %d rows written in %.0f ms\n", rows, fillMs);
         std::fflush(stdout);
     }
+    keepCaptureDaysOnly(orderDatabasePath(folder));
+    const QString newestFolder = makeNewestFirstCopy(folder);
     if (runs <= 0)
-        return 0; // the database only
+        return 0; // the databases only
+    // The lists alone: 当天, 未打印, the navigator's couriers and the tab switches.
+    if (!qEnvironmentVariableIsEmpty("KESTROW_BENCH_LISTS_ONLY")) {
+        return runChild({QStringLiteral("--lists"), folder, QStringLiteral("evenly spread orders"),
+                         QString::number(runs)}) |
+               runChild({QStringLiteral("--lists"), newestFolder,
+                         QStringLiteral("the same orders, newest last"), QString::number(runs)});
+    }
 
     // Process start to the start-up list painted, as the user waits for it, beside the bare
     // process that shows the same rows.
@@ -761,11 +1272,17 @@ int buildAndRun(int argc, char *argv[])
                 watchedResident.median() - emptyResident.median());
     std::fflush(stdout);
 
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--queries"), folder});
-    child.waitForFinished(-1);
-    return child.exitCode();
+    const int queries = runChild({QStringLiteral("--queries"), folder});
+    // The lists beside each other: orders whose merge numbers, print states and capture days
+    // are spread evenly, then the same orders numbered and printed as a shop does.
+    const int listRuns = std::min(runs, 3);
+    const int spread =
+        runChild({QStringLiteral("--lists"), folder, QStringLiteral("evenly spread orders"),
+                  QString::number(listRuns)});
+    const int newestLast =
+        runChild({QStringLiteral("--lists"), newestFolder,
+                  QStringLiteral("the same orders, newest last"), QString::number(listRuns)});
+    return queries | spread | newestLast;
 }
 
 } // namespace
@@ -774,5 +1291,8 @@ int main(int argc, char *argv[])
 {
     if (argc > 2 && qstrcmp(argv[1], "--queries") == 0)
         return measureQueries(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc > 4 && qstrcmp(argv[1], "--lists") == 0)
+        return measureLists(argc, argv, QString::fromLocal8Bit(argv[2]),
+                            QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt());
     return buildAndRun(argc, argv);
 }

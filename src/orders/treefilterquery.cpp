@@ -5,7 +5,10 @@
 
 namespace {
 
-// "+sjcjrq" as in OrderListQuery: the list is read along ix_ddb_order, in its order.
+// "+sjcjrq" as in OrderListQuery: the list is read in its order along an index, a slice at a
+// time. A value node's list goes along its column's index (ix_ddb_kdmc_order and the like:
+// the column, then the list's order and what the tabs test and the footers add up), so it
+// steps over the node's rows alone; the fixed and print-state nodes go along ix_ddb_order.
 const QString detailStart =
     QStringLiteral("select * from tb_ddb where +sjcjrq>= :rq1 and +sjcjrq<= :rq2 ");
 const QString mergeStart = QStringLiteral("select * from tb_ddb where iid in (select min(iid) "

@@ -549,6 +549,38 @@ private Q_SLOTS:
         QCOMPARE(fingerprint(path), before);
     }
 
+    // An older file's narrow courier and province indexes give way to the wider ones that list
+    // a navigator node's rows in order: dropped at the open that finds the replacement there,
+    // never while the replacement is missing (the other program holding the write lock).
+    void retiredIndexGoesOnceItsReplacementIsThere()
+    {
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        createOrderDatabase(path);
+        change(path, {QStringLiteral("drop index ix_ddb_kdmc_order"),
+                      QStringLiteral("create index ix_ddb_kdmc on tb_ddb (kdmc)"),
+                      QStringLiteral("create index ix_ddb_sfsf on tb_ddb (sfsf)")});
+        const QString present = QStringLiteral(
+            "select name from sqlite_master where name in ('ix_ddb_kdmc', 'ix_ddb_kdmc_order', "
+            "'ix_ddb_sfsf', 'ix_ddb_sfsf_order') order by name");
+        {
+            Connection writer = Connection::open(path);
+            QVERIFY(RawSql::run(writer, QStringLiteral("begin immediate")).ok);
+            Intervals::current().databaseBusy = TestWaits::programMs;
+            Connection db = openOrderDatabase(folders.home());
+            Intervals::restoreDefaults();
+            QCOMPARE(column(db, present),
+                     (QVariantList{QStringLiteral("ix_ddb_kdmc"), QStringLiteral("ix_ddb_sfsf"),
+                                   QStringLiteral("ix_ddb_sfsf_order")}));
+            db.close();
+            QVERIFY(RawSql::run(writer, QStringLiteral("rollback")).ok);
+            writer.close();
+        }
+        Connection db = openOrderDatabase(folders.home());
+        QCOMPARE(column(db, present), (QVariantList{QStringLiteral("ix_ddb_kdmc_order"),
+                                                    QStringLiteral("ix_ddb_sfsf_order")}));
+    }
+
     // The unique product-name index comes to an older file at an open, but only once its
     // names are unique: a file that lists a name twice (in any case) still opens, keeps its
     // rows and is not written to, and the indexes after it in the schema still come.

@@ -150,13 +150,25 @@ bool holdsDuplicates(const Connection &db, const SchemaIndex &index)
     return duplicates.next();
 }
 
+// Indexes that older files hold and the schema has replaced by wider ones that serve the same
+// lookups; every write of an order pays for an index kept.
+struct RetiredIndex {
+    const char *name;
+    const char *replacement;
+};
+constexpr RetiredIndex retiredIndexes[] = {
+    {"ix_ddb_kdmc", "ix_ddb_kdmc_order"},
+    {"ix_ddb_sfsf", "ix_ddb_sfsf_order"},
+};
+
 // An index that the schema gained after the file was made is added once, at an open. The
 // open never waits for it: while the other program writes, the index is left for a later
 // open, and one that cannot be made only costs speed. A unique index is left out, without a
 // write, while the file holds rows it would refuse: those rows stay as the user made them,
 // and the program's writes test for the value in the statement that adds it, so no more
-// come; once the user has removed them, an open adds the index.
-void addMissingIndexes(const Connection &db)
+// come; once the user has removed them, an open adds the index. A retired index is dropped
+// the same way, once its replacement is there.
+void upgradeIndexes(const Connection &db)
 {
     QSet<QString> names;
     try {
@@ -183,8 +195,24 @@ void addMissingIndexes(const Connection &db)
             Query create(db);
             create.setSql(index.sql);
             create.exec();
+            names.insert(index.name.toLower());
         } catch (const DatabaseError &error) {
             qWarning("An index of the order database could not be made now: %s", error.what());
+        }
+    }
+    for (const RetiredIndex &retired : retiredIndexes) {
+        const QString name = QString::fromLatin1(retired.name);
+        if (!names.contains(name) || !names.contains(QString::fromLatin1(retired.replacement)))
+            continue;
+        try {
+            const BusyTimeout noWaiting(db.handle(), 0);
+            Query drop(db);
+            // A name of this list, never from outside.
+            drop.setSql(QStringLiteral("drop index if exists ") + name);
+            drop.exec();
+        } catch (const DatabaseError &error) {
+            qWarning("A retired index of the order database could not be dropped now: %s",
+                     error.what());
         }
     }
 }
@@ -379,7 +407,7 @@ Connection openOrderDatabase(const QString &programFolder)
             for (const QString &table : restored)
                 qWarning("The order database had lost the row of %s; it has been put back",
                          qPrintable(table));
-            addMissingIndexes(db);
+            upgradeIndexes(db);
         } catch (...) {
             db.close();
             throw;
