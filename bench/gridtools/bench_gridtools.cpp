@@ -13,8 +13,10 @@
 // its end, beside a bare floor in the same run: 数据复制 (batch copy) against a bare read and
 // insert; 综合分析功能 to its result against a bare copy and grouping, and the result's 关闭
 // (the copy dropped) against a bare drop, with the memory kept after it; the CSV export of the
-// list against a bare read and write of the same texts; and the import of a GBK Taobao export
-// of 100,000 rows, reading it in and then the whole import, against ICU and bare SQLite. Each
+// list against a bare read and write of the same texts; the export and the batch copy again on
+// the list just read again with a tick not yet saved (stall, memory, the tick stored first); and
+// the import of a GBK Taobao export of 100,000 rows, reading it in and then the whole import,
+// against ICU and bare SQLite. Each
 // prints its times, the ratios to its floor, and the event loop's longest stall in each run.
 // KESTROW_BENCH_FOLDER=<folder> keeps (or reuses) the database there, so that a million orders
 // are made once.
@@ -388,6 +390,14 @@ double residentMb()
     return double(ProcessFigures::residentKilobytes()) / 1024.0;
 }
 
+// Starts a new peak of resident memory: writing 5 to clear_refs sets VmHWM to VmRSS.
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
+        std::fprintf(stderr, "the peak of resident memory cannot be reset\n");
+}
+
 // The long jobs on the order list read by page, each as the window runs it: a batch copy, the
 // group statistics (grouping and then the result window's close), the CSV export of the list and
 // the import of a GBK Taobao export of 100,000 rows; each beside its bare floor in the same run,
@@ -428,7 +438,7 @@ int windowJobs(int rows, int runs)
 
     const QString scratchPath = GroupStatistics::scratchPath();
     Connection scratch = GroupStatistics::openScratch();
-    // KESTROW_BENCH_ONLY=copy,group,csv,import runs those alone.
+    // KESTROW_BENCH_ONLY=copy,group,csv,tick,import runs those alone.
     const QStringList only =
         qEnvironmentVariable("KESTROW_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
     const auto wanted = [&only](const char *name) {
@@ -552,6 +562,71 @@ int windowJobs(int rows, int runs)
                "bare read and quoted texts written on a thread", bareExported, 1.2);
         QFile::remove(exported);
         QFile::remove(QString::fromStdString(floorCsv));
+    }
+
+    if (wanted("tick")) {
+        // 导出 and 数据复制 as a seller starts them: the list just read again (its first page in,
+        // the rest still to come) with a tick in 选中 not yet saved. The job saves the tick
+        // first, then takes its paged path; the memory is the peak above where the run began.
+        const QString exported = QDir(folder).filePath(QStringLiteral("tick.csv"));
+        prompter.path = exported;
+        prompter.filter = GridExport::filters().at(int(GridExport::Format::Csv));
+        bool ticked = false;
+        qint64 tickedOrder = 0;
+        const auto tickPending = [&] {
+            list.close();
+            list.open();
+            ticked = !ticked;
+            tickedOrder = list.integer(QStringLiteral("iid"));
+            list.setField(QStringLiteral("sfxz"), ticked);
+        };
+        const auto tickStored = [&] {
+            BareSqlite::Statement query(db.handle(), "select sfxz from tb_ddb where iid = " +
+                                                         std::to_string(tickedOrder));
+            return query.step() && (sqlite3_column_int(query.handle(), 0) != 0) == ticked;
+        };
+        const auto tickRuns = [&](const char *what, const std::function<void()> &start,
+                                  const std::function<bool()> &ended) {
+            WindowRuns runsOf;
+            double memory = 0;
+            bool stored = true;
+            for (int run = 0; run < runs; ++run) {
+                tickPending();
+                turnUntil([] { return true; });
+                const double before = residentMb();
+                resetPeakMemory();
+                const StallMeter stall;
+                const double begun = now();
+                start();
+                turnUntil(ended);
+                runsOf.times.add(now() - begun);
+                runsOf.stalls.add(stall.longestMs());
+                memory = std::max(memory, double(ProcessFigures::peakKilobytes()) / 1024 - before);
+                stored = stored && tickStored();
+            }
+            std::printf("\n");
+            print(what, runsOf.times);
+            std::printf("  longest stall of the window: worst %.1f ms (goal: at most 100 ms)%s\n"
+                        "  memory: peak %+.1f MB above the run's start (goal: at most +50 MB)%s\n"
+                        "  the tick was stored first: %s\n",
+                        runsOf.stalls.worst(),
+                        runsOf.stalls.worst() > 100 ? "  -- above the goal" : "", memory,
+                        memory > 50 ? "  -- above the goal" : "", stored ? "yes" : "NO");
+        };
+        tickRuns(
+            "CSV export with a tick not yet saved, as the window runs it",
+            [&] { ExportGrid(&grid, false); }, [] { return !GridExport::exportRunning(); });
+        bool copied = false;
+        tickRuns(
+            "数据复制 with a tick not yet saved, as the window runs it",
+            [&] {
+                copied = false;
+                RunBatchCopy(list, scratch, QStringLiteral("grp"), false, nullptr,
+                             [&copied](BatchCopy::Outcome) { copied = true; });
+            },
+            [&copied] { return copied; });
+        BatchCopy::dropTable(scratch, QStringLiteral("grp"));
+        QFile::remove(exported);
     }
 
     if (wanted("import")) {
