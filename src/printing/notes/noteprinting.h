@@ -41,8 +41,8 @@ public:
 
     // The staged notes as the templates read them: headers of tb_khb ("qkhdb_s") and the
     // tb_mxb lines of the current header ("qdddb_s").
-    DataSet *qkh() const { return m_qkh; }
-    DataSet *qdd() const { return m_qdd; }
+    DataSet *qkh() const { return m_qkh; } // note headers, tb_khb
+    DataSet *qdd() const { return m_qdd; } // the current header's lines, tb_mxb
 
     // The report object of a name ("rma4ys", "RMsdg", …) with the template it loaded last.
     Report *report(const QString &objectName) const;

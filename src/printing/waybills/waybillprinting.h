@@ -47,7 +47,7 @@ public:
     static void rememberDefaultCourier(ProgramSettings &settings, const QString &text);
 
     // The staged waybills, tb_fhzb, which the templates read as "qkdst_s".
-    DataSet *qkdst() const { return m_qkdst; }
+    DataSet *qkdst() const { return m_qkdst; } // staged waybills, tb_fhzb
     // The report object the templates load into.
     Report *report() const { return m_report.get(); }
     PrintState &printState() { return m_state; }
