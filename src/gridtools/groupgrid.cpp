@@ -252,7 +252,7 @@ void GroupStatisticsDialog::groupAndShow()
     try {
         scratch = GroupStatistics::openScratch();
         RunBatchCopy(*source, scratch, QStringLiteral("grp"), false, this);
-        DataSet result(QStringLiteral("qgroup"));
+        DataSet result(QStringLiteral("qgroup"), QStringLiteral("分组统计后结果"));
         result.setDatabase(scratch);
         GroupStatistics::prepareResult(result, groupBy, sums);
         result.open();

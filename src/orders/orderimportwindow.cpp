@@ -48,8 +48,10 @@ struct WaitCursor {
 OrderImportWindow::OrderImportWindow(Marketplace marketplace, OrderDataModule &dataModule,
                                      const QString &currentShop, QWidget *parent)
     : QDialog(parent), m_marketplace(marketplace), m_dataModule(dataModule),
-      m_qlsdy(dataModule.makeAttached(QStringLiteral("qlsdy"), this)),
-      m_qlsdy_s(OrderDataModule::makeSource(m_qlsdy, this)), m_currentShop(currentShop)
+      m_stagedRows(
+          dataModule.makeAttached(QStringLiteral("qlsdy"), QStringLiteral("导入订单临时表"), this)),
+      m_stagedRowsSource(OrderDataModule::makeSource(m_stagedRows, this)),
+      m_currentShop(currentShop)
 {
     const bool taobao = marketplace == Marketplace::Taobao;
     setObjectName(taobao ? QStringLiteral("TFormdddy") : QStringLiteral("TFormtbdy"));
@@ -106,7 +108,7 @@ OrderImportWindow::OrderImportWindow(Marketplace marketplace, OrderDataModule &d
     m_grid->setObjectName(QStringLiteral("DBGridEh6"));
     m_grid->setOwnerClassName(objectName());
     m_grid->setRowNumbers(true);
-    m_grid->setModel(m_qlsdy_s);
+    m_grid->setModel(m_stagedRowsSource);
     m_grid->setColumns({
         DataGrid::Column::of("ddh", "订单号", 150),
         DataGrid::Column::of("tbyhm", taobao ? "买家店铺名" : "QQ号/昵称", 110),
@@ -184,7 +186,7 @@ OrderImportWindow::OrderImportWindow(Marketplace marketplace, OrderDataModule &d
 OrderImportWindow::~OrderImportWindow()
 {
     // Closed also when the window goes by Esc, which sends no close event.
-    m_qlsdy->close();
+    m_stagedRows->close();
     m_grid->setModel(nullptr);
 }
 
@@ -206,7 +208,7 @@ void OrderImportWindow::showEvent(QShowEvent *event)
 
 void OrderImportWindow::closeEvent(QCloseEvent *event)
 {
-    m_qlsdy->close();
+    m_stagedRows->close();
     QDialog::closeEvent(event);
 }
 
@@ -217,7 +219,7 @@ QString OrderImportWindow::countText() const
 
 void OrderImportWindow::showCount()
 {
-    m_count->setText(QString::number(m_qlsdy->rowCount()));
+    m_count->setText(QString::number(m_stagedRows->rowCount()));
 }
 
 void OrderImportWindow::prepareOnFirstShow()
@@ -226,7 +228,7 @@ void OrderImportWindow::prepareOnFirstShow()
     m_shop->clear();
     m_shop->addItems(store.shops());
     m_shop->setCurrentText(m_currentShop);
-    ImportStore::openStaging(*m_qlsdy);
+    ImportStore::openStaging(*m_stagedRows);
     showCount();
 }
 
@@ -294,7 +296,7 @@ void OrderImportWindow::stageFile(const QString &path)
     m_memo->moveCursor(QTextCursor::Start);
     m_memo->horizontalScrollBar()->setValue(0);
 
-    ImportStore::openStaging(*m_qlsdy);
+    ImportStore::openStaging(*m_stagedRows);
     showCount();
     if (!m_memo->toPlainText().isEmpty())
         m_pages->setCurrentIndex(1);
@@ -313,7 +315,7 @@ void OrderImportWindow::copyStaged()
                                                   QStringLiteral("的数据吗？")))
         return;
     // Edits still pending in the staging grid go in first.
-    DataSet *staging = m_qlsdy;
+    DataSet *staging = m_stagedRows;
     if (staging->isOpen() && staging->state() != DataSet::State::Browse)
         staging->post();
     try {
@@ -347,7 +349,7 @@ void OrderImportWindow::clearStaged()
         return;
     if (!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("您确定要清除数据吗？")))
         return;
-    DataSet *staging = m_qlsdy;
+    DataSet *staging = m_stagedRows;
     if (staging->isOpen() && staging->state() != DataSet::State::Browse)
         staging->cancel();
     ImportStore(m_dataModule.database()).clearStaging();

@@ -149,7 +149,13 @@ public:
                 const bool dataSet = !m.captured().startsWith(QLatin1String("setObjectName"));
                 if (dataSet && isParameterDeclaration(arguments.first().of(text)))
                     continue; // a function that returns a data set
-                follow(path, arguments.first(), 0, Context{dataSet, path, m.capturedStart(), {}});
+                // A data set's name in words comes second: DataSet(name, displayName, parent).
+                const QString words = dataSet ? arguments.value(1).of(text) : QString();
+                follow(path, arguments.first(), 0,
+                       Context{dataSet, path, m.capturedStart(),
+                               words.startsWith(QLatin1String("QStringLiteral(\""))
+                                   ? literalText(words)
+                                   : QString()});
             }
         }
         // A name two sinks reach (a data set's constructor and its setObjectName) once.
@@ -158,10 +164,13 @@ public:
             const auto same = std::find_if(names.begin(), names.end(), [&](const GivenName &n) {
                 return n.name == name.name && n.path == name.path && n.line == name.line;
             });
-            if (same == names.end())
+            if (same == names.end()) {
                 names << name;
-            else
+            } else {
                 same->dataSet = same->dataSet || name.dataSet;
+                if (same->caption.isEmpty())
+                    same->caption = name.caption;
+            }
         }
         if (!m_unreadable.isEmpty())
             fail(QStringLiteral("cannot tell which object name these give; spell it as a literal "
@@ -401,7 +410,8 @@ private:
         qsizetype captionParameter = -1;
         for (qsizetype i = 0; i < parameters.size(); ++i) {
             const QString name = parameterName(parameters[i].of(text));
-            if (name == QLatin1String("caption") || name == QLatin1String("text"))
+            if (name == QLatin1String("caption") || name == QLatin1String("text") ||
+                name == QLatin1String("displayName"))
                 captionParameter = i;
         }
         // Where calls may be: a lambda's block; a file's own function's file; else anywhere.

@@ -26,7 +26,9 @@ struct GivenName {
     int line = 0;      // and where
     QString className; // the class whose code spells it; empty outside a class's code
     QString member;    // the member (m_…) that holds what it names, when the code shows one
-    QString caption;   // the literal a helper that makes the control takes as its caption or text
+    // The caption the code gives the control (the literal a helper that makes it takes as its
+    // caption or text, or the text it is made with), or a data set's name in words.
+    QString caption;
     bool dataSet = false; // it names a data set
 };
 

@@ -51,7 +51,8 @@ the check `glossary_current` fails and names it. The names given in code outside
 (`setObjectName`, a data set's name) are followed back to where they are spelled; the rows of
 data sets and of controls made with a caption are made from the code, the others are kept by
 hand. A name built at run time is listed by its pattern, each part known only then written `*`
-(`TreeView*` stands for `TreeView1` … `TreeView4`).
+(`TreeView*` stands for `TreeView1` … `TreeView4`). A data set is made with its name in words
+(what its failures call it, "订单列表" for `qalldd`), or the check fails.
 )";
 
 const char *const regenerate =
@@ -501,12 +502,17 @@ private:
     }
 
     // Rows for the names src/ gives that no table or hand-kept row stands for, when the code
-    // says what they are: a data set (with its member's comment) or a control made with a
-    // caption. Any other name without a row is a problem: its row is kept by hand.
+    // says what they are: a data set (its name in words, with its member's comment) or a
+    // control made with a caption. Any other name without a row is a problem: its row is kept
+    // by hand. So is a data set made without a name in words.
     QStringList addGivenNames(QList<Row> &rows) const
     {
         QStringList missing;
+        QStringList wordless;
         for (const GivenName &given : m_given) {
+            if (given.dataSet && given.caption.isEmpty())
+                wordless
+                    << QStringLiteral("`%1` (%2:%3)").arg(given.name, given.path).arg(given.line);
             if (std::any_of(rows.begin(), rows.end(),
                             [&](const Row &row) { return stands(row, given); }))
                 continue;
@@ -514,8 +520,8 @@ private:
             if (given.dataSet) {
                 const QString comment = memberComment(given);
                 rows << Row{code(given.name), window, code(memberName(given)),
-                            comment.isEmpty() ? QStringLiteral("data set")
-                                              : QStringLiteral("data set: ") + comment};
+                            QStringLiteral("data set ") + quoted(given.caption) +
+                                (comment.isEmpty() ? QString() : QStringLiteral("; ") + comment)};
             } else if (!given.caption.isEmpty()) {
                 rows << Row{code(given.name), window, code(memberName(given)),
                             quoted(given.caption)};
@@ -528,14 +534,25 @@ private:
                                .arg(given.line);
             }
         }
-        if (missing.isEmpty())
-            return {};
-        missing.removeDuplicates();
-        return {QStringLiteral("object names given in src/ without a row in docs/glossary.md; "
-                               "name each in its window's control table, or add its row to "
-                               "tests/glossary/otherrows.md (a name built at run time by its "
-                               "pattern, each run-time part written *):\n  ") +
-                missing.join(QStringLiteral("\n  "))};
+        QStringList problems;
+        if (!missing.isEmpty()) {
+            missing.removeDuplicates();
+            problems << QStringLiteral(
+                            "object names given in src/ without a row in docs/glossary.md; name "
+                            "each in its window's control table, or add its row to "
+                            "tests/glossary/otherrows.md (a name built at run time by its "
+                            "pattern, each run-time part written *):\n  ") +
+                            missing.join(QStringLiteral("\n  "));
+        }
+        if (!wordless.isEmpty()) {
+            wordless.removeDuplicates();
+            problems << QStringLiteral("data sets made without a name in words, which their "
+                                       "failures show the user instead of the object name; "
+                                       "make each with one (DataSet(name, displayName, parent), "
+                                       "makeAttached(name, displayName, owner)):\n  ") +
+                            wordless.join(QStringLiteral("\n  "));
+        }
+        return problems;
     }
 
     // The rows kept by hand; each object name must still be given somewhere in src/ (a table's

@@ -124,6 +124,11 @@ private Q_SLOTS:
              "    m_text->setWordWrap(true);\n"
              "    (new QLabel(this))->setObjectName(QStringLiteral(\"scriptErrorHint\"));\n",
              {"`scriptErrorHint` on `ScriptErrorDialog`"}},
+            {"a data set without a name in words",
+             "src/gridtools/groupgrid.cpp",
+             "DataSet result(QStringLiteral(\"qgroup\"), QStringLiteral(\"分组统计后结果\"))",
+             "DataSet result(QStringLiteral(\"qgroup\"))",
+             {"data sets made without a name in words", "`qgroup` (src/gridtools/groupgrid.cpp:"}},
             // A name that other windows use has no row on this one.
             {"a name of another window",
              "src/gridtools/waitwindow.cpp",

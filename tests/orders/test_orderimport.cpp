@@ -1046,7 +1046,7 @@ private Q_SLOTS:
         QCOMPARE(window.countText(), QStringLiteral("3"));
         QVERIFY(window.messageBox()->toPlainText().isEmpty());
         QCOMPARE(window.pages()->currentIndex(), 0);
-        QCOMPARE(window.qlsdy()->rowCount(), 3);
+        QCOMPARE(window.stagedRows()->rowCount(), 3);
 
         // A file broken at row 7 stages nothing and names its row.
         QString broken = taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n");
