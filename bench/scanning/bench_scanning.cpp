@@ -136,11 +136,11 @@ int main(int argc, char *argv[])
     compare("scans, keys to number listed", scanned, "count and insert per number", bareScans);
 
     // 2. The increment over every group, the list loaded in merge order.
-    DataSet &qzzfh = *data.qzzfh();
-    qzzfh.close();
-    qzzfh.setSql(QStringLiteral("select * from tb_ddb order by hbxh,iid"));
-    qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
-    qzzfh.open();
+    DataSet &shippingList = *data.shippingList();
+    shippingList.close();
+    shippingList.setSql(QStringLiteral("select * from tb_ddb order by hbxh,iid"));
+    shippingList.setUpdateTable(QStringLiteral("tb_ddb"));
+    shippingList.open();
     run = 0;
     const Runs increments = measure(
         runs,
@@ -153,7 +153,7 @@ int main(int argc, char *argv[])
         },
         [&] {
             ++run;
-            qzzfh.first();
+            shippingList.first();
             window.scanPanel().incrementStart()->setText(QStringLiteral("A%1000001").arg(run));
         });
     const Runs bareIncrements = measure(runs, [&] {

@@ -93,10 +93,10 @@ int main(int argc, char *argv[])
         return 1;
     if (!QTest::qWaitFor([&] { return !window.busy(); }, 20000))
         return 1;
-    DataSet &qzzfh = *data.qzzfh();
-    qzzfh.setSql(QStringLiteral(
+    DataSet &shippingList = *data.shippingList();
+    shippingList.setSql(QStringLiteral(
         "select * from tb_ddb where length(ddh)=14 and ddh>= :first and ddh<= :last order by iid"));
-    qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
+    shippingList.setUpdateTable(QStringLiteral("tb_ddb"));
 
     QElapsedTimer timer;
     timer.start();
@@ -118,10 +118,10 @@ int main(int argc, char *argv[])
     using namespace BenchFigures;
     Runs perOrder;
     for (int run = 0; run < runs; ++run) {
-        qzzfh.close();
-        qzzfh.setParam(QStringLiteral("first"), number(run * orders));
-        qzzfh.setParam(QStringLiteral("last"), number(run * orders + orders - 1));
-        qzzfh.open();
+        shippingList.close();
+        shippingList.setParam(QStringLiteral("first"), number(run * orders));
+        shippingList.setParam(QStringLiteral("last"), number(run * orders + orders - 1));
+        shippingList.open();
         timer.restart();
         window.list().shipAll();
         perOrder.add(double(timer.elapsed()) / orders);

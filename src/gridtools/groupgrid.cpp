@@ -80,6 +80,12 @@ Connection openScratch()
         Query check(db); // a file that is no database fails here
         check.setSql(QStringLiteral("select count(*) from sqlite_master"));
         check.exec();
+        // The system's SQLite zeroes every page a drop frees, and journals each first (in
+        // memory, inside the copy's transaction): a million copied rows cost seconds and
+        // hundreds of megabytes. The scratch copy needs freed pages left as they are.
+        Query fastDelete(db);
+        fastDelete.setSql(QStringLiteral("pragma secure_delete = fast"));
+        fastDelete.exec();
         return db;
     } catch (const DatabaseError &error) {
         DatabaseError named = DatabaseError::fromResultCode(
@@ -342,7 +348,8 @@ void GroupStatisticsDialog::run()
                     Qt::QueuedConnection);
                 stop.waitFor(Intervals::current().batchCopyPause);
                 stop.throwIfStopped();
-                auto result = std::make_unique<DataSet>(QStringLiteral("qgroup"));
+                auto result = std::make_unique<DataSet>(QStringLiteral("qgroup"),
+                                                        QStringLiteral("分组统计后结果"));
                 result->setDatabase(state->scratch);
                 GroupStatistics::prepareResult(*result, state->groupBy, state->sums);
                 {

@@ -42,16 +42,18 @@ const JobType importJob{QStringLiteral("orderimport"), QStringLiteral("订单导
 OrderImportWindow::OrderImportWindow(Marketplace marketplace, OrderDataModule &dataModule,
                                      const QString &currentShop, QWidget *parent)
     : QDialog(parent), m_marketplace(marketplace), m_dataModule(dataModule),
-      m_qlsdy(dataModule.makeAttached(QStringLiteral("qlsdy"), this)),
-      m_qlsdy_s(OrderDataModule::makeSource(m_qlsdy, this)), m_currentShop(currentShop)
+      m_stagedRows(
+          dataModule.makeAttached(QStringLiteral("qlsdy"), QStringLiteral("导入订单临时表"), this)),
+      m_stagedRowsSource(OrderDataModule::makeSource(m_stagedRows, this)),
+      m_currentShop(currentShop)
 {
     const bool taobao = marketplace == Marketplace::Taobao;
     // A file of a hundred thousand rows stages as many: the staged rows are read by page, as
     // the order list's are, so that showing them never holds the window, and the count
     // follows them in.
-    m_qlsdy->setPagedRows(true);
-    connect(m_qlsdy, &DataSet::rowsAppended, this, &OrderImportWindow::showCount);
-    connect(m_qlsdy, &DataSet::allRowsRead, this, &OrderImportWindow::showCount);
+    m_stagedRows->setPagedRows(true);
+    connect(m_stagedRows, &DataSet::rowsAppended, this, &OrderImportWindow::showCount);
+    connect(m_stagedRows, &DataSet::allRowsRead, this, &OrderImportWindow::showCount);
     setObjectName(taobao ? QStringLiteral("TFormdddy") : QStringLiteral("TFormtbdy"));
     const QString caption =
         taobao ? QStringLiteral("淘宝订单导入") : QStringLiteral("拍拍订单导入");
@@ -106,7 +108,7 @@ OrderImportWindow::OrderImportWindow(Marketplace marketplace, OrderDataModule &d
     m_grid->setObjectName(QStringLiteral("DBGridEh6"));
     m_grid->setOwnerClassName(objectName());
     m_grid->setRowNumbers(true);
-    m_grid->setModel(m_qlsdy_s);
+    m_grid->setModel(m_stagedRowsSource);
     m_grid->setColumns({
         DataGrid::Column::of("ddh", "订单号", 150),
         DataGrid::Column::of("tbyhm", taobao ? "买家店铺名" : "QQ号/昵称", 110),
@@ -184,7 +186,7 @@ OrderImportWindow::OrderImportWindow(Marketplace marketplace, OrderDataModule &d
 OrderImportWindow::~OrderImportWindow()
 {
     // Closed also when the window goes by Esc, which sends no close event.
-    m_qlsdy->close();
+    m_stagedRows->close();
     m_grid->setModel(nullptr);
 }
 
@@ -206,7 +208,7 @@ void OrderImportWindow::showEvent(QShowEvent *event)
 
 void OrderImportWindow::closeEvent(QCloseEvent *event)
 {
-    m_qlsdy->close();
+    m_stagedRows->close();
     QDialog::closeEvent(event);
 }
 
@@ -217,7 +219,7 @@ QString OrderImportWindow::countText() const
 
 void OrderImportWindow::showCount()
 {
-    m_count->setText(QString::number(m_qlsdy->rowCount()));
+    m_count->setText(QString::number(m_stagedRows->rowCount()));
 }
 
 void OrderImportWindow::prepareOnFirstShow()
@@ -226,7 +228,7 @@ void OrderImportWindow::prepareOnFirstShow()
     m_shop->clear();
     m_shop->addItems(store.shops());
     m_shop->setCurrentText(m_currentShop);
-    ImportStore::openStaging(*m_qlsdy);
+    ImportStore::openStaging(*m_stagedRows);
     showCount();
 }
 
@@ -310,7 +312,7 @@ void OrderImportWindow::showStaged(const ImportFileResult &result, const std::ex
     m_memo->moveCursor(QTextCursor::Start);
     m_memo->horizontalScrollBar()->setValue(0);
 
-    ImportStore::openStaging(*m_qlsdy);
+    ImportStore::openStaging(*m_stagedRows);
     showCount();
     if (!m_memo->toPlainText().isEmpty())
         m_pages->setCurrentIndex(1);
@@ -327,7 +329,7 @@ void OrderImportWindow::startImport()
                                                   QStringLiteral("的数据吗？")))
         return;
     // Edits still pending in the staging grid go in first.
-    DataSet *staging = m_qlsdy;
+    DataSet *staging = m_stagedRows;
     if (staging->isOpen() && staging->state() != DataSet::State::Browse)
         staging->post();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -366,7 +368,7 @@ void OrderImportWindow::showCopied(const std::exception_ptr &error)
             return;
         }
     }
-    ImportStore::openStaging(*m_qlsdy);
+    ImportStore::openStaging(*m_stagedRows);
     showCount();
     reloadOrderList();
     prompter.notice(title, QStringLiteral("数据导入成功！"));
@@ -383,7 +385,7 @@ void OrderImportWindow::clearStaged()
         return;
     if (!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("您确定要清除数据吗？")))
         return;
-    DataSet *staging = m_qlsdy;
+    DataSet *staging = m_stagedRows;
     if (staging->isOpen() && staging->state() != DataSet::State::Browse)
         staging->cancel();
     ImportStore(m_dataModule.database()).clearStaging();

@@ -60,8 +60,8 @@ public:
     QPlainTextEdit *messageBox() const { return m_memo; }
     QTabWidget *pages() const { return m_pages; }
     DataGrid *grid() const { return m_grid; }
-    DataSet *qlsdy() const { return m_qlsdy; } // the staged rows, tb_ddexcelb
-    QString countText() const;                 // the second panel of sb1
+    DataSet *stagedRows() const { return m_stagedRows; } // the staged rows, tb_ddexcelb
+    QString countText() const;                           // the second panel of sb1
     // Whether a file is being read or the staged rows copied, off the window's thread.
     // Reading a file and copying the staged rows are one kind of job of the program
     // (JobService): one at a time, and closing the window waits for it.
@@ -79,8 +79,8 @@ private:
 
     Marketplace m_marketplace;
     OrderDataModule &m_dataModule;
-    DataSet *m_qlsdy;
-    DataSetModel *m_qlsdy_s;
+    DataSet *m_stagedRows;
+    DataSetModel *m_stagedRowsSource;
     QString m_currentShop;
     bool m_shown = false;
     SpreadsheetLimits m_limits;

@@ -26,9 +26,10 @@
 SalesQueryWindow::SalesQueryWindow(OrderDataModule &dataModule, ProductPicker pickProduct,
                                    GroupStatisticsHook groupGrid, QWidget *parent)
     : QDialog(parent), m_dataModule(dataModule),
-      m_qxscx(dataModule.makeAttached(QStringLiteral("qxscx"), this)),
-      m_qxscx_s(OrderDataModule::makeSource(m_qxscx, this)), m_pickProduct(std::move(pickProduct)),
-      m_groupGrid(std::move(groupGrid))
+      m_salesRows(dataModule.makeAttached(QStringLiteral("qxscx"),
+                                          QStringLiteral("销售查询统计列表"), this)),
+      m_salesRowsSource(OrderDataModule::makeSource(m_salesRows, this)),
+      m_pickProduct(std::move(pickProduct)), m_groupGrid(std::move(groupGrid))
 {
     setObjectName(QStringLiteral("TFormxstjcx"));
     setWindowTitle(QStringLiteral("销售查询统计"));
@@ -80,7 +81,7 @@ SalesQueryWindow::SalesQueryWindow(OrderDataModule &dataModule, ProductPicker pi
     m_grid = new DataGrid;
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setOwnerClassName(objectName());
-    m_grid->setModel(m_qxscx_s);
+    m_grid->setModel(m_salesRowsSource);
     m_grid->setReadOnly(true);
     m_grid->setRowNumbers(true);
     m_grid->setColumns({
@@ -132,7 +133,7 @@ SalesQueryWindow::SalesQueryWindow(OrderDataModule &dataModule, ProductPicker pi
 
 SalesQueryWindow::~SalesQueryWindow()
 {
-    m_qxscx->close();
+    m_salesRows->close();
     m_grid->setModel(nullptr);
 }
 
@@ -162,7 +163,7 @@ void SalesQueryWindow::showEvent(QShowEvent *event)
 
 void SalesQueryWindow::closeEvent(QCloseEvent *event)
 {
-    m_qxscx->close();
+    m_salesRows->close();
     QDialog::closeEvent(event);
 }
 
@@ -171,7 +172,7 @@ void SalesQueryWindow::runQuery()
     // An empty or unreadable date box ends the query with the conversion error.
     const QDateTime from = OrderListQuery::parseDateText(dateFromBox()->text());
     const QDateTime to = OrderListQuery::parseDateText(dateToBox()->text());
-    DataSet *rows = m_qxscx;
+    DataSet *rows = m_salesRows;
     explainFailure(QStringLiteral("销售查询没有做完。"), [&] {
         OrderStatisticsStore::openSales(*rows, from, to, m_status->currentText(),
                                         m_product->text());
@@ -183,7 +184,7 @@ void SalesQueryWindow::runQuery()
 
 void SalesQueryWindow::runGroupStatistics()
 {
-    DataSet *rows = m_qxscx;
+    DataSet *rows = m_salesRows;
     if (!rows->isOpen() || rows->isEmpty() || !m_groupGrid)
         return;
     m_groupGrid(m_grid);

@@ -41,7 +41,7 @@ public:
     DataGrid *grid() const { return m_grid; }
     DateBox *fromBox() const { return m_from; }
     DateBox *toBox() const { return m_to; }
-    DataSet *qxscx() const { return m_qxscx; } // the query's rows
+    DataSet *salesRows() const { return m_salesRows; } // the query's rows
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -49,8 +49,8 @@ protected:
 
 private:
     OrderDataModule &m_dataModule;
-    DataSet *m_qxscx;
-    DataSetModel *m_qxscx_s;
+    DataSet *m_salesRows;
+    DataSetModel *m_salesRowsSource;
     ProductPicker m_pickProduct;
     GroupStatisticsHook m_groupGrid;
     DateBox *m_from;

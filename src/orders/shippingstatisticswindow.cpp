@@ -30,8 +30,9 @@ const QString title = ProgramTitle::mainProgram();
 
 ShippingStatisticsWindow::ShippingStatisticsWindow(OrderDataModule &dataModule, QWidget *parent)
     : QDialog(parent), m_dataModule(dataModule),
-      m_qfhls(dataModule.makeAttached(QStringLiteral("qfhls"), this,
-                                      QStringLiteral("select * from tb_fhtjb"))),
+      m_statisticsRows(dataModule.makeAttached(QStringLiteral("qfhls"),
+                                               QStringLiteral("发货统计列表"), this,
+                                               QStringLiteral("select * from tb_fhtjb"))),
       m_registry(new ReportDataRegistry), m_report(new Report(m_registry))
 {
     setObjectName(QStringLiteral("TFormfhtj"));
@@ -61,7 +62,7 @@ ShippingStatisticsWindow::ShippingStatisticsWindow(OrderDataModule &dataModule, 
     layout->addLayout(buttons);
 
     // The report reads tb_fhtjb by this name.
-    m_registry->add(QStringLiteral("qftjb_s"), m_qfhls);
+    m_registry->add(QStringLiteral("qftjb_s"), m_statisticsRows);
 
     connectGuarded(run, &QPushButton::clicked, this, &ShippingStatisticsWindow::runStatistics);
     connect(back, &QPushButton::clicked, this, &QDialog::close);
@@ -124,7 +125,7 @@ void ShippingStatisticsWindow::runStatistics()
         return;
     }
     // The report reads the new rows.
-    DataSet *statistics = m_qfhls;
+    DataSet *statistics = m_statisticsRows;
     statistics->close();
     OrderStatisticsStore::openShippingStatistics(*statistics);
 

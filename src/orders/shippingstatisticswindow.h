@@ -27,7 +27,7 @@ public:
     DateBox *fromBox() const { return m_from; }
     DateBox *toBox() const { return m_to; }
     // The statistics rows, tb_fhtjb, which the template reads as "qftjb_s".
-    DataSet *qfhls() const { return m_qfhls; }
+    DataSet *statisticsRows() const { return m_statisticsRows; } // statistics rows, tb_fhtjb
     // The heading every statistics row carries.
     static QString heading(const QString &from, const QString &to);
 
@@ -36,7 +36,7 @@ protected:
 
 private:
     OrderDataModule &m_dataModule;
-    DataSet *m_qfhls;
+    DataSet *m_statisticsRows;
     DateBox *m_from;
     DateBox *m_to;
     ReportDataRegistry *m_registry;

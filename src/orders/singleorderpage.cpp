@@ -206,7 +206,7 @@ std::span<const SingleOrderPage::Button> SingleOrderPage::buttons()
 
 SingleOrderPage::SingleOrderPage(MainWindow &window, OrderDataModule &dataModule, QWidget *parent)
     : QWidget(parent), m_window(window), m_dataModule(dataModule),
-      m_fresh(new DataSet(QStringLiteral("qcx"), this))
+      m_fresh(new DataSet(QStringLiteral("qcx"), QStringLiteral("单个订单详细信息"), this))
 {
     setObjectName(QStringLiteral("SingleOrderPage"));
     m_pickDate = [](QWidget *owner) -> std::optional<QDate> {

@@ -145,8 +145,8 @@ bool AutoShipper::rankCourierButtons(RankingLayout layout)
         explicit Busy(ShippingRunView &v) : view(v) { view.showBusy(true); }
         ~Busy() { view.showBusy(false); }
     } busy(m_view);
-    DataSet &qzzfh = *m_data.qzzfh();
-    const QString ddh = qzzfh.text(QStringLiteral("ddh"));
+    DataSet &shippingList = *m_data.shippingList();
+    const QString ddh = shippingList.text(QStringLiteral("ddh"));
     if (!m_view.openPage(consignPage(ddh)))
         return false;
     const QString html = m_view.browser().html();
@@ -218,12 +218,12 @@ void AutoShipper::hideProgress()
     m_view.showProgress(QString());
 }
 
-void AutoShipper::reopen(DataSet &qzzfh)
+void AutoShipper::reopen(DataSet &shippingList)
 {
-    if (qzzfh.sql().trimmed().isEmpty())
+    if (shippingList.sql().trimmed().isEmpty())
         return;
-    qzzfh.close();
-    qzzfh.open();
+    shippingList.close();
+    shippingList.open();
 }
 
 bool AutoShipper::waitForDetailPage(const bool &answered)
@@ -268,24 +268,24 @@ QString AutoShipper::unconfirmedReason(bool clickedAny)
                     QStringLiteral("提交发货后淘宝没有显示订单详情"));
 }
 
-AutoShipper::ListedOrder AutoShipper::currentOrder(const DataSet &qzzfh)
+AutoShipper::ListedOrder AutoShipper::currentOrder(const DataSet &shippingList)
 {
-    return {qzzfh.integer(QStringLiteral("iid")), qzzfh.text(QStringLiteral("ddh")),
-            qzzfh.text(QStringLiteral("tbyhm")), qzzfh.text(QStringLiteral("cpmc"))};
+    return {shippingList.integer(QStringLiteral("iid")), shippingList.text(QStringLiteral("ddh")),
+            shippingList.text(QStringLiteral("tbyhm")), shippingList.text(QStringLiteral("cpmc"))};
 }
 
-QList<AutoShipper::ListedOrder> AutoShipper::listedOrders(DataSet &qzzfh)
+QList<AutoShipper::ListedOrder> AutoShipper::listedOrders(DataSet &shippingList)
 {
-    if (qzzfh.rowsPending())
-        qzzfh.fetchAll();
+    if (shippingList.rowsPending())
+        shippingList.fetchAll();
     QList<ListedOrder> orders;
-    const int rows = qzzfh.rowCount();
+    const int rows = shippingList.rowCount();
     orders.reserve(rows);
     for (int row = 0; row < rows; ++row)
-        orders.append({qzzfh.value(row, QStringLiteral("iid")).toLongLong(),
-                       qzzfh.value(row, QStringLiteral("ddh")).toString(),
-                       qzzfh.value(row, QStringLiteral("tbyhm")).toString(),
-                       qzzfh.value(row, QStringLiteral("cpmc")).toString()});
+        orders.append({shippingList.value(row, QStringLiteral("iid")).toLongLong(),
+                       shippingList.value(row, QStringLiteral("ddh")).toString(),
+                       shippingList.value(row, QStringLiteral("tbyhm")).toString(),
+                       shippingList.value(row, QStringLiteral("cpmc")).toString()});
     return orders;
 }
 
@@ -329,8 +329,8 @@ AutoShipper::Outcome AutoShipper::shipOrStop(const ListedOrder &order, bool rese
                                              bool refuseTimeLimitedHere)
 {
     try {
-        DataSet &qzzfh = *m_data.qzzfh();
-        if (!qzzfh.isOpen() || !qzzfh.locate(QStringLiteral("iid"), order.iid)) {
+        DataSet &shippingList = *m_data.shippingList();
+        if (!shippingList.isOpen() || !shippingList.locate(QStringLiteral("iid"), order.iid)) {
             log(failureLine(order.ddh, order.buyer, order.goods,
                             QStringLiteral("发货列表中已经没有这条订单，没有发送")));
             return Outcome::Failed;
@@ -348,29 +348,30 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
                                                    bool refuseTimeLimitedHere)
 {
     const UnattendedRun unattended; // nobody waits at the screen while an order ships
-    DataSet &qzzfh = *m_data.qzzfh();
+    DataSet &shippingList = *m_data.shippingList();
     const ShippingMode mode = m_view.mode();
-    const QString ddh = qzzfh.text(QStringLiteral("ddh"));
-    const QString buyer = qzzfh.text(QStringLiteral("tbyhm"));
-    const QString goods = qzzfh.text(QStringLiteral("cpmc"));
-    const QString kdmc = qzzfh.text(QStringLiteral("kdmc"));
-    const QString remark = qzzfh.text(QStringLiteral("mfbz"));
-    QString kddh = qzzfh.text(QStringLiteral("kddh"));
+    const QString ddh = shippingList.text(QStringLiteral("ddh"));
+    const QString buyer = shippingList.text(QStringLiteral("tbyhm"));
+    const QString goods = shippingList.text(QStringLiteral("cpmc"));
+    const QString kdmc = shippingList.text(QStringLiteral("kdmc"));
+    const QString remark = shippingList.text(QStringLiteral("mfbz"));
+    QString kddh = shippingList.text(QStringLiteral("kddh"));
 
     // These modes ship without a waybill number: the row gets "-".
     if ((mode == ShippingMode::TimeLimited || mode == ShippingMode::NoLogistics) &&
         kddh.isEmpty()) {
-        qzzfh.edit();
-        qzzfh.setField(QStringLiteral("kddh"), QStringLiteral("-"));
-        ShippingStore::postOrCancel(qzzfh);
+        shippingList.edit();
+        shippingList.setField(QStringLiteral("kddh"), QStringLiteral("-"));
+        ShippingStore::postOrCancel(shippingList);
         kddh = QStringLiteral("-");
     }
     m_view.forgetAddress();
 
     // The list still shows the state it was read with: a row unshipped there but shipped now
     // was shipped with its order by this run, or meanwhile elsewhere (skipped as shipped).
-    const bool heldOrShippedBefore = qzzfh.boolean(QStringLiteral("sfth")) ||
-                                     qzzfh.text(QStringLiteral("sffh")) == QStringLiteral("是");
+    const bool heldOrShippedBefore =
+        shippingList.boolean(QStringLiteral("sfth")) ||
+        shippingList.text(QStringLiteral("sffh")) == QStringLiteral("是");
     if (!heldOrShippedBefore && m_store.isShipped(ddh) && shippedWithItsOrder(ddh))
         return Outcome::ShippedWithOrder;
     if (heldOrShippedBefore || m_store.isShipped(ddh)) {
@@ -482,8 +483,8 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
                    [&] { m_store.recordShipment(ddh, resetBarcodeCheck); });
     m_shippedThisRun.append(ddh);
     if (resetBarcodeCheck) {
-        m_data.qhdh()->close();
-        m_data.qhdcx()->close();
+        m_data.checkedGoods()->close();
+        m_data.checkGroup()->close();
         m_view.clearBarcodeCheck();
     }
     return Outcome::Shipped;
@@ -491,19 +492,19 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
 
 void AutoShipper::generalRun(bool batch)
 {
-    DataSet &qzzfh = *m_data.qzzfh();
+    DataSet &shippingList = *m_data.shippingList();
     const std::exception_ptr error = runGuarded([&] {
         if (batch)
             m_view.showBrowser();
         if (!prepareRun())
             return;
-        if (!qzzfh.isOpen() || qzzfh.isEmpty())
+        if (!shippingList.isOpen() || shippingList.isEmpty())
             return;
         if (!askByClick(askTitle, QStringLiteral("您确定要进行批量发货吗？物流方式；") +
                                       modeName(m_view.mode())))
             return;
         walk(
-            listedOrders(qzzfh),
+            listedOrders(shippingList),
             [batch](int counter) -> QString {
                 return QStringLiteral("系统正在发第") + QString::number(counter) +
                        (batch ? QStringLiteral("条订单") : QStringLiteral("条订单，请稍等"));
@@ -511,36 +512,37 @@ void AutoShipper::generalRun(bool batch)
             !batch);
     });
     hideProgress();
-    const std::exception_ptr reopenError = runGuarded([&] { reopen(qzzfh); });
+    const std::exception_ptr reopenError = runGuarded([&] { reopen(shippingList); });
     reportFailure(error);
     reportFailure(reopenError);
 }
 
 void AutoShipper::oneRecordRun()
 {
-    DataSet &qzzfh = *m_data.qzzfh();
+    DataSet &shippingList = *m_data.shippingList();
     const std::exception_ptr error = runGuarded([&] {
         m_view.showBrowser();
         m_view.forgetAddress();
         m_view.clearLog();
         setProgress(QStringLiteral("系统正在发货，请稍等"));
         const QString mode = modeName(m_view.mode());
-        if (!qzzfh.isOpen() || qzzfh.isEmpty())
+        if (!shippingList.isOpen() || shippingList.isEmpty())
             return;
-        const ListedOrder order = currentOrder(qzzfh);
+        const ListedOrder order = currentOrder(shippingList);
         m_shippedThisRun.clear();
-        if (!askByClick(askTitle,
-                        QStringLiteral("您确定要把当前收货人为:") +
-                            qzzfh.text(QStringLiteral("sfrxm")) + QStringLiteral("产品名称为:") +
-                            qzzfh.text(QStringLiteral("cpmc")) + QStringLiteral("的记录发货吗？") +
-                            QStringLiteral("物流方式：") + mode))
+        if (!askByClick(askTitle, QStringLiteral("您确定要把当前收货人为:") +
+                                      shippingList.text(QStringLiteral("sfrxm")) +
+                                      QStringLiteral("产品名称为:") +
+                                      shippingList.text(QStringLiteral("cpmc")) +
+                                      QStringLiteral("的记录发货吗？") +
+                                      QStringLiteral("物流方式：") + mode))
             return;
         if (shipOrStop(order, false, true) == Outcome::Stopped) {
             logUnsent({order}, 0, QStringLiteral("发货窗口已关闭，这条订单没有发送"));
             return;
         }
         showLogIfAny();
-        reopen(qzzfh);
+        reopen(shippingList);
     });
     hideProgress();
     reportFailure(error);
@@ -548,7 +550,7 @@ void AutoShipper::oneRecordRun()
 
 void AutoShipper::preScannedRun()
 {
-    DataSet &qzzfh = *m_data.qzzfh();
+    DataSet &shippingList = *m_data.shippingList();
     const std::exception_ptr error = runGuarded([&] {
         m_view.showBrowser();
         const QString mode = modeName(m_view.mode());
@@ -562,8 +564,8 @@ void AutoShipper::preScannedRun()
                                            QStringLiteral("物流方式；") + mode))
                 return;
         }
-        ShippingStore::loadPreScanned(qzzfh, shop);
-        if (qzzfh.isEmpty())
+        ShippingStore::loadPreScanned(shippingList, shop);
+        if (shippingList.isEmpty())
             return;
         if (!prepareRun())
             return;
@@ -572,7 +574,7 @@ void AutoShipper::preScannedRun()
                         QStringLiteral("您确定要下面列表中的订单全部发货吗？物流方式；") + mode))
             return;
         walk(
-            listedOrders(qzzfh),
+            listedOrders(shippingList),
             [](int counter) -> QString {
                 return QStringLiteral("正在发送第") + QString::number(counter) +
                        QStringLiteral("条订单");
@@ -580,7 +582,7 @@ void AutoShipper::preScannedRun()
             false);
     });
     hideProgress();
-    const std::exception_ptr reopenError = runGuarded([&] { reopen(qzzfh); });
+    const std::exception_ptr reopenError = runGuarded([&] { reopen(shippingList); });
     reportFailure(error);
     reportFailure(reopenError);
 }

@@ -69,8 +69,8 @@ private:
     };
     // The orders of qzzfh in the order the list shows them when the run starts. A run walks
     // these, whatever the list's current row does meanwhile (a click in the grid moves it).
-    static QList<ListedOrder> listedOrders(DataSet &qzzfh);
-    static ListedOrder currentOrder(const DataSet &qzzfh);
+    static QList<ListedOrder> listedOrders(DataSet &shippingList);
+    static ListedOrder currentOrder(const DataSet &shippingList);
     // Ships the orders one after the other, with the progress text of each counter. Every
     // order gets its line: shipped, or its failure, skip or not-sent line. A close ends the
     // walk before the next order; an error that stops it passes on.
@@ -102,7 +102,7 @@ private:
     void hideProgress();
     void log(const QString &line);
     void showLogIfAny();
-    static void reopen(DataSet &qzzfh);
+    static void reopen(DataSet &shippingList);
 
     ShippingData &m_data;
     ShippingRunView &m_view;

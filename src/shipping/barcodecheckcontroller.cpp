@@ -25,10 +25,10 @@ void BarcodeCheckController::loadGroup()
         QLineEdit *edit = m_panel.groupEdit();
         const qint64 hbxh = m_scanBoxes.scannedMergeNumber(edit, edit);
         ScanListStore(m_data.database()).loadCheckGroup(hbxh);
-        DataSet &qhdcx = *m_data.qhdcx();
-        ScanListStore::openCheckGroup(qhdcx);
-        if (qhdcx.isEmpty()) {
-            qhdcx.close();
+        DataSet &checkGroup = *m_data.checkGroup();
+        ScanListStore::openCheckGroup(checkGroup);
+        if (checkGroup.isEmpty()) {
+            checkGroup.close();
             m_scanBoxes.refuse(edit, QStringLiteral("没有查到您需要的数据！"));
         }
         m_scanBoxes.clearRefusal(edit);
@@ -47,7 +47,7 @@ void BarcodeCheckController::checkBarcode()
         if (!row)
             m_scanBoxes.refuse(edit, QStringLiteral("没有找到相关记录！"));
         store.addChecked(*row);
-        ScanListStore::openChecked(*m_data.qhdh());
+        ScanListStore::openChecked(*m_data.checkedGoods());
         m_scanBoxes.clearRefusal(edit);
         edit->clear();
     });
@@ -63,7 +63,7 @@ void BarcodeCheckController::numberAndShip()
             m_scanBoxes.refuse(edit, QStringLiteral("快递单号不能为空！"));
         ScanListStore(m_data.database()).numberChecked(hbxh, number);
         m_scanBoxes.clearRefusal(edit);
-        ScanListStore::loadByWaybill(*m_data.qzzfh(), number, false);
+        ScanListStore::loadByWaybill(*m_data.shippingList(), number, false);
     });
     if (ran)
         m_runs.shipListed();
@@ -72,24 +72,25 @@ void BarcodeCheckController::numberAndShip()
 void BarcodeCheckController::checkRow()
 {
     m_guard.run([this] {
-        const DataSet &qhdcx = *m_data.qhdcx();
-        if (!qhdcx.isOpen() || qhdcx.isEmpty())
+        const DataSet &checkGroup = *m_data.checkGroup();
+        if (!checkGroup.isOpen() || checkGroup.isEmpty())
             return;
         ScanListStore(m_data.database())
-            .addChecked({qhdcx.integer(QStringLiteral("hbxh")), qhdcx.text(QStringLiteral("cpmc")),
-                         qhdcx.text(QStringLiteral("cpxhgg")),
-                         qhdcx.integer(QStringLiteral("iid"))});
-        ScanListStore::openChecked(*m_data.qhdh());
+            .addChecked({checkGroup.integer(QStringLiteral("hbxh")),
+                         checkGroup.text(QStringLiteral("cpmc")),
+                         checkGroup.text(QStringLiteral("cpxhgg")),
+                         checkGroup.integer(QStringLiteral("iid"))});
+        ScanListStore::openChecked(*m_data.checkedGoods());
     });
 }
 
 void BarcodeCheckController::uncheckRow()
 {
     m_guard.run([this] {
-        DataSet &qhdh = *m_data.qhdh();
-        if (!qhdh.isOpen() || qhdh.isEmpty())
+        DataSet &checkedGoods = *m_data.checkedGoods();
+        if (!checkedGoods.isOpen() || checkedGoods.isEmpty())
             return;
-        qhdh.deleteCurrent();
+        checkedGoods.deleteCurrent();
     });
 }
 

@@ -53,11 +53,11 @@ BarcodeCheckPanel::BarcodeCheckPanel(ShippingData &data, ScanBoxes &scanBoxes, Q
     layout->addWidget(makeLabel("双击可以手动核对商品发货信息", this), 0, 2);
     layout->addWidget(makeLabel("双击取消商品发货信息", this), 0, 3);
     m_groupRows = named(ShippingControl::GroupRows, new DataGrid(this));
-    m_groupRows->setModel(data.qhdcx_s());
+    m_groupRows->setModel(data.checkGroupSource());
     m_groupRows->setColumns({DataGrid::Column::of("cpmc", "商品名称", 150),
                              DataGrid::Column::of("ddzt", "订单状态", 120)});
     m_checkedRows = named(ShippingControl::CheckedRows, new DataGrid(this));
-    m_checkedRows->setModel(data.qhdh_s());
+    m_checkedRows->setModel(data.checkedGoodsSource());
     m_checkedRows->setColumns({DataGrid::Column::of("cpmc", "商品名称", 150)});
     for (DataGrid *grid : {m_groupRows, m_checkedRows}) {
         grid->setReadOnly(true);

@@ -35,7 +35,7 @@ ScanListController::ScanListController(ShippingData &data, CommandGuard &guard,
 
 void ScanListController::prepareShowing()
 {
-    ScanListStore::openList(*m_data.qkdh());
+    ScanListStore::openList(*m_data.scannedNumbers());
     const QDate today = Clock::today();
     const QString format = QStringLiteral("yyyy-MM-dd");
     m_panel.dateEdit(ScanListPanel::UnnumberedFrom)->setText(today.addDays(-360).toString(format));
@@ -49,15 +49,15 @@ void ScanListController::listNumber(const QString &number)
     ScanListStore store(m_data.database());
     if (store.isListed(number))
         return;
-    DataSet &qkdh = *m_data.qkdh();
-    if (!qkdh.isOpen()) {
+    DataSet &scannedNumbers = *m_data.scannedNumbers();
+    if (!scannedNumbers.isOpen()) {
         store.addToList(number);
         return;
     }
     // Appended through the list itself, so that a scan costs no reload of the list.
-    qkdh.append();
-    qkdh.setField(QStringLiteral("kddh"), number);
-    ShippingStore::postOrCancel(qkdh);
+    scannedNumbers.append();
+    scannedNumbers.setField(QStringLiteral("kddh"), number);
+    ShippingStore::postOrCancel(scannedNumbers);
 }
 
 void ScanListController::listScan()
@@ -77,12 +77,12 @@ void ScanListController::listScan()
 void ScanListController::deleteNumber()
 {
     m_guard.run([this] {
-        DataSet &qkdh = *m_data.qkdh();
-        if (!qkdh.isOpen() || qkdh.isEmpty())
+        DataSet &scannedNumbers = *m_data.scannedNumbers();
+        if (!scannedNumbers.isOpen() || scannedNumbers.isEmpty())
             return;
         if (!Prompter::instance().ask(askTitle(), QStringLiteral("您确定要删除选中的快递单号吗？")))
             return;
-        qkdh.deleteCurrent();
+        scannedNumbers.deleteCurrent();
     });
 }
 
@@ -92,7 +92,7 @@ void ScanListController::clearNumbers()
         if (!Prompter::instance().ask(askTitle(), QStringLiteral("您确定要清除吗？")))
             return;
         ScanListStore(m_data.database()).clearList();
-        ScanListStore::openList(*m_data.qkdh());
+        ScanListStore::openList(*m_data.scannedNumbers());
         Prompter::instance().notice(messageTitle(), QStringLiteral("数据清除成功！"));
     });
 }
@@ -100,32 +100,33 @@ void ScanListController::clearNumbers()
 void ScanListController::holdListed()
 {
     m_guard.run([this] {
-        DataSet &qkdh = *m_data.qkdh();
-        if (!qkdh.isOpen() || qkdh.isEmpty())
+        DataSet &scannedNumbers = *m_data.scannedNumbers();
+        if (!scannedNumbers.isOpen() || scannedNumbers.isEmpty())
             return;
         if (!Prompter::instance().ask(askTitle(),
                                       QStringLiteral("您确定要把列表中的数据设置为屯货吗？")))
             return;
         ScanListStore(m_data.database()).markListedHeld();
-        qkdh.first();
-        DataSet &qzzfh = *m_data.qzzfh();
-        if (!qzzfh.sql().isEmpty()) {
-            qzzfh.close();
-            qzzfh.open();
+        scannedNumbers.first();
+        DataSet &shippingList = *m_data.shippingList();
+        if (!shippingList.sql().isEmpty()) {
+            shippingList.close();
+            shippingList.open();
         }
     });
 }
 
 void ScanListController::loadNumberRows(int row)
 {
-    DataSet &qkdh = *m_data.qkdh();
-    if (qkdh.isOpen() && row >= 0 && row < qkdh.rowCount())
-        qkdh.setCurrentRow(row);
+    DataSet &scannedNumbers = *m_data.scannedNumbers();
+    if (scannedNumbers.isOpen() && row >= 0 && row < scannedNumbers.rowCount())
+        scannedNumbers.setCurrentRow(row);
     m_guard.run([this] {
-        const DataSet &list = *m_data.qkdh();
+        const DataSet &list = *m_data.scannedNumbers();
         if (!list.isOpen() || list.isEmpty())
             return;
-        ScanListStore::loadByWaybill(*m_data.qzzfh(), list.text(QStringLiteral("kddh")), true);
+        ScanListStore::loadByWaybill(*m_data.shippingList(), list.text(QStringLiteral("kddh")),
+                                     true);
     });
 }
 
@@ -137,9 +138,9 @@ void ScanListController::incrementNumbers()
         const QString start = startEdit->text();
         if (start.isEmpty())
             refuse(startEdit, QStringLiteral("开始快递单号不能为空！"));
-        DataSet &qzzfh = *m_data.qzzfh();
+        DataSet &shippingList = *m_data.shippingList();
         const ScanListStore::Increment increment =
-            ScanListStore::incrementFromCurrentRow(qzzfh, start);
+            ScanListStore::incrementFromCurrentRow(shippingList, start);
         if (increment.badTail)
             refuse(startEdit, QStringLiteral("开始快递单号的后四位“") + *increment.badTail +
                                   QStringLiteral("”不是数字，无法递增！"));
@@ -168,11 +169,11 @@ void ScanListController::incrementNumbers()
                         [&] { std::rethrow_exception(error); });
                 if (edit)
                     edit->clear();
-                DataSet &qzzfh = *m_data.qzzfh();
-                if (qzzfh.isOpen()) {
-                    qzzfh.close();
-                    qzzfh.open();
-                    qzzfh.first();
+                DataSet &shippingList = *m_data.shippingList();
+                if (shippingList.isOpen()) {
+                    shippingList.close();
+                    shippingList.open();
+                    shippingList.first();
                 }
             });
         if (job)
@@ -217,12 +218,12 @@ void ScanListController::queryNumbered(QLineEdit *scanBox)
         const QDate fromDate = ShippingPrompts::dateOf(from);
         const QDate toDate = ShippingPrompts::dateOf(to);
         const qint64 hbxh = ShippingPrompts::mergeNumber(m_panel.numberedGroup());
-        DataSet &qzzfh = *m_data.qzzfh();
-        ScanListStore::loadNumbered(qzzfh, fromDate, toDate, hbxh, waybill->text());
+        DataSet &shippingList = *m_data.shippingList();
+        ScanListStore::loadNumbered(shippingList, fromDate, toDate, hbxh, waybill->text());
         const QString none = QStringLiteral("没有查询到您需要的数据！");
-        if (qzzfh.isEmpty() && scanBox)
+        if (shippingList.isEmpty() && scanBox)
             m_scanBoxes.refuse(scanBox, none);
-        if (qzzfh.isEmpty())
+        if (shippingList.isEmpty())
             Prompter::instance().notice(messageTitle(), none);
         else
             m_scanBoxes.clearRefusal(waybill);
@@ -246,10 +247,10 @@ void ScanListController::queryUnnumbered()
         const qint64 hbxh = ShippingPrompts::mergeNumber(m_panel.unnumberedGroup());
         if (hbxh == 0)
             refuse(m_panel.unnumberedGroup(), QStringLiteral("智能序号不能为空！"));
-        DataSet &qzzfh = *m_data.qzzfh();
-        ScanListStore::loadUnnumbered(qzzfh, ShippingPrompts::dateOf(from),
+        DataSet &shippingList = *m_data.shippingList();
+        ScanListStore::loadUnnumbered(shippingList, ShippingPrompts::dateOf(from),
                                       ShippingPrompts::dateOf(to), hbxh);
-        if (qzzfh.isEmpty())
+        if (shippingList.isEmpty())
             Prompter::instance().notice(messageTitle(), QStringLiteral("没有您需要查询的数据"));
     });
 }
@@ -268,7 +269,7 @@ void ScanListController::scanAndShip()
             listNumber(number);
         ScanListStore(m_data.database()).numberUnnumbered(hbxh, number);
         m_scanBoxes.clearRefusal(edit);
-        ScanListStore::loadByWaybill(*m_data.qzzfh(), number, false);
+        ScanListStore::loadByWaybill(*m_data.shippingList(), number, false);
         ship = !listOnly;
         if (!ship)
             edit->clear();

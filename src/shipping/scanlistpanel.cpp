@@ -88,7 +88,7 @@ void ScanListPanel::buildListBox(ShippingData &data, ControlButtons &buttons, QW
     row->addWidget(m_listMenuButton);
     layout->addLayout(row);
     m_numberList = named(ShippingControl::NumberList, new DataGrid(m_listBox));
-    m_numberList->setModel(data.qkdh_s());
+    m_numberList->setModel(data.scannedNumbersSource());
     m_numberList->setColumns({DataGrid::Column::of("kddh", "快递单号", 124)});
     m_numberList->setReadOnly(true);
     m_numberList->view()->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -14,17 +14,17 @@ namespace {
 
 const QString notShipped = QStringLiteral("否");
 
-void openShippingList(DataSet &qzzfh)
+void openShippingList(DataSet &shippingList)
 {
-    qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
-    qzzfh.open();
+    shippingList.setUpdateTable(QStringLiteral("tb_ddb"));
+    shippingList.open();
 }
 
 // The deal-date range, whole days at both ends.
-void bindRange(DataSet &qzzfh, const QDate &from, const QDate &to)
+void bindRange(DataSet &shippingList, const QDate &from, const QDate &to)
 {
-    qzzfh.setParam(QStringLiteral("rq1"), SqlValue::date(from));
-    qzzfh.setParam(QStringLiteral("rq2"), SqlValue::date(to));
+    shippingList.setParam(QStringLiteral("rq1"), SqlValue::date(from));
+    shippingList.setParam(QStringLiteral("rq2"), SqlValue::date(to));
 }
 
 // A whole scratch table in the order its rows were added, editable.
@@ -83,16 +83,16 @@ void ScanListStore::markListedHeld()
     transaction.commit();
 }
 
-void ScanListStore::openList(DataSet &qkdh)
+void ScanListStore::openList(DataSet &scannedNumbers)
 {
-    openInRowOrder(qkdh, QStringLiteral("tb_kddhb"));
+    openInRowOrder(scannedNumbers, QStringLiteral("tb_kddhb"));
 }
 
-ScanListStore::Increment ScanListStore::incrementFromCurrentRow(const DataSet &qzzfh,
+ScanListStore::Increment ScanListStore::incrementFromCurrentRow(const DataSet &shippingList,
                                                                 const QString &start)
 {
-    const QList<qint64> groups =
-        MergeNumbers::groupsInList(qzzfh, qzzfh.currentRow(), MergeNumbers::Rows::All);
+    const QList<qint64> groups = MergeNumbers::groupsInList(shippingList, shippingList.currentRow(),
+                                                            MergeNumbers::Rows::All);
     Increment increment;
     if (groups.size() > 1 && !WaybillNumbers::hasNumericTail(start)) {
         increment.badTail = WaybillNumbers::tail(start);
@@ -144,49 +144,51 @@ void ScanListStore::numberUnnumbered(qint64 hbxh, const QString &kddh)
     q.exec();
 }
 
-void ScanListStore::loadByWaybill(DataSet &qzzfh, const QString &kddh, bool inRowOrder)
+void ScanListStore::loadByWaybill(DataSet &shippingList, const QString &kddh, bool inRowOrder)
 {
-    qzzfh.close();
-    qzzfh.clearSql();
-    qzzfh.clearParams();
-    qzzfh.addLine(inRowOrder ? QStringLiteral("select * from tb_ddb where kddh= :kddh order by iid")
+    shippingList.close();
+    shippingList.clearSql();
+    shippingList.clearParams();
+    shippingList.addLine(inRowOrder
+                             ? QStringLiteral("select * from tb_ddb where kddh= :kddh order by iid")
                              : QStringLiteral("select * from tb_ddb where kddh= :kddh "));
-    qzzfh.setParam(QStringLiteral("kddh"), SqlValue::text(kddh));
-    openShippingList(qzzfh);
+    shippingList.setParam(QStringLiteral("kddh"), SqlValue::text(kddh));
+    openShippingList(shippingList);
 }
 
-void ScanListStore::loadNumbered(DataSet &qzzfh, const QDate &from, const QDate &to, qint64 hbxh,
-                                 const QString &kddh)
+void ScanListStore::loadNumbered(DataSet &shippingList, const QDate &from, const QDate &to,
+                                 qint64 hbxh, const QString &kddh)
 {
-    qzzfh.close();
-    qzzfh.clearSql();
-    qzzfh.clearParams();
-    qzzfh.addLine(QStringLiteral(
+    shippingList.close();
+    shippingList.clearSql();
+    shippingList.clearParams();
+    shippingList.addLine(QStringLiteral(
         "select * from tb_ddb where dcjrq>= :rq1 and dcjrq<= :rq2 and   length(ddh)=14 "));
-    bindRange(qzzfh, from, to);
+    bindRange(shippingList, from, to);
     if (hbxh != 0) {
-        qzzfh.addLine(QStringLiteral(" and hbxh= :hbxh "));
-        qzzfh.setParam(QStringLiteral("hbxh"), SqlValue::integer(hbxh));
+        shippingList.addLine(QStringLiteral(" and hbxh= :hbxh "));
+        shippingList.setParam(QStringLiteral("hbxh"), SqlValue::integer(hbxh));
     }
-    qzzfh.addLine(QStringLiteral(" and kddh= :kddh "));
-    qzzfh.setParam(QStringLiteral("kddh"), SqlValue::text(kddh));
-    qzzfh.addLine(QStringLiteral(" order by hbxh ,iid "));
-    openShippingList(qzzfh);
+    shippingList.addLine(QStringLiteral(" and kddh= :kddh "));
+    shippingList.setParam(QStringLiteral("kddh"), SqlValue::text(kddh));
+    shippingList.addLine(QStringLiteral(" order by hbxh ,iid "));
+    openShippingList(shippingList);
 }
 
-void ScanListStore::loadUnnumbered(DataSet &qzzfh, const QDate &from, const QDate &to, qint64 hbxh)
+void ScanListStore::loadUnnumbered(DataSet &shippingList, const QDate &from, const QDate &to,
+                                   qint64 hbxh)
 {
-    qzzfh.close();
-    qzzfh.clearSql();
-    qzzfh.clearParams();
-    qzzfh.addLine(QStringLiteral(
+    shippingList.close();
+    shippingList.clearSql();
+    shippingList.clearParams();
+    shippingList.addLine(QStringLiteral(
         "select * from tb_ddb where dcjrq>= :rq1 and dcjrq<= :rq2 and   length(ddh)=14 "));
-    bindRange(qzzfh, from, to);
-    qzzfh.addLine(QStringLiteral(" and hbxh= :hbxh "));
-    qzzfh.setParam(QStringLiteral("hbxh"), SqlValue::integer(hbxh));
-    qzzfh.addLine(QStringLiteral(" and (kddh= '' or kddh is null) "));
-    qzzfh.addLine(QStringLiteral(" order by hbxh ,iid "));
-    openShippingList(qzzfh);
+    bindRange(shippingList, from, to);
+    shippingList.addLine(QStringLiteral(" and hbxh= :hbxh "));
+    shippingList.setParam(QStringLiteral("hbxh"), SqlValue::integer(hbxh));
+    shippingList.addLine(QStringLiteral(" and (kddh= '' or kddh is null) "));
+    shippingList.addLine(QStringLiteral(" order by hbxh ,iid "));
+    openShippingList(shippingList);
 }
 
 void ScanListStore::loadCheckGroup(qint64 hbxh)
@@ -204,14 +206,14 @@ void ScanListStore::loadCheckGroup(qint64 hbxh)
     transaction.commit();
 }
 
-void ScanListStore::openCheckGroup(DataSet &qhdcx)
+void ScanListStore::openCheckGroup(DataSet &checkGroup)
 {
-    openInRowOrder(qhdcx, QStringLiteral("tb_ddbq"));
+    openInRowOrder(checkGroup, QStringLiteral("tb_ddbq"));
 }
 
-void ScanListStore::openChecked(DataSet &qhdh)
+void ScanListStore::openChecked(DataSet &checkedGoods)
 {
-    openInRowOrder(qhdh, QStringLiteral("tb_hdb"));
+    openInRowOrder(checkedGoods, QStringLiteral("tb_hdb"));
 }
 
 std::optional<ScanListStore::CheckRow> ScanListStore::findBarcode(const QString &cpxhgg) const

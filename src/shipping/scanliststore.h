@@ -26,7 +26,7 @@ public:
     void clearList();
     // Marks every row that carries a listed number held, in one transaction.
     void markListedHeld();
-    static void openList(DataSet &qkdh);
+    static void openList(DataSet &scannedNumbers);
 
     // One number for each merge group, in the order given.
     struct GroupNumber {
@@ -41,7 +41,7 @@ public:
         QList<GroupNumber> numbers;
         std::optional<QString> badTail;
     };
-    static Increment incrementFromCurrentRow(const DataSet &qzzfh, const QString &start);
+    static Increment incrementFromCurrentRow(const DataSet &shippingList, const QString &start);
 
     // Writes the numbers in one transaction, after refilling tb_hbxhb with the groups. Rows
     // already shipped keep the number they were shipped under. A stop throws JobStopped before
@@ -55,18 +55,19 @@ public:
 
     // Loaders of the shipping list.
     // Every row that carries the number, by iid when `inRowOrder`.
-    static void loadByWaybill(DataSet &qzzfh, const QString &kddh, bool inRowOrder);
+    static void loadByWaybill(DataSet &shippingList, const QString &kddh, bool inRowOrder);
     // The first rows dealt in the range carrying the number, optionally of one merge group
     // (hbxh 0: any).
-    static void loadNumbered(DataSet &qzzfh, const QDate &from, const QDate &to, qint64 hbxh,
+    static void loadNumbered(DataSet &shippingList, const QDate &from, const QDate &to, qint64 hbxh,
                              const QString &kddh);
     // The first rows of a merge group dealt in the range that have no number yet.
-    static void loadUnnumbered(DataSet &qzzfh, const QDate &from, const QDate &to, qint64 hbxh);
+    static void loadUnnumbered(DataSet &shippingList, const QDate &from, const QDate &to,
+                               qint64 hbxh);
 
     // The barcode check. Refills tb_ddbq with the rows of a merge group, keeping their iid.
     void loadCheckGroup(qint64 hbxh);
-    static void openCheckGroup(DataSet &qhdcx);
-    static void openChecked(DataSet &qhdh);
+    static void openCheckGroup(DataSet &checkGroup);
+    static void openChecked(DataSet &checkedGoods);
     // The group's lowest-iid row with that barcode.
     struct CheckRow {
         qint64 hbxh = 0;

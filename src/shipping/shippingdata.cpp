@@ -4,14 +4,18 @@
 
 ShippingData::ShippingData(OrderDataModule &dataModule, QObject *parent)
     : QObject(parent), m_dataModule(dataModule),
-      m_qzzfh(dataModule.makeAttached(QStringLiteral("qzzfh"), this)),
-      m_qkdh(dataModule.makeAttached(QStringLiteral("qkdh"), this)),
-      m_qhdcx(dataModule.makeAttached(QStringLiteral("qhdcx"), this)),
-      m_qhdh(dataModule.makeAttached(QStringLiteral("qhdh"), this)),
-      m_qzzfh_s(OrderDataModule::makeSource(m_qzzfh, this)),
-      m_qkdh_s(OrderDataModule::makeSource(m_qkdh, this)),
-      m_qhdcx_s(OrderDataModule::makeSource(m_qhdcx, this)),
-      m_qhdh_s(OrderDataModule::makeSource(m_qhdh, this))
+      m_shippingList(dataModule.makeAttached(QStringLiteral("qzzfh"),
+                                             QStringLiteral("自动发货订单列表"), this)),
+      m_scannedNumbers(dataModule.makeAttached(QStringLiteral("qkdh"),
+                                               QStringLiteral("预扫描快递单号列表"), this)),
+      m_checkGroup(dataModule.makeAttached(QStringLiteral("qhdcx"),
+                                           QStringLiteral("条形码核对的合并订单"), this)),
+      m_checkedGoods(
+          dataModule.makeAttached(QStringLiteral("qhdh"), QStringLiteral("已核对商品列表"), this)),
+      m_shippingListSource(OrderDataModule::makeSource(m_shippingList, this)),
+      m_scannedNumbersSource(OrderDataModule::makeSource(m_scannedNumbers, this)),
+      m_checkGroupSource(OrderDataModule::makeSource(m_checkGroup, this)),
+      m_checkedGoodsSource(OrderDataModule::makeSource(m_checkedGoods, this))
 {
 }
 

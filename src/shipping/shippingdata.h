@@ -18,24 +18,24 @@ public:
     OrderDataModule &dataModule() const { return m_dataModule; }
     Connection database() const;
 
-    DataSet *qzzfh() const { return m_qzzfh; } // orders to ship
-    DataSet *qkdh() const { return m_qkdh; }   // pre-scanned waybill numbers
-    DataSet *qhdcx() const { return m_qhdcx; } // merge group under the barcode check
-    DataSet *qhdh() const { return m_qhdh; }   // goods checked by barcode
+    DataSet *shippingList() const { return m_shippingList; }     // orders to ship
+    DataSet *scannedNumbers() const { return m_scannedNumbers; } // pre-scanned waybill numbers
+    DataSet *checkGroup() const { return m_checkGroup; }     // merge group under the barcode check
+    DataSet *checkedGoods() const { return m_checkedGoods; } // goods checked by barcode
 
-    DataSetModel *qzzfh_s() const { return m_qzzfh_s; }
-    DataSetModel *qkdh_s() const { return m_qkdh_s; }
-    DataSetModel *qhdcx_s() const { return m_qhdcx_s; }
-    DataSetModel *qhdh_s() const { return m_qhdh_s; }
+    DataSetModel *shippingListSource() const { return m_shippingListSource; }
+    DataSetModel *scannedNumbersSource() const { return m_scannedNumbersSource; }
+    DataSetModel *checkGroupSource() const { return m_checkGroupSource; }
+    DataSetModel *checkedGoodsSource() const { return m_checkedGoodsSource; }
 
 private:
     OrderDataModule &m_dataModule;
-    DataSet *m_qzzfh;
-    DataSet *m_qkdh;
-    DataSet *m_qhdcx;
-    DataSet *m_qhdh;
-    DataSetModel *m_qzzfh_s;
-    DataSetModel *m_qkdh_s;
-    DataSetModel *m_qhdcx_s;
-    DataSetModel *m_qhdh_s;
+    DataSet *m_shippingList;
+    DataSet *m_scannedNumbers;
+    DataSet *m_checkGroup;
+    DataSet *m_checkedGoods;
+    DataSetModel *m_shippingListSource;
+    DataSetModel *m_scannedNumbersSource;
+    DataSetModel *m_checkGroupSource;
+    DataSetModel *m_checkedGoodsSource;
 };

@@ -66,8 +66,8 @@ void ShippingLaunchers::launch(ShippingStore::Launcher launcher)
     const DataSet *current = list ? list->currentOrder() : nullptr;
     if (!current)
         return;
-    DataSet &qzzfh = *m_data.qzzfh();
-    qzzfh.close();
+    DataSet &shippingList = *m_data.shippingList();
+    shippingList.close();
     ShippingStore::LauncherFilter filter;
     if (launcher == ShippingStore::Launcher::CurrentOrder) {
         filter.hbxh = current->integer(QStringLiteral("hbxh"));
@@ -80,6 +80,6 @@ void ShippingLaunchers::launch(ShippingStore::Launcher launcher)
         filter.buyer = shown.buyer;
         filter.product = shown.product;
     }
-    ShippingStore::loadLauncher(qzzfh, launcher, filter);
+    ShippingStore::loadLauncher(shippingList, launcher, filter);
     showWindow();
 }

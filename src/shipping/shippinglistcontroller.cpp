@@ -87,10 +87,10 @@ void ShippingListController::manualLogin()
 void ShippingListController::queryUnshipped()
 {
     m_guard.run([this] {
-        DataSet &qzzfh = *m_data.qzzfh();
-        ShippingStore::loadUnshipped(qzzfh, m_panel.shopBox()->currentText(),
+        DataSet &shippingList = *m_data.shippingList();
+        ShippingStore::loadUnshipped(shippingList, m_panel.shopBox()->currentText(),
                                      m_panel.printedOnlyBox()->isChecked());
-        if (qzzfh.isEmpty())
+        if (shippingList.isEmpty())
             Prompter::instance().notice(messageTitle, QStringLiteral("没有查到您需要的数据！"));
     });
 }
@@ -98,12 +98,12 @@ void ShippingListController::queryUnshipped()
 void ShippingListController::markRow(const QString &field, const QVariant &value)
 {
     m_guard.run([&] {
-        DataSet &qzzfh = *m_data.qzzfh();
-        if (!qzzfh.isOpen() || qzzfh.isEmpty())
+        DataSet &shippingList = *m_data.shippingList();
+        if (!shippingList.isOpen() || shippingList.isEmpty())
             return;
-        qzzfh.edit();
-        qzzfh.setField(field, value);
-        ShippingStore::postOrCancel(qzzfh);
+        shippingList.edit();
+        shippingList.setField(field, value);
+        ShippingStore::postOrCancel(shippingList);
         Prompter::instance().notice(messageTitle, QStringLiteral("设置成功！"));
     });
 }
@@ -131,9 +131,9 @@ void ShippingListController::resetShipped()
 void ShippingListController::rememberPressedRow()
 {
     try {
-        const DataSet &qzzfh = *m_data.qzzfh();
-        if (qzzfh.isOpen() && !qzzfh.isEmpty())
-            m_rememberedIid = qzzfh.integer(QStringLiteral("iid"));
+        const DataSet &shippingList = *m_data.shippingList();
+        if (shippingList.isOpen() && !shippingList.isEmpty())
+            m_rememberedIid = shippingList.integer(QStringLiteral("iid"));
     } catch (const std::exception &error) {
         // Only the row the save returns to: the remembered row stays.
         qWarning("The row pressed in the shipping list was not remembered: %s", error.what());
@@ -143,17 +143,17 @@ void ShippingListController::rememberPressedRow()
 void ShippingListController::saveListEdits()
 {
     m_guard.run([this] {
-        DataSet &qzzfh = *m_data.qzzfh();
-        if (!qzzfh.isOpen() || qzzfh.isEmpty())
+        DataSet &shippingList = *m_data.shippingList();
+        if (!shippingList.isOpen() || shippingList.isEmpty())
             return;
         explainFailure(QStringLiteral("发货列表的修改没有保存。"), [&] {
-            if (qzzfh.state() == DataSet::State::Browse)
-                qzzfh.edit();
-            ShippingStore::postOrCancel(qzzfh);
+            if (shippingList.state() == DataSet::State::Browse)
+                shippingList.edit();
+            ShippingStore::postOrCancel(shippingList);
         });
-        qzzfh.close();
-        qzzfh.open();
-        qzzfh.locate(QStringLiteral("iid"), m_rememberedIid);
+        shippingList.close();
+        shippingList.open();
+        shippingList.locate(QStringLiteral("iid"), m_rememberedIid);
     });
 }
 
@@ -177,10 +177,10 @@ void ShippingListController::pickStatus(const QString &field)
             m_panel.shippingGrid()->currentCellRect(), statuses, {QStringLiteral("订单状态")});
         if (!picked || picked->isEmpty())
             return;
-        DataSet &qzzfh = *m_data.qzzfh();
-        qzzfh.edit();
-        qzzfh.setField(QStringLiteral("ddzt"), picked->first());
-        ShippingStore::postOrCancel(qzzfh);
+        DataSet &shippingList = *m_data.shippingList();
+        shippingList.edit();
+        shippingList.setField(QStringLiteral("ddzt"), picked->first());
+        ShippingStore::postOrCancel(shippingList);
     });
 }
 
@@ -194,7 +194,7 @@ void ShippingListController::openShippingPage()
 {
     m_guard.run([this] {
         m_view.showBrowser();
-        const QString ddh = m_data.qzzfh()->text(QStringLiteral("ddh"));
+        const QString ddh = m_data.shippingList()->text(QStringLiteral("ddh"));
         const QString address = Marketplace::taobaoLogisticsHost() +
                                 QStringLiteral("/user/consign.htm?trade_id=") +
                                 QString::fromLatin1(QUrl::toPercentEncoding(ddh));

@@ -98,7 +98,7 @@ ShippingListPanel::ShippingListPanel(ShippingData &data, ControlButtons &buttons
     m_grid = named(ShippingControl::ShippingList, new DataGrid(splitter));
     // The grid's layout settings are stored under the window's own name.
     m_grid->setOwnerClassName(objectNameOf(ShippingControl::Window));
-    m_grid->setModel(data.qzzfh_s());
+    m_grid->setModel(data.shippingListSource());
     m_grid->setColumns(shippingColumns());
     m_grid->setMultiSelect(true);
     m_grid->setRowNumbers(true);

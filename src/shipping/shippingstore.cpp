@@ -9,10 +9,10 @@ namespace {
 
 const QString shippedStatus = QStringLiteral("卖家已发货，等待买家确认");
 
-void openOn(DataSet &qzzfh)
+void openOn(DataSet &shippingList)
 {
-    qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
-    qzzfh.open();
+    shippingList.setUpdateTable(QStringLiteral("tb_ddb"));
+    shippingList.open();
 }
 
 } // namespace
@@ -122,79 +122,87 @@ int ShippingStore::preScannedShopCount() const
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-void ShippingStore::loadUnshipped(DataSet &qzzfh, const QString &shop, bool printedOnly)
+void ShippingStore::loadUnshipped(DataSet &shippingList, const QString &shop, bool printedOnly)
 {
-    qzzfh.close();
-    qzzfh.clearSql();
-    qzzfh.clearParams();
-    qzzfh.addLine(QStringLiteral("select * from tb_ddb where  mcdp= :mcdp and   length(ddh)=14  "
-                                 "and (ddzt= :ddzt or sffh= :sffh) "));
-    qzzfh.setParam(QStringLiteral("mcdp"), SqlValue::text(shop));
-    qzzfh.setParam(QStringLiteral("ddzt"),
-                   SqlValue::text(QStringLiteral("买家已付款，等待卖家发货")));
-    qzzfh.setParam(QStringLiteral("sffh"), SqlValue::text(QStringLiteral("否")));
+    shippingList.close();
+    shippingList.clearSql();
+    shippingList.clearParams();
+    shippingList.addLine(
+        QStringLiteral("select * from tb_ddb where  mcdp= :mcdp and   length(ddh)=14  "
+                       "and (ddzt= :ddzt or sffh= :sffh) "));
+    shippingList.setParam(QStringLiteral("mcdp"), SqlValue::text(shop));
+    shippingList.setParam(QStringLiteral("ddzt"),
+                          SqlValue::text(QStringLiteral("买家已付款，等待卖家发货")));
+    shippingList.setParam(QStringLiteral("sffh"), SqlValue::text(QStringLiteral("否")));
     if (printedOnly) {
-        qzzfh.addLine(QStringLiteral(" and sfdy= :sfdy "));
-        qzzfh.setParam(QStringLiteral("sfdy"), SqlValue::boolean(true));
+        shippingList.addLine(QStringLiteral(" and sfdy= :sfdy "));
+        shippingList.setParam(QStringLiteral("sfdy"), SqlValue::boolean(true));
     }
-    qzzfh.addLine(QStringLiteral(" order by hbxh,iid"));
-    openOn(qzzfh);
+    shippingList.addLine(QStringLiteral(" order by hbxh,iid"));
+    openOn(shippingList);
 }
 
-void ShippingStore::loadPreScanned(DataSet &qzzfh, const QString &shop)
+void ShippingStore::loadPreScanned(DataSet &shippingList, const QString &shop)
 {
-    qzzfh.close();
-    qzzfh.clearSql();
-    qzzfh.clearParams();
-    qzzfh.addLine(QStringLiteral("select * from tb_ddb where kddh in  (select kddh from tb_kddhb  "
-                                 "where   length(ddh)=14 order by iid ) and mcdp= :mcdp "));
+    shippingList.close();
+    shippingList.clearSql();
+    shippingList.clearParams();
+    shippingList.addLine(
+        QStringLiteral("select * from tb_ddb where kddh in  (select kddh from tb_kddhb  "
+                       "where   length(ddh)=14 order by iid ) and mcdp= :mcdp "));
     // In the order of scanning, then of the rows.
-    qzzfh.addLine(QStringLiteral(" order by (select min(k.iid) from tb_kddhb k where "
-                                 "k.kddh=tb_ddb.kddh), iid"));
-    qzzfh.setParam(QStringLiteral("mcdp"), SqlValue::text(shop));
-    openOn(qzzfh);
+    shippingList.addLine(QStringLiteral(" order by (select min(k.iid) from tb_kddhb k where "
+                                        "k.kddh=tb_ddb.kddh), iid"));
+    shippingList.setParam(QStringLiteral("mcdp"), SqlValue::text(shop));
+    openOn(shippingList);
 }
 
-void ShippingStore::loadLauncher(DataSet &qzzfh, Launcher launcher, const LauncherFilter &filter)
+void ShippingStore::loadLauncher(DataSet &shippingList, Launcher launcher,
+                                 const LauncherFilter &filter)
 {
-    qzzfh.close();
-    qzzfh.clearSql();
-    qzzfh.clearParams();
-    const auto param = [&qzzfh](const char *name, const QVariant &value) {
-        qzzfh.setParam(QString::fromLatin1(name), value);
+    shippingList.close();
+    shippingList.clearSql();
+    shippingList.clearParams();
+    const auto param = [&shippingList](const char *name, const QVariant &value) {
+        shippingList.setParam(QString::fromLatin1(name), value);
     };
     const QVariant notShipped = SqlValue::text(QStringLiteral("否"));
     switch (launcher) {
     case Launcher::CurrentOrder:
         if (filter.hbxh != 0) {
-            qzzfh.addLine(QStringLiteral("select * from tb_ddb where hbxh= :hbxh and sffh= :sffh "
-                                         "and sfth= :sfth and length(ddh)=14  "));
+            shippingList.addLine(
+                QStringLiteral("select * from tb_ddb where hbxh= :hbxh and sffh= :sffh "
+                               "and sfth= :sfth and length(ddh)=14  "));
             param("hbxh", SqlValue::integer(filter.hbxh));
         } else {
             // Merge number 0 means "not yet numbered": it would reach unrelated rows, so only
             // the current order itself is loaded.
-            qzzfh.addLine(QStringLiteral("select * from tb_ddb where iid= :iid and sffh= :sffh "
-                                         "and sfth= :sfth and length(ddh)=14  "));
+            shippingList.addLine(
+                QStringLiteral("select * from tb_ddb where iid= :iid and sffh= :sffh "
+                               "and sfth= :sfth and length(ddh)=14  "));
             param("iid", SqlValue::integer(filter.iid));
         }
         param("sffh", notShipped);
         param("sfth", SqlValue::boolean(false));
-        openOn(qzzfh);
+        openOn(shippingList);
         return;
     case Launcher::Ticked:
-        qzzfh.addLine(QStringLiteral("select * from tb_ddb where sfxz= :sfxz  and   length(ddh)=14 "
-                                     "and sjcjrq>= :rq1 and sjcjrq<= :rq2 "));
+        shippingList.addLine(
+            QStringLiteral("select * from tb_ddb where sfxz= :sfxz  and   length(ddh)=14 "
+                           "and sjcjrq>= :rq1 and sjcjrq<= :rq2 "));
         param("sfxz", SqlValue::boolean(true));
         break;
     case Launcher::TickedShipped:
-        qzzfh.addLine(QStringLiteral("select * from tb_ddb where sfxz= :sfxz and sffh= :sffh and  "
-                                     "length(ddh)=14  and  sjcjrq>= :rq1 and sjcjrq<= :rq2 "));
+        shippingList.addLine(
+            QStringLiteral("select * from tb_ddb where sfxz= :sfxz and sffh= :sffh and  "
+                           "length(ddh)=14  and  sjcjrq>= :rq1 and sjcjrq<= :rq2 "));
         param("sfxz", SqlValue::boolean(true));
         param("sffh", SqlValue::text(QStringLiteral("是")));
         break;
     case Launcher::All:
-        qzzfh.addLine(QStringLiteral("select * from tb_ddb where sjcjrq>= :rq1 and sjcjrq<= :rq2 "
-                                     "and  length(ddh)=14 and sffh= :sffh and sfth= :sfth "));
+        shippingList.addLine(
+            QStringLiteral("select * from tb_ddb where sjcjrq>= :rq1 and sjcjrq<= :rq2 "
+                           "and  length(ddh)=14 and sffh= :sffh and sfth= :sfth "));
         param("sffh", notShipped);
         param("sfth", SqlValue::boolean(false));
         break;
@@ -202,15 +210,15 @@ void ShippingStore::loadLauncher(DataSet &qzzfh, Launcher launcher, const Launch
     param("rq1", SqlValue::dateTime(filter.from));
     param("rq2", SqlValue::dateTime(filter.to));
     if (!filter.buyer.isEmpty()) {
-        qzzfh.addLine(QStringLiteral(" and tbyhm= :tbyhm"));
+        shippingList.addLine(QStringLiteral(" and tbyhm= :tbyhm"));
         param("tbyhm", SqlValue::text(filter.buyer));
     }
     if (!filter.product.isEmpty()) {
-        qzzfh.addLine(QStringLiteral(" and cpmc= :cpmc"));
+        shippingList.addLine(QStringLiteral(" and cpmc= :cpmc"));
         param("cpmc", SqlValue::text(filter.product));
     }
-    qzzfh.addLine(QStringLiteral(" order by hbxh,iid"));
-    openOn(qzzfh);
+    shippingList.addLine(QStringLiteral(" order by hbxh,iid"));
+    openOn(shippingList);
 }
 
 void ShippingStore::postOrCancel(DataSet &rows)

@@ -42,10 +42,10 @@ public:
 
     // Loaders of the shipping list. Each replaces the statement of qzzfh and opens it.
     // The unshipped orders of a shop ("未发货订单查询").
-    static void loadUnshipped(DataSet &qzzfh, const QString &shop, bool printedOnly);
+    static void loadUnshipped(DataSet &shippingList, const QString &shop, bool printedOnly);
     // The first rows of the orders whose waybill number is pre-scanned, of one shop, in the
     // order of scanning.
-    static void loadPreScanned(DataSet &qzzfh, const QString &shop);
+    static void loadPreScanned(DataSet &shippingList, const QString &shop);
 
     // What a shipping launcher selects.
     enum class Launcher { CurrentOrder, Ticked, TickedShipped, All };
@@ -57,7 +57,8 @@ public:
         QString buyer;   // exact; empty: any
         QString product; // exact; empty: any
     };
-    static void loadLauncher(DataSet &qzzfh, Launcher launcher, const LauncherFilter &filter);
+    static void loadLauncher(DataSet &shippingList, Launcher launcher,
+                             const LauncherFilter &filter);
 
     // Posts the row being edited or appended. A row the database refuses is given up before
     // the error passes on, so the list shows what is stored and its closing writes nothing.

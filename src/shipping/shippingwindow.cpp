@@ -448,6 +448,6 @@ void ShippingWindow::prepareShowing()
 
 void ShippingWindow::closing()
 {
-    m_data.qkdh()->close();
-    m_data.qzzfh()->close();
+    m_data.scannedNumbers()->close();
+    m_data.shippingList()->close();
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "sqlvalue.h"
 
 Q_DECLARE_METATYPE(FieldKind)
+Q_DECLARE_METATYPE(std::function<void(DataSet &)>)
 
 using SortFields = QList<QPair<QString, Qt::SortOrder>>;
 
@@ -870,6 +872,57 @@ private Q_SLOTS:
         detail.setMaster(nullptr, {});
         QCOMPARE(detail.isPaged(), m_paged);
         QCOMPARE(walk(detail, QStringLiteral("cpmc")), (QStringList{"a", "b", "c", "d"}));
+    }
+
+    // What a data set's failures tell the user names the list in words, never by its object
+    // name.
+    void failuresNameTheListInWords_data()
+    {
+        QTest::addColumn<QString>("sql"); // empty: left closed
+        QTest::addColumn<std::function<void(DataSet &)>>("act");
+        QTest::addColumn<QString>("says");
+        using Act = std::function<void(DataSet &)>;
+        const QString all = QStringLiteral("select * from tb_ddb");
+        const QString none = QStringLiteral("select * from tb_ddb where iid < 0");
+        const QString grouped =
+            QStringLiteral("select tbyhm, count(*) as expr1001 from tb_ddb group by tbyhm");
+        QTest::newRow("edit, closed") << QString() << Act([](DataSet &ds) { ds.edit(); })
+                                      << QStringLiteral("The data set \"订单列表\" is closed.");
+        QTest::newRow("append, closed") << QString() << Act([](DataSet &ds) { ds.append(); })
+                                        << QStringLiteral("The data set \"订单列表\" is closed.");
+        QTest::newRow("edit, no row")
+            << none << Act([](DataSet &ds) { ds.edit(); })
+            << QStringLiteral("The data set \"订单列表\" has no row to edit.");
+        QTest::newRow("delete, no row")
+            << none << Act([](DataSet &ds) { ds.deleteCurrent(); })
+            << QStringLiteral("The data set \"订单列表\" has no row to delete.");
+        QTest::newRow("a field it lacks")
+            << all << Act([](DataSet &ds) { ds.text(QStringLiteral("nosuch")); })
+            << QStringLiteral("The data set \"订单列表\" has no field \"nosuch\".");
+        QTest::newRow("rows it cannot write back")
+            << grouped << Act([](DataSet &ds) { ds.append(); })
+            << QStringLiteral("The rows of the data set \"订单列表\" cannot be written back.");
+    }
+    void failuresNameTheListInWords()
+    {
+        QFETCH(QString, sql);
+        QFETCH(std::function<void(DataSet &)>, act);
+        QFETCH(QString, says);
+        DataSet ds(QStringLiteral("qalldd"), QStringLiteral("订单列表"));
+        QCOMPARE(ds.name(), QStringLiteral("qalldd"));
+        if (!sql.isEmpty()) {
+            use(ds);
+            ds.setSql(sql);
+            ds.open();
+        }
+        try {
+            act(ds);
+            QFAIL("no failure");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.message(), says);
+        }
+        // Without a name in words, the name stands for it.
+        QCOMPARE(DataSet(QStringLiteral("qalldd")).displayName(), QStringLiteral("qalldd"));
     }
 
     void statementsThatCannotBeWrittenBack()

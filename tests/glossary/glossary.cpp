@@ -1,7 +1,9 @@
 // Prints the glossary of object names (docs/glossary.md) from the tables that name them: every
-// window's control table, the command table, the main window's pop-up menus, and the rows kept
-// by hand for the controls that no table names yet (otherrows.md beside this file). With
-// --check it compares the checked-in glossary instead and fails when it differs.
+// window's control table, the command table, the main window's pop-up menus, the order list's
+// status tabs, and the rows kept by hand for the controls that no table names yet (otherrows.md
+// beside this file). With --check it compares the checked-in glossary instead and fails when it
+// differs. Either fails when src/ gives an object name that has no row (givennames.h); --names
+// lists those names with where they are spelled.
 //
 // The command table is read as data. The control tables live inside the windows' sources, out
 // of reach of any caller, so their rows are read from the source text; an enumerator's name
@@ -24,6 +26,8 @@
 #include <QStringList>
 
 #include "commands.h"
+#include "givennames.h"
+#include "sourcetext.h"
 
 namespace {
 
@@ -43,20 +47,19 @@ the main window's commands are the `Command` enumerators of `src/core/shell/comm
 
 This file is generated from those tables by `kestrow_glossary` (`tests/glossary/`); controls
 that no table names yet are kept in `tests/glossary/otherrows.md`. Do not edit it by hand.
+
+Every object name that `src/` gives has a row here on the window of the code that gives it, or
+the check `glossary_current` fails and names it. The names given in code outside the tables
+(`setObjectName`, a data set's name) are followed back to where they are spelled; the rows of
+data sets and of controls made with a caption are made from the code, the others are kept by
+hand. A name built at run time is listed by its pattern, each part known only then written `*`
+(`TreeView*` stands for `TreeView1` … `TreeView4`). A data set is made with its name in words
+(what its failures call it, "订单列表" for `qalldd`), or the check fails.
 )";
 
 const char *const regenerate =
     "cmake --build build-asan --target kestrow_glossary && build-asan/tests/kestrow_glossary "
     "--write .";
-
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void fail(const QString &text)
-{
-    throw Failure(text.toStdString());
-}
 
 struct Row {
     QString object; // column 1, as printed
@@ -74,133 +77,6 @@ QString code(const QString &text)
     return text.isEmpty() ? QString() : QLatin1Char('`') + text + QLatin1Char('`');
 }
 
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read %1").arg(path));
-    return QString::fromUtf8(file.readAll());
-}
-
-// The source files of src/, path relative to the repository root → text.
-std::map<QString, QString> readSources(const QString &root)
-{
-    std::map<QString, QString> sources;
-    QDirIterator it(root + QStringLiteral("/src"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    const QDir top(root);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        sources[top.relativeFilePath(path)] = readText(path);
-    }
-    return sources;
-}
-
-// The text without // and /* */ comments; string and character literals stay.
-QString withoutComments(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            // A digit separator is no literal.
-            if (c == QLatin1Char('\'') && i > 0 && text[i - 1].isLetterOrNumber()) {
-                out += c;
-                continue;
-            }
-            const qsizetype start = i++;
-            while (i < text.size() && text[i] != c && text[i] != QLatin1Char('\n')) {
-                if (text[i] == QLatin1Char('\\'))
-                    ++i;
-                ++i;
-            }
-            out += text.mid(start, i - start + 1);
-        } else if (text.mid(i, 2) == QLatin1String("//")) {
-            while (i < text.size() && text[i] != QLatin1Char('\n'))
-                ++i;
-            out += QLatin1Char('\n');
-        } else if (text.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? text.size() : end + 1;
-            out += QLatin1Char(' ');
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// The index just past the bracket that closes the one at open, across literals.
-qsizetype closingBracket(const QString &text, qsizetype open)
-{
-    int depth = 0;
-    for (qsizetype i = open; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('"')) {
-            for (++i; i < text.size() && text[i] != QLatin1Char('"'); ++i) {
-                if (text[i] == QLatin1Char('\\'))
-                    ++i;
-            }
-        } else if (c == QLatin1Char('{') || c == QLatin1Char('(') || c == QLatin1Char('[')) {
-            ++depth;
-        } else if (c == QLatin1Char('}') || c == QLatin1Char(')') || c == QLatin1Char(']')) {
-            if (--depth == 0)
-                return i + 1;
-        }
-    }
-    fail(QStringLiteral("unbalanced brackets"));
-}
-
-// The parts of a bracketed list split at its top-level commas, trimmed.
-QStringList topLevelParts(const QString &inner)
-{
-    QStringList parts;
-    int depth = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < inner.size(); ++i) {
-        const QChar c = inner[i];
-        if (c == QLatin1Char('"')) {
-            for (++i; i < inner.size() && inner[i] != QLatin1Char('"'); ++i) {
-                if (inner[i] == QLatin1Char('\\'))
-                    ++i;
-            }
-        } else if (c == QLatin1Char('{') || c == QLatin1Char('(') || c == QLatin1Char('[') ||
-                   c == QLatin1Char('<')) {
-            ++depth;
-        } else if (c == QLatin1Char('}') || c == QLatin1Char(')') || c == QLatin1Char(']') ||
-                   (c == QLatin1Char('>') && (i == 0 || inner[i - 1] != QLatin1Char('-')))) {
-            --depth;
-        } else if (c == QLatin1Char(',') && depth == 0) {
-            parts << inner.mid(start, i - start).trimmed();
-            start = i + 1;
-        }
-    }
-    const QString last = inner.mid(start).trimmed();
-    if (!last.isEmpty())
-        parts << last;
-    return parts;
-}
-
-// A field made of string literals, joined; nothing for any other field.
-std::optional<QString> stringField(const QString &field)
-{
-    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
-    if (!field.startsWith(QLatin1Char('"')))
-        return std::nullopt;
-    QString joined;
-    for (const QRegularExpressionMatch &m : literal.globalMatch(field))
-        joined += m.captured(1);
-    return joined;
-}
-
-QString simplified(const QString &text)
-{
-    return text.simplified()
-        .replace(QStringLiteral("( "), QStringLiteral("("))
-        .replace(QStringLiteral(" )"), QStringLiteral(")"));
-}
-
 struct Window {
     QString className;
     QString objectName;
@@ -216,6 +92,14 @@ public:
             m_plain[path] = withoutComments(text);
         readAliases();
         readWindows();
+        static const QRegularExpression declared(QStringLiteral(R"(\bclass\s+(\w+)\b[^;{]*\{)"));
+        for (const auto &[path, text] : m_plain) {
+            if (!path.endsWith(QLatin1String(".h")))
+                continue;
+            for (const QRegularExpressionMatch &m : declared.globalMatch(text))
+                m_headerOf.emplace(m.captured(1), path);
+        }
+        m_given = givenNames(m_plain);
     }
 
     QList<Row> rows()
@@ -231,7 +115,11 @@ public:
             readTables(path, text, rows);
         readCommands(rows);
         readMenus(rows);
-        readOtherRows(rows);
+        readStatusTabs(rows);
+        QStringList problems = readOtherRows(rows);
+        problems << addGivenNames(rows);
+        if (!problems.isEmpty())
+            fail(problems.join(QLatin1Char('\n')));
         std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
             const auto key = [](const QString &cell) {
                 return QString(cell).remove(QLatin1Char('`'));
@@ -304,8 +192,10 @@ private:
     {
         static const QRegularExpression constructor(QStringLiteral(R"(^(\w+)::\1\s*\()"),
                                                     QRegularExpression::MultilineOption);
+        // One name, or two chosen at run time (cond ? "a" : "b").
         static const QRegularExpression ownName(
-            QStringLiteral(R"re(^\s*setObjectName\(QStringLiteral\("([^"]+)"\)\);)re"),
+            QStringLiteral(
+                R"re(^\s*setObjectName\((?:[^;?]*\?\s*)?QStringLiteral\("([^"]+)"\)(?:\s*:\s*QStringLiteral\("([^"]+)"\))?\);)re"),
             QRegularExpression::MultilineOption);
         static const QRegularExpression ownTitle(
             QStringLiteral(R"re(^\s*setWindowTitle\(QStringLiteral\("([^"]+)"\)\);)re"),
@@ -319,15 +209,19 @@ private:
                 const QRegularExpressionMatch name = ownName.match(body);
                 if (!name.hasMatch())
                     continue;
-                Window window{m.captured(1), name.captured(1), ownTitle.match(body).captured(1),
-                              path};
                 QString header = path;
                 header.chop(4);
                 header += QStringLiteral(".h");
-                if (m_sources.count(header))
-                    window.file = header;
-                m_windowOf[window.className] = window.objectName;
-                m_windows << window;
+                for (const int n : {1, 2}) {
+                    if (name.captured(n).isEmpty())
+                        continue;
+                    Window window{m.captured(1), name.captured(n), ownTitle.match(body).captured(1),
+                                  path};
+                    if (m_sources.count(header))
+                        window.file = header;
+                    m_windowOf[window.className] << window.objectName;
+                    m_windows << window;
+                }
             }
         }
     }
@@ -335,7 +229,24 @@ private:
     QString windowName(const QString &className) const
     {
         const auto it = m_windowOf.find(className);
-        return it == m_windowOf.end() ? className : it->second;
+        return it == m_windowOf.end() ? className : it->second.first();
+    }
+
+    // What a row's Window cell may say for a control that a class's code names: the class's
+    // own object names, the class itself, or the window it makes controls for.
+    QStringList windowsOf(const QString &className) const
+    {
+        // Classes that make controls for a window that is not theirs.
+        static const std::map<QString, QString> madeFor{
+            {QStringLiteral("MainMenus"), QStringLiteral("Formmain")},
+            {QStringLiteral("OrderCommands"), QStringLiteral("OrderListPage")},
+        };
+        QStringList windows{className};
+        if (const auto it = m_windowOf.find(className); it != m_windowOf.end())
+            windows = it->second + windows;
+        if (const auto it = madeFor.find(className); it != madeFor.end())
+            windows.prepend(it->second);
+        return windows;
     }
 
     // Every array of ControlInfo or MemberControlInfo rows.
@@ -483,11 +394,179 @@ private:
         }
     }
 
-    // The rows kept by hand; each object name must still be given somewhere in src/.
-    void readOtherRows(QList<Row> &rows) const
+    // The order list's status tabs: their pages are named by the tab table of the list's query.
+    void readStatusTabs(QList<Row> &rows) const
     {
+        const QString path = QStringLiteral("src/orders/orderlistquery.cpp");
+        const auto it = m_plain.find(path);
+        if (it == m_plain.end())
+            fail(QStringLiteral("%1 is missing").arg(path));
+        const QString &text = it->second;
+        const qsizetype start = text.indexOf(QLatin1String("tabConditions()\n{"));
+        const qsizetype open = start < 0 ? -1 : text.indexOf(QLatin1String("= {"), start);
+        if (open < 0)
+            fail(QStringLiteral("%1 has no tabConditions() table").arg(path));
+        for (const Span &row : listParts(text, open + 2)) {
+            const QStringList fields = topLevelParts(row.of(text).mid(1).chopped(1));
+            const std::optional<QString> object = stringField(fields.value(1));
+            const std::optional<QString> caption = stringField(fields.value(2));
+            if (!object || !caption)
+                fail(QStringLiteral("%1: a status tab without name and caption: %2")
+                         .arg(path, row.of(text)));
+            rows << Row{code(*object), code(QStringLiteral("OrderListPage")), code(fields.value(0)),
+                        quoted(*caption) + QStringLiteral("; status tab page")};
+        }
+    }
+
+    static QString firstCode(const QString &cell)
+    {
+        static const QRegularExpression first(QStringLiteral("`([^`]+)`"));
+        return first.match(cell).captured(1);
+    }
+
+    // The windows a row's Window cell names.
+    static QStringList rowWindows(const Row &row)
+    {
+        QStringList windows;
+        static const QRegularExpression each(QStringLiteral("`([^`]+)`"));
+        for (const QRegularExpressionMatch &m : each.globalMatch(row.window))
+            windows << m.captured(1);
+        return windows;
+    }
+
+    // Whether a row stands for a name that src/ gives: its object name, on the window of the
+    // code that gives it (any window for a name given outside a class; a window's own name
+    // has the window's row, which names its class).
+    bool stands(const Row &row, const GivenName &given) const
+    {
+        if (firstCode(row.object) != given.name)
+            return false;
+        if (given.className.isEmpty())
+            return true;
+        const QStringList windows = windowsOf(given.className);
+        if (row.window.isEmpty()) // a window's own row
+            return firstCode(row.name) == given.className;
+        const QStringList named = rowWindows(row);
+        return std::any_of(named.begin(), named.end(),
+                           [&](const QString &window) { return windows.contains(window); });
+    }
+
+    // The Window cell of a row made for a name that a class's code gives.
+    QString windowCell(const QString &className) const
+    {
+        if (className.isEmpty())
+            return QString();
+        if (const auto it = m_windowOf.find(className); it != m_windowOf.end()) {
+            QStringList cells;
+            for (const QString &window : it->second)
+                cells << code(window);
+            return cells.join(QStringLiteral(", "));
+        }
+        return code(windowsOf(className).first());
+    }
+
+    // The member, with its class, that holds what a given name names: its accessor when the
+    // class has one.
+    QString memberName(const GivenName &given) const
+    {
+        if (given.member.isEmpty())
+            return QString();
+        const QRegularExpression accessor(
+            QStringLiteral(R"((\w+)\(\)\s*(?:const\s*)?\{\s*return\s+%1;\s*\})").arg(given.member));
+        const QString owner = given.className.isEmpty() ? QString() : given.className + "::";
+        if (const auto header = m_headerOf.find(given.className); header != m_headerOf.end()) {
+            const QRegularExpressionMatch m = accessor.match(m_plain.at(header->second));
+            if (m.hasMatch())
+                return owner + m.captured(1) + QStringLiteral("()");
+        }
+        return owner + given.member;
+    }
+
+    // The comment at the end of the line of a member's accessor, else of its declaration, as
+    // its header writes it.
+    QString memberComment(const GivenName &given) const
+    {
+        if (given.member.isEmpty())
+            return QString();
+        const QRegularExpression accessor(
+            QStringLiteral(R"(\{\s*return\s+%1;\s*\}[ \t]*//[ \t]*([^\n]+))").arg(given.member));
+        const QRegularExpression declaration(
+            QStringLiteral(R"(\b%1(?:\s*=[^;\n]*)?;[ \t]*//[ \t]*([^\n]+))").arg(given.member));
+        for (const QRegularExpression &comment : {accessor, declaration}) {
+            for (const auto &[path, text] : m_sources) {
+                if (!path.endsWith(QLatin1String(".h")))
+                    continue;
+                if (const QRegularExpressionMatch m = comment.match(text); m.hasMatch())
+                    return m.captured(1).trimmed();
+            }
+        }
+        return QString();
+    }
+
+    // Rows for the names src/ gives that no table or hand-kept row stands for, when the code
+    // says what they are: a data set (its name in words, with its member's comment) or a
+    // control made with a caption. Any other name without a row is a problem: its row is kept
+    // by hand. So is a data set made without a name in words.
+    QStringList addGivenNames(QList<Row> &rows) const
+    {
+        QStringList missing;
+        QStringList wordless;
+        for (const GivenName &given : m_given) {
+            if (given.dataSet && given.caption.isEmpty())
+                wordless
+                    << QStringLiteral("`%1` (%2:%3)").arg(given.name, given.path).arg(given.line);
+            if (std::any_of(rows.begin(), rows.end(),
+                            [&](const Row &row) { return stands(row, given); }))
+                continue;
+            const QString window = windowCell(given.className);
+            if (given.dataSet) {
+                const QString comment = memberComment(given);
+                rows << Row{code(given.name), window, code(memberName(given)),
+                            QStringLiteral("data set ") + quoted(given.caption) +
+                                (comment.isEmpty() ? QString() : QStringLiteral("; ") + comment)};
+            } else if (!given.caption.isEmpty()) {
+                rows << Row{code(given.name), window, code(memberName(given)),
+                            quoted(given.caption)};
+            } else {
+                missing << QStringLiteral("`%1` on `%2` (%3:%4)")
+                               .arg(given.name,
+                                    given.className.isEmpty() ? QStringLiteral("any window")
+                                                              : windowsOf(given.className).first(),
+                                    given.path)
+                               .arg(given.line);
+            }
+        }
+        QStringList problems;
+        if (!missing.isEmpty()) {
+            missing.removeDuplicates();
+            problems << QStringLiteral(
+                            "object names given in src/ without a row in docs/glossary.md; name "
+                            "each in its window's control table, or add its row to "
+                            "tests/glossary/otherrows.md (a name built at run time by its "
+                            "pattern, each run-time part written *):\n  ") +
+                            missing.join(QStringLiteral("\n  "));
+        }
+        if (!wordless.isEmpty()) {
+            wordless.removeDuplicates();
+            problems << QStringLiteral("data sets made without a name in words, which their "
+                                       "failures show the user instead of the object name; "
+                                       "make each with one (DataSet(name, displayName, parent), "
+                                       "makeAttached(name, displayName, owner)):\n  ") +
+                            wordless.join(QStringLiteral("\n  "));
+        }
+        return problems;
+    }
+
+    // The rows kept by hand; each object name must still be given somewhere in src/ (a table's
+    // rows, read before these, or the code). Returns the rows whose name is given no more.
+    QStringList readOtherRows(QList<Row> &rows) const
+    {
+        QStringList stale;
         const QString path = m_root + QStringLiteral("/tests/glossary/otherrows.md");
         static const QRegularExpression objectName(QStringLiteral(R"(^`([^`]+)`)"));
+        QSet<QString> tableNames;
+        for (const Row &row : std::as_const(rows))
+            tableNames.insert(firstCode(row.object));
         for (const QString &line : readText(path).split(QLatin1Char('\n'))) {
             if (!line.startsWith(QLatin1String("| ")) ||
                 line.startsWith(QLatin1String("| Object name |")))
@@ -496,19 +575,21 @@ private:
             if (cells.size() != 4)
                 fail(QStringLiteral("otherrows.md: not four cells: %1").arg(line));
             const QRegularExpressionMatch m = objectName.match(cells[0].trimmed());
-            if (m.hasMatch() && !namedInSources(m.captured(1)))
-                fail(QStringLiteral("otherrows.md: no source names `%1` any more: %2")
-                         .arg(m.captured(1), line));
+            if (m.hasMatch() && !tableNames.contains(m.captured(1)) &&
+                !namedInSources(m.captured(1)))
+                stale << QStringLiteral("otherrows.md: no source names `%1` any more: %2")
+                             .arg(m.captured(1), line);
             rows << Row{cells[0].trimmed(), cells[1].trimmed(), cells[2].trimmed(),
                         cells[3].trimmed()};
         }
+        return stale;
     }
 
+    // Whether src/ still gives the name to something.
     bool namedInSources(const QString &name) const
     {
-        const QString literal = QLatin1Char('"') + name + QLatin1Char('"');
-        return std::any_of(m_sources.begin(), m_sources.end(),
-                           [&](const auto &source) { return source.second.contains(literal); });
+        return std::any_of(m_given.begin(), m_given.end(),
+                           [&](const GivenName &given) { return given.name == name; });
     }
 
     QString m_root;
@@ -516,12 +597,15 @@ private:
     std::map<QString, QString> m_plain;
     std::map<QString, std::map<QString, QString>> m_aliases;
     QList<Window> m_windows;
-    std::map<QString, QString> m_windowOf;
+    std::map<QString, QStringList> m_windowOf;
+    std::map<QString, QString> m_headerOf; // class → the header that declares it
+    QList<GivenName> m_given;
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kestrow_glossary --print|--write|--check <repository root>\n");
+    std::fprintf(stderr,
+                 "usage: kestrow_glossary --print|--write|--check|--names <repository root>\n");
     return 2;
 }
 
@@ -535,9 +619,19 @@ int main(int argc, char **argv)
     const QString root = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
     const QString glossaryPath = root + QStringLiteral("/docs/glossary.md");
     try {
-        const QString text = Glossary(root).text();
+        const QString text = mode == QLatin1String("--names") ? QString() : Glossary(root).text();
         if (mode == QLatin1String("--print")) {
             std::fputs(text.toUtf8().constData(), stdout);
+        } else if (mode == QLatin1String("--names")) {
+            // name, where it is spelled, class, member, caption, whether a data set
+            std::map<QString, QString> plain;
+            for (const auto &[path, source] : readSources(root))
+                plain[path] = withoutComments(source);
+            for (const GivenName &n : givenNames(plain))
+                std::printf("%s\t%s:%d\t%s\t%s\t%s\t%s\n", n.name.toUtf8().constData(),
+                            n.path.toUtf8().constData(), n.line, n.className.toUtf8().constData(),
+                            n.member.toUtf8().constData(), n.caption.toUtf8().constData(),
+                            n.dataSet ? "data set" : "");
         } else if (mode == QLatin1String("--write")) {
             QFile file(glossaryPath);
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -546,18 +640,26 @@ int main(int argc, char **argv)
         } else if (mode == QLatin1String("--check")) {
             const QString current = readText(glossaryPath);
             if (current != text) {
+                // The rows the sources give that the file lacks, and the file's rows they no
+                // longer give.
                 const QStringList want = text.split(QLatin1Char('\n'));
                 const QStringList have = current.split(QLatin1Char('\n'));
-                qsizetype line = 0;
-                while (line < want.size() && line < have.size() && want[line] == have[line])
-                    ++line;
+                const QSet<QString> wanted(want.begin(), want.end());
+                const QSet<QString> had(have.begin(), have.end());
+                QString differences;
+                for (const QString &line : want) {
+                    if (!had.contains(line))
+                        differences += QStringLiteral("  + ") + line + QLatin1Char('\n');
+                }
+                for (const QString &line : have) {
+                    if (!wanted.contains(line))
+                        differences += QStringLiteral("  - ") + line + QLatin1Char('\n');
+                }
                 std::fprintf(stderr,
-                             "docs/glossary.md is not what the control and command tables say "
-                             "(first difference at line %lld):\n  have: %s\n  want: %s\n"
-                             "Regenerate it from the repository root:\n  %s\n",
-                             static_cast<long long>(line + 1),
-                             have.value(line).toUtf8().constData(),
-                             want.value(line).toUtf8().constData(), regenerate);
+                             "docs/glossary.md is not what the tables and sources say (+ to add, "
+                             "- to drop%s):\n%sRegenerate it from the repository root:\n  %s\n",
+                             differences.isEmpty() ? "; the order differs" : "",
+                             differences.toUtf8().constData(), regenerate);
                 return 1;
             }
         } else {

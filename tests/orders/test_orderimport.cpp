@@ -1059,7 +1059,7 @@ private Q_SLOTS:
         QCOMPARE(window.countText(), QStringLiteral("3"));
         QVERIFY(window.messageBox()->toPlainText().isEmpty());
         QCOMPARE(window.pages()->currentIndex(), 0);
-        QCOMPARE(window.qlsdy()->rowCount(), 3);
+        QCOMPARE(window.stagedRows()->rowCount(), 3);
 
         // A file broken at row 7 stages nothing and names its row.
         QString broken = taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n");
@@ -1196,7 +1196,7 @@ private Q_SLOTS:
         prompter->answerPath(write(QStringLiteral("large.csv"), text.toUtf8()));
         window.chooseAndReadFile();
         waitForJob(window);
-        QVERIFY(window.qlsdy()->isPaged());
+        QVERIFY(window.stagedRows()->isPaged());
         QTRY_COMPARE_WITH_TIMEOUT(window.countText(), QString::number(rows), TestWaits::eventMs);
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), rows);
     }

@@ -242,13 +242,13 @@ private Q_SLOTS:
         QCOMPARE(grouped, 0);
 
         window.runQuery();
-        QCOMPARE(window.qxscx()->rowCount(), 3); // both ends of the range
+        QCOMPARE(window.salesRows()->rowCount(), 3); // both ends of the range
         window.statusBox()->setCurrentText(QStringLiteral("交易成功"));
         window.runQuery();
-        QCOMPARE(window.qxscx()->rowCount(), 2);
+        QCOMPARE(window.salesRows()->rowCount(), 2);
         window.productBox()->setText(QStringLiteral("连衣裙"));
         window.runQuery();
-        QCOMPARE(window.qxscx()->rowCount(), 1); // not "连衣裙 长款"
+        QCOMPARE(window.salesRows()->rowCount(), 1); // not "连衣裙 长款"
         window.runGroupStatistics();
         QCOMPARE(grouped, 1);
         QVERIFY(prompter->texts().isEmpty());

@@ -1220,20 +1220,20 @@ void TestNotePrint::noteLinesFollowTheirHeader()
     line(QStringLiteral("amy"), day1, QStringLiteral("围巾"));
     line(QStringLiteral("amy"), day2, QStringLiteral("帽子")); // another day: another note
 
-    DataSet *qkh = f.printing()->qkh();
-    DataSet *qdd = f.printing()->qdd();
-    qkh->open();
-    qdd->open();
-    const auto goods = [qdd] {
+    DataSet *noteHeaders = f.printing()->noteHeaders();
+    DataSet *noteLines = f.printing()->noteLines();
+    noteHeaders->open();
+    noteLines->open();
+    const auto goods = [noteLines] {
         QStringList names;
-        for (int row = 0; row < qdd->rowCount(); ++row)
-            names.append(qdd->value(row, QStringLiteral("cpmc")).toString());
+        for (int row = 0; row < noteLines->rowCount(); ++row)
+            names.append(noteLines->value(row, QStringLiteral("cpmc")).toString());
         return names;
     };
-    QCOMPARE(qkh->text(QStringLiteral("tbyhm")), QStringLiteral("amy"));
+    QCOMPARE(noteHeaders->text(QStringLiteral("tbyhm")), QStringLiteral("amy"));
     QCOMPARE(goods(), (QStringList{QStringLiteral("连衣裙"), QStringLiteral("围巾")}));
-    qkh->next();
-    QCOMPARE(qkh->text(QStringLiteral("tbyhm")), QStringLiteral("bo"));
+    noteHeaders->next();
+    QCOMPARE(noteHeaders->text(QStringLiteral("tbyhm")), QStringLiteral("bo"));
     QCOMPARE(goods(), QStringList{QStringLiteral("T恤")});
 }
 

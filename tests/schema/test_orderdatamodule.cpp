@@ -1,8 +1,13 @@
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include "connection.h"
 #include "databaseerror.h"
 #include "dbware.h"
+#include "handlerguard.h"
+#include "messageboxprompter.h"
 #include "orderdatabase.h"
 #include "orderdatamodule.h"
 #include "query.h"
@@ -88,6 +93,45 @@ private Q_SLOTS:
                  dataModule.pickLists());
     }
 
+    // A failure of a shared data set names it in words in the failure box the user sees,
+    // never by its object name.
+    void failuresNameTheListsInWords_data()
+    {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("order list") << "qalldd"
+                                    << "订单列表";
+        QTest::newRow("merge group rows") << "qmxdd"
+                                          << "合并订单明细";
+        QTest::newRow("pick lists") << "ADOQuery2"
+                                    << "选择列表";
+        QTest::newRow("products") << "qcpxx"
+                                  << "产品信息";
+        QTest::newRow("sender records") << "qmjxx"
+                                        << "卖家信息";
+    }
+    void failuresNameTheListsInWords()
+    {
+        QFETCH(QString, objectName);
+        QFETCH(QString, words);
+        OrderDataModule dataModule; // closed: its data sets are closed too
+        auto *dataSet = dataModule.findChild<DataSet *>(objectName);
+        QVERIFY(dataSet);
+        MessageBoxPrompter prompter;
+        Prompter::install(&prompter);
+        QString detail = QStringLiteral("no box");
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            detail = box->detailedText();
+            box->done(QMessageBox::Ok);
+        });
+        QVERIFY(!guarded([&] { dataSet->edit(); }));
+        Prompter::install(nullptr);
+        QCOMPARE(detail, QStringLiteral("The data set \"%1\" is closed.").arg(words));
+    }
+
     // A subsystem's own data set goes with the connection as the shared ones do, and may go
     // before the data module.
     void attachedDataSetsFollowTheConnection()
@@ -96,8 +140,9 @@ private Q_SLOTS:
         createOrderDatabase(orderDatabasePath(folders.home()));
         OrderDataModule dataModule;
         QObject owner;
-        DataSet *early = dataModule.makeAttached(QStringLiteral("early"), &owner,
-                                                 QStringLiteral("select qsxh from tb_qsxhb"));
+        DataSet *early =
+            dataModule.makeAttached(QStringLiteral("early"), QStringLiteral("早的"), &owner,
+                                    QStringLiteral("select qsxh from tb_qsxhb"));
         QCOMPARE(early->parent(), &owner);
         QCOMPARE(early->objectName(), QStringLiteral("early"));
         DataSetModel *source = OrderDataModule::makeSource(early, &owner);

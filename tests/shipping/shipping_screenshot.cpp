@@ -84,11 +84,11 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitForWindowExposed(&window) ||
         !QTest::qWaitFor([&] { return !window.busy(); }, 10000))
         return 1;
-    DataSet &qzzfh = *data.qzzfh();
-    qzzfh.setSql(QStringLiteral("select * from tb_ddb order by hbxh,iid"));
-    qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
-    qzzfh.open();
-    qzzfh.setCurrentRow(2);
+    DataSet &shippingList = *data.shippingList();
+    shippingList.setSql(QStringLiteral("select * from tb_ddb order by hbxh,iid"));
+    shippingList.setUpdateTable(QStringLiteral("tb_ddb"));
+    shippingList.open();
+    shippingList.setCurrentRow(2);
     window.list().openShippingPage();
     window.listPanel().progressText()->setText(QStringLiteral("系统正在发第3条订单"));
     window.listPanel().progressText()->show();
@@ -119,7 +119,8 @@ int main(int argc, char *argv[])
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("yesno")) {
         // The 发货没有 cell opened on purpose: its list of 是 and 否.
         QTableView *view = window.listPanel().shippingGrid()->view();
-        view->setCurrentIndex(view->model()->index(1, qzzfh.fieldIndex(QStringLiteral("sffh"))));
+        view->setCurrentIndex(
+            view->model()->index(1, shippingList.fieldIndex(QStringLiteral("sffh"))));
         QTest::keyClick(view, Qt::Key_F2);
         if (auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget()))
             list->showPopup();

@@ -35,10 +35,10 @@ int main(int argc, char *argv[])
     window.show();
     if (!QTest::qWaitFor([&] { return !window.busy(); }, 20000))
         return 3;
-    DataSet &qzzfh = *data.qzzfh();
-    qzzfh.setSql(QStringLiteral("select * from tb_ddb where length(ddh)=14 order by iid"));
-    qzzfh.setUpdateTable(QStringLiteral("tb_ddb"));
-    qzzfh.open();
+    DataSet &shippingList = *data.shippingList();
+    shippingList.setSql(QStringLiteral("select * from tb_ddb where length(ddh)=14 order by iid"));
+    shippingList.setUpdateTable(QStringLiteral("tb_ddb"));
+    shippingList.open();
     window.list().shipAll();
     return 0;
 }

@@ -94,7 +94,7 @@ void ShippingFixture::insertOrder(const Connection &db, const QString &ddh, qint
 
 void ShippingFixture::loadList(const QString &where)
 {
-    DataSet &list = qzzfh();
+    DataSet &list = shippingList();
     list.close();
     list.setSql(QStringLiteral("select * from tb_ddb ") +
                 (where.isEmpty() ? QString() : QStringLiteral("where ") + where) +
@@ -118,7 +118,7 @@ ScriptedPrompter *ShippingFixture::prompter() const
     return m_main->prompter();
 }
 
-DataSet &ShippingFixture::qzzfh() const
+DataSet &ShippingFixture::shippingList() const
 {
-    return *m_data->qzzfh();
+    return *m_data->shippingList();
 }

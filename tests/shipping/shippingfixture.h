@@ -54,7 +54,7 @@ public:
     ShippingWindow *window() const { return m_window; }
     Connection db() const;
     ScriptedPrompter *prompter() const;
-    DataSet &qzzfh() const;
+    DataSet &shippingList() const;
 
 private:
     FixtureServer m_server;

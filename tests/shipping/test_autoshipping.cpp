@@ -123,7 +123,7 @@ private Q_SLOTS:
 private:
     Connection db() const { return m_shipping.db(); }
     ScriptedPrompter *prompter() const { return m_shipping.prompter(); }
-    DataSet &qzzfh() const { return m_shipping.qzzfh(); }
+    DataSet &shippingList() const { return m_shipping.shippingList(); }
     // A first row of merge group 1 with a waybill number.
     void addOrder(const QString &ddh, const QVariantMap &more = {});
     void loadList() { m_shipping.loadList(QStringLiteral("length(ddh)=14")); }
@@ -205,7 +205,7 @@ void TestAutoShipping::showingEmptiesTheStagingTables()
 {
     m_window->log()->setPlainText(QStringLiteral("上次的日志"));
     m_window->hide();
-    QVERIFY(!qzzfh().isOpen());
+    QVERIFY(!shippingList().isOpen());
     OrderRows::exec(db(), QStringLiteral("insert into tb_kdpmb(kdmc) values('EMS')"));
     OrderRows::exec(db(), QStringLiteral("insert into tb_hdb(hbxh) values(1)"));
     addOrder(QStringLiteral("10000000000001"));
@@ -219,7 +219,7 @@ void TestAutoShipping::showingEmptiesTheStagingTables()
     QCOMPARE(tableCount("tb_kdpmb"), 0);
     QCOMPARE(tableCount("tb_hdb"), 0);
     QCOMPARE(tableCount("tb_ddbq"), 0);
-    QCOMPARE(m_data->qkdh()->rowCount(), 1);
+    QCOMPARE(m_data->scannedNumbers()->rowCount(), 1);
     QCOMPARE(m_window->scanPanel().dateEdit(ScanListPanel::NumberedFrom)->text(),
              QStringLiteral("2012-06-02"));
     QCOMPARE(m_window->scanPanel().dateEdit(ScanListPanel::NumberedTo)->text(),
@@ -466,7 +466,7 @@ void TestAutoShipping::onlineShipmentMarksEveryItemRow()
     addOrder(ddh + QStringLiteral("_3"));
     addOrder(QStringLiteral("40000000000002"));
     loadList();
-    qzzfh().setCurrentRow(0);
+    shippingList().setCurrentRow(0);
     setMode(ShippingMode::Online);
     prompter()->answer(true);
     m_window->list().shipCurrent();
@@ -567,8 +567,8 @@ void TestAutoShipping::batchRunCountsHeldRows()
              m_window->listPanel().browserTab());
     QVERIFY(m_window->listPanel().progressText()->isHidden());
     // The list was opened again with the new state.
-    QCOMPARE(qzzfh().currentRow(), 0);
-    QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("是"));
+    QCOMPARE(shippingList().currentRow(), 0);
+    QCOMPARE(shippingList().text(QStringLiteral("sffh")), QStringLiteral("是"));
 }
 
 void TestAutoShipping::runFollowsTheSortedGrid()
@@ -614,7 +614,7 @@ void TestAutoShipping::noToTheQuestionPostsNothing()
     addOrder(QStringLiteral("70000000000001"));
     loadList();
     m_window->log()->setPlainText(QStringLiteral("上次的日志"));
-    qzzfh().last();
+    shippingList().last();
     m_window->list().shipAll();
     QVERIFY(m_site->submissions().isEmpty());
     QVERIFY(log().isEmpty());
@@ -726,7 +726,7 @@ void TestAutoShipping::closingDuringTheFirstOrderRecordsIt()
     QVERIFY(!shipped(orders[1]));
     QCOMPARE(m_site->consignRequests(orders[1]), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->isHidden(), TestWaits::eventMs);
-    QVERIFY(!qzzfh().isOpen());
+    QVERIFY(!shippingList().isOpen());
 }
 
 void TestAutoShipping::preScannedRunShipsTheComboShopInScanOrder()
@@ -756,7 +756,7 @@ void TestAutoShipping::preScannedRunShipsTheComboShopInScanOrder()
     QCOMPARE(prompter()->shown[0].text, QStringLiteral("要发货的订单存在不同的卖出店铺，您确定发") +
                                             shop +
                                             QStringLiteral("店铺的货吗？物流方式；自已联系物流"));
-    QCOMPARE(qzzfh().rowCount(), 4);
+    QCOMPARE(shippingList().rowCount(), 4);
     QVERIFY(m_site->submissions().isEmpty());
 
     prompter()->forget();
@@ -769,7 +769,7 @@ void TestAutoShipping::preScannedRunShipsTheComboShopInScanOrder()
     QVERIFY(!shipped(QStringLiteral("80000000000003")));
     QVERIFY(!shipped(QStringLiteral("80000000000004")));
     // The list keeps the selection.
-    QCOMPARE(qzzfh().rowCount(), 2);
+    QCOMPARE(shippingList().rowCount(), 2);
     QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_kddhb")), 3);
 }
 
@@ -778,18 +778,18 @@ void TestAutoShipping::oneRecordRun()
     addOrder(QStringLiteral("90000000000001"));
     addOrder(QStringLiteral("90000000000002"), {{QStringLiteral("sfth"), true}});
     loadList();
-    qzzfh().setCurrentRow(1);
+    shippingList().setCurrentRow(1);
     prompter()->answer(true);
     m_window->list().shipCurrent();
     QCOMPARE(log(), skipLine(QStringLiteral("90000000000002")));
     QCOMPARE(m_window->pages()->currentWidget(), m_window->logPage());
     QVERIFY(m_site->submissions().isEmpty());
     // Reopened: back on the first row.
-    QCOMPARE(qzzfh().currentRow(), 0);
+    QCOMPARE(shippingList().currentRow(), 0);
 
     // An empty list: no question, no message.
     prompter()->forget();
-    qzzfh().close();
+    shippingList().close();
     m_window->list().shipCurrent();
     QVERIFY(prompter()->shown.isEmpty());
     QVERIFY(m_window->listPanel().progressText()->isHidden());
@@ -802,7 +802,7 @@ void TestAutoShipping::oneRecordTimeLimitedRefusal()
     addOrder(ddh, {{QStringLiteral("kddh"), QString()}});
     ShippingStore(db()).addCourierButtons({QStringLiteral("EMS"), 14, 15});
     loadList();
-    qzzfh().setCurrentRow(1);
+    shippingList().setCurrentRow(1);
     m_window->log()->setPlainText(QStringLiteral("上次的日志"));
     setMode(ShippingMode::TimeLimited);
     prompter()->answer(true);
@@ -816,7 +816,7 @@ void TestAutoShipping::oneRecordTimeLimitedRefusal()
     QVERIFY(m_site->submissions().isEmpty());
     QVERIFY(log().isEmpty());
     // Not reopened.
-    QCOMPARE(qzzfh().currentRow(), 1);
+    QCOMPARE(shippingList().currentRow(), 1);
     QVERIFY(m_window->listPanel().progressText()->isHidden());
 }
 

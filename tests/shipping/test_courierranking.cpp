@@ -312,15 +312,15 @@ void TestCourierRanking::launcherStatementsIncludeBothEnds()
     add("10000000000004", from.addDays(-1));
     add("10000000000005", from, {{QStringLiteral("sfth"), true}});
 
-    DataSet qzzfh;
-    qzzfh.setDatabase(db);
+    DataSet shippingList;
+    shippingList.setDatabase(db);
     ShippingStore::LauncherFilter filter;
     filter.from = QDateTime(from, QTime(0, 0));
     filter.to = QDateTime(to, QTime(0, 0));
-    ShippingStore::loadLauncher(qzzfh, ShippingStore::Launcher::All, filter);
+    ShippingStore::loadLauncher(shippingList, ShippingStore::Launcher::All, filter);
     QStringList numbers;
-    for (qzzfh.first(); !qzzfh.eof(); qzzfh.next())
-        numbers << qzzfh.text(QStringLiteral("ddh"));
+    for (shippingList.first(); !shippingList.eof(); shippingList.next())
+        numbers << shippingList.text(QStringLiteral("ddh"));
     QCOMPARE(numbers, (QStringList{"10000000000001", "10000000000002"}));
 }
 

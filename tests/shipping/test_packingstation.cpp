@@ -87,7 +87,7 @@ private Q_SLOTS:
 private:
     Connection db() const { return m_shipping.db(); }
     ScriptedPrompter *prompter() const { return m_shipping.prompter(); }
-    DataSet &qzzfh() const { return m_shipping.qzzfh(); }
+    DataSet &shippingList() const { return m_shipping.shippingList(); }
     void addOrder(const QString &ddh, qint64 group = 1, const QVariantMap &more = {});
     bool shipped(const QString &ddh) const
     {
@@ -138,7 +138,7 @@ private:
     QRect cellRect(int row, const char *field) const
     {
         DataGrid *grid = m_window->listPanel().shippingGrid();
-        const int section = qzzfh().fieldIndex(QString::fromLatin1(field));
+        const int section = shippingList().fieldIndex(QString::fromLatin1(field));
         return grid->view()->visualRect(grid->view()->model()->index(row, section));
     }
 
@@ -206,7 +206,7 @@ void TestPackingStation::clickInTheListDuringARunShipsEveryOrder()
         if (path != submitPath || rowAfterTheClick >= 0)
             return;
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellRect(3, "tbyhm").center());
-        rowAfterTheClick = qzzfh().currentRow();
+        rowAfterTheClick = shippingList().currentRow();
     });
     QStringList progress;
     connect(m_window, &ShippingWindow::progressShown, this,
@@ -374,19 +374,20 @@ void TestPackingStation::shippedFlagTakesOnlyYesOrNo()
     };
     QCOMPARE(openEditors(), 0);
 
-    QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("否"));
+    QCOMPARE(shippingList().text(QStringLiteral("sffh")), QStringLiteral("否"));
     // A scan into the list after a click on the 发货没有 cell stores nothing there.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellRect(0, "sffh").center());
-    QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("否"));
+    QCOMPARE(shippingList().text(QStringLiteral("sffh")), QStringLiteral("否"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("YD7770001"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // The scan's Enter pressed no button of the window either: the list is as it was.
-    QCOMPARE(qzzfh().rowCount(), 1);
-    QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("否"));
+    QCOMPARE(shippingList().rowCount(), 1);
+    QCOMPARE(shippingList().text(QStringLiteral("sffh")), QStringLiteral("否"));
     QCOMPARE(m_shipping.field(ddh, "sffh"), QStringLiteral("否"));
 
     // Opened on purpose, the cell offers 是 and 否 only, and a scan into it changes nothing.
-    const QModelIndex cell = view->model()->index(0, qzzfh().fieldIndex(QStringLiteral("sffh")));
+    const QModelIndex cell =
+        view->model()->index(0, shippingList().fieldIndex(QStringLiteral("sffh")));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
     auto *list = view->viewport()->findChild<QComboBox *>();
     QVERIFY(list);
@@ -398,7 +399,7 @@ void TestPackingStation::shippedFlagTakesOnlyYesOrNo()
     QCOMPARE(list->currentText(), QStringLiteral("否"));
     QTest::keyClicks(list, QStringLiteral("YD7770001"));
     QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(QStringList({"是", "否"}).contains(qzzfh().text(QStringLiteral("sffh"))));
+    QVERIFY(QStringList({"是", "否"}).contains(shippingList().text(QStringLiteral("sffh"))));
 
     // Picking 是 and saving stores it.
     QTRY_VERIFY_WITH_TIMEOUT(!view->viewport()->findChild<QComboBox *>(), TestWaits::eventMs);
@@ -409,7 +410,7 @@ void TestPackingStation::shippedFlagTakesOnlyYesOrNo()
     QTest::keyClick(list, Qt::Key_Up);
     QCOMPARE(list->currentText(), QStringLiteral("是"));
     QTest::keyClick(list, Qt::Key_Tab);
-    QCOMPARE(qzzfh().text(QStringLiteral("sffh")), QStringLiteral("是"));
+    QCOMPARE(shippingList().text(QStringLiteral("sffh")), QStringLiteral("是"));
     m_window->button(ShippingControl::SaveListEdits)->click();
     QCOMPARE(m_shipping.field(ddh, "sffh"), QStringLiteral("是"));
 }
@@ -697,7 +698,7 @@ void TestPackingStation::itemRowsShipWithTheirOrderAndTheLogTakesNoScan()
     QCOMPARE(logLines(), lines);
     QCOMPARE(strayRefusal(), strayRefusalText);
     QCOMPARE(m_beeps, 1);
-    QVERIFY(!m_shipping.data().qhdcx()->isOpen() || m_shipping.data().qhdcx()->isEmpty());
+    QVERIFY(!m_shipping.data().checkGroup()->isOpen() || m_shipping.data().checkGroup()->isEmpty());
     // Each scan that misses the boxes is refused again.
     QTest::keyClicks(keyboard, QStringLiteral("42"));
     QTest::keyClick(keyboard, Qt::Key_Return);
@@ -708,7 +709,7 @@ void TestPackingStation::itemRowsShipWithTheirOrderAndTheLogTakesNoScan()
     m_window->pages()->setCurrentIndex(0);
     scan(check.groupEdit(), QStringLiteral("42"));
     QCOMPARE(strayRefusal(), QString());
-    QCOMPARE(m_shipping.data().qhdcx()->rowCount(), 1);
+    QCOMPARE(m_shipping.data().checkGroup()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestPackingStation)

@@ -33,7 +33,7 @@ private Q_SLOTS:
 
 private:
     Connection db() const { return m_fixture->db(); }
-    DataSet &qzzfh() const { return *m_data->qzzfh(); }
+    DataSet &shippingList() const { return *m_data->shippingList(); }
     // One order row per merge number, in this order.
     void loadGroups(const QList<int> &groups);
     QString kddh(int row) const
@@ -67,10 +67,10 @@ void TestScanListIncrement::loadGroups(const QList<int> &groups)
     for (int i = 0; i < groups.size(); ++i)
         OrderRows::insertOrder(db(), QStringLiteral("买家"), QDate(2013, 5, 28), groups.at(i),
                                {{QStringLiteral("ddh"), QStringLiteral("2100000000000%1").arg(i)}});
-    qzzfh().close();
-    qzzfh().setSql(QStringLiteral("select * from tb_ddb order by iid"));
-    qzzfh().setUpdateTable(QStringLiteral("tb_ddb"));
-    qzzfh().open();
+    shippingList().close();
+    shippingList().setSql(QStringLiteral("select * from tb_ddb order by iid"));
+    shippingList().setUpdateTable(QStringLiteral("tb_ddb"));
+    shippingList().open();
 }
 
 void TestScanListIncrement::numbersFromTheCurrentRow_data()
@@ -103,9 +103,9 @@ void TestScanListIncrement::numbersFromTheCurrentRow()
     QFETCH(Numbers, numbers);
     QFETCH(QString, badTail);
     loadGroups(groups);
-    qzzfh().setCurrentRow(current);
+    shippingList().setCurrentRow(current);
     const ScanListStore::Increment increment =
-        ScanListStore::incrementFromCurrentRow(qzzfh(), start);
+        ScanListStore::incrementFromCurrentRow(shippingList(), start);
     Numbers got;
     for (const ScanListStore::GroupNumber &n : increment.numbers)
         got.append({n.hbxh, n.kddh});
@@ -115,9 +115,9 @@ void TestScanListIncrement::numbersFromTheCurrentRow()
 
 void TestScanListIncrement::closedListNumbersNothing()
 {
-    qzzfh().close();
+    shippingList().close();
     const ScanListStore::Increment increment =
-        ScanListStore::incrementFromCurrentRow(qzzfh(), QStringLiteral("A0001"));
+        ScanListStore::incrementFromCurrentRow(shippingList(), QStringLiteral("A0001"));
     QVERIFY(increment.numbers.isEmpty());
     QVERIFY(!increment.badTail);
 }

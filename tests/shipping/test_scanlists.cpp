@@ -104,7 +104,7 @@ private Q_SLOTS:
 private:
     Connection db() const { return m_shipping.db(); }
     ScriptedPrompter *prompter() const { return m_shipping.prompter(); }
-    DataSet &qzzfh() const { return m_shipping.qzzfh(); }
+    DataSet &shippingList() const { return m_shipping.shippingList(); }
     // An order row of a merge group, dealt on the same day; the number is 14 characters for
     // a first row.
     void addRow(const QString &ddh, qint64 hbxh, const QVariantMap &more = {});
@@ -208,9 +208,9 @@ void TestScanLists::scansTypedBackToBack()
     QCOMPARE(listed(), (QStringList{odd, "B2", "C3"}));
     QVERIFY(prompter()->texts().isEmpty());
     QVERIFY(edit->text().isEmpty());
-    const DataSet &qkdh = *m_data->qkdh();
-    QCOMPARE(qkdh.rowCount(), 3);
-    QCOMPARE(qkdh.currentRow(), 2);
+    const DataSet &scannedNumbers = *m_data->scannedNumbers();
+    QCOMPARE(scannedNumbers.rowCount(), 3);
+    QCOMPARE(scannedNumbers.currentRow(), 2);
     // A LIKE pattern would take "A_1%" for the odd number; it is compared as itself.
     scan(edit, QStringLiteral("Ax1%y\""));
     QCOMPARE(listed().size(), 4);
@@ -258,11 +258,11 @@ void TestScanLists::listMenu()
     for (const char *ddh : {"10000000000001", "10000000000001_2", "10000000000002"})
         QCOMPARE(field(QString::fromLatin1(ddh), "sfth"), QStringLiteral("1"));
     QCOMPARE(field(QStringLiteral("10000000000003"), "sfth"), QStringLiteral("0"));
-    QCOMPARE(qzzfh().value(0, QStringLiteral("sfth")).toBool(), true);
-    QCOMPARE(m_data->qkdh()->currentRow(), 0);
+    QCOMPARE(shippingList().value(0, QStringLiteral("sfth")).toBool(), true);
+    QCOMPARE(m_data->scannedNumbers()->currentRow(), 0);
 
     // Delete the current one.
-    m_data->qkdh()->setCurrentRow(1);
+    m_data->scannedNumbers()->setCurrentRow(1);
     prompter()->forget();
     prompter()->answer(true);
     menuItem("N1")->trigger();
@@ -278,12 +278,13 @@ void TestScanLists::cellClickLoadsTheNumbersRows()
     scan(m_window->scanPanel().scanEdit(), QStringLiteral("K2"));
     scan(m_window->scanPanel().scanEdit(), QStringLiteral("K1"));
     QTableView *view = m_window->scanPanel().numberList()->view();
-    const int kddh = m_data->qkdh()->fieldIndex(QStringLiteral("kddh"));
+    const int kddh = m_data->scannedNumbers()->fieldIndex(QStringLiteral("kddh"));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(view->model()->index(1, kddh)).center());
-    QCOMPARE(qzzfh().rowCount(), 2);
-    QCOMPARE(qzzfh().value(0, QStringLiteral("ddh")).toString(), QStringLiteral("11000000000001"));
-    QCOMPARE(qzzfh().value(1, QStringLiteral("ddh")).toString(),
+    QCOMPARE(shippingList().rowCount(), 2);
+    QCOMPARE(shippingList().value(0, QStringLiteral("ddh")).toString(),
+             QStringLiteral("11000000000001"));
+    QCOMPARE(shippingList().value(1, QStringLiteral("ddh")).toString(),
              QStringLiteral("11000000000001_2"));
 }
 
@@ -312,7 +313,7 @@ void TestScanLists::queryTabsCheckInOrder()
     QCOMPARE(QApplication::focusWidget(), m_window->scanPanel().numberedWaybill());
     m_window->scanPanel().numberedWaybill()->setText(QStringLiteral("NONE"));
     QCOMPARE(query("spSkinButton13"), QStringLiteral("没有查询到您需要的数据！"));
-    QVERIFY(qzzfh().isOpen());
+    QVERIFY(shippingList().isOpen());
 
     QCOMPARE(query("spSkinButton17"), QStringLiteral("成交开始日期不能为空！"));
     QCOMPARE(QApplication::focusWidget(),
@@ -357,8 +358,8 @@ void TestScanLists::queryTabsFindTheirRows()
     addRow(QStringLiteral("30000000000005"), 4, {{QStringLiteral("kddh"), QStringLiteral("Q9")}});
     const auto shown = [this] {
         QStringList ddhs;
-        for (int row = 0; row < qzzfh().rowCount(); ++row)
-            ddhs << qzzfh().value(row, QStringLiteral("ddh")).toString();
+        for (int row = 0; row < shippingList().rowCount(); ++row)
+            ddhs << shippingList().value(row, QStringLiteral("ddh")).toString();
         return ddhs;
     };
     m_window->scanPanel().numberedWaybill()->setText(QStringLiteral("Q1"));
@@ -513,7 +514,7 @@ void TestScanLists::numberingLandsWholeOrNotAtAll()
                                          "tb_ddb when new.kddh='P9' begin select "
                                          "raise(abort,'stopped'); end"));
     scan(m_window->checkPanel().groupEdit(), QStringLiteral("2"));
-    m_data->qhdcx()->first();
+    m_data->checkGroup()->first();
     m_window->barcodeCheck().checkRow();
     prompter()->forget();
     scan(m_window->checkPanel().waybillEdit(), QStringLiteral("P9"));
@@ -565,7 +566,7 @@ void TestScanLists::scanAndShipWithoutShippingListsTheNumber()
     QCOMPARE(field(ddh, "kddh"), QStringLiteral("LATER1"));
     QCOMPARE(listed(), QStringList{"LATER1"});
     QVERIFY(m_site->submissions().isEmpty());
-    QCOMPARE(qzzfh().rowCount(), 1);
+    QCOMPARE(shippingList().rowCount(), 1);
     QVERIFY(m_window->scanPanel().scanAndShipEdit()->text().isEmpty());
 
     // A group that already has a number keeps it; the list shows no row for the new one.
@@ -573,7 +574,7 @@ void TestScanLists::scanAndShipWithoutShippingListsTheNumber()
     scan(m_window->scanPanel().scanAndShipEdit(), QStringLiteral("LATER2"));
     QCOMPARE(field(QStringLiteral("41000000000002"), "kddh"), QStringLiteral("KEEP"));
     QCOMPARE(listed(), (QStringList{"LATER1", "LATER2"}));
-    QCOMPARE(qzzfh().rowCount(), 0);
+    QCOMPARE(shippingList().rowCount(), 0);
 
     // "查询发货" ships what was listed.
     prompter()->defaultAnswer = true;
@@ -590,7 +591,7 @@ void TestScanLists::barcodeCheckShipsTheCheckedRows()
     m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
     m_window->checkPanel().groupEdit()->setFocus();
     scan(m_window->checkPanel().groupEdit(), QStringLiteral("12"));
-    QCOMPARE(m_data->qhdcx()->rowCount(), 3);
+    QCOMPARE(m_data->checkGroup()->rowCount(), 3);
     // The copies keep the rows' own keys.
     QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select count(*) from tb_ddbq q join tb_ddb d "
                                                     "on d.iid=q.iid and d.ddh=q.ddh"))
@@ -598,7 +599,7 @@ void TestScanLists::barcodeCheckShipsTheCheckedRows()
              3);
     scan(m_window->checkPanel().barcodeEdit(), QStringLiteral("BC-1"));
     scan(m_window->checkPanel().barcodeEdit(), QStringLiteral("BC-2"));
-    QCOMPARE(m_data->qhdh()->rowCount(), 2);
+    QCOMPARE(m_data->checkedGoods()->rowCount(), 2);
     QVERIFY(m_window->checkPanel().barcodeEdit()->text().isEmpty());
 
     prompter()->answer(true);
@@ -610,8 +611,8 @@ void TestScanLists::barcodeCheckShipsTheCheckedRows()
     QCOMPARE(field(ddh, "kddh"), QStringLiteral("PARCEL1"));
     QCOMPARE(field(ddh + QStringLiteral("_2"), "kddh"), QStringLiteral("PARCEL1"));
     QCOMPARE(field(ddh + QStringLiteral("_3"), "kddh"), QString());
-    QVERIFY(!m_data->qhdcx()->isOpen() || m_data->qhdcx()->isEmpty());
-    QVERIFY(!m_data->qhdh()->isOpen() || m_data->qhdh()->isEmpty());
+    QVERIFY(!m_data->checkGroup()->isOpen() || m_data->checkGroup()->isEmpty());
+    QVERIFY(!m_data->checkedGoods()->isOpen() || m_data->checkedGoods()->isEmpty());
     QVERIFY(m_window->checkPanel().groupEdit()->text().isEmpty());
     QVERIFY(m_window->checkPanel().waybillEdit()->text().isEmpty());
 }
@@ -626,7 +627,7 @@ void TestScanLists::barcodeRefusalsAndLeftovers()
     QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_ddbq")), 1);
     scan(m_window->checkPanel().groupEdit(), QStringLiteral("77"));
     QCOMPARE(refusal(m_window->checkPanel().groupEdit()), QStringLiteral("没有查到您需要的数据！"));
-    QVERIFY(!m_data->qhdcx()->isOpen());
+    QVERIFY(!m_data->checkGroup()->isOpen());
 
     // Leftovers of another group, checked earlier.
     addRow(QStringLiteral("51000000000001"), 13, {{QStringLiteral("cpxhgg"), QStringLiteral("L")}});
@@ -686,7 +687,7 @@ void TestScanLists::barcodeRefusedShipmentKeepsTheCheck()
     scan(m_window->checkPanel().groupEdit(), QStringLiteral("15"));
     // Check both rows by hand; the grid's double-click.
     QTableView *view = m_window->checkPanel().groupRows()->view();
-    const int cpmc = m_data->qhdcx()->fieldIndex(QStringLiteral("cpmc"));
+    const int cpmc = m_data->checkGroup()->fieldIndex(QStringLiteral("cpmc"));
     for (int row = 0; row < 2; ++row) {
         const QPoint at = view->visualRect(view->model()->index(row, cpmc)).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -697,13 +698,13 @@ void TestScanLists::barcodeRefusedShipmentKeepsTheCheck()
     scan(m_window->checkPanel().waybillEdit(), QStringLiteral("P3"));
     QCOMPARE(m_site->submittedTradeIds().value(0), ddh);
     QCOMPARE(field(ddh, "sffh"), QStringLiteral("否"));
-    QCOMPARE(m_data->qhdh()->rowCount(), 2);
+    QCOMPARE(m_data->checkedGoods()->rowCount(), 2);
     QCOMPARE(field(ddh + QStringLiteral("_2"), "kddh"), QStringLiteral("P3"));
     // Unchecking by double-click.
     QTableView *checked = m_window->checkPanel().checkedRows()->view();
     const QPoint at = checked
                           ->visualRect(checked->model()->index(
-                              0, m_data->qhdh()->fieldIndex(QStringLiteral("cpmc"))))
+                              0, m_data->checkedGoods()->fieldIndex(QStringLiteral("cpmc"))))
                           .center();
     QTest::mouseClick(checked->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(checked->viewport(), Qt::LeftButton, {}, at);
@@ -782,7 +783,7 @@ void TestScanLists::barcodeBurstKeepsTheKeyboard()
         QTest::keyClick(keyboard(), Qt::Key_Return);
     }
     QCOMPARE(OrderRows::count(db(), QStringLiteral("tb_hdb")), 8);
-    QCOMPARE(m_data->qhdh()->rowCount(), 8);
+    QCOMPARE(m_data->checkedGoods()->rowCount(), 8);
     QCOMPARE(m_beeps, 2);
     QCOMPARE(QApplication::focusWidget(), m_window->checkPanel().barcodeEdit());
     QVERIFY(m_window->checkPanel().barcodeEdit()->text().isEmpty());

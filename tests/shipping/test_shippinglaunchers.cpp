@@ -128,9 +128,9 @@ void TestShippingLaunchers::launchers()
     QStringList numbers;
     launchers->showWindow = [&] {
         shown = true;
-        DataSet &qzzfh = *launchers->window().data().qzzfh();
-        for (qzzfh.first(); !qzzfh.eof(); qzzfh.next())
-            numbers << qzzfh.text(QStringLiteral("ddh"));
+        DataSet &shippingList = *launchers->window().data().shippingList();
+        for (shippingList.first(); !shippingList.eof(); shippingList.next())
+            numbers << shippingList.text(QStringLiteral("ddh"));
     };
     page->dateFromBox()->setText(from);
     page->shopFilterBox()->setText(buyer);
@@ -160,7 +160,7 @@ void TestShippingLaunchers::emptyOrderListShowsNothing()
                             Command::ShipTickedShippedOrders, Command::ShipAllOrders})
         fixture.window()->runCommand(command);
     QVERIFY(!shown);
-    QVERIFY(!launchers->window().data().qzzfh()->isOpen());
+    QVERIFY(!launchers->window().data().shippingList()->isOpen());
     // N70 stays out of the menu.
     QVERIFY(!fixture.window()->command(Command::ShipTickedShippedOrders)->isVisible());
     QVERIFY(fixture.window()->command(Command::ShipAllOrders)->isVisible());

@@ -51,7 +51,7 @@ private Q_SLOTS:
 private:
     Connection db() const { return m_fixture->db(); }
     ScriptedPrompter *prompter() const { return m_fixture->prompter(); }
-    DataSet &qzzfh() const { return *m_data->qzzfh(); }
+    DataSet &shippingList() const { return *m_data->shippingList(); }
     // An order with a waybill number, as the shipping list shows it.
     void addOrder(const QString &ddh, const QVariantMap &more = {});
     // An order of a merge group without a waybill number, to be numbered.
@@ -108,10 +108,10 @@ void TestShippingList::addNumberingRow(const QString &ddh, qint64 hbxh, const QV
 
 void TestShippingList::loadList()
 {
-    qzzfh().close();
-    qzzfh().setSql(QStringLiteral("select * from tb_ddb where length(ddh)=14 order by iid"));
-    qzzfh().setUpdateTable(QStringLiteral("tb_ddb"));
-    qzzfh().open();
+    shippingList().close();
+    shippingList().setSql(QStringLiteral("select * from tb_ddb where length(ddh)=14 order by iid"));
+    shippingList().setUpdateTable(QStringLiteral("tb_ddb"));
+    shippingList().open();
 }
 
 QString TestShippingList::field(const QString &ddh, const char *name) const
@@ -157,7 +157,7 @@ void TestShippingList::rowMarks()
     addOrder(QStringLiteral("11000000000001"));
     addOrder(QStringLiteral("11000000000002"), {{field, before}});
     loadList();
-    qzzfh().setCurrentRow(1);
+    shippingList().setCurrentRow(1);
     m_window->findChild<QPushButton *>(button)->click();
     QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("设置成功！")});
     QCOMPARE(this->field(QStringLiteral("11000000000002"), qPrintable(field)), after);
@@ -174,28 +174,28 @@ void TestShippingList::unshippedQueryAndSave()
              {{QStringLiteral("mcdp"), QStringLiteral("别的店")}});
     m_window->listPanel().shopBox()->setCurrentText(shop);
     m_window->button(ShippingControl::QueryUnshipped)->click();
-    QCOMPARE(qzzfh().rowCount(), 2);
+    QCOMPARE(shippingList().rowCount(), 2);
     m_window->listPanel().printedOnlyBox()->setChecked(true);
     m_window->button(ShippingControl::QueryUnshipped)->click();
-    QCOMPARE(qzzfh().rowCount(), 1);
+    QCOMPARE(shippingList().rowCount(), 1);
     QVERIFY(prompter()->shown.isEmpty());
     m_window->listPanel().shopBox()->setCurrentText(QString());
     m_window->button(ShippingControl::QueryUnshipped)->click();
     QCOMPARE(prompter()->texts(), QStringList{QStringLiteral("没有查到您需要的数据！")});
-    QCOMPARE(qzzfh().rowCount(), 0);
+    QCOMPARE(shippingList().rowCount(), 0);
 
     // Saving goes back to the remembered row.
     m_window->listPanel().printedOnlyBox()->setChecked(false);
     m_window->listPanel().shopBox()->setCurrentText(shop);
     m_window->button(ShippingControl::QueryUnshipped)->click();
-    qzzfh().setCurrentRow(1);
+    shippingList().setCurrentRow(1);
     m_window->list().rememberPressedRow();
-    QCOMPARE(m_window->list().rememberedIid(), qzzfh().integer(QStringLiteral("iid")));
-    qzzfh().setField(QStringLiteral("mfbz"), QStringLiteral("改了"));
-    qzzfh().setCurrentRow(0);
+    QCOMPARE(m_window->list().rememberedIid(), shippingList().integer(QStringLiteral("iid")));
+    shippingList().setField(QStringLiteral("mfbz"), QStringLiteral("改了"));
+    shippingList().setCurrentRow(0);
     m_window->button(ShippingControl::SaveListEdits)->click();
-    QCOMPARE(qzzfh().currentRow(), 1);
-    QCOMPARE(qzzfh().text(QStringLiteral("mfbz")), QStringLiteral("改了"));
+    QCOMPARE(shippingList().currentRow(), 1);
+    QCOMPARE(shippingList().text(QStringLiteral("mfbz")), QStringLiteral("改了"));
 }
 
 void TestShippingList::saveFailureIsShown()
@@ -204,15 +204,15 @@ void TestShippingList::saveFailureIsShown()
     OrderRows::exec(db(), QStringLiteral("create trigger refuse_edit before update on tb_ddb "
                                          "begin select raise(abort, 'disk full'); end"));
     loadList();
-    qzzfh().setField(QStringLiteral("mfbz"), QStringLiteral("改了"));
+    shippingList().setField(QStringLiteral("mfbz"), QStringLiteral("改了"));
     m_window->button(ShippingControl::SaveListEdits)->click();
     QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Failure),
              QStringList{QStringLiteral("发货列表的修改没有保存。")});
     QVERIFY(prompter()->shown.constFirst().detail.contains(QStringLiteral("disk full")));
     QCOMPARE(field(QStringLiteral("12100000000001"), "mfbz"), QString());
     // The list shows what is stored, so closing it writes nothing more.
-    QCOMPARE(qzzfh().state(), DataSet::State::Browse);
-    QCOMPARE(qzzfh().text(QStringLiteral("mfbz")), QString());
+    QCOMPARE(shippingList().state(), DataSet::State::Browse);
+    QCOMPARE(shippingList().text(QStringLiteral("mfbz")), QString());
     QVERIFY(!m_window->busy());
 }
 
@@ -275,7 +275,7 @@ void TestShippingList::increment()
     for (int i = 0; i < groups.size(); ++i)
         addNumberingRow(QStringLiteral("2000000000000") + QString::number(i), groups.at(i));
     loadList();
-    qzzfh().setCurrentRow(current);
+    shippingList().setCurrentRow(current);
     m_window->scanPanel().incrementStart()->setText(start);
     m_window->button(ShippingControl::IncrementNumbers)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!GroupNumberingJob::running(), TestWaits::eventMs);
@@ -284,7 +284,7 @@ void TestShippingList::increment()
         QCOMPARE(field(QStringLiteral("2000000000000") + QString::number(i), "kddh"),
                  numbers.at(i));
     QVERIFY(m_window->scanPanel().incrementStart()->text().isEmpty());
-    QCOMPARE(qzzfh().currentRow(), groups.isEmpty() ? -1 : 0);
+    QCOMPARE(shippingList().currentRow(), groups.isEmpty() ? -1 : 0);
 }
 
 void TestShippingList::incrementRefusals()

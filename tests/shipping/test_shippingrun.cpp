@@ -94,7 +94,7 @@ private Q_SLOTS:
 
 private:
     Connection db() const { return m_shipping.db(); }
-    DataSet &qzzfh() const { return m_shipping.qzzfh(); }
+    DataSet &shippingList() const { return m_shipping.shippingList(); }
     // A row of merge group 1 with a waybill number.
     void addOrder(const QString &ddh, const QVariantMap &more = {});
     void loadList() { m_shipping.loadList(); }

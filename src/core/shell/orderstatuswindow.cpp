@@ -16,7 +16,7 @@ OrderStatusWindow::OrderStatusWindow(const Connection &db, QWidget *parent)
     setWindowTitle(QStringLiteral("供应商档案维护"));
     resize(468, 325);
 
-    m_query = new DataSet(QStringLiteral("ADOQuery1"), this);
+    m_query = new DataSet(QStringLiteral("ADOQuery1"), QStringLiteral("订单状态列表"), this);
     m_query->setDatabase(db);
     m_query->setSql(QStringLiteral("select ddzt as 订单状态 from tb_ddztb"));
     m_model = new DataSetModel(m_query, this);

@@ -9,14 +9,14 @@ OrderDataModule::OrderDataModule(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dbhouse"));
 
-    m_orderList = makeDataSet(QStringLiteral("qalldd"));
+    m_orderList = makeDataSet(QStringLiteral("qalldd"), QStringLiteral("订单列表"));
     // The order list may hold millions of rows: it reads only what is shown.
     m_orderList->setPagedRows(true);
     m_orderList->setSortInBackground(true);
-    m_mergeGroupRows = makeDataSet(QStringLiteral("qmxdd"));
-    m_pickLists = makeDataSet(QStringLiteral("ADOQuery2"));
-    m_productRecords = makeDataSet(QStringLiteral("qcpxx"));
-    m_senderRecords = makeDataSet(QStringLiteral("qmjxx"));
+    m_mergeGroupRows = makeDataSet(QStringLiteral("qmxdd"), QStringLiteral("合并订单明细"));
+    m_pickLists = makeDataSet(QStringLiteral("ADOQuery2"), QStringLiteral("选择列表"));
+    m_productRecords = makeDataSet(QStringLiteral("qcpxx"), QStringLiteral("产品信息"));
+    m_senderRecords = makeDataSet(QStringLiteral("qmjxx"), QStringLiteral("卖家信息"));
 
     m_orderListSource = makeSource(m_orderList, this);
     m_mergeGroupRowsSource = makeSource(m_mergeGroupRows, this);
@@ -29,9 +29,9 @@ OrderDataModule::~OrderDataModule()
     close();
 }
 
-DataSet *OrderDataModule::makeDataSet(const QString &name)
+DataSet *OrderDataModule::makeDataSet(const QString &name, const QString &displayName)
 {
-    auto *dataSet = new DataSet(name, this);
+    auto *dataSet = new DataSet(name, displayName, this);
     dataSet->setObjectName(name);
     m_dataSets << dataSet;
     return dataSet;
@@ -45,9 +45,10 @@ void OrderDataModule::attach(DataSet *dataSet)
         dataSet->setDatabase(m_connection);
 }
 
-DataSet *OrderDataModule::makeAttached(const QString &name, QObject *owner, const QString &sql)
+DataSet *OrderDataModule::makeAttached(const QString &name, const QString &displayName,
+                                       QObject *owner, const QString &sql)
 {
-    auto *dataSet = new DataSet(name, owner);
+    auto *dataSet = new DataSet(name, displayName, owner);
     dataSet->setObjectName(name);
     if (!sql.isEmpty())
         dataSet->setSql(sql);

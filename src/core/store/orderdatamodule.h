@@ -38,8 +38,10 @@ public:
     // gets the connection now and at every open, and is closed by close(). Forgotten when
     // it goes.
     void attach(DataSet *dataSet);
-    // A subsystem's data set, named as its users know it, made for owner and attached.
-    DataSet *makeAttached(const QString &name, QObject *owner, const QString &sql = {});
+    // A subsystem's data set, named as its users know it and in words for the user (its
+    // failures say "订单列表", not "qalldd"), made for owner and attached.
+    DataSet *makeAttached(const QString &name, const QString &displayName, QObject *owner,
+                          const QString &sql = {});
     // The data source views show dataSet through, named after it with "_s".
     static DataSetModel *makeSource(DataSet *dataSet, QObject *owner);
 
@@ -57,7 +59,7 @@ public:
     DataSetModel *senderRecordsSource() const { return m_senderRecordsSource; }
 
 private:
-    DataSet *makeDataSet(const QString &name);
+    DataSet *makeDataSet(const QString &name, const QString &displayName);
 
     QString m_programFolder;
     QList<DataSet *> m_dataSets; // the shared ones and the attached ones

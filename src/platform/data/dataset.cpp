@@ -81,9 +81,9 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
     {
         const int index = field(name);
         if (index < 0)
-            throw DatabaseError(
-                QStringLiteral("The data set \"%1\" has no field \"%2\".").arg(q->m_name, name),
-                q->sql());
+            throw DatabaseError(QStringLiteral("The data set \"%1\" has no field \"%2\".")
+                                    .arg(q->displayName(), name),
+                                q->sql());
         return index;
     }
 
@@ -263,7 +263,7 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
     QVariant idValue(int raw) const;
 
     // RowStore::Owner
-    QString dataSetName() const override { return q->m_name; }
+    QString dataSetName() const override { return q->displayName(); }
     bool viewsQuiet() const override { return quiet(); }
     bool browsing() const override { return state == State::Browse; }
     int currentRow() const override { return current; }
@@ -320,16 +320,16 @@ void DataSet::Private::requireWritable() const
     if (!tableInfo.exists() || idField < 0)
         throw DatabaseError(
             QStringLiteral("The rows of the data set \"%1\" cannot be written back.")
-                .arg(q->m_name),
+                .arg(q->displayName()),
             q->sql());
 }
 
 QVariant DataSet::Private::idValue(int raw) const
 {
     if (idField < 0)
-        throw DatabaseError(
-            QStringLiteral("The data set \"%1\" has no iid to write back by.").arg(q->m_name),
-            q->sql());
+        throw DatabaseError(QStringLiteral("The data set \"%1\" has no iid to write back by.")
+                                .arg(q->displayName()),
+                            q->sql());
     const QVariant id = columns[idField].stored(raw);
     if (id.isNull())
         throw DatabaseError(QStringLiteral("The row has no iid."), q->sql());
@@ -339,6 +339,12 @@ QVariant DataSet::Private::idValue(int raw) const
 DataSet::DataSet(const QString &name, QObject *parent)
     : QObject(parent), d(new Private(this)), m_name(name)
 {
+}
+
+DataSet::DataSet(const QString &name, const QString &displayName, QObject *parent)
+    : DataSet(name, parent)
+{
+    m_displayName = displayName;
 }
 
 DataSet::~DataSet()
@@ -729,9 +735,10 @@ void DataSet::edit()
     if (d->state == State::Edit || d->state == State::Insert)
         return;
     if (d->state == State::Closed)
-        throw DatabaseError(QStringLiteral("The data set \"%1\" is closed.").arg(m_name));
+        throw DatabaseError(QStringLiteral("The data set \"%1\" is closed.").arg(displayName()));
     if (d->current < 0)
-        throw DatabaseError(QStringLiteral("The data set \"%1\" has no row to edit.").arg(m_name));
+        throw DatabaseError(
+            QStringLiteral("The data set \"%1\" has no row to edit.").arg(displayName()));
     // A posted row may leave or move in the list: its keys are all read before.
     d->store->awaitCurrentRow();
     d->editRaw = d->currentRaw();
@@ -869,7 +876,7 @@ bool DataSet::snapshotOfEveryRow(PagedRowsSnapshot *snapshot)
         throw DatabaseError(
             QStringLiteral("The rows of the data set \"%1\" cannot be read again while its "
                            "connection holds changes not yet committed.")
-                .arg(m_name),
+                .arg(displayName()),
             sql());
     return true;
 }
@@ -882,7 +889,7 @@ bool DataSet::isModified() const
 void DataSet::append()
 {
     if (d->state == State::Closed)
-        throw DatabaseError(QStringLiteral("The data set \"%1\" is closed.").arg(m_name));
+        throw DatabaseError(QStringLiteral("The data set \"%1\" is closed.").arg(displayName()));
     d->checkBrowseMode();
     d->requireWritable();
     d->store->fetchAll();
@@ -936,7 +943,7 @@ void DataSet::deleteCurrent()
         cancel();
     if (d->state == State::Closed || d->current < 0)
         throw DatabaseError(
-            QStringLiteral("The data set \"%1\" has no row to delete.").arg(m_name));
+            QStringLiteral("The data set \"%1\" has no row to delete.").arg(displayName()));
     d->requireWritable();
     d->store->awaitCurrentRow();
     RowWriteBack::remove(d->db, d->table, d->columns[d->idField].origin,

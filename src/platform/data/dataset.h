@@ -34,9 +34,13 @@ public:
     enum class State { Closed, Browse, Edit, Insert };
 
     explicit DataSet(const QString &name = {}, QObject *parent = nullptr);
+    // A data set the user knows by a name in words ("订单列表"): its failures say that name.
+    DataSet(const QString &name, const QString &displayName, QObject *parent = nullptr);
     ~DataSet() override;
 
     QString name() const { return m_name; }
+    // What its failures call it: the name in words, else the name.
+    QString displayName() const { return m_displayName.isEmpty() ? m_name : m_displayName; }
     // The connection the statement runs on; open() throws DatabaseError without an open one.
     void setDatabase(const Connection &db);
 
@@ -223,4 +227,5 @@ private:
     friend struct Private;
     Private *d;
     QString m_name;
+    QString m_displayName;
 };

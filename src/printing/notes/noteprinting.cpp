@@ -80,19 +80,21 @@ void putDigits(QVariantMap &values, const AmountDigits &digits)
 
 NotePrinting::NotePrinting(MainWindow &frame, WaybillPrinting *waybills)
     : QObject(&frame), m_frame(frame), m_waybills(waybills),
-      m_qkh(frame.dataModule().makeAttached(QStringLiteral("qkh"), this,
-                                            QStringLiteral("select * from tb_khb"))),
-      m_qdd(frame.dataModule().makeAttached(QStringLiteral("qdd"), this,
-                                            QStringLiteral("select * from tb_mxb"))),
+      m_noteHeaders(frame.dataModule().makeAttached(QStringLiteral("qkh"),
+                                                    QStringLiteral("发货单列表"), this,
+                                                    QStringLiteral("select * from tb_khb"))),
+      m_noteLines(frame.dataModule().makeAttached(QStringLiteral("qdd"),
+                                                  QStringLiteral("发货单明细"), this,
+                                                  QStringLiteral("select * from tb_mxb"))),
       m_registry(std::make_unique<ReportDataRegistry>())
 {
     setObjectName(QStringLiteral("NotePrinting"));
     // A note's lines are the tb_mxb rows of its buyer and capture day.
-    m_qdd->setMaster(m_qkh,
-                     {QString::fromLatin1(Columns::tbyhm), QString::fromLatin1(Columns::rq)});
+    m_noteLines->setMaster(m_noteHeaders,
+                           {QString::fromLatin1(Columns::tbyhm), QString::fromLatin1(Columns::rq)});
     // The templates read the notes by these names (the lines as the detail of the headers).
-    m_registry->add(QStringLiteral("qkhdb_s"), m_qkh);
-    m_registry->add(QStringLiteral("qdddb_s"), m_qdd);
+    m_registry->add(QStringLiteral("qkhdb_s"), m_noteHeaders);
+    m_registry->add(QStringLiteral("qdddb_s"), m_noteLines);
     // One report object per name; RMsdg serves three styles, each loading its own file.
     for (const NoteStyle &style : NoteStyle::all()) {
         if (m_reports.find(style.reportObject) == m_reports.end())
@@ -332,8 +334,8 @@ void NotePrinting::stageBatch(const NoteStyle &style)
 
 void NotePrinting::showPreview(Report *target)
 {
-    DataSet *headers = m_qkh;
-    DataSet *lines = m_qdd;
+    DataSet *headers = m_noteHeaders;
+    DataSet *lines = m_noteLines;
     // Closed, so that the report reads the new rows; in the order they were written.
     lines->close();
     headers->close();

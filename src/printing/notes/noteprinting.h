@@ -41,8 +41,8 @@ public:
 
     // The staged notes as the templates read them: headers of tb_khb ("qkhdb_s") and the
     // tb_mxb lines of the current header ("qdddb_s").
-    DataSet *qkh() const { return m_qkh; }
-    DataSet *qdd() const { return m_qdd; }
+    DataSet *noteHeaders() const { return m_noteHeaders; } // note headers, tb_khb
+    DataSet *noteLines() const { return m_noteLines; }     // the current header's lines, tb_mxb
 
     // The report object of a name ("rma4ys", "RMsdg", …) with the template it loaded last.
     Report *report(const QString &objectName) const;
@@ -71,8 +71,8 @@ private:
 
     MainWindow &m_frame;
     WaybillPrinting *m_waybills;
-    DataSet *m_qkh;
-    DataSet *m_qdd;
+    DataSet *m_noteHeaders;
+    DataSet *m_noteLines;
     std::unique_ptr<ReportDataRegistry> m_registry;
     std::map<QString, std::unique_ptr<Report>> m_reports;
 };

@@ -38,14 +38,15 @@ void tell(const QString &text)
 
 WaybillPrinting::WaybillPrinting(MainWindow &frame)
     : QObject(&frame), m_frame(frame),
-      m_qkdst(frame.dataModule().makeAttached(QStringLiteral("qkdst"), this,
-                                              QStringLiteral("select * from tb_fhzb"))),
+      m_stagedWaybills(frame.dataModule().makeAttached(QStringLiteral("qkdst"),
+                                                       QStringLiteral("快递单列表"), this,
+                                                       QStringLiteral("select * from tb_fhzb"))),
       m_registry(std::make_unique<ReportDataRegistry>()),
       m_report(std::make_unique<Report>(m_registry.get()))
 {
     setObjectName(QStringLiteral("WaybillPrinting"));
     OrderDataModule &dataModule = frame.dataModule();
-    m_registry->add(QStringLiteral("qkdst_s"), m_qkdst);
+    m_registry->add(QStringLiteral("qkdst_s"), m_stagedWaybills);
     // Made at start-up and kept for the whole run.
     m_singleNumberDialog = new SingleWaybillNumberDialog(&frame);
     m_numberRunDialog = new WaybillNumberRunDialog(&frame);
@@ -99,7 +100,7 @@ QString WaybillPrinting::senderShop(const QString &orderShop) const
 
 void WaybillPrinting::showPreview(const WaybillTemplate &waybill)
 {
-    DataSet *staging = m_qkdst;
+    DataSet *staging = m_stagedWaybills;
     WaybillStore::setStagingView(staging);
     if (!ReportPreview::showReport(m_report.get(),
                                    m_writeBack->waybillHook(staging, waybill.courier), &m_frame))

@@ -47,7 +47,7 @@ public:
     static void rememberDefaultCourier(ProgramSettings &settings, const QString &text);
 
     // The staged waybills, tb_fhzb, which the templates read as "qkdst_s".
-    DataSet *qkdst() const { return m_qkdst; }
+    DataSet *stagedWaybills() const { return m_stagedWaybills; } // staged waybills, tb_fhzb
     // The report object the templates load into.
     Report *report() const { return m_report.get(); }
     PrintState &printState() { return m_state; }
@@ -65,7 +65,7 @@ private:
 
     MainWindow &m_frame;
     PrintState m_state;
-    DataSet *m_qkdst;
+    DataSet *m_stagedWaybills;
     std::unique_ptr<ReportDataRegistry> m_registry;
     std::unique_ptr<Report> m_report;
     SingleWaybillNumberDialog *m_singleNumberDialog;
