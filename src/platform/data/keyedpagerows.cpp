@@ -9,8 +9,10 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -96,7 +98,7 @@ void registerCollationKey(const Connection &db)
 } // namespace
 
 KeyedPageRows::KeyedPageRows(Owner &owner, const RowQuery &query, RowFields &fields)
-    : RowStore(owner, query, fields), m_sums(query, fields)
+    : RowStore(owner, query, fields), m_cache(query, fields), m_sums(query, fields)
 {
 }
 
@@ -111,9 +113,7 @@ void KeyedPageRows::clear()
     m_listOrder.clear();
     m_sums.closed();
     m_keys.clear();
-    m_slotOfKey.clear();
-    m_keyOfSlot.clear();
-    m_pageStatement.reset();
+    m_cache.clear();
 }
 
 bool KeyedPageRows::load(int)
@@ -128,30 +128,7 @@ bool KeyedPageRows::load(int)
         // Without an iid there is nothing to find rows by: they are all read into memory.
         return false;
     }
-    bool fromTable = true;
-    for (const DataColumn &column : m_fields.columns)
-        fromTable = fromTable && !column.fromExpression && !column.origin.isEmpty();
-    QStringList slots;
-    for (int i = 0; i < pageRows; ++i)
-        slots << QStringLiteral(":pagekey%1").arg(i);
-    const QString keyList =
-        QLatin1String(" in (") + slots.join(QLatin1Char(',')) + QLatin1Char(')');
-    QString pageSql;
-    if (fromTable) {
-        QStringList names;
-        for (const DataColumn &column : m_fields.columns)
-            names << quoted(column.origin);
-        pageSql = QLatin1String("select ") + names.join(QLatin1Char(',')) +
-                  QLatin1String(" from ") + quoted(m_fields.table) + QLatin1String(" where ") +
-                  quoted(m_fields.columns[m_fields.idField].origin) + keyList;
-    } else {
-        pageSql = QLatin1String("select * from (\n") + text + QLatin1String("\n) where ") +
-                  quoted(m_fields.columns[m_fields.idField].name) + keyList;
-    }
-    m_pageStatement =
-        std::make_unique<SqlStatement>(m_query.db, pageSql, SqlStatement::Use::Reused);
-    m_pageNeedsParams = !fromTable;
-    m_kindsSettled = false;
+    m_cache.prepare();
     parseListOrder();
     rebuild();
     if (!m_keys.empty())
@@ -161,21 +138,21 @@ bool KeyedPageRows::load(int)
 
 int KeyedPageRows::slotOf(int row) const
 {
-    const auto it = m_slotOfKey.constFind(m_keys[row]);
-    if (it != m_slotOfKey.constEnd())
-        return it.value();
+    const int slot = m_cache.slotOf(m_keys[row]);
+    if (slot >= 0)
+        return slot;
     // Reading a page changes only the cache, which value() and the other const calls fill as
     // they go.
     auto *self = const_cast<KeyedPageRows *>(this);
     self->loadPage(row);
-    return m_slotOfKey.value(m_keys[row]);
+    return m_cache.slotOf(m_keys[row]);
 }
 
 int KeyedPageRows::rowOfRaw(int raw) const
 {
-    if (raw < 0 || raw >= int(m_keyOfSlot.size()))
+    if (raw < 0 || raw >= m_cache.slots())
         return -1;
-    const auto it = std::find(m_keys.begin(), m_keys.end(), m_keyOfSlot[raw]);
+    const auto it = std::find(m_keys.begin(), m_keys.end(), m_cache.keyOf(raw));
     return it == m_keys.end() ? -1 : int(it - m_keys.begin());
 }
 
@@ -218,7 +195,7 @@ void KeyedPageRows::rebuild()
     // while a thread of its own sorts them, where the list allows.
     // Another connection sees only what is committed.
     if (orderOnly && m_query.sortInBackground && !m_query.sortFields.isEmpty() &&
-        !m_pageNeedsParams && QCoreApplication::instance() &&
+        !m_cache.narrowsStatement() && QCoreApplication::instance() &&
         sqlite3_get_autocommit(m_query.db.handle()) != 0 && startSort())
         return;
     // A title-click sort reads its keys whole: it is a sort of every row anyway.
@@ -501,11 +478,11 @@ void KeyedPageRows::awaitCurrentRow()
 // so the statement's own order is not sorted again with every column.
 KeyedPageRows::BoundSql KeyedPageRows::sumSource() const
 {
-    if (!m_pageNeedsParams && !keysPending() && listsWholeTable()) {
+    if (!m_cache.narrowsStatement() && !keysPending() && listsWholeTable()) {
         // Every row of the table: its sums come from an index that holds the fields, if any.
         return {quoted(m_fields.table), {}};
     }
-    if (!m_pageNeedsParams) {
+    if (!m_cache.narrowsStatement()) {
         const QString id = quoted(m_fields.columns[m_fields.idField].name);
         return {quoted(m_fields.table) + QLatin1String(" where ") +
                     quoted(m_fields.columns[m_fields.idField].origin) +
@@ -519,7 +496,7 @@ KeyedPageRows::BoundSql KeyedPageRows::sumSource() const
 void KeyedPageRows::loadKeys(int limit)
 {
     // The fields summed with the keys; a view asks for the same sums after every read.
-    const bool byTableKey = !m_query.sortFields.isEmpty() && !m_pageNeedsParams;
+    const bool byTableKey = !m_query.sortFields.isEmpty() && !m_cache.narrowsStatement();
     std::vector<int> summed;
     QString summedColumns;
     for (int field : m_sums.summedFields()) {
@@ -548,15 +525,15 @@ void KeyedPageRows::loadKeys(int limit)
             const bool isText =
                 column.storage == DataColumn::Strings ||
                 (column.storage == DataColumn::Variants && column.kind == FieldKind::Text);
-            const QString named = quoted(m_pageNeedsParams ? column.name : column.origin);
+            const QString named = quoted(m_cache.narrowsStatement() ? column.name : column.origin);
             QString term =
                 isText ? QString(QLatin1String("collationkey(") + named + QLatin1Char(')')) : named;
             if (direction == Qt::DescendingOrder)
                 term += QLatin1String(" desc");
             terms << term;
         }
-        terms << quoted(m_pageNeedsParams ? m_fields.columns[m_fields.idField].name
-                                          : m_fields.columns[m_fields.idField].origin);
+        terms << quoted(m_cache.narrowsStatement() ? m_fields.columns[m_fields.idField].name
+                                                   : m_fields.columns[m_fields.idField].origin);
         registerCollationKey(m_query.db);
         text += QLatin1String(" order by ") + terms.join(QLatin1Char(','));
     }
@@ -594,11 +571,8 @@ void KeyedPageRows::loadKeys(int limit)
     if (!more)
         m_sums.store(sums);
     // An appended row not yet posted stays at the end.
-    for (const auto &[key, slot] : m_slotOfKey.asKeyValueRange()) {
-        Q_UNUSED(slot)
-        if (key < 0)
-            m_keys.push_back(key);
-    }
+    for (qint64 key : m_cache.temporaryKeys())
+        m_keys.push_back(key);
     enter(more ? Rest::OneGo : Rest::None);
 }
 
@@ -711,11 +685,8 @@ bool KeyedPageRows::beginKeys()
     });
     m_keys = std::move(read);
     // An appended row not yet posted stays at the end.
-    for (const auto &[key, slot] : m_slotOfKey.asKeyValueRange()) {
-        Q_UNUSED(slot)
-        if (key < 0)
-            m_keys.push_back(key);
-    }
+    for (qint64 key : m_cache.temporaryKeys())
+        m_keys.push_back(key);
     m_sums.sliceEnded();
     enter(Rest::Slices);
     m_restScan = std::move(scan);
@@ -730,7 +701,7 @@ bool KeyedPageRows::beginKeys()
 void KeyedPageRows::cutIntoPieces(KeysetScan &scan,
                                   const std::vector<KeysetScan::Term> &order) const
 {
-    if (m_pageNeedsParams || m_fields.table.isEmpty())
+    if (m_cache.narrowsStatement() || m_fields.table.isEmpty())
         return;
     for (const KeysetScan::Term &term : order) {
         const int field = m_fields.field(term.column);
@@ -887,66 +858,10 @@ bool KeyedPageRows::listsWholeTable() const
     return different == tableRows;
 }
 
-void KeyedPageRows::dropCache()
-{
-    for (DataColumn &column : m_fields.columns)
-        column.clearValues();
-    m_fields.rawCount = 0;
-    m_slotOfKey.clear();
-    m_keyOfSlot.clear();
-}
-
 void KeyedPageRows::loadPage(int row)
 {
     // A row being edited keeps its slot: the cache is dropped only while browsing.
-    if (m_fields.rawCount + pageRows > cachedRows && m_owner.browsing())
-        dropCache();
-    const int start = row / pageRows * pageRows;
-    const int end = std::min(start + pageRows, int(m_keys.size()));
-    std::vector<qint64> wanted;
-    for (int i = start; i < end; ++i) {
-        if (!m_slotOfKey.contains(m_keys[i]))
-            wanted.push_back(m_keys[i]);
-    }
-    if (wanted.empty())
-        return;
-    SqlStatement &statement = *m_pageStatement;
-    statement.reset();
-    if (m_pageNeedsParams) {
-        for (auto it = m_query.params.constBegin(); it != m_query.params.constEnd(); ++it)
-            statement.bind(it.key(), it.value());
-    }
-    for (int i = 0; i < pageRows; ++i) {
-        const qint64 key = wanted[size_t(std::min(i, int(wanted.size()) - 1))];
-        statement.bind(QStringLiteral("pagekey%1").arg(i), QVariant(key));
-    }
-    sqlite3_stmt *handle = statement.handle();
-    while (statement.step()) {
-        const qint64 key = sqlite3_column_int64(handle, m_fields.idField);
-        if (m_slotOfKey.contains(key))
-            continue;
-        m_slotOfKey.insert(key, m_fields.rawCount);
-        m_keyOfSlot.push_back(key);
-        m_fields.appendRow(statement);
-    }
-    statement.reset();
-    if (!m_kindsSettled) {
-        for (DataColumn &column : m_fields.columns) {
-            if (column.fromExpression && column.storage == DataColumn::Variants)
-                column.settleExpressionKind();
-        }
-        m_kindsSettled = true;
-    }
-    // A row deleted since the keys were read shows empty.
-    for (qint64 key : wanted) {
-        if (m_slotOfKey.contains(key))
-            continue;
-        for (DataColumn &column : m_fields.columns)
-            column.appendEmpty();
-        m_slotOfKey.insert(key, m_fields.rawCount);
-        m_keyOfSlot.push_back(key);
-        ++m_fields.rawCount;
-    }
+    m_cache.readPage(m_keys, row, m_owner.browsing());
 }
 
 // The first visible row whose field holds the value, compared as DataColumn::matches does.
@@ -988,21 +903,15 @@ int KeyedPageRows::locate(int field, const QVariant &wanted) const
 
 void KeyedPageRows::insertAppended(int raw)
 {
-    const qint64 key = m_nextTemporaryKey--;
-    m_keys.push_back(key);
-    m_slotOfKey.insert(key, raw);
-    m_keyOfSlot.push_back(key);
+    m_keys.push_back(m_cache.takeAppended(raw));
 }
 
 void KeyedPageRows::appendedRowPosted(int raw)
 {
     // The row is found by its iid from now on.
-    const qint64 temporary = m_keyOfSlot[raw];
     const qint64 id = m_fields.columns[m_fields.idField].ints[raw];
+    const qint64 temporary = m_cache.appendedPosted(raw, id);
     std::replace(m_keys.begin(), m_keys.end(), temporary, id);
-    m_slotOfKey.remove(temporary);
-    m_slotOfKey.insert(id, raw);
-    m_keyOfSlot[raw] = id;
 }
 
 void KeyedPageRows::removeRaw(int raw)
@@ -1012,8 +921,7 @@ void KeyedPageRows::removeRaw(int raw)
         m_sort->removed.push_back(m_keys[row]);
     if (row >= 0)
         m_keys.erase(m_keys.begin() + row);
-    if (raw >= 0 && raw < int(m_keyOfSlot.size()))
-        m_slotOfKey.remove(m_keyOfSlot[raw]);
+    m_cache.forget(raw);
     m_sums.clear();
 }
 
@@ -1050,14 +958,14 @@ void KeyedPageRows::readTotals(const QStringList &fields)
 
 bool KeyedPageRows::pagedSnapshot(PagedRowsSnapshot *snapshot) const
 {
-    if (!m_owner.browsing() || !m_pageStatement || !m_query.db.isOpen() ||
+    if (!m_owner.browsing() || !m_cache.isPrepared() || !m_query.db.isOpen() ||
         sqlite3_get_autocommit(m_query.db.handle()) == 0 || keysPending() ||
         std::any_of(m_keys.begin(), m_keys.end(), [](qint64 key) { return key < 0; }))
         return false;
     snapshot->databaseFile = m_query.db.path();
-    snapshot->pageSql = m_pageStatement->sql();
+    snapshot->pageSql = m_cache.sql();
     snapshot->pageKeys = pageRows;
-    snapshot->params = m_pageNeedsParams ? m_query.params : QVariantMap();
+    snapshot->params = m_cache.narrowsStatement() ? m_query.params : QVariantMap();
     snapshot->columns.clear();
     for (const DataColumn &column : m_fields.columns)
         snapshot->columns.push_back(column.withoutValues());

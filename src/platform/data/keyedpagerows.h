@@ -6,12 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include <QHash>
-#include <QPair>
-#include <QSet>
-
 #include "keysetscan.h"
 #include "keysorter.h"
+#include "pagecache.h"
 #include "rowstore.h"
 #include "runningsums.h"
 
@@ -20,9 +17,9 @@ class QThread;
 class QTimer;
 
 // The rows of a list that may hold millions, read by page (pagedrows.md): the iids of the
-// visible rows in order, and a cache of rows found by iid, read a page at a time. open reads
-// the keys of the first page; the rest come in keyset slices from a timer, and the sums asked
-// for with them. Sort and filter run in SQL.
+// visible rows in order, and a cache of rows found by iid, read a page at a time (PageCache).
+// open reads the keys of the first page; the rest come in keyset slices from a timer, and the
+// sums asked for with them (RunningSums). Sort and filter run in SQL.
 class KeyedPageRows : public RowStore {
 public:
     KeyedPageRows(Owner &owner, const RowQuery &query, RowFields &fields);
@@ -33,7 +30,7 @@ public:
     // False without an iid to find rows by.
     bool load(int expectedRows) override;
     // The rows are read by page from here on in load.
-    bool hasPageStatement() const { return m_pageStatement != nullptr; }
+    bool hasPageStatement() const { return m_cache.isPrepared(); }
 
     int rowCount() const override { return int(m_keys.size()); }
     int rawRowCount() const override { return rowCount(); }
@@ -117,22 +114,14 @@ private:
     // With a limit, at most that many keys; keysPending when there are more.
     void loadKeys(int limit = 0);
     void loadPage(int row);
-    void dropCache();
     BoundSql sumSource() const;
 
-    static constexpr int pageRows = 200;
-    static constexpr int cachedRows = 4000;
+    static constexpr int pageRows = PageCache::pageRows;
     static constexpr int sortWaitWindowMs = 300;
 
-    // The iids of the visible rows in order; the fields hold a cache of rows ("slots") found
-    // by key.
+    // The iids of the visible rows in order; the cache holds rows ("slots") found by key.
     std::vector<qint64> m_keys;
-    QHash<qint64, int> m_slotOfKey;
-    std::vector<qint64> m_keyOfSlot;
-    qint64 m_nextTemporaryKey = -1; // an appended row's key until its iid is read back
-    std::unique_ptr<SqlStatement> m_pageStatement;
-    bool m_pageNeedsParams = false; // the page statement narrows the statement itself
-    bool m_kindsSettled = false;    // computed fields take their kind from the first page
+    PageCache m_cache;
     // Number fields a view has asked to sum are read with the keys from then on, in the same
     // pass over the rows; those asked for after the keys by a scan of their own.
     RunningSums m_sums;
