@@ -628,6 +628,7 @@ private Q_SLOTS:
             sum += memory.value(row, price).toDouble();
         // Asked for, the sum comes from the event loop.
         QVERIFY(paged.total(price, DataSet::Total::Units).isNull());
+        paged.requestTotals({QStringLiteral("xsdj")});
         QTRY_VERIFY(paged.totalsReady());
         QCOMPARE(paged.total(price, DataSet::Total::Units).toLongLong(),
                  qint64(std::llround(sum * 10000)));

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -777,6 +778,7 @@ private Q_SLOTS:
         openList(orders, m_db, true);
         const int xsdj = orders.fieldIndex(QStringLiteral("xsdj"));
         QVERIFY(orders.total(xsdj, DataSet::Total::Units).isNull());
+        orders.requestTotals({QStringLiteral("xsdj")});
         QTRY_VERIFY_WITH_TIMEOUT(orders.totalsReady(), waitMs);
         if (askedBeforeOpen)
             QCOMPARE(read.count(), 0); // they came with the keys, at allRowsRead
@@ -791,7 +793,36 @@ private Q_SLOTS:
         QVERIFY(!orders.totalsReady());
         QCOMPARE(orders.state(), DataSet::State::Browse);
         QVERIFY(orders.total(xsdj, DataSet::Total::Units).isNull());
+        orders.requestTotals({QStringLiteral("xsdj")});
         QTRY_VERIFY_WITH_TIMEOUT(orders.totalsReady(), waitMs);
+        QCOMPARE(orders.total(xsdj, DataSet::Total::Units).toLongLong(),
+                 memoryUnits(QStringLiteral("xsdj")));
+    }
+
+    // total() only looks a sum up: with every key read, a sum never asked for stays null,
+    // and nothing runs for it (no SQL, no turn of the timer) until requestTotals() asks.
+    void totalIsALookup()
+    {
+        DataSet orders;
+        orders.setDatabase(m_db);
+        openList(orders, m_db, true);
+        orders.fetchAll();
+        QVERIFY(!orders.rowsPending());
+        const int xsdj = orders.fieldIndex(QStringLiteral("xsdj"));
+        QSignalSpy read(&orders, &DataSet::totalsRead);
+        m_tracing = true;
+        QVERIFY(orders.total(xsdj, DataSet::Total::Units).isNull());
+        QVERIFY(orders.totalsReady()); // nothing was asked for
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        m_tracing = false;
+        QVERIFY2(m_statements.isEmpty(), qPrintable(m_statements.join(QLatin1Char('\n'))));
+        QCOMPARE(read.count(), 0);
+        QVERIFY(orders.total(xsdj, DataSet::Total::Units).isNull());
+
+        orders.requestTotals({QStringLiteral("xsdj")});
+        QVERIFY(!orders.totalsReady());
+        QVERIFY(read.wait(waitMs));
         QCOMPARE(orders.total(xsdj, DataSet::Total::Units).toLongLong(),
                  memoryUnits(QStringLiteral("xsdj")));
     }

@@ -182,9 +182,9 @@ public:
     bool hasSqlFilter() const;
 
     // Sum of a number field over the visible rows of a paged data set: Units in
-    // ten-thousandths of a unit (amounts), Whole each value rounded, Real as is. Null when
-    // the set is not paged, the field unknown, or the sum not read yet: it is then asked for
-    // (requestTotals) and comes with totalsRead().
+    // ten-thousandths of a unit (amounts), Whole each value rounded, Real as is. A lookup
+    // only: null when the set is not paged, the field unknown, or the sum not read yet; a
+    // caller that shows it asks for it (requestTotals) and hears of it with totalsRead().
     enum class Total { Units, Whole, Real };
     QVariant total(int field, Total kind) const;
     // Sums cost a pass over the rows, so they are read in slices from the event loop after

@@ -1,7 +1,6 @@
 #include "keyedpagerows.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <optional>
 
@@ -10,8 +9,10 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -21,29 +22,8 @@
 #include "intervals.h"
 #include "jobservice.h"
 #include "pagedrowreader.h"
+#include "sortondisk.h"
 #include "sqlstatement.h"
-
-void KeyedPageRows::RunningSums::start(std::vector<int> summed)
-{
-    fields = std::move(summed);
-    units.assign(fields.size(), 0);
-    whole.assign(fields.size(), 0);
-    reals.assign(fields.size(), 0);
-    valid = true;
-}
-
-void KeyedPageRows::RunningSums::add(sqlite3_stmt *handle, int firstColumn)
-{
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const int column = firstColumn + int(i);
-        if (sqlite3_column_type(handle, column) == SQLITE_NULL)
-            continue;
-        const double value = sqlite3_column_double(handle, column);
-        units[i] += std::llround(value * 10000.0);
-        whole[i] += std::llround(value);
-        reals[i] += value;
-    }
-}
 
 // Keys taken once: a bit a key up to 64 million (a million take 125 kB), a set beyond.
 class KeyedPageRows::KeysTaken {
@@ -78,31 +58,6 @@ constexpr int entriesPerPiece = 65536;
 
 // A list so long that the memory its reading leaves free is worth giving back.
 constexpr size_t longList = 100000;
-
-// For a read that sorts or groups every row of a long list: SQLite's sorter spills to
-// temporary files, as it does by default, instead of holding all the rows in memory, where
-// the connection keeps its statement journals otherwise. The setting may change only outside
-// a transaction; inside one, or when the change is refused, the read sorts in memory.
-class SortOnDisk {
-public:
-    explicit SortOnDisk(const Connection &db) : m_db(db)
-    {
-        if (sqlite3_get_autocommit(db.handle()))
-            m_changed = sqlite3_exec(db.handle(), "pragma temp_store=file", nullptr, nullptr,
-                                     nullptr) == SQLITE_OK;
-    }
-    ~SortOnDisk()
-    {
-        if (m_changed)
-            sqlite3_exec(m_db.handle(), "pragma temp_store=memory", nullptr, nullptr, nullptr);
-    }
-    SortOnDisk(const SortOnDisk &) = delete;
-    SortOnDisk &operator=(const SortOnDisk &) = delete;
-
-private:
-    const Connection &m_db;
-    bool m_changed = false;
-};
 
 // collationkey(text): the sort key of TextCollation as a blob, so that SQLite sorts texts
 // exactly as the rows in memory are sorted. Most list columns repeat a few texts: their keys
@@ -143,7 +98,7 @@ void registerCollationKey(const Connection &db)
 } // namespace
 
 KeyedPageRows::KeyedPageRows(Owner &owner, const RowQuery &query, RowFields &fields)
-    : RowStore(owner, query, fields)
+    : RowStore(owner, query, fields), m_cache(query, fields), m_sums(query, fields)
 {
 }
 
@@ -154,15 +109,11 @@ KeyedPageRows::~KeyedPageRows()
 
 void KeyedPageRows::clear()
 {
-    stopRest();
+    enter(Rest::None);
     m_listOrder.clear();
-    m_sumsWanted = false;
-    m_sumsFailed = false;
+    m_sums.closed();
     m_keys.clear();
-    m_slotOfKey.clear();
-    m_keyOfSlot.clear();
-    m_pageStatement.reset();
-    clearTotals();
+    m_cache.clear();
 }
 
 bool KeyedPageRows::load(int)
@@ -177,30 +128,7 @@ bool KeyedPageRows::load(int)
         // Without an iid there is nothing to find rows by: they are all read into memory.
         return false;
     }
-    bool fromTable = true;
-    for (const DataColumn &column : m_fields.columns)
-        fromTable = fromTable && !column.fromExpression && !column.origin.isEmpty();
-    QStringList slots;
-    for (int i = 0; i < pageRows; ++i)
-        slots << QStringLiteral(":pagekey%1").arg(i);
-    const QString keyList =
-        QLatin1String(" in (") + slots.join(QLatin1Char(',')) + QLatin1Char(')');
-    QString pageSql;
-    if (fromTable) {
-        QStringList names;
-        for (const DataColumn &column : m_fields.columns)
-            names << quoted(column.origin);
-        pageSql = QLatin1String("select ") + names.join(QLatin1Char(',')) +
-                  QLatin1String(" from ") + quoted(m_fields.table) + QLatin1String(" where ") +
-                  quoted(m_fields.columns[m_fields.idField].origin) + keyList;
-    } else {
-        pageSql = QLatin1String("select * from (\n") + text + QLatin1String("\n) where ") +
-                  quoted(m_fields.columns[m_fields.idField].name) + keyList;
-    }
-    m_pageStatement =
-        std::make_unique<SqlStatement>(m_query.db, pageSql, SqlStatement::Use::Reused);
-    m_pageNeedsParams = !fromTable;
-    m_kindsSettled = false;
+    m_cache.prepare();
     parseListOrder();
     rebuild();
     if (!m_keys.empty())
@@ -210,21 +138,21 @@ bool KeyedPageRows::load(int)
 
 int KeyedPageRows::slotOf(int row) const
 {
-    const auto it = m_slotOfKey.constFind(m_keys[row]);
-    if (it != m_slotOfKey.constEnd())
-        return it.value();
+    const int slot = m_cache.slotOf(m_keys[row]);
+    if (slot >= 0)
+        return slot;
     // Reading a page changes only the cache, which value() and the other const calls fill as
     // they go.
     auto *self = const_cast<KeyedPageRows *>(this);
     self->loadPage(row);
-    return m_slotOfKey.value(m_keys[row]);
+    return m_cache.slotOf(m_keys[row]);
 }
 
 int KeyedPageRows::rowOfRaw(int raw) const
 {
-    if (raw < 0 || raw >= int(m_keyOfSlot.size()))
+    if (raw < 0 || raw >= m_cache.slots())
         return -1;
-    const auto it = std::find(m_keys.begin(), m_keys.end(), m_keyOfSlot[raw]);
+    const auto it = std::find(m_keys.begin(), m_keys.end(), m_cache.keyOf(raw));
     return it == m_keys.end() ? -1 : int(it - m_keys.begin());
 }
 
@@ -247,7 +175,7 @@ int KeyedPageRows::rowOfId(const QVariant &id) const
 int KeyedPageRows::findId(const QVariant &id)
 {
     int row = rowOfId(id);
-    if (row < 0 && m_rest != Rest::None && !id.isNull())
+    if (row < 0 && keysPending() && !id.isNull())
         row = readUntilKey(id.toLongLong());
     return row;
 }
@@ -260,14 +188,14 @@ void KeyedPageRows::sort()
 void KeyedPageRows::rebuild()
 {
     const bool orderOnly = std::exchange(m_orderOnly, false);
-    clearTotals();
+    m_sums.clear();
     if (beginKeys())
         return;
     // A title click changes the order of the rows shown, not which: they stay as they are
     // while a thread of its own sorts them, where the list allows.
     // Another connection sees only what is committed.
     if (orderOnly && m_query.sortInBackground && !m_query.sortFields.isEmpty() &&
-        !m_pageNeedsParams && QCoreApplication::instance() &&
+        !m_cache.narrowsStatement() && QCoreApplication::instance() &&
         sqlite3_get_autocommit(m_query.db.handle()) != 0 && startSort())
         return;
     // A title-click sort reads its keys whole: it is a sort of every row anyway.
@@ -288,6 +216,8 @@ void KeyedPageRows::readMore(qint64 budgetMs, bool announce)
     case Rest::Sorting:
         awaitOrder();
         return;
+    case Rest::Sums:
+        return; // the keys are in
     }
 }
 
@@ -329,10 +259,9 @@ bool KeyedPageRows::startSort()
     } catch (const DatabaseError &) {
         return false; // the sort runs here, as before
     }
-    stopRest();
     auto work = std::make_shared<SortWork>();
+    enter(Rest::Sorting);
     m_sort = work;
-    m_rest = Rest::Sorting;
     work->thread = QThread::create([work, db, sorter = sorter()]() mutable {
         try {
             work->keys = sorter.run(db, &work->stop);
@@ -381,6 +310,7 @@ void KeyedPageRows::sortEnded(const std::shared_ptr<SortWork> &work)
     if (m_sort != work)
         return; // stopped, or a newer read took its place
     m_sort.reset();
+    enter(Rest::None);
     if (work->error) {
         // A file another connection cannot read so: the sort runs here, as before.
         try {
@@ -407,13 +337,11 @@ void KeyedPageRows::takeSortedKeys(std::vector<qint64> sorted, const std::vector
             sorted.push_back(key);
     }
     const QVariant id = idAt(m_owner.currentRow());
-    m_rest = Rest::None;
     m_owner.rowsReplaced(id, [&] { m_keys = std::move(sorted); });
     malloc_trim(0);
     if (!m_owner.viewsQuiet())
         m_owner.emitAllRowsRead();
-    if (!missingSums().empty())
-        startSums();
+    startSums();
 }
 
 // When the sort's thread could not read the file: the sort runs here instead.
@@ -433,41 +361,27 @@ QObject *KeyedPageRows::context() const
     return m_context.get();
 }
 
-void KeyedPageRows::clearTotals() const
-{
-    m_totals.clear();
-    m_allTotalsRead = false;
-}
-
-std::vector<int> KeyedPageRows::missingSums() const
-{
-    std::vector<int> missing;
-    for (int field = 0; field < int(m_fields.columns.size()); ++field) {
-        const DataColumn &column = m_fields.columns[field];
-        if (m_summedFields.contains(column.name.toLower()) && column.kind != FieldKind::Text &&
-            column.kind != FieldKind::Date &&
-            !m_totals.contains(qMakePair(field, int(DataSet::Total::Units))))
-            missing.push_back(field);
-    }
-    return missing;
-}
-
-// Sums read before a row changed are no sums of the rows now.
 void KeyedPageRows::rowsChanged()
 {
-    ++m_rowEdits;
-    m_sumsFailed = false;
-    clearTotals();
+    m_sums.rowsChanged();
 }
 
-void KeyedPageRows::stopRest()
+// Every change of the continuation's state: what the state left owned is dropped, and the
+// timer runs while there is something for it to read.
+void KeyedPageRows::enter(Rest next)
 {
-    stopSort();
-    m_rest = Rest::None;
-    m_restScan.reset();
-    m_sumScan.reset();
-    m_keysRead.reset();
-    if (m_restTimer)
+    if (m_rest == Rest::Sorting)
+        stopSort(); // left, or another sort takes its place
+    if (next != Rest::Slices) {
+        m_restScan.reset();
+        m_keysRead.reset();
+    }
+    if (next != Rest::Sums)
+        m_sums.stopScan();
+    m_rest = next;
+    if (next == Rest::Slices || next == Rest::OneGo || next == Rest::Sums)
+        scheduleRest();
+    else if (m_restTimer)
         m_restTimer->stop();
 }
 
@@ -489,7 +403,9 @@ void KeyedPageRows::scheduleRest() const
 
 void KeyedPageRows::readSliceFromTimer()
 {
-    if (m_rest == Rest::Slices || m_rest == Rest::OneGo) {
+    switch (m_rest) {
+    case Rest::Slices:
+    case Rest::OneGo:
         try {
             if (m_rest == Rest::Slices)
                 readSlice(Intervals::current().listSlice, true);
@@ -500,33 +416,37 @@ void KeyedPageRows::readSliceFromTimer()
             reportFailure(std::current_exception());
             return;
         }
-    } else if (m_sumsWanted && !m_sumsFailed) {
+        break;
+    case Rest::Sums:
         try {
             readSumSlice();
         } catch (...) {
             // Sums are shown blank; an edit or a read of the rows asks again.
-            m_sumScan.reset();
-            m_sumsWanted = false;
-            m_sumsFailed = true;
+            enter(Rest::None);
+            m_sums.fail();
             reportFailure(std::current_exception());
             return;
         }
+        break;
+    case Rest::None:
+    case Rest::Sorting:
+        break;
     }
-    if (m_rest == Rest::Slices || m_rest == Rest::OneGo || (m_sumsWanted && !m_sumsFailed))
+    if (m_rest == Rest::Slices || m_rest == Rest::OneGo || m_rest == Rest::Sums)
         m_restTimer->start();
 }
 
 // Reads the rest of the keys now; the views hear of them as appended rows.
 void KeyedPageRows::fetchAll()
 {
-    while (m_rest != Rest::None)
+    while (keysPending())
         readMore(-1, true);
 }
 
 // The sort's thread has done part of the work already: it is waited for, not started again.
 void KeyedPageRows::awaitOrder()
 {
-    if (m_rest != Rest::Sorting || !m_sort)
+    if (m_rest != Rest::Sorting)
         return;
     const std::shared_ptr<SortWork> work = m_sort;
     if (work->thread)
@@ -536,7 +456,7 @@ void KeyedPageRows::awaitOrder()
 
 void KeyedPageRows::awaitFirstRow()
 {
-    while (m_rest != Rest::None && m_keys.empty())
+    while (keysPending() && m_keys.empty())
         readMore(Intervals::current().listSlice, true);
 }
 
@@ -558,11 +478,11 @@ void KeyedPageRows::awaitCurrentRow()
 // so the statement's own order is not sorted again with every column.
 KeyedPageRows::BoundSql KeyedPageRows::sumSource() const
 {
-    if (!m_pageNeedsParams && m_rest == Rest::None && listsWholeTable()) {
+    if (!m_cache.narrowsStatement() && !keysPending() && listsWholeTable()) {
         // Every row of the table: its sums come from an index that holds the fields, if any.
         return {quoted(m_fields.table), {}};
     }
-    if (!m_pageNeedsParams) {
+    if (!m_cache.narrowsStatement()) {
         const QString id = quoted(m_fields.columns[m_fields.idField].name);
         return {quoted(m_fields.table) + QLatin1String(" where ") +
                     quoted(m_fields.columns[m_fields.idField].origin) +
@@ -576,13 +496,12 @@ KeyedPageRows::BoundSql KeyedPageRows::sumSource() const
 void KeyedPageRows::loadKeys(int limit)
 {
     // The fields summed with the keys; a view asks for the same sums after every read.
-    const bool byTableKey = !m_query.sortFields.isEmpty() && !m_pageNeedsParams;
+    const bool byTableKey = !m_query.sortFields.isEmpty() && !m_cache.narrowsStatement();
     std::vector<int> summed;
     QString summedColumns;
-    for (int field = 0; field < int(m_fields.columns.size()); ++field) {
+    for (int field : m_sums.summedFields()) {
         const DataColumn &column = m_fields.columns[field];
-        if (!m_summedFields.contains(column.name.toLower()) || column.kind == FieldKind::Text ||
-            column.kind == FieldKind::Date || (byTableKey && column.origin.isEmpty()))
+        if (byTableKey && column.origin.isEmpty())
             continue;
         summed.push_back(field);
         summedColumns += QLatin1Char(',') + quoted(byTableKey ? column.origin : column.name);
@@ -606,15 +525,15 @@ void KeyedPageRows::loadKeys(int limit)
             const bool isText =
                 column.storage == DataColumn::Strings ||
                 (column.storage == DataColumn::Variants && column.kind == FieldKind::Text);
-            const QString named = quoted(m_pageNeedsParams ? column.name : column.origin);
+            const QString named = quoted(m_cache.narrowsStatement() ? column.name : column.origin);
             QString term =
                 isText ? QString(QLatin1String("collationkey(") + named + QLatin1Char(')')) : named;
             if (direction == Qt::DescendingOrder)
                 term += QLatin1String(" desc");
             terms << term;
         }
-        terms << quoted(m_pageNeedsParams ? m_fields.columns[m_fields.idField].name
-                                          : m_fields.columns[m_fields.idField].origin);
+        terms << quoted(m_cache.narrowsStatement() ? m_fields.columns[m_fields.idField].name
+                                                   : m_fields.columns[m_fields.idField].origin);
         registerCollationKey(m_query.db);
         text += QLatin1String(" order by ") + terms.join(QLatin1Char(','));
     }
@@ -636,44 +555,25 @@ void KeyedPageRows::loadKeys(int limit)
     });
     std::vector<qint64> read;
     read.reserve(m_keys.size());
-    // Summed as readTotals() sums in SQL: amounts in ten-thousandths, whole numbers rounded.
-    std::vector<qint64> units(summed.size()), whole(summed.size());
-    std::vector<double> reals(summed.size());
+    RunningSums::Adder sums;
+    sums.start(std::move(summed));
     sqlite3_stmt *handle = statement.handle();
     while (statement.step()) {
         read.push_back(sqlite3_column_int64(handle, 0));
-        for (size_t i = 0; i < summed.size(); ++i) {
-            if (sqlite3_column_type(handle, int(i) + 1) == SQLITE_NULL)
-                continue;
-            const double value = sqlite3_column_double(handle, int(i) + 1);
-            units[i] += std::llround(value * 10000.0);
-            whole[i] += std::llround(value);
-            reals[i] += value;
-        }
+        sums.add(handle, 1);
     }
     // Sums over a first page are no sums of the list.
     const bool more = limit > 0 && int(read.size()) > limit;
     if (more)
         read.resize(size_t(limit));
     m_keys = std::move(read);
-    clearTotals();
-    for (size_t i = 0; i < summed.size() && !more; ++i) {
-        m_totals.insert(qMakePair(summed[i], int(DataSet::Total::Units)), QVariant(units[i]));
-        m_totals.insert(qMakePair(summed[i], int(DataSet::Total::Whole)), QVariant(whole[i]));
-        m_totals.insert(qMakePair(summed[i], int(DataSet::Total::Real)), QVariant(reals[i]));
-    }
+    m_sums.clear();
+    if (!more)
+        m_sums.store(sums);
     // An appended row not yet posted stays at the end.
-    for (const auto &[key, slot] : m_slotOfKey.asKeyValueRange()) {
-        Q_UNUSED(slot)
-        if (key < 0)
-            m_keys.push_back(key);
-    }
-    if (more) {
-        m_rest = Rest::OneGo;
-        scheduleRest();
-    } else {
-        stopRest();
-    }
+    for (qint64 key : m_cache.temporaryKeys())
+        m_keys.push_back(key);
+    enter(more ? Rest::OneGo : Rest::None);
 }
 
 void KeyedPageRows::readRest()
@@ -681,12 +581,11 @@ void KeyedPageRows::readRest()
     if (m_rest != Rest::OneGo)
         return;
     readRestInOneGo();
-    if (m_rest != Rest::None)
+    if (keysPending())
         return;
     if (!m_owner.viewsQuiet())
         m_owner.emitAllRowsRead();
-    if (!missingSums().empty())
-        startSums();
+    startSums();
 }
 
 // Without an order to go on along: the keys whole, then those after the first page appended,
@@ -754,60 +653,46 @@ void KeyedPageRows::parseListOrder()
 // list is sorted by a title click or has no order to go on along.
 bool KeyedPageRows::beginKeys()
 {
-    stopRest();
+    enter(Rest::None);
     if (m_listOrder.empty() || !m_query.sortFields.isEmpty())
         return false;
-    std::vector<int> summed;
+    std::vector<int> summed = m_sums.summedFields();
     QStringList summedNames;
-    for (int field = 0; field < int(m_fields.columns.size()); ++field) {
-        const DataColumn &column = m_fields.columns[field];
-        if (m_summedFields.contains(column.name.toLower()) && column.kind != FieldKind::Text &&
-            column.kind != FieldKind::Date) {
-            summed.push_back(field);
-            summedNames << column.name;
-        }
-    }
+    for (int field : summed)
+        summedNames << m_fields.columns[field].name;
     auto scan = std::make_unique<KeysetScan>(
         m_query.db, QLatin1String("(\n") + m_query.sql() + QLatin1String("\n)"), m_query.sqlFilter,
         m_query.keySourceValues(), m_listOrder, summedNames);
     if (scan->sortsEachSlice())
         return false;
     cutIntoPieces(*scan, m_listOrder);
-    clearTotals();
-    m_restSums.start(summed);
-    m_editsAtScanStart = m_rowEdits;
+    m_sums.clear();
     const int keyColumn = scan->orderColumns() - 1;
     const int sumColumn = scan->orderColumns();
     std::vector<qint64> read;
     read.reserve(pageRows);
-    m_keysRead = std::make_unique<KeysTaken>();
-    const std::pair<qint64, qint64> changes = databaseChanges();
+    auto keysRead = std::make_unique<KeysTaken>();
+    m_sums.keysBegin(std::move(summed));
     // A tab whose rows lie far apart in the order shows what it found in time; slices bring
     // the rest. Its pieces are statements of their own, so a commit between them may bring a
     // row again.
     scan->read(pageRows, Intervals::current().listFirstPage, [&](sqlite3_stmt *handle) {
         const qint64 key = sqlite3_column_int64(handle, keyColumn);
-        if (!m_keysRead->take(key))
+        if (!keysRead->take(key))
             return;
         read.push_back(key);
-        m_restSums.add(handle, sumColumn);
+        m_sums.addWithKeys(handle, sumColumn);
     });
     m_keys = std::move(read);
     // An appended row not yet posted stays at the end.
-    for (const auto &[key, slot] : m_slotOfKey.asKeyValueRange()) {
-        Q_UNUSED(slot)
-        if (key < 0)
-            m_keys.push_back(key);
-    }
+    for (qint64 key : m_cache.temporaryKeys())
+        m_keys.push_back(key);
+    m_sums.sliceEnded();
+    enter(Rest::Slices);
     m_restScan = std::move(scan);
-    m_changesSeen = databaseChanges();
-    if (m_changesSeen != changes)
-        m_restSums.valid = false;
-    m_rest = Rest::Slices;
+    m_keysRead = std::move(keysRead);
     if (m_restScan->atEnd())
         finishKeys();
-    else
-        scheduleRest();
     return true;
 }
 
@@ -816,7 +701,7 @@ bool KeyedPageRows::beginKeys()
 void KeyedPageRows::cutIntoPieces(KeysetScan &scan,
                                   const std::vector<KeysetScan::Term> &order) const
 {
-    if (m_pageNeedsParams || m_fields.table.isEmpty())
+    if (m_cache.narrowsStatement() || m_fields.table.isEmpty())
         return;
     for (const KeysetScan::Term &term : order) {
         const int field = m_fields.field(term.column);
@@ -827,14 +712,6 @@ void KeyedPageRows::cutIntoPieces(KeysetScan &scan,
     scan.boundPiecesBy(m_fields.table, entriesPerPiece);
 }
 
-std::pair<qint64, qint64> KeyedPageRows::databaseChanges() const
-{
-    // data_version moves with other connections' commits, total_changes with this one's.
-    SqlStatement version(m_query.db, QStringLiteral("pragma data_version"));
-    const qint64 others = version.step() ? sqlite3_column_int64(version.handle(), 0) : 0;
-    return {others, sqlite3_total_changes64(m_query.db.handle())};
-}
-
 void KeyedPageRows::readSlice(qint64 budgetMs, bool announce)
 {
     if (m_rest != Rest::Slices)
@@ -843,9 +720,7 @@ void KeyedPageRows::readSlice(qint64 budgetMs, bool announce)
     // two of them (or since the last slice) may renumber rows already read, which the scan
     // then meets again. The keys read are always kept, so none is taken twice; the running
     // sums hold only while nothing changed.
-    const std::pair<qint64, qint64> changes = databaseChanges();
-    if (changes != m_changesSeen)
-        m_restSums.valid = false;
+    m_sums.sliceBegins();
     const int keyColumn = m_restScan->orderColumns() - 1;
     const int sumColumn = m_restScan->orderColumns();
     std::vector<qint64> read;
@@ -855,17 +730,15 @@ void KeyedPageRows::readSlice(qint64 budgetMs, bool announce)
             if (!m_keysRead->take(key))
                 return;
             read.push_back(key);
-            m_restSums.add(handle, sumColumn);
+            m_sums.addWithKeys(handle, sumColumn);
         });
     } catch (...) {
         // The scan goes on after the last key it read: keep those.
-        m_restSums.valid = false;
+        m_sums.distrust();
         appendKeys(read, announce);
         throw;
     }
-    m_changesSeen = databaseChanges();
-    if (m_changesSeen != changes)
-        m_restSums.valid = false;
+    m_sums.sliceEnded();
     appendKeys(read, announce);
     if (m_rest == Rest::Slices && m_restScan->atEnd())
         finishKeys();
@@ -897,33 +770,20 @@ void KeyedPageRows::appendKeys(std::vector<qint64> &read, bool announce)
 
 void KeyedPageRows::finishKeys()
 {
-    if (m_restSums.valid && m_editsAtScanStart == m_rowEdits) {
-        for (size_t i = 0; i < m_restSums.fields.size(); ++i) {
-            const int field = m_restSums.fields[i];
-            m_totals.insert(qMakePair(field, int(DataSet::Total::Units)),
-                            QVariant(m_restSums.units[i]));
-            m_totals.insert(qMakePair(field, int(DataSet::Total::Whole)),
-                            QVariant(m_restSums.whole[i]));
-            m_totals.insert(qMakePair(field, int(DataSet::Total::Real)),
-                            QVariant(m_restSums.reals[i]));
-        }
-    }
-    m_rest = Rest::None;
-    m_restScan.reset();
-    m_keysRead.reset();
+    m_sums.keysEnded();
+    enter(Rest::None);
     // The slices of a long list leave freed room behind (the keys outgrown, each slice's
     // rows): it goes back to the system once the list is in.
     if (m_keys.size() >= longList)
         malloc_trim(0);
     if (!m_owner.viewsQuiet())
         m_owner.emitAllRowsRead();
-    if (!missingSums().empty())
-        startSums();
+    startSums();
 }
 
 int KeyedPageRows::readUntilKey(qint64 key)
 {
-    while (m_rest != Rest::None) {
+    while (keysPending()) {
         const int from = int(m_keys.size());
         readMore(Intervals::current().listSlice, false);
         const auto found =
@@ -934,68 +794,30 @@ int KeyedPageRows::readUntilKey(qint64 key)
     return rowOfId(QVariant(key));
 }
 
-// Asks for the missing sums; the timer reads them. No SQL here, so const readers may call it.
-void KeyedPageRows::startSums() const
+// Once the keys are in: asks for the missing sums, which the timer reads. No SQL here.
+void KeyedPageRows::startSums()
 {
-    if (m_sumsFailed || missingSums().empty())
+    if (m_sums.failed() || m_sums.missing().empty())
         return;
-    m_sumsWanted = true;
-    scheduleRest();
+    enter(Rest::Sums);
 }
 
 void KeyedPageRows::readSumSlice()
 {
-    const std::vector<int> missing = missingSums();
-    if (missing.empty()) {
-        m_sumScan.reset();
-        m_sumsWanted = false;
+    // Along the list's order where an index gives it, else by iid.
+    std::vector<KeysetScan::Term> order = m_listOrder;
+    if (order.empty())
+        order.push_back({m_fields.columns[m_fields.idField].name, false});
+    const RunningSums::ScanRead read =
+        m_sums.readScan(order, [&](KeysetScan &scan) { cutIntoPieces(scan, order); });
+    if (read == RunningSums::ScanRead::More)
         return;
-    }
-    if (m_sumScan && (m_scanSums.fields != missing || m_editsAtSumStart != m_rowEdits))
-        m_sumScan.reset(); // other fields are wanted now, or the rows changed
-    if (!m_sumScan) {
-        QStringList names;
-        for (int field : missing)
-            names << m_fields.columns[field].name;
-        const QString from = QLatin1String("(\n") + m_query.sql() + QLatin1String("\n)");
-        // Along the list's order where an index gives it, else by iid; a scan that would
-        // sort or group for every slice reads in one go.
-        std::vector<KeysetScan::Term> order = m_listOrder;
-        if (order.empty())
-            order.push_back({m_fields.columns[m_fields.idField].name, false});
-        m_sumScan = std::make_unique<KeysetScan>(m_query.db, from, m_query.sqlFilter,
-                                                 m_query.keySourceValues(), order, names);
-        m_sumBudget = m_sumScan->sortsEachSlice() ? -1 : Intervals::current().listSlice;
-        if (m_sumBudget >= 0)
-            cutIntoPieces(*m_sumScan, order);
-        m_scanSums.start(missing);
-        m_editsAtSumStart = m_rowEdits;
-    }
-    const int sumColumn = m_sumScan->orderColumns();
-    std::optional<SortOnDisk> onDisk;
-    if (m_sumBudget < 0)
-        onDisk.emplace(m_query.db);
-    m_sumScan->read(0, m_sumBudget,
-                    [&](sqlite3_stmt *handle) { m_scanSums.add(handle, sumColumn); });
-    if (!m_sumScan->atEnd())
+    enter(Rest::None);
+    if (read == RunningSums::ScanRead::Nothing)
         return;
-    m_sumScan.reset();
-    m_sumsWanted = false;
-    if (m_editsAtSumStart != m_rowEdits) {
-        startSums();
-        return;
-    }
-    for (size_t i = 0; i < m_scanSums.fields.size(); ++i) {
-        const int field = m_scanSums.fields[i];
-        m_totals.insert(qMakePair(field, int(DataSet::Total::Units)),
-                        QVariant(m_scanSums.units[i]));
-        m_totals.insert(qMakePair(field, int(DataSet::Total::Whole)),
-                        QVariant(m_scanSums.whole[i]));
-        m_totals.insert(qMakePair(field, int(DataSet::Total::Real)), QVariant(m_scanSums.reals[i]));
-    }
-    if (!m_owner.viewsQuiet())
+    if (read == RunningSums::ScanRead::Read && !m_owner.viewsQuiet())
         m_owner.emitTotalsRead();
-    startSums(); // fields asked for meanwhile
+    startSums(); // fields asked for meanwhile, or the scan again for the rows changed
 }
 
 // True when the keys name every row of the update table.
@@ -1036,66 +858,10 @@ bool KeyedPageRows::listsWholeTable() const
     return different == tableRows;
 }
 
-void KeyedPageRows::dropCache()
-{
-    for (DataColumn &column : m_fields.columns)
-        column.clearValues();
-    m_fields.rawCount = 0;
-    m_slotOfKey.clear();
-    m_keyOfSlot.clear();
-}
-
 void KeyedPageRows::loadPage(int row)
 {
     // A row being edited keeps its slot: the cache is dropped only while browsing.
-    if (m_fields.rawCount + pageRows > cachedRows && m_owner.browsing())
-        dropCache();
-    const int start = row / pageRows * pageRows;
-    const int end = std::min(start + pageRows, int(m_keys.size()));
-    std::vector<qint64> wanted;
-    for (int i = start; i < end; ++i) {
-        if (!m_slotOfKey.contains(m_keys[i]))
-            wanted.push_back(m_keys[i]);
-    }
-    if (wanted.empty())
-        return;
-    SqlStatement &statement = *m_pageStatement;
-    statement.reset();
-    if (m_pageNeedsParams) {
-        for (auto it = m_query.params.constBegin(); it != m_query.params.constEnd(); ++it)
-            statement.bind(it.key(), it.value());
-    }
-    for (int i = 0; i < pageRows; ++i) {
-        const qint64 key = wanted[size_t(std::min(i, int(wanted.size()) - 1))];
-        statement.bind(QStringLiteral("pagekey%1").arg(i), QVariant(key));
-    }
-    sqlite3_stmt *handle = statement.handle();
-    while (statement.step()) {
-        const qint64 key = sqlite3_column_int64(handle, m_fields.idField);
-        if (m_slotOfKey.contains(key))
-            continue;
-        m_slotOfKey.insert(key, m_fields.rawCount);
-        m_keyOfSlot.push_back(key);
-        m_fields.appendRow(statement);
-    }
-    statement.reset();
-    if (!m_kindsSettled) {
-        for (DataColumn &column : m_fields.columns) {
-            if (column.fromExpression && column.storage == DataColumn::Variants)
-                column.settleExpressionKind();
-        }
-        m_kindsSettled = true;
-    }
-    // A row deleted since the keys were read shows empty.
-    for (qint64 key : wanted) {
-        if (m_slotOfKey.contains(key))
-            continue;
-        for (DataColumn &column : m_fields.columns)
-            column.appendEmpty();
-        m_slotOfKey.insert(key, m_fields.rawCount);
-        m_keyOfSlot.push_back(key);
-        ++m_fields.rawCount;
-    }
+    m_cache.readPage(m_keys, row, m_owner.browsing());
 }
 
 // The first visible row whose field holds the value, compared as DataColumn::matches does.
@@ -1137,118 +903,69 @@ int KeyedPageRows::locate(int field, const QVariant &wanted) const
 
 void KeyedPageRows::insertAppended(int raw)
 {
-    const qint64 key = m_nextTemporaryKey--;
-    m_keys.push_back(key);
-    m_slotOfKey.insert(key, raw);
-    m_keyOfSlot.push_back(key);
+    m_keys.push_back(m_cache.takeAppended(raw));
 }
 
 void KeyedPageRows::appendedRowPosted(int raw)
 {
     // The row is found by its iid from now on.
-    const qint64 temporary = m_keyOfSlot[raw];
     const qint64 id = m_fields.columns[m_fields.idField].ints[raw];
+    const qint64 temporary = m_cache.appendedPosted(raw, id);
     std::replace(m_keys.begin(), m_keys.end(), temporary, id);
-    m_slotOfKey.remove(temporary);
-    m_slotOfKey.insert(id, raw);
-    m_keyOfSlot[raw] = id;
 }
 
 void KeyedPageRows::removeRaw(int raw)
 {
     const int row = rowOfRaw(raw);
-    if (m_sort && row >= 0)
+    if (m_rest == Rest::Sorting && row >= 0)
         m_sort->removed.push_back(m_keys[row]);
     if (row >= 0)
         m_keys.erase(m_keys.begin() + row);
-    if (raw >= 0 && raw < int(m_keyOfSlot.size()))
-        m_slotOfKey.remove(m_keyOfSlot[raw]);
-    clearTotals();
+    m_cache.forget(raw);
+    m_sums.clear();
 }
 
 QVariant KeyedPageRows::total(int field, DataSet::Total kind) const
 {
     if (field < 0 || field >= int(m_fields.columns.size()))
         return {};
-    const auto key = qMakePair(field, int(kind));
-    if (!m_totals.contains(key))
-        requestTotals({m_fields.columns[field].name});
-    return m_totals.value(key);
+    return m_sums.total(field, kind);
 }
 
 void KeyedPageRows::requestTotals(const QStringList &fields) const
 {
-    for (const QString &name : fields)
-        m_summedFields.insert(name.toLower());
-    if (m_rest == Rest::None)
-        startSums();
+    // Asking changes only what the timer reads next: no SQL, so const readers may ask.
+    auto *self = const_cast<KeyedPageRows *>(this);
+    self->m_sums.ask(fields);
+    if (!keysPending())
+        self->startSums();
 }
 
 bool KeyedPageRows::totalsReady() const
 {
-    return m_allTotalsRead || (m_rest == Rest::None && missingSums().empty());
+    return m_sums.allRead() || (!keysPending() && m_sums.missing().empty());
 }
 
 void KeyedPageRows::readTotals(const QStringList &fields)
 {
-    if (m_allTotalsRead)
-        return;
-    QSet<QString> wanted;
-    for (const QString &name : fields)
-        wanted.insert(name.toLower());
-    // Each number field in each form, in one pass over the rows.
-    QStringList sums;
-    QList<QPair<int, int>> slots;
-    for (int field = 0; field < int(m_fields.columns.size()); ++field) {
-        const FieldKind kind = m_fields.columns[field].kind;
-        const QString name = m_fields.columns[field].name.toLower();
-        if (kind == FieldKind::Text || kind == FieldKind::Date ||
-            (!wanted.isEmpty() && !wanted.contains(name)) ||
-            m_totals.contains(qMakePair(field, int(DataSet::Total::Units))))
-            continue;
-        m_summedFields.insert(name);
-        const QString value = QLatin1String("cast(") + quoted(m_fields.columns[field].name) +
-                              QLatin1String(" as real)");
-        sums << QLatin1String("coalesce(sum(cast(round(") + value +
-                    QLatin1String("*10000) as integer)),0)")
-             << QLatin1String("coalesce(sum(cast(round(") + value +
-                    QLatin1String(") as integer)),0)")
-             << QLatin1String("total(") + value + QLatin1Char(')');
-        slots << qMakePair(field, int(DataSet::Total::Units))
-              << qMakePair(field, int(DataSet::Total::Whole))
-              << qMakePair(field, int(DataSet::Total::Real));
-    }
-    if (sums.isEmpty()) {
-        m_allTotalsRead = wanted.isEmpty();
-        return;
-    }
-    // Rows of the update table are summed by key, so the statement's own order is not sorted
-    // again with every column.
-    const BoundSql from = sumSource();
-    SqlStatement statement(m_query.db, QLatin1String("select ") + sums.join(QLatin1Char(',')) +
-                                           QLatin1String(" from ") + from.text);
-    statement.bindAll(from.values);
-    statement.step();
-    for (int i = 0; i < slots.size(); ++i) {
-        const bool real = slots.at(i).second == int(DataSet::Total::Real);
-        m_totals.insert(slots.at(i), real ? QVariant(sqlite3_column_double(statement.handle(), i))
-                                          : QVariant(sqlite3_column_int64(statement.handle(), i)));
-    }
-    m_allTotalsRead = wanted.isEmpty();
-    if (!m_owner.viewsQuiet())
+    const bool read = m_sums.readNow(fields, [this] {
+        const BoundSql from = sumSource();
+        return std::make_pair(from.text, from.values);
+    });
+    if (read && !m_owner.viewsQuiet())
         m_owner.emitTotalsRead();
 }
 
 bool KeyedPageRows::pagedSnapshot(PagedRowsSnapshot *snapshot) const
 {
-    if (!m_owner.browsing() || !m_pageStatement || !m_query.db.isOpen() ||
-        sqlite3_get_autocommit(m_query.db.handle()) == 0 || m_rest != Rest::None ||
+    if (!m_owner.browsing() || !m_cache.isPrepared() || !m_query.db.isOpen() ||
+        sqlite3_get_autocommit(m_query.db.handle()) == 0 || keysPending() ||
         std::any_of(m_keys.begin(), m_keys.end(), [](qint64 key) { return key < 0; }))
         return false;
     snapshot->databaseFile = m_query.db.path();
-    snapshot->pageSql = m_pageStatement->sql();
+    snapshot->pageSql = m_cache.sql();
     snapshot->pageKeys = pageRows;
-    snapshot->params = m_pageNeedsParams ? m_query.params : QVariantMap();
+    snapshot->params = m_cache.narrowsStatement() ? m_query.params : QVariantMap();
     snapshot->columns.clear();
     for (const DataColumn &column : m_fields.columns)
         snapshot->columns.push_back(column.withoutValues());

@@ -6,22 +6,20 @@
 #include <utility>
 #include <vector>
 
-#include <QHash>
-#include <QPair>
-#include <QSet>
-
 #include "keysetscan.h"
 #include "keysorter.h"
+#include "pagecache.h"
 #include "rowstore.h"
+#include "runningsums.h"
 
 class QObject;
 class QThread;
 class QTimer;
 
 // The rows of a list that may hold millions, read by page (pagedrows.md): the iids of the
-// visible rows in order, and a cache of rows found by iid, read a page at a time. open reads
-// the keys of the first page; the rest come in keyset slices from a timer, and the sums asked
-// for with them. Sort and filter run in SQL.
+// visible rows in order, and a cache of rows found by iid, read a page at a time (PageCache).
+// open reads the keys of the first page; the rest come in keyset slices from a timer, and the
+// sums asked for with them (RunningSums). Sort and filter run in SQL.
 class KeyedPageRows : public RowStore {
 public:
     KeyedPageRows(Owner &owner, const RowQuery &query, RowFields &fields);
@@ -32,7 +30,7 @@ public:
     // False without an iid to find rows by.
     bool load(int expectedRows) override;
     // The rows are read by page from here on in load.
-    bool hasPageStatement() const { return m_pageStatement != nullptr; }
+    bool hasPageStatement() const { return m_cache.isPrepared(); }
 
     int rowCount() const override { return int(m_keys.size()); }
     int rawRowCount() const override { return rowCount(); }
@@ -48,7 +46,7 @@ public:
     void rebuild() override;
     void sqlFilterChanged() override {} // the next read of the keys applies it
 
-    bool rowsPending() const override { return m_rest != Rest::None; }
+    bool rowsPending() const override { return keysPending(); }
     void fetchAll() override;
     void awaitFirstRow() override;
     void awaitOrder() override;
@@ -67,17 +65,6 @@ public:
     bool pagedSnapshot(PagedRowsSnapshot *snapshot) const override;
 
 private:
-    // Sums of number fields added up row by row as a scan reads them, as readTotals() sums in
-    // SQL: amounts in ten-thousandths, whole numbers rounded.
-    struct RunningSums {
-        std::vector<int> fields;
-        std::vector<qint64> units, whole;
-        std::vector<double> reals;
-        bool valid = false;
-
-        void start(std::vector<int> summed);
-        void add(sqlite3_stmt *handle, int firstColumn);
-    };
     class KeysTaken;
     // A sort of the keys on a thread of its own (startSort).
     struct SortWork {
@@ -96,9 +83,10 @@ private:
 
     int slotOf(int row) const; // the cache slot of a row, its page read in when not cached
     int rowOfId(const QVariant &id) const;
-    void clearTotals() const;
-    std::vector<int> missingSums() const; // the summed fields that have no total yet
-    void stopRest();
+    bool keysPending() const
+    {
+        return m_rest == Rest::Slices || m_rest == Rest::OneGo || m_rest == Rest::Sorting;
+    }
     void scheduleRest() const;
     void readSliceFromTimer();
     // Reads what is still to come: a slice, the rest in one go, or the sort here.
@@ -117,9 +105,8 @@ private:
     void readSlice(qint64 budgetMs, bool announce);
     void appendKeys(std::vector<qint64> &read, bool announce);
     void finishKeys();
-    std::pair<qint64, qint64> databaseChanges() const;
     void cutIntoPieces(KeysetScan &scan, const std::vector<KeysetScan::Term> &order) const;
-    void startSums() const;
+    void startSums();
     void readSumSlice();
     // Reads slices until the key is among the keys read or there are no more; its row or -1.
     int readUntilKey(qint64 key);
@@ -127,32 +114,31 @@ private:
     // With a limit, at most that many keys; keysPending when there are more.
     void loadKeys(int limit = 0);
     void loadPage(int row);
-    void dropCache();
     BoundSql sumSource() const;
 
-    static constexpr int pageRows = 200;
-    static constexpr int cachedRows = 4000;
+    static constexpr int pageRows = PageCache::pageRows;
     static constexpr int sortWaitWindowMs = 300;
 
-    // The iids of the visible rows in order; the fields hold a cache of rows ("slots") found
-    // by key.
+    // The iids of the visible rows in order; the cache holds rows ("slots") found by key.
     std::vector<qint64> m_keys;
-    QHash<qint64, int> m_slotOfKey;
-    std::vector<qint64> m_keyOfSlot;
-    qint64 m_nextTemporaryKey = -1; // an appended row's key until its iid is read back
-    std::unique_ptr<SqlStatement> m_pageStatement;
-    bool m_pageNeedsParams = false; // the page statement narrows the statement itself
-    bool m_kindsSettled = false;    // computed fields take their kind from the first page
-    mutable QHash<QPair<int, int>, QVariant> m_totals;
-    mutable bool m_allTotalsRead = false;
-    // Number fields a view has asked to sum, by lower-case name: their sums are read with the
-    // keys from then on, in the same pass over the rows.
-    mutable QSet<QString> m_summedFields;
+    PageCache m_cache;
+    // Number fields a view has asked to sum are read with the keys from then on, in the same
+    // pass over the rows; those asked for after the keys by a scan of their own.
+    RunningSums m_sums;
     // open reads the keys of the first page only, so the first screen paints at once; the
     // rest are read by a zero timer, which runs after the paint the open posted, or by the
     // first call that needs them: along the list's order in slices, or in one go. A title
-    // click leaves the keys shown while a thread sorts them.
-    enum class Rest { None, Slices, OneGo, Sorting };
+    // click leaves the keys shown while a thread sorts them. Once the keys are in, the timer
+    // reads sums asked for that did not come with them. The state alone tells which of these
+    // runs (pagedrows.md); enter() makes every change of it.
+    enum class Rest {
+        None,    // the keys are in and no sum is being read
+        Slices,  // keys along the list's order (m_restScan, m_keysRead)
+        OneGo,   // keys whole, at the next read
+        Sorting, // a title-click sort on a thread (m_sort)
+        Sums,    // the keys are in; the sums' scan of their own
+    };
+    void enter(Rest next);
     Rest m_rest = Rest::None;
     bool m_orderOnly = false; // the next rebuild is a sort: the same rows in another order
     std::shared_ptr<SortWork> m_sort;
@@ -164,19 +150,6 @@ private:
     // order that can be read so; its keys are then read in one go.
     std::vector<KeysetScan::Term> m_listOrder;
     std::unique_ptr<KeysetScan> m_restScan; // the keys after those read, in slices
-    RunningSums m_restSums;                 // summed fields, added up with the keys
-    // Sums of fields asked for after the keys were read: a scan of their own, in slices.
-    mutable bool m_sumsWanted = false;
-    mutable bool m_sumsFailed = false; // shown once; asked again after the rows change
-    std::unique_ptr<KeysetScan> m_sumScan;
-    RunningSums m_scanSums;
-    qint64 m_sumBudget = 0; // milliseconds of a sum slice; -1 when the scan reads in one go
-    int m_rowEdits = 0;     // rows changed, for scans that began before
-    int m_editsAtScanStart = 0;
-    int m_editsAtSumStart = 0;
-    // The database's changes when the last slice ended: the running sums hold only while
-    // nothing changed.
-    std::pair<qint64, qint64> m_changesSeen{-1, -1};
     // Every key the continuation has taken: a row renumbered by a commit between two of its
     // statements comes again under its new order, and is passed over.
     std::unique_ptr<KeysTaken> m_keysRead;

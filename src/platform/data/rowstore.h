@@ -150,13 +150,13 @@ public:
 
     virtual bool pagedSnapshot(PagedRowsSnapshot *snapshot) const = 0;
 
+    static QString quoted(const QString &name); // an SQL name
+
 protected:
     RowStore(Owner &owner, const RowQuery &query, RowFields &fields)
         : m_owner(owner), m_query(query), m_fields(fields)
     {
     }
-
-    static QString quoted(const QString &name);
 
     Owner &m_owner;
     const RowQuery &m_query;

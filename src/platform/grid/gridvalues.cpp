@@ -25,13 +25,16 @@ bool toNumber(const QVariant &value, double *number)
 }
 
 // The same figures for a data set read by page, summed by SQLite over all of its rows.
-// Blank while the sums are still being read.
+// Blank while the sums are still being read: a sum not known is asked for, and comes with
+// the data set's totalsRead().
 QString pagedAggregate(const DataSet &set, int f, DataGrid::FooterKind kind)
 {
     const int rows = set.rowCount();
     const bool average = kind == DataGrid::FooterKind::Average;
-    if (set.total(f, DataSet::Total::Units).isNull())
+    if (set.total(f, DataSet::Total::Units).isNull()) {
+        set.requestTotals({set.fieldName(f)});
         return {};
+    }
     switch (set.fieldKind(f)) {
     case FieldKind::Currency: {
         qint64 units = set.total(f, DataSet::Total::Units).toLongLong();
