@@ -72,6 +72,7 @@ void insertRows(Rows &source, const Connection &destination, const QString &tabl
     const QString sql =
         QStringLiteral("insert into %1 (%2) values (%3)")
             .arg(quoted(table), names.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+    source.readKeys();
     Transaction transaction(destination);
     // One prepared statement for all rows, its values bound by position straight from the
     // rows: the copy stays close to a bare insert.
@@ -208,6 +209,11 @@ public:
         };
     }
 
+    void readKeys() override
+    {
+        m_cells.readAllKeys();
+        m_rows = m_cells.rowCount();
+    }
     bool next() override
     {
         m_pageRows = 0;

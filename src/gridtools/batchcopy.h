@@ -46,6 +46,9 @@ public:
     int fieldCount() const { return int(m_names.size()); }
     const QStringList &fieldNames() const { return m_names; }
     FieldKind fieldKind(int field) const { return m_kinds.at(field); }
+    // Reads what the rows still need before rowCount() is whole (the keys of a list whose rows
+    // were still arriving); on the thread that copies, before the first row.
+    virtual void readKeys() {}
     // The rows taken; a row deleted meanwhile from a paged set is passed over by next().
     int rowCount() const { return m_rows; }
     // To the next row, the first at the first call; false after the last. Throws DatabaseError.

@@ -58,8 +58,15 @@ PagedCells::~PagedCells()
     m_db.close(); // ends the read
 }
 
+void PagedCells::readAllKeys()
+{
+    // Within the read begun when the cells were made, as the pages are.
+    readRestOfKeys(m_snapshot, m_db);
+}
+
 bool PagedCells::next(const Take &take, int *row)
 {
+    readAllKeys();
     const std::vector<qint64> &keys = m_snapshot.keys;
     while (m_next < keys.size()) {
         if (m_next == 0 || m_next - m_pageStart >= m_rowsOfPage.size()) {

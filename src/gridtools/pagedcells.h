@@ -28,7 +28,10 @@ public:
     PagedCells &operator=(const PagedCells &) = delete;
 
     const PagedRowsSnapshot &snapshot() const { return m_snapshot; }
-    int rowCount() const { return int(m_snapshot.keys.size()); }
+    // Reads the keys the snapshot left to come (see PagedRowsSnapshot::restOfKeys); next()
+    // does it first. On the thread that reads.
+    void readAllKeys();
+    int rowCount() const { return int(m_snapshot.keys.size()); } // whole after readAllKeys()
     // To the next row: when it lies on a page not read yet, the page is read and take is called
     // for each of its rows, which it numbers from 0 in that order. *row is the number of the
     // row moved to; a row deleted since the keys were read is passed over. False after the

@@ -16,6 +16,7 @@
 #include "fixture.h"
 #include "intervals.h"
 #include "keysetscan.h"
+#include "pagedrowreader.h"
 #include "query.h"
 
 // A paged list whose order an index gives reads the rest after its first page along that
@@ -451,6 +452,34 @@ private Q_SLOTS:
             if (inTransaction)
                 execute(QStringLiteral("commit"));
         }
+    }
+
+    // A job that takes every row of a list whose rows still arrive leaves the keys to come to
+    // its reader: the window's connection reads none of them, and the reader gives every row
+    // in the list's order, as the list has them once they are in.
+    void snapshotWhileRowsArrive()
+    {
+        DataSet orders;
+        openList(orders, m_db, true);
+        QVERIFY(orders.rowsPending());
+        const int shown = orders.rowCount();
+        PagedRowsSnapshot snapshot;
+        m_statements.clear();
+        m_tracing = true;
+        QVERIFY(orders.snapshotOfEveryRow(&snapshot));
+        m_tracing = false;
+        QVERIFY2(m_statements.isEmpty(), qPrintable(m_statements.join(QLatin1Char('\n'))));
+        QVERIFY(orders.rowsPending());
+        QCOMPARE(orders.rowCount(), shown);
+        QCOMPARE(int(snapshot.keys.size()), shown);
+
+        PagedRowReader reader(std::move(snapshot));
+        const int ddh = orders.fieldIndex(QStringLiteral("ddh"));
+        QStringList read;
+        while (reader.next())
+            read << reader.value(ddh).toString();
+        QCOMPARE(read, expected());
+        QCOMPARE(walk(orders), read);
     }
 
     // The slices never read the first page or the whole key list again: each goes on after

@@ -869,10 +869,16 @@ void DataSet::postPendingEdit()
 bool DataSet::snapshotOfEveryRow(PagedRowsSnapshot *snapshot)
 {
     explainFailure(editNotSavedText(), [this] { postPendingEdit(); });
-    fetchAll();
-    if (!isPaged())
+    if (!isPaged()) {
+        fetchAll();
         return false;
-    if (!pagedSnapshot(snapshot))
+    }
+    // Keys still coming in slices are left to the job's reader: a million of them would hold
+    // the window for half a second here.
+    if (d->store->pagedSnapshot(snapshot, true))
+        return true;
+    fetchAll();
+    if (!d->store->pagedSnapshot(snapshot, false))
         throw DatabaseError(
             QStringLiteral("The rows of the data set \"%1\" cannot be read again while its "
                            "connection holds changes not yet committed.")
@@ -1027,7 +1033,7 @@ bool DataSet::isPaged() const
 
 bool DataSet::pagedSnapshot(PagedRowsSnapshot *snapshot) const
 {
-    return d->store->pagedSnapshot(snapshot);
+    return d->store->pagedSnapshot(snapshot, false);
 }
 
 QVariant DataSet::total(int field, Total kind) const

@@ -76,8 +76,9 @@ public:
     // which another connection would not see.
     bool pagedSnapshot(PagedRowsSnapshot *snapshot) const;
     // Every row a paged data set shows, for work that reads them all again off the window's
-    // thread: a pending edit is posted first, as leaving the row would (the same failure), and
-    // the rest of the rows are read. False for a data set held in memory, whose cells are at
+    // thread: a pending edit is posted first, as leaving the row would (the same failure).
+    // Keys still coming in slices are left to the snapshot's reader (restOfKeys); other rows
+    // still to come are read here. False for a data set held in memory, whose cells are at
     // hand. Throws DatabaseError when the edit cannot be posted or the rows cannot be given;
     // it never leaves the caller to copy every cell of a paged list.
     bool snapshotOfEveryRow(PagedRowsSnapshot *snapshot);

@@ -956,12 +956,28 @@ void KeyedPageRows::readTotals(const QStringList &fields)
         m_owner.emitTotalsRead();
 }
 
-bool KeyedPageRows::pagedSnapshot(PagedRowsSnapshot *snapshot) const
+bool KeyedPageRows::pagedSnapshot(PagedRowsSnapshot *snapshot, bool withRest) const
 {
+    const bool restBySlices = withRest && m_rest == Rest::Slices && m_restScan && m_keysRead;
     if (!m_owner.browsing() || !m_cache.isPrepared() || !m_query.db.isOpen() ||
-        sqlite3_get_autocommit(m_query.db.handle()) == 0 || keysPending() ||
+        sqlite3_get_autocommit(m_query.db.handle()) == 0 || (keysPending() && !restBySlices) ||
         std::any_of(m_keys.begin(), m_keys.end(), [](qint64 key) { return key < 0; }))
         return false;
+    snapshot->restOfKeys = nullptr;
+    if (keysPending()) {
+        // The reader goes on where the slices are, on its own connection, taking no key the
+        // list has taken: the keys it appends are those the slices would append.
+        snapshot->restOfKeys = [scan = *m_restScan, taken = *m_keysRead](
+                                   const Connection &db, std::vector<qint64> &keys) mutable {
+            KeysetScan rest = scan.on(db);
+            const int keyColumn = rest.orderColumns() - 1;
+            rest.read(0, -1, [&](sqlite3_stmt *handle) {
+                const qint64 key = sqlite3_column_int64(handle, keyColumn);
+                if (taken.take(key))
+                    keys.push_back(key);
+            });
+        };
+    }
     snapshot->databaseFile = m_query.db.path();
     snapshot->pageSql = m_cache.sql();
     snapshot->pageKeys = pageRows;

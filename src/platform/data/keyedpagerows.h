@@ -62,7 +62,7 @@ public:
     bool totalsReady() const override;
     void readTotals(const QStringList &fields) override;
 
-    bool pagedSnapshot(PagedRowsSnapshot *snapshot) const override;
+    bool pagedSnapshot(PagedRowsSnapshot *snapshot, bool withRest) const override;
 
 private:
     class KeysTaken;

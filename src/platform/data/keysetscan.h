@@ -36,6 +36,14 @@ public:
     // scan where it was. True when the rows ended.
     bool read(int maxRows, qint64 budgetMs, const std::function<void(sqlite3_stmt *)> &row);
     bool atEnd() const { return m_atEnd; }
+    // The same scan, from the same place, on another connection to the same file (a reader's
+    // own, on another thread).
+    KeysetScan on(const Connection &db) const
+    {
+        KeysetScan scan = *this;
+        scan.m_db = db;
+        return scan;
+    }
     int orderColumns() const { return int(m_order.size()); }
     // True when each slice would build a temporary b-tree (a sort where no index gives the
     // order, or a grouping): then each slice costs a pass over every row, and the rows are

@@ -51,7 +51,7 @@ public:
     bool totalsReady() const override { return true; }
     void readTotals(const QStringList &) override {}
 
-    bool pagedSnapshot(PagedRowsSnapshot *) const override { return false; }
+    bool pagedSnapshot(PagedRowsSnapshot *, bool) const override { return false; }
 
 private:
     void readSqlFilterIds();

@@ -1,6 +1,7 @@
 #include "pagedrowreader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -8,6 +9,14 @@
 
 #include "databaseerror.h"
 #include "sqlstatement.h"
+
+void readRestOfKeys(PagedRowsSnapshot &snapshot, const Connection &db)
+{
+    if (!snapshot.restOfKeys)
+        return;
+    const auto rest = std::exchange(snapshot.restOfKeys, nullptr);
+    rest(db, snapshot.keys);
+}
 
 PagedRowReader::PagedRowReader(PagedRowsSnapshot snapshot)
     : m_snapshot(std::move(snapshot)), m_db(Connection::openReadOnly(m_snapshot.databaseFile))
@@ -35,6 +44,8 @@ PagedRowReader::~PagedRowReader()
 
 bool PagedRowReader::next()
 {
+    // Within the read begun when the reader was made, as the pages are.
+    readRestOfKeys(m_snapshot, m_db);
     const std::vector<qint64> &keys = m_snapshot.keys;
     while (m_next < keys.size()) {
         if (m_next == 0 || m_next - m_pageStart >= m_rowsOfPage.size()) {

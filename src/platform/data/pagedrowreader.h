@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,7 +25,15 @@ struct PagedRowsSnapshot {
     std::vector<DataColumn> columns; // what the fields are, without values
     int keyField = -1;               // the field holding the key
     std::vector<qint64> keys;        // of the visible rows, in their order
+    // Keys still to come when the snapshot was taken (a list whose rows arrive in slices): the
+    // reader reads them on its own connection, on its own thread, and appends them to keys
+    // before its first row, so the window's thread never waits for every key. Empty when keys
+    // is whole.
+    std::function<void(const Connection &db, std::vector<qint64> &keys)> restOfKeys;
 };
+
+// Reads the keys still to come, once, on db: afterwards keys is whole. Throws DatabaseError.
+void readRestOfKeys(PagedRowsSnapshot &snapshot, const Connection &db);
 
 // Reads the rows of a snapshot page by page, in the snapshot's order, each field in the same
 // form as the data set gives it. Memory stays at one page whatever the number of rows.

@@ -148,7 +148,9 @@ public:
     virtual bool totalsReady() const = 0;
     virtual void readTotals(const QStringList &fields) = 0;
 
-    virtual bool pagedSnapshot(PagedRowsSnapshot *snapshot) const = 0;
+    // withRest: keys still to come in slices may be left to the snapshot's reader
+    // (PagedRowsSnapshot::restOfKeys) instead of refusing.
+    virtual bool pagedSnapshot(PagedRowsSnapshot *snapshot, bool withRest) const = 0;
 
     static QString quoted(const QString &name); // an SQL name
 
