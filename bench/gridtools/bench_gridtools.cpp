@@ -565,17 +565,21 @@ int windowJobs(int rows, int runs)
     }
 
     if (wanted("tick")) {
-        // 导出 and 数据复制 as a seller starts them: the list just read again (its first page in,
-        // the rest still to come) with a tick in 选中 not yet saved. The job saves the tick
-        // first, then takes its paged path; the memory is the peak above where the run began.
+        // 导出 and 数据复制 as a seller starts them with a tick in 选中 not yet saved: once the
+        // list is in, and on the list just read again (its first page in, the rest still to
+        // come). The job saves the tick first, then takes its paged path; the memory is the
+        // peak above where the run began.
         const QString exported = QDir(folder).filePath(QStringLiteral("tick.csv"));
         prompter.path = exported;
         prompter.filter = GridExport::filters().at(int(GridExport::Format::Csv));
         bool ticked = false;
         qint64 tickedOrder = 0;
+        bool rowsIn = true;
         const auto tickPending = [&] {
             list.close();
             list.open();
+            if (rowsIn)
+                turnUntil([&list] { return !list.rowsPending(); });
             ticked = !ticked;
             tickedOrder = list.integer(QStringLiteral("iid"));
             list.setField(QStringLiteral("sfxz"), ticked);
@@ -601,7 +605,11 @@ int windowJobs(int rows, int runs)
                 turnUntil(ended);
                 runsOf.times.add(now() - begun);
                 runsOf.stalls.add(stall.longestMs());
-                memory = std::max(memory, double(ProcessFigures::peakKilobytes()) / 1024 - before);
+                const double peak = double(ProcessFigures::peakKilobytes()) / 1024 - before;
+                std::printf("  run %d: %.0f ms, stall %.1f ms, peak %+.1f MB, after %+.1f MB\n",
+                            run + 1, runsOf.times.ms.back(), runsOf.stalls.ms.back(), peak,
+                            residentMb() - before);
+                memory = std::max(memory, peak);
                 stored = stored && tickStored();
             }
             std::printf("\n");
@@ -613,18 +621,22 @@ int windowJobs(int rows, int runs)
                         runsOf.stalls.worst() > 100 ? "  -- above the goal" : "", memory,
                         memory > 50 ? "  -- above the goal" : "", stored ? "yes" : "NO");
         };
-        tickRuns(
-            "CSV export with a tick not yet saved, as the window runs it",
-            [&] { ExportGrid(&grid, false); }, [] { return !GridExport::exportRunning(); });
         bool copied = false;
-        tickRuns(
-            "数据复制 with a tick not yet saved, as the window runs it",
-            [&] {
-                copied = false;
-                RunBatchCopy(list, scratch, QStringLiteral("grp"), false, nullptr,
-                             [&copied](BatchCopy::Outcome) { copied = true; });
-            },
-            [&copied] { return copied; });
+        for (const bool in : {true, false}) {
+            rowsIn = in;
+            std::printf("\n%s:", in ? "the list's rows in" : "the list just read again");
+            tickRuns(
+                "CSV export with a tick not yet saved, as the window runs it",
+                [&] { ExportGrid(&grid, false); }, [] { return !GridExport::exportRunning(); });
+            tickRuns(
+                "数据复制 with a tick not yet saved, as the window runs it",
+                [&] {
+                    copied = false;
+                    RunBatchCopy(list, scratch, QStringLiteral("grp"), false, nullptr,
+                                 [&copied](BatchCopy::Outcome) { copied = true; });
+                },
+                [&copied] { return copied; });
+        }
         BatchCopy::dropTable(scratch, QStringLiteral("grp"));
         QFile::remove(exported);
     }
