@@ -252,6 +252,7 @@ void bareCopy(const QString &source, const QString &scratch)
                 (c ? ", \"" : "\"") + std::string(sqlite3_column_name(read.handle(), c)) + "\"";
             placeholders += c ? ",?" : "?";
         }
+        BareSqlite::exec(to, "pragma secure_delete = fast");
         BareSqlite::exec(to, "create table floor (" + definition + ")");
         BareSqlite::exec(to, "begin immediate");
         {
@@ -288,6 +289,8 @@ void bareDrop(const QString &scratch)
 {
     sqlite3 *to = nullptr;
     sqlite3_open_v2(scratch.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE, nullptr);
+    // As the scratch connection of the program frees pages.
+    BareSqlite::exec(to, "pragma secure_delete = fast");
     BareSqlite::exec(to, "drop table if exists floor");
     sqlite3_close(to);
 }
@@ -459,8 +462,10 @@ int windowJobs(int rows, int runs)
             copied.stalls.add(stall.longestMs());
         }
         BatchCopy::dropTable(scratch, QStringLiteral("grp"));
-        const Runs bareCopied =
-            measure(runs, [&] { onThread([&] { bareCopy(db.path(), scratchPath); }); });
+        const Runs bareCopied = measure(
+            runs, [&] { onThread([&] { bareCopy(db.path(), scratchPath); }); },
+            [&] { bareDrop(scratchPath); });
+        bareDrop(scratchPath);
         std::printf("\n");
         report("数据复制, as the window runs it", copied, "bare read and insert on a thread",
                bareCopied, 2);

@@ -939,17 +939,33 @@ int measureQueries(int argc, char *argv[], const QString &folder)
                    "bare: the same timer on an idle event loop", idle, 100);
     print("查询 to all rows, count and footers in", queries.allIn);
 
-    // A title click on the buyer column: pinyin order, in SQL.
+    // A title click on the buyer column: pinyin order, sorted beside the window; timed until
+    // the sorted list is in and the event loop has turned, with the longest stall meanwhile.
     DataSetModel *model = dataModule.orderListSource();
     const int buyer = dataModule.orderList()->fieldIndex(QStringLiteral("tbyhm"));
+    Runs sortStalls;
     const Runs sorted = measure(
-        3, [&] { model->sort(buyer, Qt::AscendingOrder); }, [&] { window.refreshOrders(); });
+        3,
+        [&] {
+            StallMeter stall;
+            stall.start();
+            model->sort(buyer, Qt::AscendingOrder);
+            while (dataModule.orderList()->rowsPending())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            sortStalls.add(stall.stopAfterTurn());
+        },
+        [&] {
+            window.refreshOrders();
+            dataModule.orderList()->fetchAll();
+        });
     const Runs floorSorted = measure(3, [&] {
         readKeys("sortkey(tbyhm), iid");
         readPage(0);
     });
-    compare("title click: sort by buyer, first screen painted", sorted,
+    compare("title click: sort by buyer, the sorted list in", sorted,
             "bare: keys by the same ICU sort key, first page", floorSorted, 1.2);
+    compareToLimit("title click: longest stall until the sorted list is in", sortStalls,
+                   "bare: the same timer on an idle event loop", idle, 100);
     std::printf("memory of the query process: %.0f MB above the window before the list was "
                 "read after five tab switches, %.0f MB after them and a sort (goal: 50 MB)\n",
                 (afterSwitchesKb - emptyKb) / 1024.0,
