@@ -238,8 +238,11 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_path + QStringLiteral("-shm")));
 
         insertRow(db, QStringLiteral("after"));
-        const Connection later = Connection::openReadOnly(m_path);
-        QCOMPARE(rows(later), 2);
+        {
+            // Counted once it is closed: while open, its read may hold a lock of its own.
+            const Connection later = Connection::openReadOnly(m_path);
+            QCOMPARE(rows(later), 2);
+        }
         QCOMPARE(posixLocksOn(m_path), held);
     }
 
