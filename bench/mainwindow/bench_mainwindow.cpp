@@ -958,18 +958,42 @@ int measureQueries(int argc, char *argv[], const QString &folder)
             window.refreshOrders();
             dataModule.orderList()->fetchAll();
         });
+    // Before the floors, whose keys in memory would count too.
+    const double afterSortKb = double(ProcessFigures::residentKilobytes());
     const Runs floorSorted = measure(3, [&] {
         readKeys("sortkey(tbyhm), iid");
         readPage(0);
     });
     compare("title click: sort by buyer, the sorted list in", sorted,
             "bare: keys by the same ICU sort key, first page", floorSorted, 1.2);
+    // The floor of a sort in memory: the buyer and iid read from the covering index that holds
+    // both, an ICU key made for each row, the pairs sorted, the first page read.
+    const Runs floorSortedInMemory = measure(3, [&] {
+        BareSqlite::Statement query(bare, "select sortkey(tbyhm), iid from tb_ddb indexed by "
+                                          "ix_ddb_tbyhm_sjcjrq where sjcjrq>= ?1 and "
+                                          "sjcjrq<= ?2");
+        query.bind(1, from);
+        query.bind(2, to);
+        std::vector<std::pair<std::string, qint64>> pairs;
+        while (query.step()) {
+            sqlite3_stmt *row = query.handle();
+            pairs.emplace_back(std::string(static_cast<const char *>(sqlite3_column_blob(row, 0)),
+                                           size_t(sqlite3_column_bytes(row, 0))),
+                               sqlite3_column_int64(row, 1));
+        }
+        std::sort(pairs.begin(), pairs.end());
+        keys.clear();
+        for (const auto &pair : pairs)
+            keys.push_back(pair.second);
+        readPage(0);
+    });
+    compare("title click: sort by buyer, the sorted list in", sorted,
+            "bare: an ICU key a row, sorted in memory, first page", floorSortedInMemory, 1.2);
     compareToLimit("title click: longest stall until the sorted list is in", sortStalls,
                    "bare: the same timer on an idle event loop", idle, 100);
     std::printf("memory of the query process: %.0f MB above the window before the list was "
                 "read after five tab switches, %.0f MB after them and a sort (goal: 50 MB)\n",
-                (afterSwitchesKb - emptyKb) / 1024.0,
-                (double(ProcessFigures::residentKilobytes()) - emptyKb) / 1024.0);
+                (afterSwitchesKb - emptyKb) / 1024.0, (afterSortKb - emptyKb) / 1024.0);
 
     // The jump to the last row, as Ctrl+End makes it.
     DataSet *orders = dataModule.orderList();
