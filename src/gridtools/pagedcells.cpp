@@ -11,15 +11,8 @@
 #include "sqlstatement.h"
 
 PagedCells::PagedCells(PagedRowsSnapshot snapshot)
-    : m_snapshot(std::move(snapshot)), m_db(Connection::openReadOnly(m_snapshot.databaseFile))
+    : m_snapshot(std::move(snapshot)), m_db(beginSnapshotRead(m_snapshot))
 {
-    if (m_snapshot.pageKeys <= 0 || m_snapshot.keyField < 0 ||
-        m_snapshot.keyField >= int(m_snapshot.columns.size()))
-        throw DatabaseError(QStringLiteral("The rows to read have no key."), m_snapshot.pageSql);
-    // A deferred transaction holds its view of the file from its first read on: that read is
-    // made here, so the rows are those of the moment the keys were taken.
-    SqlStatement(m_db, QStringLiteral("begin")).step();
-    SqlStatement(m_db, QStringLiteral("select count(*) from sqlite_schema")).step();
     m_page = std::make_unique<SqlStatement>(m_db, m_snapshot.pageSql, SqlStatement::Use::Reused);
     sqlite3_stmt *page = m_page->handle();
     if (sqlite3_column_count(page) < int(m_snapshot.columns.size()))

@@ -248,39 +248,26 @@ void TestDamagedDatabase::cleanup()
     m_folders = nullptr;
 }
 
-namespace {
-
-QStringList orderRows(int first, int last)
-{
-    QStringList rows;
-    for (int i = first; i < last; ++i)
-        rows << QStringLiteral("insert into tb_ddb (ddh, tbyhm, sfrdz, bz, sjcjrq) values "
-                               "('A%1', 'b%1', '地址', '%2', '2027-03-01 00:00:00')")
-                    .arg(i)
-                    .arg(QString(200, QLatin1Char('x')));
-    return rows;
-}
-
-} // namespace
-
 // The seller's database: 300 orders, in WAL mode, closed as a program closes it.
 void TestDamagedDatabase::makeDamaged(const QString &kind)
 {
     createOrderDatabase(path());
     // The browser's menu entry was registered at an earlier start, so a start writes nothing
     // of its own.
-    DamagedFiles::write(path(), orderRows(0, 20) << QStringLiteral("update szb set mm = '2'")
-                                                 << QStringLiteral("pragma journal_mode = wal"));
+    DamagedFiles::write(path(), DamagedFiles::orderRows(0, 20)
+                                    << QStringLiteral("update szb set mm = '2'")
+                                    << QStringLiteral("pragma journal_mode = wal"));
     if (kind == QLatin1String("stray -wal")) {
         // Another computer's copy of the file, taken when it had 20 orders, wrote on; its
         // -wal is put beside the seller's file, which has gone on to 300 orders.
         DamagedFiles::layStrayWal(
-            path(), m_folders->root() + QStringLiteral("/other.mdb"), orderRows(20, 300),
+            path(), m_folders->root() + QStringLiteral("/other.mdb"),
+            DamagedFiles::orderRows(20, 300),
             {QStringLiteral("delete from tb_ddb where ddh in ('A3', 'A4')"),
              QStringLiteral("update tb_ddb set bz = 'other' where ddh = 'A9'")});
         return;
     }
-    DamagedFiles::write(path(), orderRows(20, 300));
+    DamagedFiles::write(path(), DamagedFiles::orderRows(20, 300));
     if (kind == QLatin1String("damaged page")) {
         // Writes of a run that was killed wait in the -wal; a page of orders is overwritten.
         const int page = DamagedFiles::middleLeafPage(path(), QStringLiteral("tb_ddb"));

@@ -286,26 +286,18 @@ private Q_SLOTS:
         TestFolders folders;
         const QString path = orderDatabasePath(folders.home());
         const QString wal = path + QStringLiteral("-wal");
-        const auto orders = [](int first, int last) {
-            QStringList rows;
-            for (int i = first; i < last; ++i)
-                rows << QStringLiteral("insert into tb_ddb (ddh, tbyhm, bz, sjcjrq) values "
-                                       "('A%1', 'b%1', '%2', '2027-03-01 00:00:00')")
-                            .arg(i)
-                            .arg(QString(200, QLatin1Char('x')));
-            return rows;
-        };
         createOrderDatabase(path);
-        change(path, orders(0, 20) << QStringLiteral("pragma journal_mode = wal"));
+        change(path, DamagedFiles::orderRows(0, 20) << QStringLiteral("pragma journal_mode = wal"));
         if (kind == QLatin1String("smaller")) {
             // Another computer's copy of the file, taken when it had 20 orders, wrote on; its
             // -wal is put beside the file, which has gone on to 300 orders.
             DamagedFiles::layStrayWal(
-                path, folders.root() + QStringLiteral("/other.mdb"), orders(20, 300),
+                path, folders.root() + QStringLiteral("/other.mdb"),
+                DamagedFiles::orderRows(20, 300),
                 {QStringLiteral("delete from tb_ddb where ddh in ('A3', 'A4')"),
                  QStringLiteral("update tb_ddb set bz = 'other' where ddh = 'A9'")});
         } else {
-            change(path, orders(20, 300));
+            change(path, DamagedFiles::orderRows(20, 300));
         }
         if (kind == QLatin1String("own")) {
             DamagedFiles::writeIntoWal(path, {QStringLiteral("update tb_ddb set bz = 'late' "

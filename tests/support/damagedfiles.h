@@ -64,6 +64,19 @@ inline void writeIntoWal(const QString &path, const QStringList &statements)
     sqlite3_close(db);
 }
 
+// Statements that insert the orders A<first> … A<last - 1>, each with a 200-character remark
+// so that a few hundred fill several pages.
+inline QStringList orderRows(int first, int last)
+{
+    QStringList rows;
+    for (int i = first; i < last; ++i)
+        rows << QStringLiteral("insert into tb_ddb (ddh, tbyhm, sfrdz, bz, sjcjrq) values "
+                               "('A%1', 'b%1', '地址', '%2', '2027-03-01 00:00:00')")
+                    .arg(i)
+                    .arg(QString(200, QLatin1Char('x')));
+    return rows;
+}
+
 // Lays beside the file the -wal of another database that was once a copy of it, as a careless
 // restore leaves it: the copy is taken now; then the file takes fileRows and closes as any
 // program does, the copy takes copyRows and keeps them in its -wal, and that -wal is put

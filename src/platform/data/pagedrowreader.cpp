@@ -18,16 +18,22 @@ void readRestOfKeys(PagedRowsSnapshot &snapshot, const Connection &db)
     rest(db, snapshot.keys);
 }
 
-PagedRowReader::PagedRowReader(PagedRowsSnapshot snapshot)
-    : m_snapshot(std::move(snapshot)), m_db(Connection::openReadOnly(m_snapshot.databaseFile))
+Connection beginSnapshotRead(const PagedRowsSnapshot &snapshot)
 {
-    if (m_snapshot.pageKeys <= 0 || m_snapshot.keyField < 0 ||
-        m_snapshot.keyField >= int(m_snapshot.columns.size()))
-        throw DatabaseError(QStringLiteral("The rows to read have no key."), m_snapshot.pageSql);
+    if (snapshot.pageKeys <= 0 || snapshot.keyField < 0 ||
+        snapshot.keyField >= int(snapshot.columns.size()))
+        throw DatabaseError(QStringLiteral("The rows to read have no key."), snapshot.pageSql);
+    Connection db = Connection::openReadOnly(snapshot.databaseFile);
     // A deferred transaction holds its view of the file from its first read on: that read is
-    // made here, so the rows are those of the moment the reader was made.
-    SqlStatement(m_db, QStringLiteral("begin")).step();
-    SqlStatement(m_db, QStringLiteral("select count(*) from sqlite_schema")).step();
+    // made here, so the rows are those of the moment the snapshot's reader was made.
+    SqlStatement(db, QStringLiteral("begin")).step();
+    SqlStatement(db, QStringLiteral("select count(*) from sqlite_schema")).step();
+    return db;
+}
+
+PagedRowReader::PagedRowReader(PagedRowsSnapshot snapshot)
+    : m_snapshot(std::move(snapshot)), m_db(beginSnapshotRead(m_snapshot))
+{
     m_statement =
         std::make_unique<SqlStatement>(m_db, m_snapshot.pageSql, SqlStatement::Use::Reused);
     m_page = m_snapshot.columns;

@@ -35,6 +35,11 @@ struct PagedRowsSnapshot {
 // Reads the keys still to come, once, on db: afterwards keys is whole. Throws DatabaseError.
 void readRestOfKeys(PagedRowsSnapshot &snapshot, const Connection &db);
 
+// A read-only connection of its own to the snapshot's file, inside a read begun now, so that
+// what is written afterwards is not seen. Throws DatabaseError, also for a snapshot without a
+// key.
+Connection beginSnapshotRead(const PagedRowsSnapshot &snapshot);
+
 // Reads the rows of a snapshot page by page, in the snapshot's order, each field in the same
 // form as the data set gives it. Memory stays at one page whatever the number of rows.
 class PagedRowReader {
