@@ -258,6 +258,18 @@ BenchFigures::Runs idleStalls(int runs)
     return stalls;
 }
 
+// A click of the left button at a point of a widget, as the seller makes it.
+void click(QWidget *widget, const QPoint &at)
+{
+    const QPointF global = widget->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
 // Times refreshes of the order list as the seller sees them: until the grid has painted the
 // first screen of rows, and until the rest of the rows, the count and the footers are in;
 // and the longest stall of the event loop in that time.
@@ -295,8 +307,8 @@ private:
     bool m_inside = false;
 };
 
-// One refresh: the tab made active (a status tab's click runs the same query) and 查询's
-// query run; the figures added to the result.
+// One refresh: a click on the tab when it is another, else 查询's query run; the figures
+// added to the result.
 void timeRefresh(MainWindow &window, OrderListPage *page, DataSet *orders, FirstPaint &paint,
                  StatusTab tab, RefreshRuns *result)
 {
@@ -304,8 +316,13 @@ void timeRefresh(MainWindow &window, OrderListPage *page, DataSet *orders, First
     paint.rearm();
     stalls.start();
     const double start = BenchFigures::now();
-    page->setActiveTab(tab);
-    window.refreshOrders();
+    if (tab != page->activeTab()) {
+        // As the seller does it: a click on the tab runs the query.
+        QTabBar *bar = page->statusTabs()->tabBar();
+        click(bar, bar->tabRect(int(OrderListQuery::allTabs().indexOf(tab))).center());
+    } else {
+        window.refreshOrders();
+    }
     while (!paint.painted) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // A list found empty after its screen was painted has nothing more to paint: its
@@ -330,6 +347,12 @@ void timeRefresh(MainWindow &window, OrderListPage *page, DataSet *orders, First
     QCoreApplication::processEvents();
     result->allIn.add(BenchFigures::now() - start);
     result->stall.add(stalls.stopAfterTurn());
+    static const bool trace = !qEnvironmentVariableIsEmpty("KESTROW_BENCH_TRACE");
+    if (trace)
+        std::printf("refresh of tab %d: first screen %.0f ms, stall %.0f ms (%.0f ms of "
+                    "processor) from %.0f ms after the start\n",
+                    int(tab), result->firstScreen.ms.back(), result->stall.ms.back(),
+                    stalls.longestCpu(), stalls.longestFrom() - start);
 }
 
 RefreshRuns measureRefresh(int runs, MainWindow &window, OrderListPage *page, DataSet *orders,
@@ -475,18 +498,6 @@ void useProgramFolder(const QString &folder)
     qputenv("KESTROW_HOME", folder.toUtf8());
     qputenv("KESTROW_PROGRAM_FILES", (folder + QStringLiteral("/pf")).toUtf8());
     qputenv("KESTROW_REGISTRY_FILE", (folder + QStringLiteral("/registry.ini")).toUtf8());
-}
-
-// A click of the left button at a point of a widget, as the seller makes it.
-void click(QWidget *widget, const QPoint &at)
-{
-    const QPointF global = widget->mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
 }
 
 // The figures of one action on the list, run after run.
@@ -830,6 +841,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         return 1;
     window.show();
     QApplication::processEvents();
+    orderList.pageSwitch()->setListTabsEntered(true);
 
     // The common query, detail and merge view, over the two-year range.
     using namespace BenchFigures;
@@ -960,6 +972,14 @@ int measureQueries(int argc, char *argv[], const QString &folder)
         });
     // Before the floors, whose keys in memory would count too.
     const double afterSortKb = double(ProcessFigures::residentKilobytes());
+    {
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("after the sorts: malloc holds %.0f MB in use, %.0f MB free in its arenas, "
+                    "%.0f MB mapped, %zu arenas' worth of system memory %.0f MB\n",
+                    double(heap.uordblks) / 1048576.0, double(heap.fordblks) / 1048576.0,
+                    double(heap.hblkhd) / 1048576.0, size_t(heap.ordblks),
+                    double(heap.arena) / 1048576.0);
+    }
     const Runs floorSorted = measure(3, [&] {
         readKeys("sortkey(tbyhm), iid");
         readPage(0);

@@ -21,6 +21,24 @@ TextCollation::TextCollation()
     ucol_setStrength(m_collator, UCOL_SECONDARY);
 }
 
+TextCollation::TextCollation(const TextCollation &other)
+{
+    if (!other.m_collator)
+        return;
+    UErrorCode status = U_ZERO_ERROR;
+    m_collator = ucol_clone(other.m_collator, &status);
+    if (U_FAILURE(status)) {
+        ucol_close(m_collator);
+        m_collator = nullptr;
+    }
+}
+
+const TextCollation &TextCollation::prototype()
+{
+    static const TextCollation built;
+    return built;
+}
+
 TextCollation::~TextCollation()
 {
     ucol_close(m_collator);
@@ -41,6 +59,26 @@ QByteArray TextCollation::key(const QString &text) const
     }
     key.resize(qMax(0, length - 1)); // without the terminating zero
     return key;
+}
+
+void TextCollation::appendKey(QStringView text, std::string &out) const
+{
+    if (!m_collator) {
+        out += text.toString().toLower().toStdString();
+        return;
+    }
+    const auto *chars = reinterpret_cast<const UChar *>(text.utf16());
+    const size_t at = out.size();
+    out.resize(at + size_t(qMax<qsizetype>(16, text.size() * 4)));
+    int32_t length =
+        ucol_getSortKey(m_collator, chars, int32_t(text.size()),
+                        reinterpret_cast<uint8_t *>(out.data() + at), int32_t(out.size() - at));
+    if (size_t(length) > out.size() - at) {
+        out.resize(at + size_t(length));
+        length = ucol_getSortKey(m_collator, chars, int32_t(text.size()),
+                                 reinterpret_cast<uint8_t *>(out.data() + at), length);
+    }
+    out.resize(at + size_t(qMax(0, length - 1))); // without the terminating zero
 }
 
 int TextCollation::compareKeys(const QByteArray &a, const QByteArray &b)

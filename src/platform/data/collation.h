@@ -1,7 +1,10 @@
 #pragma once
 
+#include <string>
+
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 struct UCollator;
 
@@ -12,10 +15,17 @@ class TextCollation {
 public:
     TextCollation();
     ~TextCollation();
-    TextCollation(const TextCollation &) = delete;
+    // A copy shares nothing with its original, so each thread can have its own; copying is
+    // much cheaper than building the rules again.
+    TextCollation(const TextCollation &other);
     TextCollation &operator=(const TextCollation &) = delete;
 
+    // One built once for the process, to copy from.
+    static const TextCollation &prototype();
+
     QByteArray key(const QString &text) const;
+    // The same key, appended to out.
+    void appendKey(QStringView text, std::string &out) const;
 
     // <0, 0 or >0 as a sorts before, with or after b.
     static int compareKeys(const QByteArray &a, const QByteArray &b);

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 
 #include <sqlite3.h>
 
-#include <QByteArray>
-#include <QHash>
+#include <QHashFunctions>
 #include <QScopeGuard>
+#include <QThread>
 
 #include "collation.h"
 #include "databaseerror.h"
@@ -42,44 +44,191 @@ quint64 orderedBits(double number)
     return (bits >> 63) ? ~bits : (bits | (quint64(1) << 63));
 }
 
-// The distinct texts (or blobs) of one column, each given an id as it is met; ranked once the
-// column is read, equal ranks for texts that sort alike.
+bool stopAsked(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+// Below this many items a sort is not worth a thread.
+constexpr size_t itemsPerThread = 16384;
+
+int threadsFor(size_t items)
+{
+    return int(std::clamp<size_t>(items / itemsPerThread, 1,
+                                  size_t(std::clamp(QThread::idealThreadCount(), 1, 8))));
+}
+
+// Sorts items in parts on threads of their own, then merges the parts pairwise, also on
+// threads. less must be safe to call from several threads at once.
+template <typename T, typename Less> void sortInParts(std::vector<T> &items, Less less)
+{
+    const size_t parts = size_t(threadsFor(items.size()));
+    if (parts <= 1) {
+        std::sort(items.begin(), items.end(), less);
+        return;
+    }
+    std::vector<size_t> bounds(parts + 1);
+    for (size_t part = 0; part <= parts; ++part)
+        bounds[part] = items.size() * part / parts;
+    {
+        std::vector<std::jthread> threads;
+        for (size_t part = 0; part < parts; ++part)
+            threads.emplace_back([&, part] {
+                std::sort(items.begin() + qsizetype(bounds[part]),
+                          items.begin() + qsizetype(bounds[part + 1]), less);
+            });
+    }
+    std::vector<T> merged(items.size());
+    while (bounds.size() > 2) {
+        std::vector<size_t> next{0};
+        {
+            std::vector<std::jthread> threads;
+            for (size_t part = 0; part + 1 < bounds.size(); part += 2) {
+                const size_t from = bounds[part];
+                const size_t middle = bounds[part + 1];
+                const size_t to = part + 2 < bounds.size() ? bounds[part + 2] : middle;
+                next.push_back(to);
+                threads.emplace_back([&, from, middle, to] {
+                    std::merge(std::make_move_iterator(items.begin() + qsizetype(from)),
+                               std::make_move_iterator(items.begin() + qsizetype(middle)),
+                               std::make_move_iterator(items.begin() + qsizetype(middle)),
+                               std::make_move_iterator(items.begin() + qsizetype(to)),
+                               merged.begin() + qsizetype(from), less);
+                });
+            }
+        }
+        items.swap(merged);
+        bounds = std::move(next);
+    }
+}
+
+// The distinct texts (or blobs) of one column as SQLite gives them, UTF-8, each given an id
+// as it is met; ranked once the column is read, equal ranks for texts that sort alike. An
+// open-addressed table over one buffer: a million rows cost no allocation each.
 class DistinctTexts {
 public:
-    quint32 idOf(const QString &text)
+    quint32 idOf(std::string_view text)
     {
-        const auto found = m_ids.constFind(text);
-        if (found != m_ids.constEnd())
-            return found.value();
-        const auto id = quint32(m_texts.size());
-        m_ids.insert(text, id);
-        m_texts.push_back(text);
-        return id;
+        if ((m_hashes.size() + 1) * 2 > m_slots.size())
+            grow();
+        const size_t hash = qHashBits(text.data(), text.size());
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const quint32 slot = m_slots[at];
+            if (slot == 0) {
+                const auto id = quint32(m_hashes.size());
+                m_bytes.append(text);
+                m_ends.push_back(m_bytes.size());
+                m_hashes.push_back(hash);
+                m_slots[at] = id + 1;
+                return id;
+            }
+            if (m_hashes[slot - 1] == hash && this->text(slot - 1) == text)
+                return slot - 1;
+        }
     }
 
-    // The rank of each id: by TextCollation's key for a text term, else as SQLite's NOCASE
-    // compares them.
-    std::vector<quint64> ranks(bool collated, const std::atomic<bool> *stop) const
+    size_t size() const { return m_hashes.size(); }
+
+    std::string_view text(quint32 id) const
     {
-        const size_t count = m_texts.size();
-        std::vector<quint32> order(count);
-        std::iota(order.begin(), order.end(), 0);
-        std::vector<QByteArray> keys;
-        if (collated) {
-            const TextCollation collation;
-            keys.reserve(count);
-            for (size_t i = 0; i < count; ++i) {
-                if ((i & 1023) == 0 && stop && stop->load(std::memory_order_relaxed))
-                    throw KeySorter::Stopped{};
-                keys.push_back(collation.key(m_texts[i]));
+        const size_t from = id == 0 ? 0 : m_ends[id - 1];
+        return std::string_view(m_bytes).substr(from, m_ends[id] - from);
+    }
+
+    enum class Order {
+        Collated, // by TextCollation's key
+        NoCase,   // as SQLite's NOCASE compares texts
+        Bytes,    // as SQLite compares blobs
+    };
+
+    // The rank of each id.
+    std::vector<quint64> ranks(Order order, const std::atomic<bool> *stop) const
+    {
+        if (order == Order::Collated)
+            return collatedRanks(stop);
+        std::vector<QString> texts;
+        if (order == Order::NoCase) {
+            texts.reserve(size());
+            for (quint32 id = 0; id < size(); ++id) {
+                const std::string_view bytes = text(id);
+                texts.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
             }
         }
         const auto compare = [&](quint32 a, quint32 b) {
-            return collated ? TextCollation::compareKeys(keys[a], keys[b])
-                            : m_texts[a].compare(m_texts[b], Qt::CaseInsensitive);
+            return order == Order::NoCase ? texts[a].compare(texts[b], Qt::CaseInsensitive)
+                                          : text(a).compare(text(b));
         };
-        std::sort(order.begin(), order.end(),
-                  [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
+        return ranksBy(compare);
+    }
+
+private:
+    void grow()
+    {
+        std::vector<quint32> slots(std::max<size_t>(1024, m_slots.size() * 2), 0);
+        const size_t mask = slots.size() - 1;
+        for (quint32 id = 0; id < m_hashes.size(); ++id) {
+            size_t at = m_hashes[id] & mask;
+            while (slots[at] != 0)
+                at = (at + 1) & mask;
+            slots[at] = id + 1;
+        }
+        m_slots = std::move(slots);
+    }
+
+    // The texts' keys are made on several threads, each with a collator of its own, and the
+    // ids sorted by them there too.
+    std::vector<quint64> collatedRanks(const std::atomic<bool> *stop) const
+    {
+        const size_t count = size();
+        const size_t parts = size_t(threadsFor(count));
+        std::vector<std::string> keys(parts);
+        std::vector<size_t> keyEnds(count);
+        std::atomic<bool> stopped = false;
+        {
+            std::vector<std::jthread> threads;
+            for (size_t part = 0; part < parts; ++part)
+                threads.emplace_back([&, part] {
+                    const TextCollation collation(TextCollation::prototype());
+                    std::string &made = keys[part];
+                    made.reserve((count / parts + 1) * 16);
+                    QString decoded;
+                    for (size_t id = count * part / parts; id < count * (part + 1) / parts; ++id) {
+                        if ((id & 1023) == 0 && (stopAsked(stop) || stopped)) {
+                            stopped = true;
+                            return;
+                        }
+                        const std::string_view bytes = text(quint32(id));
+                        decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+                        collation.appendKey(decoded, made);
+                        keyEnds[id] = made.size();
+                    }
+                });
+        }
+        if (stopped)
+            throw KeySorter::Stopped{};
+        // One buffer, the parts' ends moved by where each part's keys now start.
+        std::string all;
+        for (size_t part = 0; part < parts; ++part) {
+            const size_t base = all.size();
+            all += keys[part];
+            keys[part] = std::string();
+            for (size_t id = count * part / parts; id < count * (part + 1) / parts; ++id)
+                keyEnds[id] += base;
+        }
+        const auto keyOf = [&](quint32 id) {
+            const size_t from = id == 0 ? 0 : keyEnds[id - 1];
+            return std::string_view(all).substr(from, keyEnds[id] - from);
+        };
+        return ranksBy([&](quint32 a, quint32 b) { return keyOf(a).compare(keyOf(b)); });
+    }
+
+    template <typename Compare> std::vector<quint64> ranksBy(Compare compare) const
+    {
+        const size_t count = size();
+        std::vector<quint32> order(count);
+        std::iota(order.begin(), order.end(), 0);
+        sortInParts(order, [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
         std::vector<quint64> rank(count);
         quint64 current = 0;
         for (size_t i = 0; i < count; ++i) {
@@ -90,15 +239,24 @@ public:
         return rank;
     }
 
-private:
-    QHash<QString, quint32> m_ids;
-    std::vector<QString> m_texts;
+    std::string m_bytes;
+    std::vector<size_t> m_ends;
+    std::vector<size_t> m_hashes;
+    std::vector<quint32> m_slots; // id + 1; 0 is free
 };
 
-QString textOf(sqlite3_stmt *handle, int column)
+std::string_view textOf(sqlite3_stmt *handle, int column)
 {
-    const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(handle, column));
-    return QString(chars, sqlite3_column_bytes16(handle, column) / 2);
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(handle, column));
+    return bytes ? std::string_view(bytes, size_t(sqlite3_column_bytes(handle, column)))
+                 : std::string_view();
+}
+
+std::string_view blobOf(sqlite3_stmt *handle, int column)
+{
+    const auto *bytes = static_cast<const char *>(sqlite3_column_blob(handle, column));
+    return bytes ? std::string_view(bytes, size_t(sqlite3_column_bytes(handle, column)))
+                 : std::string_view();
 }
 
 } // namespace
@@ -110,9 +268,6 @@ KeySorter::KeySorter(QString sql, QVariantMap values, std::vector<Term> terms)
 
 std::vector<qint64> KeySorter::run(const Connection &db, const std::atomic<bool> *stop) const
 {
-    const auto stopped = [stop] {
-        return stop && stop->load(std::memory_order_relaxed);
-    };
     // SQLite breaks off the read once a stop is asked for.
     if (stop)
         sqlite3_progress_handler(
@@ -129,13 +284,14 @@ std::vector<qint64> KeySorter::run(const Connection &db, const std::atomic<bool>
     const size_t terms = m_terms.size();
     std::vector<qint64> keys;
     std::vector<Ordinal> values; // row-major, a value a term; texts by id until ranked
-    std::vector<DistinctTexts> distinct(terms);
+    std::vector<DistinctTexts> texts(terms);
+    std::vector<DistinctTexts> blobs(terms);
     try {
         SqlStatement statement(db, m_sql);
         statement.bindAll(m_values);
         sqlite3_stmt *handle = statement.handle();
         while (statement.step()) {
-            if ((keys.size() & 4095) == 0 && stopped())
+            if ((keys.size() & 4095) == 0 && stopAsked(stop))
                 throw Stopped{};
             keys.push_back(sqlite3_column_int64(handle, 0));
             for (size_t t = 0; t < terms; ++t) {
@@ -145,46 +301,48 @@ std::vector<qint64> KeySorter::run(const Connection &db, const std::atomic<bool>
                 if (m_terms[t].text) {
                     // NULL shows, and sorts, as the empty text.
                     value.kind = Text;
-                    value.value =
-                        distinct[t].idOf(type == SQLITE_NULL ? QString() : textOf(handle, column));
+                    value.value = texts[t].idOf(type == SQLITE_NULL ? std::string_view()
+                                                                    : textOf(handle, column));
                 } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
                     value.kind = Number;
                     value.value = orderedBits(sqlite3_column_double(handle, column));
                 } else if (type == SQLITE_TEXT) {
                     value.kind = Text;
-                    value.value = distinct[t].idOf(textOf(handle, column));
+                    value.value = texts[t].idOf(textOf(handle, column));
                 } else if (type == SQLITE_BLOB) {
                     value.kind = Blob;
-                    const auto *bytes =
-                        static_cast<const char *>(sqlite3_column_blob(handle, column));
-                    value.value = distinct[t].idOf(QString::fromLatin1(
-                        QByteArray(bytes, sqlite3_column_bytes(handle, column)).toHex()));
+                    value.value = blobs[t].idOf(blobOf(handle, column));
                 }
                 values.push_back(value);
             }
         }
     } catch (const DatabaseError &) {
-        if (stopped())
+        if (stopAsked(stop))
             throw Stopped{};
         throw;
     }
 
     // Ids become ranks, so every comparison below is one of integers.
     for (size_t t = 0; t < terms; ++t) {
-        const std::vector<quint64> rank = distinct[t].ranks(m_terms[t].text, stop);
-        distinct[t] = DistinctTexts();
+        const std::vector<quint64> textRank = texts[t].ranks(
+            m_terms[t].text ? DistinctTexts::Order::Collated : DistinctTexts::Order::NoCase, stop);
+        const std::vector<quint64> blobRank = blobs[t].ranks(DistinctTexts::Order::Bytes, stop);
+        texts[t] = DistinctTexts();
+        blobs[t] = DistinctTexts();
         for (size_t row = 0; row < keys.size(); ++row) {
             Ordinal &value = values[row * terms + t];
-            if (value.kind == Text || value.kind == Blob)
-                value.value = rank[value.value];
+            if (value.kind == Text)
+                value.value = textRank[value.value];
+            else if (value.kind == Blob)
+                value.value = blobRank[value.value];
         }
     }
-    if (stopped())
+    if (stopAsked(stop))
         throw Stopped{};
 
     std::vector<quint32> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+    sortInParts(order, [&](quint32 a, quint32 b) {
         for (size_t t = 0; t < terms; ++t) {
             const Ordinal &x = values[a * terms + t];
             const Ordinal &y = values[b * terms + t];

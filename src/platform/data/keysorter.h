@@ -13,8 +13,9 @@
 // orders them (NULL, numbers by value, texts, blobs), a descending term reversed, ties by the
 // key. The statement gives the key first and then one column a term; SQLite reads them (from a
 // covering index where there is one) and the sort runs here, on distinct texts ranked once, so
-// a million rows cost one pass and a sort of integers. It may run on any thread, on a
-// connection of that thread's own.
+// a million rows cost one pass and a sort of integers; the keys of the texts are made, and the
+// long sorts done, in parts on threads of their own. It may run on any thread, on a connection
+// of that thread's own.
 class KeySorter {
 public:
     struct Term {

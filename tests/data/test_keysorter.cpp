@@ -1,0 +1,150 @@
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "collation.h"
+#include "connection.h"
+#include "fixture.h"
+#include "keysorter.h"
+#include "sqlstatement.h"
+
+// The sort of a title click, done beside the window: on lists long enough that its parts run
+// on several threads it must give exactly the order a sort of each row's key gives.
+class TestKeySorter : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+
+    // Texts that collate alike in many ways: pinyin, case, Latin before Han, prefixes.
+    static QString someText(std::mt19937 &random)
+    {
+        static const QStringList parts{
+            QStringLiteral("张"), QStringLiteral("李"), QStringLiteral("王"), QStringLiteral("阿"),
+            QStringLiteral("赵"), QStringLiteral("a"),  QStringLiteral("B"),  QStringLiteral("b"),
+            QStringLiteral("Z"),  QStringLiteral("_"),  QStringLiteral("9"),  QStringLiteral("é")};
+        QString text;
+        const int length = int(random() % 6);
+        for (int i = 0; i < length; ++i)
+            text += parts.at(int(random() % quint32(parts.size())));
+        return text;
+    }
+
+    std::vector<qint64> sortedBy(const QString &sql, std::vector<KeySorter::Term> terms,
+                                 const std::atomic<bool> *stop = nullptr)
+    {
+        Connection db = Connection::openReadOnly(m_path);
+        return KeySorter(sql, {}, std::move(terms)).run(db, stop);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("orders.db"));
+        QStringList statements = orderTable();
+        // 60,000 rows, about 40,000 texts told apart, some NULL; amounts, texts and blobs mixed
+        // in one column the way an untyped SQLite column may hold them.
+        std::mt19937 random(41);
+        statements << QStringLiteral("begin");
+        for (int row = 1; row <= 60000; ++row) {
+            QString buyer = row % 97 == 0
+                                ? QStringLiteral("null")
+                                : QLatin1Char('\'') + someText(random) +
+                                      QString::number(random() % 9000) + QLatin1Char('\'');
+            QString mixed;
+            switch (random() % 5) {
+            case 0:
+                mixed = QStringLiteral("null");
+                break;
+            case 1:
+                mixed = QString::number(int(random() % 200) - 100);
+                break;
+            case 2:
+                mixed = QString::number(double(random() % 2000) / 7.0 - 100, 'f', 3);
+                break;
+            case 3:
+                mixed = QStringLiteral("'%1'").arg(
+                    QStringList{"x", "X", "y", "ab", "AB", "a"}.at(int(random() % 6)));
+                break;
+            default:
+                mixed = QStringLiteral("x'%1'").arg(random() % 4096, 4, 16, QLatin1Char('0'));
+            }
+            statements << QStringLiteral(
+                              "insert into tb_ddb (iid, tbyhm, xsdj) values (%1, %2, %3)")
+                              .arg(row)
+                              .arg(buyer, mixed);
+        }
+        statements << QStringLiteral("commit");
+        writeDatabaseFile(m_path, statements);
+    }
+
+    // Texts by their collation key (NULL as the empty text), ties by key, in both directions.
+    void textsAsTheirKeysOrderThem()
+    {
+        struct Row {
+            QByteArray key;
+            qint64 iid;
+        };
+        std::vector<Row> rows;
+        {
+            Connection db = Connection::openReadOnly(m_path);
+            SqlStatement read(db, QStringLiteral("select iid, tbyhm from tb_ddb"));
+            const TextCollation collation;
+            while (read.step())
+                rows.push_back({collation.key(read.columnValue(1).toString()),
+                                read.columnValue(0).toLongLong()});
+        }
+        for (const bool descending : {false, true}) {
+            std::vector<Row> expected = rows;
+            std::sort(expected.begin(), expected.end(), [&](const Row &a, const Row &b) {
+                const int order = TextCollation::compareKeys(a.key, b.key);
+                if (order != 0)
+                    return descending ? order > 0 : order < 0;
+                return a.iid < b.iid;
+            });
+            std::vector<qint64> keys;
+            for (const Row &row : expected)
+                keys.push_back(row.iid);
+            QCOMPARE(
+                sortedBy(QStringLiteral("select iid, tbyhm from tb_ddb"), {{true, descending}}),
+                keys);
+        }
+    }
+
+    // Other values as SQLite orders them: NULL, numbers, texts without case, blobs bytewise;
+    // then a second term; ties by key.
+    void valuesAsSQLiteOrdersThem()
+    {
+        std::vector<qint64> expected;
+        {
+            Connection db = Connection::openReadOnly(m_path);
+            SqlStatement read(db, QStringLiteral("select iid from tb_ddb order by xsdj collate "
+                                                 "nocase desc, tbyhm collate binary, iid"));
+            while (read.step())
+                expected.push_back(read.columnValue(0).toLongLong());
+        }
+        // The buyers' bytes as a second term, in hexadecimal: a text, not ordered by pinyin.
+        const std::vector<qint64> sorted =
+            sortedBy(QStringLiteral("select iid, xsdj, hex(tbyhm) from tb_ddb"),
+                     {{false, true}, {false, false}});
+        QCOMPARE(sorted, expected);
+    }
+
+    void stopsWhenAsked()
+    {
+        const std::atomic<bool> stop = true;
+        QVERIFY_THROWS_EXCEPTION(
+            KeySorter::Stopped,
+            sortedBy(QStringLiteral("select iid, tbyhm from tb_ddb"), {{true, false}}, &stop));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeySorter)
+#include "test_keysorter.moc"
