@@ -89,6 +89,7 @@ private Q_SLOTS:
     void failureChangesNothing_data();
     void failureChangesNothing();
     void runLeavesTheWindowAnswering();
+    void listReadingInSlicesShowsTheEmptiedTables();
     void answeredNoChangesNothing();
 
 private:
@@ -309,6 +310,34 @@ void TestInitialisation::runLeavesTheWindowAnswering()
     QCOMPARE(m_fixture->count(QStringLiteral("tb_cpmcb")), 0);
     QVERIFY(m_fixture->dataModule.orderList()->isOpen());
     QCOMPARE(m_fixture->dataModule.orderList()->rowCount(), 0);
+}
+
+// A long order list goes on reading its keys in slices on the window's connection while the
+// run deletes on its own: the reads hold no snapshot across turns, so the list reopened
+// afterwards shows the emptied tables.
+void TestInitialisation::listReadingInSlicesShowsTheEmptiedTables()
+{
+    m_fixture->exec(QStringLiteral(
+        "insert into tb_ddb(ddh,tbyhm,sjcjrq) with recursive n(i) as (select 1 union all "
+        "select i + 1 from n where i < 100000) select 'L' || i, 'buyer', '2011-05-20 00:00:00' "
+        "from n"));
+    DataSet *orders = m_fixture->dataModule.orderList();
+    orders->open();
+    QVERIFY(orders->isPaged());
+    QVERIFY(orders->rowsPending());
+
+    InitialisationWindow window(m_fixture->dataModule);
+    window.show();
+    m_fixture->prompter.answer(true);
+    window.findChild<QPushButton *>("spSkinButton12")->click();
+    waitForRun(window);
+
+    QCOMPARE(m_fixture->prompter.texts(ScriptedPrompter::Shown::Notice),
+             QStringList{QStringLiteral("初始化成功！")});
+    QCOMPARE(m_fixture->count(QStringLiteral("tb_ddb")), 0);
+    QVERIFY(orders->isOpen());
+    QVERIFY(!orders->rowsPending());
+    QCOMPARE(orders->rowCount(), 0);
 }
 
 void TestInitialisation::answeredNoChangesNothing()
