@@ -1,23 +1,29 @@
 #include "initialisationwindow.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "controltable.h"
 #include "dataset.h"
 #include "explainederror.h"
 #include "handlerguard.h"
 #include "initialisation.h"
+#include "jobservice.h"
 #include "orderdatamodule.h"
 #include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
 
 namespace {
+
+const JobType initialisationJob{QStringLiteral("initialisation"), QStringLiteral("系统初始化")};
+const QString notDone = QStringLiteral("系统初始化没有完成，数据没有改动。");
 
 using Control = InitialisationWindow::Control;
 const ControlInfo<InitialisationWindow, Control> controls[] = {
@@ -56,8 +62,8 @@ InitialisationWindow::InitialisationWindow(OrderDataModule &dataModule, QWidget 
     policy.setRetainSizeWhenHidden(true);
     m_progress->setSizePolicy(policy);
 
-    auto *start = makeButton(controls, Control::Start, this);
-    auto *back = makeButton(controls, Control::Back, this);
+    auto *start = m_start = makeButton(controls, Control::Start, this);
+    auto *back = m_back = makeButton(controls, Control::Back, this);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -75,30 +81,59 @@ void InitialisationWindow::initialise()
 {
     if (!Prompter::instance().ask(QStringLiteral("询问"), QStringLiteral("您确定要进行初始化吗？")))
         return;
-    m_progress->setValue(1);
-    m_progress->show();
-    try {
-        // The run changes nothing unless it completes.
-        explainFailure(QStringLiteral("系统初始化没有完成，数据没有改动。"), [this] {
-            Initialisation(m_dataModule.database())
-                .run(ProgramSettings::defaultShopName(), [this](int position) {
-                    m_progress->setValue(position);
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                });
+    explainFailure(notDone,
+                   [this] { Initialisation::requireNoTransaction(m_dataModule.database()); });
+    // The deletes of a large database take seconds: on the job's thread and a connection of
+    // its own, in one transaction, while this window paints the progress. Timers that would
+    // write wait meanwhile.
+    auto hold = std::make_shared<DatabaseHold>();
+    const QPointer<InitialisationWindow> window(this);
+    OrderDataModule *dataModule = &m_dataModule;
+    const Job *job = JobService::instance().start(
+        initialisationJob, this,
+        [path = m_dataModule.database().path(),
+         keptShop = ProgramSettings::defaultShopName()](const OffThread::Progress &progress) {
+            Initialisation::runOnFile(path, keptShop,
+                                      [&progress](int position) { progress(position, 100); });
+        },
+        [window, dataModule, hold](std::exception_ptr error) mutable {
+            hold.reset();
+            if (window)
+                window->showRunning(false);
+            // The run changes nothing unless it completes.
+            if (error)
+                explainFailure(notDone, [&error] { std::rethrow_exception(error); });
+            Prompter::instance().notice(ProgramTitle::mainProgram(),
+                                        QStringLiteral("初始化成功！"));
+            DataSet *orders = dataModule->orderList();
+            if (orders->isOpen())
+                orders->reopen();
+            if (window)
+                window->accept();
         });
-    } catch (...) {
-        m_progress->hide();
-        throw;
-    }
-    m_progress->hide();
-    Prompter::instance().notice(ProgramTitle::mainProgram(), QStringLiteral("初始化成功！"));
-    DataSet *orders = m_dataModule.orderList();
-    if (orders->isOpen())
-        orders->reopen();
-    accept();
+    if (!job)
+        return;
+    connect(job, &Job::progress, m_progress,
+            [this](int position) { m_progress->setValue(position); });
+    showRunning(true);
+}
+
+void InitialisationWindow::showRunning(bool running)
+{
+    m_start->setEnabled(!running);
+    m_back->setEnabled(!running);
+    if (running)
+        m_progress->setValue(1);
+    m_progress->setVisible(running);
 }
 
 void InitialisationWindow::back()
 {
     reject();
+}
+
+void InitialisationWindow::reject()
+{
+    if (!JobService::instance().runsFor(this))
+        QDialog::reject();
 }

@@ -3,10 +3,12 @@
 #include <QDialog>
 
 class QProgressBar;
+class QPushButton;
 class OrderDataModule;
 
 // "系统初始化": empties the order data and the records, keeping the built-in default shop,
-// and starts merge numbers again. All or nothing.
+// and starts merge numbers again. All or nothing. The run is a job of the program: the window
+// goes on painting its progress meanwhile and cannot be closed until the run has ended.
 class InitialisationWindow : public QDialog {
     Q_OBJECT
 public:
@@ -17,8 +19,13 @@ public:
 
     void initialise();
     void back();
+    void reject() override; // not while the run goes on
 
 private:
+    void showRunning(bool running);
+
     OrderDataModule &m_dataModule;
     QProgressBar *m_progress;
+    QPushButton *m_start;
+    QPushButton *m_back;
 };

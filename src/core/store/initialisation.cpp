@@ -1,5 +1,10 @@
 #include "initialisation.h"
 
+#include <sqlite3.h>
+
+#include <QScopeGuard>
+
+#include "databaseerror.h"
 #include "query.h"
 #include "transaction.h"
 
@@ -38,4 +43,19 @@ void Initialisation::run(const QString &keptShop, const std::function<void(int)>
 
     transaction.commit();
     step(100);
+}
+
+void Initialisation::runOnFile(const QString &path, const QString &keptShop,
+                               const std::function<void(int)> &progress)
+{
+    Connection own = Connection::open(path);
+    const auto close = qScopeGuard([&own] { own.close(); });
+    Initialisation(own).run(keptShop, progress);
+}
+
+void Initialisation::requireNoTransaction(const Connection &program)
+{
+    if (!sqlite3_get_autocommit(program.handle()))
+        throw DatabaseError(QStringLiteral("The program's connection has a transaction open; the "
+                                           "initialisation needs it closed."));
 }

@@ -17,6 +17,15 @@ public:
     // may throw to stop the run. Throws DatabaseError; nothing is changed then.
     void run(const QString &keptShop, const std::function<void(int)> &progress = {});
 
+    // The same run on a connection of its own to the database file at path, opened and closed
+    // on the calling thread (a job's), while the program's connection stays with its window.
+    static void runOnFile(const QString &path, const QString &keptShop,
+                          const std::function<void(int)> &progress = {});
+    // The program's connection must be outside any transaction when a run on another
+    // connection starts: one open on it would keep the write lock from the run, or its reads
+    // from seeing the emptied tables afterwards. Throws DatabaseError then.
+    static void requireNoTransaction(const Connection &program);
+
 private:
     Connection m_db;
 };
