@@ -194,9 +194,11 @@ public:
     // stall that ends only when control gets back to it is seen whole.
     double stopAfterTurn()
     {
+        // One batch of events at a time: with a deadline, processEvents would go on with the
+        // timer's own events until the deadline, long after the turn.
         const int ticks = m_ticks;
         while (m_ticks == ticks)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return stop();
     }
 
@@ -544,9 +546,11 @@ void timeListAction(DataSet *orders, OrderListPage *page, FirstPaint &paint,
     result->firstScreen.add(paint.paintedAt - start);
     const QStringList summed{QStringLiteral("kdfy"), QStringLiteral("gmsl"),
                              QStringLiteral("hjje")};
+    // One batch of events a turn (the stall meter's timer brings one every 5 ms): with a
+    // deadline, processEvents goes on handling the timer's events until it, past the end.
     while (orders->rowsPending() || !orders->totalsReady()) {
         orders->requestTotals(summed);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     for (const QString &field : summed)
         GridValues::aggregate(*orders, field, DataGrid::FooterKind::Sum);
@@ -963,7 +967,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
             stall.start();
             model->sort(buyer, Qt::AscendingOrder);
             while (dataModule.orderList()->rowsPending())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             sortStalls.add(stall.stopAfterTurn());
         },
         [&] {

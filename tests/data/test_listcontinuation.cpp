@@ -856,6 +856,45 @@ private Q_SLOTS:
                  memoryUnits(QStringLiteral("xsdj")));
     }
 
+    // A title click sorts the same rows, so their sums hold and none is read again. When
+    // another program added a row meanwhile, the sort brings it and the sums are read anew.
+    void sortKeepsTheSums()
+    {
+        DataSet orders;
+        orders.setSortInBackground(true);
+        openList(orders, m_db, true);
+        orders.fetchAll();
+        const int xsdj = orders.fieldIndex(QStringLiteral("xsdj"));
+        QSignalSpy read(&orders, &DataSet::totalsRead);
+        orders.requestTotals({QStringLiteral("xsdj")});
+        QVERIFY(read.wait(waitMs));
+        const qint64 before = orders.total(xsdj, DataSet::Total::Units).toLongLong();
+        QCOMPARE(before, memoryUnits(QStringLiteral("xsdj")));
+        const int rows = orders.rowCount();
+
+        const QList<QPair<QString, Qt::SortOrder>> byBuyer{
+            {QStringLiteral("tbyhm"), Qt::AscendingOrder}};
+        read.clear();
+        m_tracing = true;
+        orders.sortBy(byBuyer);
+        QVERIFY(orders.rowsPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
+        QVERIFY(orders.totalsReady());
+        QCoreApplication::processEvents();
+        m_tracing = false;
+        QVERIFY2(m_statements.isEmpty(), qPrintable(m_statements.join(QLatin1Char('\n'))));
+        QCOMPARE(read.count(), 0);
+        QCOMPARE(orders.total(xsdj, DataSet::Total::Units).toLongLong(), before);
+
+        execute(QStringLiteral("insert into tb_ddb (ddh, tbyhm, xsdj, sjcjrq, hbxh) values "
+                               "('NEW', '阿', 2.5, '2026-01-01 00:00:00', 0)"));
+        orders.sortBy({{QStringLiteral("tbyhm"), Qt::DescendingOrder}});
+        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
+        QCOMPARE(orders.rowCount(), rows + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(orders.totalsReady(), waitMs);
+        QCOMPARE(orders.total(xsdj, DataSet::Total::Units).toLongLong(), before + 25000);
+    }
+
     // readTotals() gives the sums at once, with the rest still to come, for every kind of
     // list: a whole table, a filtered one, a statement with parameters.
     void readTotalsOnDemand_data()

@@ -188,15 +188,18 @@ void KeyedPageRows::sort()
 void KeyedPageRows::rebuild()
 {
     const bool orderOnly = std::exchange(m_orderOnly, false);
-    m_sums.clear();
-    if (beginKeys())
-        return;
     // A title click changes the order of the rows shown, not which: they stay as they are
-    // while a thread of its own sorts them, where the list allows.
+    // while a thread of its own sorts them, where the list allows, and so do their sums.
     // Another connection sees only what is committed.
     if (orderOnly && m_query.sortInBackground && !m_query.sortFields.isEmpty() &&
         !m_cache.narrowsStatement() && QCoreApplication::instance() &&
-        sqlite3_get_autocommit(m_query.db.handle()) != 0 && startSort())
+        sqlite3_get_autocommit(m_query.db.handle()) != 0) {
+        enter(Rest::None);
+        if (startSort())
+            return;
+    }
+    m_sums.clear();
+    if (beginKeys())
         return;
     // A title-click sort reads its keys whole: it is a sort of every row anyway.
     loadKeys(m_query.sortFields.isEmpty() ? pageRows : 0);
@@ -332,10 +335,17 @@ void KeyedPageRows::takeSortedKeys(std::vector<qint64> sorted, const std::vector
     for (qint64 key : removed)
         taken.take(key);
     std::erase_if(sorted, [&taken](qint64 key) { return !taken.take(key); });
+    bool sameRows = sorted.size() == m_keys.size();
     for (qint64 key : m_keys) {
-        if (taken.take(key))
+        if (taken.take(key)) {
             sorted.push_back(key);
+            sameRows = false;
+        }
     }
+    // Rows another program added or deleted meanwhile came with the sort: the sums are read
+    // again. Otherwise they are the sums of the same rows.
+    if (!sameRows)
+        m_sums.clear();
     const QVariant id = idAt(m_owner.currentRow());
     m_owner.rowsReplaced(id, [&] { m_keys = std::move(sorted); });
     malloc_trim(0);
@@ -348,6 +358,7 @@ void KeyedPageRows::takeSortedKeys(std::vector<qint64> sorted, const std::vector
 void KeyedPageRows::sortHere()
 {
     stopSort();
+    m_sums.clear(); // the rows are read anew
     const QVariant id = idAt(m_owner.currentRow());
     m_owner.rowsReplaced(id, [&] { loadKeys(0); });
     if (!m_owner.viewsQuiet())
