@@ -33,6 +33,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <QApplication>
@@ -296,7 +297,7 @@ void bareDrop(const QString &scratch)
 }
 
 // The floor of a CSV export: the list's columns read bare in its order and written as quoted
-// UTF-8 texts, a byte order mark first, a megabyte at a time.
+// UTF-8 texts, a byte order mark first, a megabyte at a time, and synced before the rename.
 void bareCsv(const QString &source, const QStringList &fields, const std::string &path)
 {
     sqlite3 *from = nullptr;
@@ -332,6 +333,9 @@ void bareCsv(const QString &source, const QStringList &fields, const std::string
         }
     }
     std::fwrite(buffer.data(), 1, buffer.size(), out);
+    // On the disk before it takes the file's name, as the export's QSaveFile does.
+    std::fflush(out);
+    fdatasync(fileno(out));
     std::fclose(out);
     std::rename((path + ".part").c_str(), path.c_str());
     sqlite3_close(from);

@@ -979,7 +979,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     {
         const struct mallinfo2 heap = mallinfo2();
         std::printf("after the sorts: malloc holds %.0f MB in use, %.0f MB free in its arenas, "
-                    "%.0f MB mapped, %zu arenas' worth of system memory %.0f MB\n",
+                    "%.0f MB mapped; %zu free chunks, %.0f MB taken from the system\n",
                     double(heap.uordblks) / 1048576.0, double(heap.fordblks) / 1048576.0,
                     double(heap.hblkhd) / 1048576.0, size_t(heap.ordblks),
                     double(heap.arena) / 1048576.0);
