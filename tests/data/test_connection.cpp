@@ -1,7 +1,7 @@
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -538,7 +538,8 @@ private Q_SLOTS:
             const Connection readOnly = Connection::openReadOnly(m_path);
             QVERIFY(Connection::isWaitingForCheck(m_path));
             std::vector<std::future<Outcome>> writers;
-            writers.push_back(write([this](const Connection &db) { insertRow(db, QStringLiteral("held")); }));
+            writers.push_back(
+                write([this](const Connection &db) { insertRow(db, QStringLiteral("held")); }));
             writers.push_back(write([](const Connection &db) {
                 Transaction unit(db);
                 unit.commit();
@@ -547,8 +548,8 @@ private Q_SLOTS:
                 const RawSql::Result raw =
                     RawSql::run(db, QStringLiteral("insert into tb_ddb (ddh) values ('raw')"));
                 if (!raw.ok)
-                    throw DatabaseError::fromResultCode(
-                        sqlite3_extended_errcode(db.handle()), raw.error);
+                    throw DatabaseError::fromResultCode(sqlite3_extended_errcode(db.handle()),
+                                                        raw.error);
             }));
             // Meanwhile reads go on, a read-only connection does not wait even to be refused,
             // and another file takes writes.

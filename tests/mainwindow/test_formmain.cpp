@@ -427,8 +427,7 @@ void TestFormmain::damageFoundAfterTheStartEndsTheProgram()
     // Orders enough for the order number index to fill several pages; the start reads none of
     // them, only the page check does.
     DamagedFiles::write(path, QStringList{QStringLiteral("begin")}
-                                  << DamagedFiles::orderRows(0, 1500)
-                                  << QStringLiteral("commit"));
+                                  << DamagedFiles::orderRows(0, 1500) << QStringLiteral("commit"));
     const int page = DamagedFiles::middleLeafPage(path, QStringLiteral("ix_ddb_ddh"));
     DamagedFiles::writeIntoWal(path,
                                {QStringLiteral("update tb_ddb set bz = 'late' where ddh = 'A7'")});
@@ -457,7 +456,9 @@ void TestFormmain::damageFoundAfterTheStartEndsTheProgram()
         OrderDataModule dataModule;
         MainWindow window(dataModule, *m_fixture->settings());
         int offers = 0;
-        window.hooks().showBackupWindow = [&offers] { ++offers; };
+        window.hooks().showBackupWindow = [&offers] {
+            ++offers;
+        };
         QVERIFY(window.openDatabaseAndList());
         // The end of the check reaches the window through its event loop.
         QVERIFY(dataModule.isCheckingPages());

@@ -370,8 +370,8 @@ private Q_SLOTS:
         else
             change(path, DamagedFiles::orderRows(20, 300));
         if (kind != QLatin1String("smaller") && kind != QLatin1String("own"))
-            DamagedFiles::overwritePage(path,
-                                        DamagedFiles::middleLeafPage(path, QStringLiteral("tb_ddb")));
+            DamagedFiles::overwritePage(
+                path, DamagedFiles::middleLeafPage(path, QStringLiteral("tb_ddb")));
         if (kind == QLatin1String("own") || kind == QLatin1String("pages"))
             DamagedFiles::writeIntoWal(
                 path, {QStringLiteral("update tb_ddb set bz = 'late' where ddh = 'A7'")});
@@ -394,8 +394,8 @@ private Q_SLOTS:
                                               [&ended] { ended = true; });
             QVERIFY(check.joinable());
             // Right away, whether the check has ended or not: the write waits for it.
-            const RawSql::Result write = RawSql::run(
-                db, QStringLiteral("update tb_ddb set bz = 'new' where ddh = 'A1'"));
+            const RawSql::Result write =
+                RawSql::run(db, QStringLiteral("update tb_ddb set bz = 'new' where ddh = 'A1'"));
             QCOMPARE(write.ok, !damaged);
             check.join();
             QVERIFY(ended);

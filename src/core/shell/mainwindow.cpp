@@ -187,8 +187,7 @@ MainWindow::MainWindow(OrderDataModule &dataModule, ProgramSettings &settings, Q
     connect(m_orderListState, &OrderListState::currentOrderIdChanged, m_orderIdBox,
             [this](qint64 iid) { m_orderIdBox->setText(QString::number(iid)); });
 
-    connect(&m_dataModule, &OrderDataModule::pageCheckFailed, this,
-            &MainWindow::endForDamagedFile);
+    connect(&m_dataModule, &OrderDataModule::pageCheckFailed, this, &MainWindow::endForDamagedFile);
 
     m_watchdogTimer = new QTimer(this);
     m_watchdogTimer->setObjectName(QStringLiteral("Timer2"));

@@ -410,8 +410,7 @@ std::jthread startPageCheck(const QString &path, std::function<void()> ended)
                 failure = error.message();
         }
         if (!failure.isEmpty()) {
-            qWarning("The order database %s is damaged: %s", qPrintable(path),
-                     qPrintable(failure));
+            qWarning("The order database %s is damaged: %s", qPrintable(path), qPrintable(failure));
             Connection::markDamaged(path);
         }
         done.set_value();

@@ -77,8 +77,8 @@ void OrderDataModule::open(const QString &programFolder, PageCheck pageCheck)
     std::jthread check;
     m_connection = openOrderDatabase(programFolder, pageCheck, &check, [this, path] {
         // On the check's thread; the module waits for it before it goes.
-        QMetaObject::invokeMethod(this, [this, path] { pageCheckEnded(path); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { pageCheckEnded(path); }, Qt::QueuedConnection);
     });
     if (check.joinable()) {
         if (m_pageCheck.joinable())

@@ -12,11 +12,11 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
-#include <QScopeGuard>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include "databaseerror.h"
@@ -176,7 +176,6 @@ void waitForPageCheck(const QString &key)
     const std::lock_guard lock(pending.mutex);
     dropEndedChecks(pending);
 }
-
 
 } // namespace
 
