@@ -383,11 +383,13 @@ void checkPages(const Connection &db, const QString &path)
         failDamaged(path, result);
 }
 
-// The page check of a WAL file that runs beside the program, on a connection of its own that
-// cannot write. Every write of the process to the file waits for it (see
-// Connection::holdWritesUntilChecked); damage it finds is marked before the writes go on, so
-// they are refused as for any damaged file. A failure of its own is taken for damage too: the
-// file is written only after a check that passed. A stop (the program ends) interrupts it.
+// The page check of a WAL file that runs beside the program. Every write of this process to the
+// file waits for it (see Connection::holdWritesUntilChecked); damage it finds is marked before
+// the writes go on, so they are refused as for any damaged file. It reads while it holds the
+// file's write lock, which it never uses: another program that opens the file now (the capture
+// program, which leaves the check to the program that has the file open) cannot write to it
+// before the check has ended either. A failure of its own is taken for damage too: the file is
+// written only after a check that passed. A stop (the program ends) interrupts it.
 std::jthread startPageCheck(const QString &path, std::function<void()> ended)
 {
     std::promise<void> done;
@@ -396,13 +398,33 @@ std::jthread startPageCheck(const QString &path, std::function<void()> ended)
                          ended = std::move(ended)](const std::stop_token &stop) mutable {
         QString failure;
         try {
-            Connection check = Connection::openReadOnly(path);
+            Connection check = Connection::open(path);
+            sqlite3 *handle = check.handle();
             {
-                const std::stop_callback interrupt(
-                    stop, [handle = check.handle()] { sqlite3_interrupt(handle); });
-                const QString result = quickCheck(check);
-                if (!isWhole(result))
-                    failure = result;
+                const std::stop_callback interrupt(stop, [handle] { sqlite3_interrupt(handle); });
+                // SQLite's own calls: the program's statements would wait for this very check.
+                const bool locked =
+                    sqlite3_exec(handle, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
+                if (!locked)
+                    qWarning("The order database %s is checked without its write lock: %s",
+                             qPrintable(path), sqlite3_errmsg(handle));
+                sqlite3_stmt *statement = nullptr;
+                int rc =
+                    sqlite3_prepare_v2(handle, "pragma quick_check(1)", -1, &statement, nullptr);
+                if (rc == SQLITE_OK)
+                    rc = sqlite3_step(statement);
+                if (rc == SQLITE_ROW) {
+                    const auto *text =
+                        reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+                    const QString result = QString::fromUtf8(text ? text : "");
+                    if (!isWhole(result))
+                        failure = result;
+                } else if ((sqlite3_extended_errcode(handle) & 0xff) != SQLITE_INTERRUPT) {
+                    failure = QString::fromUtf8(sqlite3_errmsg(handle));
+                }
+                sqlite3_finalize(statement);
+                if (locked)
+                    sqlite3_exec(handle, "rollback", nullptr, nullptr, nullptr);
             }
             check.close();
         } catch (const DatabaseError &error) {
