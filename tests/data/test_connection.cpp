@@ -1,5 +1,7 @@
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -481,6 +483,128 @@ private Q_SLOTS:
     }
 
     // Another program holding the write lock makes a write wait instead of failing.
+    // While the page check of a file runs beside the program, every write to the file waits for
+    // it: a statement that writes, a unit, and a commit that goes round the program's
+    // statements. A check that passes lets them go on; one that finds damage marks the file
+    // first, which refuses them, and the file and its -wal keep every byte. Reads, read-only
+    // connections, opens and other files never wait.
+    void writesWaitForThePageCheck_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("check passes") << false;
+        QTest::newRow("check finds damage") << true;
+    }
+    void writesWaitForThePageCheck()
+    {
+        QFETCH(bool, damaged);
+        const QString otherPath = m_dir->filePath(QStringLiteral("other.mdb"));
+        writeDatabaseFile(otherPath, orderTable());
+        // In WAL mode, with a write of an earlier run waiting in the -wal.
+        Connection::open(m_path).close();
+        DamagedFiles::writeIntoWal(m_path,
+                                   {QStringLiteral("insert into tb_ddb (ddh) values ('early')")});
+        const QString wal = m_path + QStringLiteral("-wal");
+        const QByteArray fileBefore = DamagedFiles::fingerprint(m_path);
+        const QByteArray walBefore = DamagedFiles::fingerprint(wal);
+
+        std::promise<void> check;
+        Connection::holdWritesUntilChecked(m_path, check.get_future().share());
+        std::atomic<bool> checkEnded = false;
+        // What each writer saw when its write returned: whether the check had ended, and
+        // whether the write was refused as damage.
+        struct Outcome {
+            bool afterCheck = false;
+            bool refused = false;
+            QString error;
+        };
+        const auto write = [&](auto &&work) {
+            return std::async(std::launch::async, [&, work] {
+                Outcome outcome;
+                try {
+                    const Connection db = Connection::open(m_path); // an open never waits
+                    work(db);
+                } catch (const DatabaseError &error) {
+                    // A commit that goes round the statements is refused by the commit hook.
+                    outcome.refused = (error.resultCode() & 0xff) == SQLITE_CORRUPT ||
+                                      error.resultCode() == SQLITE_CONSTRAINT_COMMITHOOK;
+                    outcome.error = QString::fromUtf8(error.what());
+                }
+                outcome.afterCheck = checkEnded;
+                return outcome;
+            });
+        };
+        {
+            const Connection db = Connection::open(m_path);
+            const Connection readOnly = Connection::openReadOnly(m_path);
+            QVERIFY(Connection::isWaitingForCheck(m_path));
+            std::vector<std::future<Outcome>> writers;
+            writers.push_back(
+                write([this](const Connection &db) { insertRow(db, QStringLiteral("held")); }));
+            writers.push_back(write([](const Connection &db) {
+                Transaction unit(db);
+                unit.commit();
+            }));
+            writers.push_back(write([](const Connection &db) {
+                const RawSql::Result raw =
+                    RawSql::run(db, QStringLiteral("insert into tb_ddb (ddh) values ('raw')"));
+                if (!raw.ok)
+                    throw DatabaseError::fromResultCode(sqlite3_extended_errcode(db.handle()),
+                                                        raw.error);
+            }));
+            // Meanwhile reads go on, a read-only connection does not wait even to be refused,
+            // and another file takes writes.
+            QCOMPARE(rows(db), 1);
+            QCOMPARE(rows(readOnly), 1);
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, insertRow(readOnly, QStringLiteral("ro")));
+            {
+                const Connection other = Connection::open(otherPath);
+                insertRow(other, QStringLiteral("elsewhere"));
+                QCOMPARE(rows(other), 1);
+            }
+            // A writer that did not wait shows by ending now; one that waits ends only after
+            // the check, however long this takes.
+            for (std::future<Outcome> &writer : writers)
+                writer.wait_for(std::chrono::milliseconds(300));
+            checkEnded = true;
+            if (damaged)
+                Connection::markDamaged(m_path);
+            check.set_value();
+            for (std::future<Outcome> &writer : writers) {
+                QCOMPARE(writer.wait_for(std::chrono::milliseconds(TestWaits::eventMs)),
+                         std::future_status::ready);
+                const Outcome outcome = writer.get();
+                QVERIFY2(outcome.afterCheck, "a write did not wait for the page check");
+                QVERIFY2(outcome.refused == damaged, qPrintable(outcome.error));
+            }
+            QVERIFY(!Connection::isWaitingForCheck(m_path));
+            QCOMPARE(rows(db), damaged ? 1 : 3);
+        }
+        if (damaged) {
+            QCOMPARE(DamagedFiles::fingerprint(m_path), fileBefore);
+            QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+        }
+    }
+
+    // The connections of a file whose check has not ended close without a checkpoint: the
+    // -wal's pages reach the file only once the check has passed.
+    void closeDuringThePageCheckLeavesTheFile()
+    {
+        Connection::open(m_path).close();
+        DamagedFiles::writeIntoWal(m_path,
+                                   {QStringLiteral("insert into tb_ddb (ddh) values ('early')")});
+        const QString wal = m_path + QStringLiteral("-wal");
+        const QByteArray fileBefore = DamagedFiles::fingerprint(m_path);
+        const QByteArray walBefore = DamagedFiles::fingerprint(wal);
+        std::promise<void> check;
+        Connection::holdWritesUntilChecked(m_path, check.get_future().share());
+        Connection::open(m_path).close();
+        QCOMPARE(DamagedFiles::fingerprint(m_path), fileBefore);
+        QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+        check.set_value();
+        Connection::open(m_path).close();
+        QVERIFY(DamagedFiles::fingerprint(m_path) != fileBefore);
+    }
+
     void writeWaitsForAnotherWriter()
     {
         Connection db = Connection::open(m_path);

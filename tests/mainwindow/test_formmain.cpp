@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 
 #include "backupservice.h"
 #include "connection.h"
+#include "damagedfiles.h"
+#include "databaseerror.h"
 #include "dataset.h"
 #include "dbware.h"
 #include "handlerguard.h"
@@ -61,6 +64,7 @@ private Q_SLOTS:
     void closeCheck_data();
     void closeCheck();
     void missingDatabaseIsDataError();
+    void damageFoundAfterTheStartEndsTheProgram();
     void emptyCourierListKeepsSavedCourier();
     void assignMergeNumbersRebuildsTrees();
     void refreshWithBadDateClosesList();
@@ -410,6 +414,69 @@ void TestFormmain::missingDatabaseIsDataError()
     QVERIFY(!seen.openDatabaseAndList());
     QCOMPARE(shownTitle, QStringLiteral("nvprint"));
     QCOMPARE(shownText, told);
+}
+
+// The pages of the file are read beside the start: the window and its list come at once. Damage
+// that check finds is told with the text of a start refused for it, in the program's own box,
+// and the program ends without the backup offer; the file and its -wal keep every byte.
+void TestFormmain::damageFoundAfterTheStartEndsTheProgram()
+{
+    m_fixture->closeDatabase();
+    const QString path = orderDatabasePath(m_fixture->folders()->home());
+    const QString wal = path + QStringLiteral("-wal");
+    // Orders enough for the order number index to fill several pages; the start reads none of
+    // them, only the page check does.
+    DamagedFiles::write(path, QStringList{QStringLiteral("begin")}
+                                  << DamagedFiles::orderRows(0, 1500) << QStringLiteral("commit"));
+    const int page = DamagedFiles::middleLeafPage(path, QStringLiteral("ix_ddb_ddh"));
+    DamagedFiles::writeIntoWal(path,
+                               {QStringLiteral("update tb_ddb set bz = 'late' where ddh = 'A7'")});
+    DamagedFiles::overwritePage(path, page);
+    const QByteArray fileBefore = DamagedFiles::fingerprint(path);
+    const QByteArray walBefore = DamagedFiles::fingerprint(wal);
+
+    MessageBoxPrompter::installAsDefault();
+    Prompter::install(nullptr);
+    const auto restore = qScopeGuard([this] { Prompter::install(m_fixture->prompter()); });
+    QString shownTitle;
+    QString shownText;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shownTitle = box->windowTitle();
+        shownText = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start();
+
+    {
+        OrderDataModule dataModule;
+        MainWindow window(dataModule, *m_fixture->settings());
+        int offers = 0;
+        window.hooks().showBackupWindow = [&offers] {
+            ++offers;
+        };
+        QVERIFY(window.openDatabaseAndList());
+        // The end of the check reaches the window through its event loop.
+        QVERIFY(dataModule.isCheckingPages());
+        QVERIFY(DatabaseHold::active());
+        QVERIFY(dataModule.orderList()->isOpen());
+        window.show();
+        QEventLoop program;
+        QTimer::singleShot(TestWaits::eventMs, &program, [&program] { program.exit(-1); });
+        QCOMPARE(program.exec(), 1);
+        QCOMPARE(shownTitle, QStringLiteral("nvprint"));
+        QCOMPARE(shownText, DatabaseError::damagedFileText(path));
+        QVERIFY(!window.isVisible());
+        QVERIFY(!dataModule.isOpen());
+        QVERIFY(!DatabaseHold::active());
+        QCOMPARE(offers, 0);
+    }
+    QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
+    QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
 }
 
 void TestFormmain::emptyCourierListKeepsSavedCourier()

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -333,6 +335,84 @@ private Q_SLOTS:
         QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
         // Refused again, without another look at the file.
         QVERIFY_THROWS_EXCEPTION(DatabaseError, openOrderDatabase(folders.home()));
+    }
+
+    // The main program's start opens a WAL file at once and reads its pages beside: writes
+    // wait for that check, damage it finds refuses them and is told as at an open, and the
+    // file and its -wal keep every byte. What shows without reading the pages (a -wal of
+    // another database) and a file not yet in WAL mode (the shared open writes its header)
+    // are still refused before the open.
+    void pageCheckBeside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("whole, own -wal") << "own" << true;
+        QTest::newRow("damaged page, own -wal") << "pages" << true;
+        QTest::newRow("damaged page, no -wal") << "pages only" << true;
+        QTest::newRow("-wal of an earlier copy of the file") << "smaller" << false;
+        QTest::newRow("damaged page, not yet WAL") << "rollback" << false;
+    }
+    void pageCheckBeside()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, opens);
+        TestFolders folders;
+        const QString path = orderDatabasePath(folders.home());
+        const QString wal = path + QStringLiteral("-wal");
+        createOrderDatabase(path);
+        if (kind != QLatin1String("rollback"))
+            change(path, {QStringLiteral("pragma journal_mode = wal")});
+        change(path, DamagedFiles::orderRows(0, 20));
+        if (kind == QLatin1String("smaller"))
+            DamagedFiles::layStrayWal(path, folders.root() + QStringLiteral("/other.mdb"),
+                                      DamagedFiles::orderRows(20, 300),
+                                      {QStringLiteral("delete from tb_ddb where ddh = 'A3'")});
+        else
+            change(path, DamagedFiles::orderRows(20, 300));
+        if (kind != QLatin1String("smaller") && kind != QLatin1String("own"))
+            DamagedFiles::overwritePage(
+                path, DamagedFiles::middleLeafPage(path, QStringLiteral("tb_ddb")));
+        if (kind == QLatin1String("own") || kind == QLatin1String("pages"))
+            DamagedFiles::writeIntoWal(
+                path, {QStringLiteral("update tb_ddb set bz = 'late' where ddh = 'A7'")});
+        const QByteArray fileBefore = DamagedFiles::fingerprint(path);
+        const QByteArray walBefore = DamagedFiles::fingerprint(wal);
+        const bool damaged = kind != QLatin1String("own");
+
+        std::jthread check;
+        if (!opens) {
+            try {
+                openOrderDatabase(folders.home(), PageCheck::Beside, &check);
+                QFAIL("the damaged database opened");
+            } catch (const DatabaseError &error) {
+                QCOMPARE(error.userText(), orderDatabaseRefusal(path));
+            }
+            QVERIFY(!check.joinable());
+        } else {
+            bool ended = false;
+            Connection db = openOrderDatabase(folders.home(), PageCheck::Beside, &check,
+                                              [&ended] { ended = true; });
+            QVERIFY(check.joinable());
+            // Right away, whether the check has ended or not: the write waits for it.
+            const RawSql::Result write =
+                RawSql::run(db, QStringLiteral("update tb_ddb set bz = 'new' where ddh = 'A1'"));
+            QCOMPARE(write.ok, !damaged);
+            check.join();
+            QVERIFY(ended);
+            QVERIFY(!Connection::isWaitingForCheck(path));
+            QCOMPARE(Connection::isDamaged(path), damaged);
+            if (!damaged) {
+                QCOMPARE(column(db, QStringLiteral("select bz from tb_ddb where ddh in ('A1', "
+                                                   "'A7') order by ddh")),
+                         (QVariantList{QStringLiteral("new"), QStringLiteral("late")}));
+                return;
+            }
+            QCOMPARE(orderDatabaseRefusal(path), DatabaseError::damagedFileText(path));
+            db.close();
+        }
+        QVERIFY(Connection::isDamaged(path));
+        QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
+        QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
     }
 
     // A -wal or -shm beside the file that cannot be written is refused as a read-only file

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QFont>
@@ -185,6 +186,8 @@ MainWindow::MainWindow(OrderDataModule &dataModule, ProgramSettings &settings, Q
     m_orderIdBox->setVisible(false);
     connect(m_orderListState, &OrderListState::currentOrderIdChanged, m_orderIdBox,
             [this](qint64 iid) { m_orderIdBox->setText(QString::number(iid)); });
+
+    connect(&m_dataModule, &OrderDataModule::pageCheckFailed, this, &MainWindow::endForDamagedFile);
 
     m_watchdogTimer = new QTimer(this);
     m_watchdogTimer->setObjectName(QStringLiteral("Timer2"));
@@ -411,7 +414,8 @@ void MainWindow::buildNavigator()
 bool MainWindow::openDatabaseAndList()
 {
     try {
-        m_dataModule.open(Paths::programFolder());
+        // The window and the list show at once; the pages of a large file are read beside.
+        m_dataModule.open(Paths::programFolder(), PageCheck::Beside);
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         // Names the file and what is wrong with it.
@@ -425,6 +429,17 @@ bool MainWindow::openDatabaseAndList()
         orders->setSql(QStringLiteral("select * from tb_ddb order by  tbyhm,iid"));
         orders->open();
     });
+}
+
+void MainWindow::endForDamagedFile(const QString &userText)
+{
+    std::fprintf(stderr, "The order database is damaged; the program ends.\n");
+    // As at a start refused for it: the seller is told, and the program ends without a backup
+    // (which would read the damaged file).
+    Prompter::instance().notice(ProgramTitle::mainProgram(), userText);
+    m_offersBackupAtClose = false;
+    close();
+    QCoreApplication::exit(1);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -57,8 +57,12 @@ public:
 
     // Opens the order database of the program folder and the first order list. When the
     // database cannot be used, tells which file and why and returns false: the program must
-    // end.
+    // end. A large file's pages are checked beside the running program (see
+    // endForDamagedFile).
     bool openDatabaseAndList();
+    // The page check that ran beside the start found the file damaged: tells the seller as a
+    // refused start does and ends the program (exit code 1), without the backup offer.
+    void endForDamagedFile(const QString &userText);
     // Rebuilds the navigator trees and fills the shop and courier boxes from the database.
     void loadNavigatorLists();
 

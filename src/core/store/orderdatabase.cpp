@@ -1,6 +1,9 @@
 #include "orderdatabase.h"
 
 #include <functional>
+#include <future>
+#include <stop_token>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -332,6 +335,34 @@ qint64 pragmaNumber(const Connection &db, const QString &pragma)
         SQLITE_CORRUPT, QStringLiteral("The order database %1 is damaged: %2").arg(path, why));
 }
 
+// SQLite cannot tell the -wal of another database from the file's own: it lays its pages over
+// the file's. The file never shrinks (nothing vacuums it), so a -wal that makes it smaller than it
+// is on disk belongs to another database, even when its pages happen to form a whole one.
+void checkStrayWal(const Connection &db, const QString &path)
+{
+    const QFileInfo walFile(path + QStringLiteral("-wal"));
+    if (walFile.size() <= 0)
+        return;
+    const qint64 seen = pragmaNumber(db, QStringLiteral("page_count")) *
+                        pragmaNumber(db, QStringLiteral("page_size"));
+    if (seen < QFileInfo(path).size())
+        failDamaged(path, QStringLiteral("its -wal holds a database of %1 bytes, the file %2")
+                              .arg(seen)
+                              .arg(QFileInfo(path).size()));
+}
+
+// What a quick check of every page says: "ok" for a whole file.
+QString quickCheck(const Connection &db)
+{
+    SqlStatement check(db, QStringLiteral("pragma quick_check(1)"));
+    return check.step() ? check.columnValue(0).toString() : QString();
+}
+
+bool isWhole(const QString &checkResult)
+{
+    return checkResult.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0;
+}
+
 // Reads every page of the file as it is before the shared open writes anything: a damaged
 // file is refused while it is still byte for byte as it was, with its -wal. The shared open
 // would switch a file not yet in WAL mode (a write to its header), and later writes and the
@@ -345,25 +376,69 @@ void checkPages(const Connection &db, const QString &path)
     const bool wal = journalMode(db) == QLatin1String("wal");
     if (wal && Connection::isOpenInAnotherProcess(path))
         return;
-    // SQLite cannot tell the -wal of another database from the file's own: it lays its pages
-    // over the file's. The file never shrinks (nothing vacuums it), so a -wal that makes it
-    // smaller than it is on disk belongs to another database, even when its pages happen to
-    // form a whole one.
-    const QFileInfo walFile(path + QStringLiteral("-wal"));
-    if (wal && walFile.size() > 0) {
-        const qint64 seen = pragmaNumber(db, QStringLiteral("page_count")) *
-                            pragmaNumber(db, QStringLiteral("page_size"));
-        if (seen < QFileInfo(path).size())
-            failDamaged(path, QStringLiteral("its -wal holds a database of %1 bytes, the file %2")
-                                  .arg(seen)
-                                  .arg(QFileInfo(path).size()));
-    }
-    Query check(db);
-    check.setSql(QStringLiteral("pragma quick_check(1)"));
-    check.exec();
-    const QString result = check.next() ? check.value(0).toString() : QString();
-    if (result.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+    if (wal)
+        checkStrayWal(db, path);
+    const QString result = quickCheck(db);
+    if (!isWhole(result))
         failDamaged(path, result);
+}
+
+// The page check of a WAL file that runs beside the program. Every write of this process to the
+// file waits for it (see Connection::holdWritesUntilChecked); damage it finds is marked before
+// the writes go on, so they are refused as for any damaged file. It reads while it holds the
+// file's write lock, which it never uses: another program that opens the file now (the capture
+// program, which leaves the check to the program that has the file open) cannot write to it
+// before the check has ended either. A failure of its own is taken for damage too: the file is
+// written only after a check that passed. A stop (the program ends) interrupts it.
+std::jthread startPageCheck(const QString &path, std::function<void()> ended)
+{
+    std::promise<void> done;
+    Connection::holdWritesUntilChecked(path, done.get_future().share());
+    return std::jthread([path, done = std::move(done),
+                         ended = std::move(ended)](const std::stop_token &stop) mutable {
+        QString failure;
+        try {
+            Connection check = Connection::open(path);
+            sqlite3 *handle = check.handle();
+            {
+                const std::stop_callback interrupt(stop, [handle] { sqlite3_interrupt(handle); });
+                // SQLite's own calls: the program's statements would wait for this very check.
+                const bool locked =
+                    sqlite3_exec(handle, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
+                if (!locked)
+                    qWarning("The order database %s is checked without its write lock: %s",
+                             qPrintable(path), sqlite3_errmsg(handle));
+                sqlite3_stmt *statement = nullptr;
+                int rc =
+                    sqlite3_prepare_v2(handle, "pragma quick_check(1)", -1, &statement, nullptr);
+                if (rc == SQLITE_OK)
+                    rc = sqlite3_step(statement);
+                if (rc == SQLITE_ROW) {
+                    const auto *text =
+                        reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+                    const QString result = QString::fromUtf8(text ? text : "");
+                    if (!isWhole(result))
+                        failure = result;
+                } else if ((sqlite3_extended_errcode(handle) & 0xff) != SQLITE_INTERRUPT) {
+                    failure = QString::fromUtf8(sqlite3_errmsg(handle));
+                }
+                sqlite3_finalize(statement);
+                if (locked)
+                    sqlite3_exec(handle, "rollback", nullptr, nullptr, nullptr);
+            }
+            check.close();
+        } catch (const DatabaseError &error) {
+            if ((error.resultCode() & 0xff) != SQLITE_INTERRUPT)
+                failure = error.message();
+        }
+        if (!failure.isEmpty()) {
+            qWarning("The order database %s is damaged: %s", qPrintable(path), qPrintable(failure));
+            Connection::markDamaged(path);
+        }
+        done.set_value();
+        if (ended)
+            ended();
+    });
 }
 
 } // namespace
@@ -380,7 +455,8 @@ QString orderDatabaseRefusal(const QString &path)
         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
-Connection openOrderDatabase(const QString &programFolder)
+Connection openOrderDatabase(const QString &programFolder, PageCheck pageCheck,
+                             std::jthread *besideCheck, std::function<void()> checkEnded)
 {
     const QString path = orderDatabasePath(programFolder);
     if (const QString refusal = refusalWithoutOpening(path); !refusal.isEmpty()) {
@@ -395,14 +471,25 @@ Connection openOrderDatabase(const QString &programFolder)
                 SQLITE_CORRUPT, QStringLiteral("The order database %1 is damaged").arg(path));
         // A file is checked on a connection that cannot write before the shared open touches
         // it: that open would switch a foreign database to WAL for good.
+        bool beside = false;
         {
             const Connection check = Connection::openReadOnly(path);
+            // A file not yet in WAL mode is checked first: the shared open writes its header.
+            beside = pageCheck == PageCheck::Beside && besideCheck &&
+                     journalMode(check) == QLatin1String("wal") &&
+                     !Connection::isOpenInAnotherProcess(path);
             // Pages first: a -wal of another database can also pass the schema check.
-            checkPages(check, path);
+            if (beside)
+                checkStrayWal(check, path);
+            else
+                checkPages(check, path);
             checkOrderDatabase(check);
         }
         Connection db = Connection::open(path);
         try {
+            // Before anything that may write: such a write waits for the check.
+            if (beside)
+                *besideCheck = startPageCheck(path, std::move(checkEnded));
             const QStringList restored = restoreOneRowTables(db);
             for (const QString &table : restored)
                 qWarning("The order database had lost the row of %s; it has been put back",

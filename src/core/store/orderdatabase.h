@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <thread>
+
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +25,17 @@ void createOrderDatabase(const QString &path);
 // -wal or -shm is missing, unreadable, read-only, damaged, not SQLite or lacks a table or
 // column; such a file is left exactly as it was, and a damaged one stays so for the rest of
 // the process (Connection::noteResult). The error's userText is orderDatabaseRefusal().
-Connection openOrderDatabase(const QString &programFolder);
+//
+// With PageCheck::Beside and a thread to hold it, a file already in WAL mode that no other
+// program has open is opened at once, and the page check runs on besideCheck instead: until it
+// ends, every write of the process to the file waits (Connection::holdWritesUntilChecked), and
+// damage it finds is marked (Connection::isDamaged) before the writes go on, which refuses them.
+// checkEnded runs on the check's thread once it has ended, passed or not. Stopping the thread
+// interrupts the check. Other files are checked first, as with PageCheck::First.
+enum class PageCheck { First, Beside };
+Connection openOrderDatabase(const QString &programFolder, PageCheck pageCheck = PageCheck::First,
+                             std::jthread *besideCheck = nullptr,
+                             std::function<void()> checkEnded = {});
 
 // What the seller is told of an order database file that cannot be used: the file, and
 // whether it is missing, cannot be read, is read-only (or its -wal or -shm is), is damaged

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <thread>
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -7,6 +10,9 @@
 #include "connection.h"
 #include "dataset.h"
 #include "datasetmodel.h"
+#include "orderdatabase.h"
+
+class DatabaseHold;
 
 // The data module: owns the order database connection and the datasets that windows and
 // subsystems share; a subsystem's own datasets are its own and attached here. One instance, created
@@ -23,14 +29,18 @@ public:
     OrderDataModule &operator=(const OrderDataModule &) = delete;
 
     // Opens dat/kvtrd.mdb of the program folder (see openOrderDatabase); throws
-    // DatabaseError and stays closed on failure.
-    void open(const QString &programFolder);
+    // DatabaseError and stays closed on failure. With PageCheck::Beside the page check may run
+    // on a thread of its own: timers that would write wait for it (DatabaseHold), and damage
+    // it finds is told by pageCheckFailed.
+    void open(const QString &programFolder, PageCheck pageCheck = PageCheck::First);
     // Closes every dataset and the connection.
     void close();
-    // Closes and opens the same folder again (the backup copies the file in between).
-    // Datasets come back closed; their users reopen them.
+    // Closes and opens the same folder again (the backup copies the file in between), checking
+    // the pages first. Datasets come back closed; their users reopen them.
     void reopen();
     bool isOpen() const;
+    // True while a page check runs beside the program.
+    bool isCheckingPages() const { return m_pageCheckHold != nullptr; }
     QString programFolder() const { return m_programFolder; }
     // The open connection; a closed one (whose use throws) while the module is closed.
     Connection database() const { return m_connection; }
@@ -58,7 +68,13 @@ public:
     DataSetModel *productRecordsSource() const { return m_productRecordsSource; }
     DataSetModel *senderRecordsSource() const { return m_senderRecordsSource; }
 
+Q_SIGNALS:
+    // The page check that ran beside the program found the file damaged: what the seller is
+    // told (orderDatabaseRefusal), as at a start refused for it. Nothing was written to the file.
+    void pageCheckFailed(const QString &userText);
+
 private:
+    void pageCheckEnded(const QString &path);
     DataSet *makeDataSet(const QString &name, const QString &displayName);
 
     QString m_programFolder;
@@ -75,4 +91,7 @@ private:
     DataSetModel *m_mergeGroupRowsSource;
     DataSetModel *m_productRecordsSource;
     DataSetModel *m_senderRecordsSource;
+
+    std::unique_ptr<DatabaseHold> m_pageCheckHold; // while the page check runs
+    std::jthread m_pageCheck;
 };

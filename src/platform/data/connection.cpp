@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include "databaseerror.h"
@@ -112,11 +114,67 @@ void leaveFileAlone(sqlite3 *db)
     sqlite3_exec(db, "pragma cache_spill = 0", nullptr, nullptr, nullptr);
 }
 
-// The last guard for every connection: a transaction on a damaged file never commits, on any
-// thread, even one whose writes came before the damage was found.
-int refuseCommitToDamagedFile(void *key)
+// The files whose page check runs beside the program: writes to them wait for it.
+struct PendingChecks {
+    std::mutex mutex;
+    QHash<QString, std::shared_future<void>> files; // by fileKey()
+    std::atomic<bool> any{false};
+};
+
+PendingChecks &pendingChecks()
 {
-    return isDamagedKey(*static_cast<const QString *>(key)) ? 1 : 0;
+    static PendingChecks pending;
+    return pending;
+}
+
+bool isReady(const std::shared_future<void> &check)
+{
+    return check.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// Drops the checks that have ended; the caller holds the mutex.
+void dropEndedChecks(PendingChecks &pending)
+{
+    for (auto it = pending.files.begin(); it != pending.files.end();) {
+        if (isReady(it.value()))
+            it = pending.files.erase(it);
+        else
+            ++it;
+    }
+    pending.any.store(!pending.files.isEmpty(), std::memory_order_release);
+}
+
+bool isCheckPendingKey(const QString &key)
+{
+    PendingChecks &pending = pendingChecks();
+    if (!pending.any.load(std::memory_order_acquire))
+        return false;
+    const std::lock_guard lock(pending.mutex);
+    const auto found = pending.files.constFind(key);
+    return found != pending.files.constEnd() && !isReady(found.value());
+}
+
+// Set while a connection is being opened on this thread: its own setup statements (the
+// journal mode of a file already in WAL mode) change nothing and must not wait.
+thread_local bool openingConnection = false;
+
+// Waits until the page check of the file, if one is pending, has ended.
+void waitForPageCheck(const QString &key)
+{
+    PendingChecks &pending = pendingChecks();
+    if (!pending.any.load(std::memory_order_acquire) || key.isEmpty() || openingConnection)
+        return;
+    std::shared_future<void> check;
+    {
+        const std::lock_guard lock(pending.mutex);
+        const auto found = pending.files.constFind(key);
+        if (found == pending.files.constEnd())
+            return;
+        check = found.value();
+    }
+    check.wait();
+    const std::lock_guard lock(pending.mutex);
+    dropEndedChecks(pending);
 }
 
 } // namespace
@@ -137,7 +195,8 @@ struct Connection::State {
         if (!db)
             return;
         SchemaCatalogue::forget(id);
-        if (isDamagedKey(key))
+        // Nor does a file whose page check has not ended take the -wal's pages at a close.
+        if (isDamagedKey(key) || isCheckPendingKey(key))
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         {
             DamagedFiles &damaged = damagedFiles();
@@ -149,6 +208,21 @@ struct Connection::State {
         db = nullptr;
     }
 };
+
+namespace {
+
+// The last guard for every connection: a transaction on a damaged file never commits, on any
+// thread, even one whose writes came before the damage was found; nor one that comes before the
+// file's page check has ended (a read-only connection never gets here).
+} // namespace
+
+int Connection::refuseCommitToDamagedFile(void *data)
+{
+    const auto *state = static_cast<const State *>(data);
+    if (sqlite3_db_readonly(state->db, "main") == 0)
+        waitForPageCheck(state->key);
+    return isDamagedKey(state->key) ? 1 : 0;
+}
 
 namespace {
 
@@ -268,11 +342,13 @@ Connection Connection::openFile(const QString &path, Access access)
     }
     state.id = ++lastId;
     state.key = fileKey(path);
-    sqlite3_commit_hook(state.db, &refuseCommitToDamagedFile, &state.key);
+    sqlite3_commit_hook(state.db, &refuseCommitToDamagedFile, &state);
     if (isDamagedKey(state.key))
         leaveFileAlone(state.db);
 
     try {
+        openingConnection = true;
+        const auto opened = qScopeGuard([] { openingConnection = false; });
         // A file found damaged is read, never written, for the rest of the process.
         if (access != Access::ReadOnly)
             refuseWriteToDamagedFile(state.db, nullptr, {});
@@ -365,6 +441,10 @@ bool Connection::isDamaged(const QString &path)
 
 void Connection::refuseWriteToDamagedFile(sqlite3 *db, sqlite3_stmt *statement, const QString &sql)
 {
+    // The page check reads on a connection of its own that cannot write: it never waits here.
+    if (pendingChecks().any.load(std::memory_order_acquire) && db &&
+        sqlite3_db_readonly(db, "main") == 0 && !(statement && sqlite3_stmt_readonly(statement)))
+        waitForPageCheck(fileKey(mainFileOf(db)));
     if (!isDamagedHandle(db))
         return;
     // Other connections of the process learn it here, on their own thread.
@@ -376,6 +456,19 @@ void Connection::refuseWriteToDamagedFile(sqlite3 *db, sqlite3_stmt *statement, 
         QStringLiteral("The database file \"%1\" is damaged: nothing more is written to it.")
             .arg(mainFileOf(db)),
         sql);
+}
+
+void Connection::holdWritesUntilChecked(const QString &path, std::shared_future<void> check)
+{
+    PendingChecks &pending = pendingChecks();
+    const std::lock_guard lock(pending.mutex);
+    pending.files.insert(fileKey(path), std::move(check));
+    dropEndedChecks(pending);
+}
+
+bool Connection::isWaitingForCheck(const QString &path)
+{
+    return isCheckPendingKey(fileKey(path));
 }
 
 bool Connection::isOpenInAnotherProcess(const QString &path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 
 #include <QString>
@@ -62,7 +63,16 @@ public:
     // Throws DatabaseError (SQLITE_CORRUPT) when a statement about to run would write to a
     // damaged file, or when a transaction would begin or commit on one; statement is null
     // for the latter.
+    // While a page check of the file is pending (holdWritesUntilChecked), a write first waits
+    // for it to end; a read, and any statement of a read-only connection, never waits.
     static void refuseWriteToDamagedFile(sqlite3 *db, sqlite3_stmt *statement, const QString &sql);
+    // Every write to the file on any connection of this process (a statement that writes, a
+    // transaction that begins or commits) waits until check is ready, and then meets the damaged
+    // test above: a check that finds damage calls markDamaged() before it makes check ready,
+    // which turns the waiting writes into refusals. Keyed like the damaged files.
+    static void holdWritesUntilChecked(const QString &path, std::shared_future<void> check);
+    // True while a check given to holdWritesUntilChecked is not ready.
+    static bool isWaitingForCheck(const QString &path);
 
     friend bool operator==(const Connection &a, const Connection &b)
     {
@@ -73,6 +83,7 @@ private:
     struct State;
     enum class Access { Shared, ReadOnly, Create };
     static Connection openFile(const QString &path, Access access);
+    static int refuseCommitToDamagedFile(void *state);
 
     std::shared_ptr<State> m_state;
 };
