@@ -240,14 +240,18 @@ void TestFormmain::browserVersion()
             throw std::runtime_error("registry damaged");
         return read;
     };
-    m_fixture->window()->hooks().refreshCaptureInstall = [&installs] {
+    // The installation may write: it runs once the page check beside the start has passed.
+    bool checking = true;
+    m_fixture->window()->hooks().refreshCaptureInstall = [this, &installs, &checking] {
         ++installs;
+        checking = m_fixture->dataModule()->isCheckingPages();
         throw std::runtime_error("copy failed"); // ignored without a word
     };
     dbware().ieVersion = 1.0;
     m_fixture->window()->show();
     QCOMPARE(dbware().ieVersion, version);
-    QCOMPARE(installs, 1);
+    QTRY_COMPARE(installs, 1);
+    QVERIFY(!checking);
     QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 

@@ -460,16 +460,14 @@ void MainWindow::prepareOnFirstShow()
     });
     // 2.
     m_startPageBox->setCurrentText(m_settings.browserStartPage());
-    // 3. The capture installation is best effort.
-    if (m_hooks.refreshCaptureInstall) {
-        try {
-            m_hooks.refreshCaptureInstall();
-        } catch (const std::exception &error) {
-            std::fprintf(stderr, "The capture installation was not refreshed: %s\n", error.what());
-        } catch (...) {
-            std::fprintf(stderr, "The capture installation was not refreshed.\n");
-        }
-    }
+    // 3. The capture installation is best effort. It may write to the order database, which
+    // waits for the page check running beside the start: then it runs once the check passed,
+    // and the window answers meanwhile.
+    if (m_dataModule.isCheckingPages())
+        connect(&m_dataModule, &OrderDataModule::pagesChecked, this,
+                &MainWindow::refreshCaptureInstall, Qt::SingleShotConnection);
+    else
+        refreshCaptureInstall();
     // 4. An unreadable setting is the default version.
     bool ok = false;
     double version = 0.0;
@@ -511,6 +509,19 @@ void MainWindow::prepareOnFirstShow()
     // 18., 19.
     m_datePanel->setText(QStringLiteral("当前日期：") + dateText(today));
     setWindowTitle(runningCaption);
+}
+
+void MainWindow::refreshCaptureInstall()
+{
+    if (!m_hooks.refreshCaptureInstall)
+        return;
+    try {
+        m_hooks.refreshCaptureInstall();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "The capture installation was not refreshed: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "The capture installation was not refreshed.\n");
+    }
 }
 
 void MainWindow::loadNavigatorLists()

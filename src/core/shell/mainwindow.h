@@ -143,6 +143,7 @@ private:
     void buildNavigator();
     void buildPages();
     void prepareOnFirstShow();
+    void refreshCaptureInstall(); // the first showing's step 3, best effort
     void offerBackupBeforeClose();
     void fillTrees();
     void fillTreesWhenOpen();

@@ -127,4 +127,6 @@ void OrderDataModule::pageCheckEnded(const QString &path)
     m_pageCheckHold.reset();
     if (Connection::isDamaged(path))
         Q_EMIT pageCheckFailed(orderDatabaseRefusal(path));
+    else
+        Q_EMIT pagesChecked();
 }

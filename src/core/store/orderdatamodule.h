@@ -72,6 +72,8 @@ Q_SIGNALS:
     // The page check that ran beside the program found the file damaged: what the seller is
     // told (orderDatabaseRefusal), as at a start refused for it. Nothing was written to the file.
     void pageCheckFailed(const QString &userText);
+    // The page check that ran beside the program passed: writes held back go on.
+    void pagesChecked();
 
 private:
     void pageCheckEnded(const QString &path);
