@@ -482,7 +482,6 @@ private Q_SLOTS:
         QCOMPARE(rows(db), 2);
     }
 
-    // Another program holding the write lock makes a write wait instead of failing.
     // While the page check of a file runs beside the program, every write to the file waits for
     // it: a statement that writes, a unit, and a commit that goes round the program's
     // statements. A check that passes lets them go on; one that finds damage marks the file
@@ -605,6 +604,7 @@ private Q_SLOTS:
         QVERIFY(DamagedFiles::fingerprint(m_path) != fileBefore);
     }
 
+    // Another program holding the write lock makes a write wait instead of failing.
     void writeWaitsForAnotherWriter()
     {
         Connection db = Connection::open(m_path);

@@ -50,6 +50,30 @@ namespace {
 const QDate today(2013, 5, 28);
 } // namespace
 
+// Answers the program's own message box with OK as the seller would, keeping what it showed.
+class BoxAnswer : public QObject {
+public:
+    BoxAnswer()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            title = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_timer.start();
+    }
+
+    QString title;
+    QString text;
+
+private:
+    QTimer m_timer;
+};
+
 class TestFormmain : public QObject {
     Q_OBJECT
 
@@ -400,24 +424,12 @@ void TestFormmain::missingDatabaseIsDataError()
     MessageBoxPrompter::installAsDefault();
     Prompter::install(nullptr);
     const auto restore = qScopeGuard([this] { Prompter::install(m_fixture->prompter()); });
-    QString shownTitle;
-    QString shownText;
-    QTimer answer;
-    answer.setInterval(20);
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        shownTitle = box->windowTitle();
-        shownText = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    answer.start();
+    BoxAnswer answer;
     OrderDataModule again;
     MainWindow seen(again, *m_fixture->settings());
     QVERIFY(!seen.openDatabaseAndList());
-    QCOMPARE(shownTitle, QStringLiteral("nvprint"));
-    QCOMPARE(shownText, told);
+    QCOMPARE(answer.title, QStringLiteral("nvprint"));
+    QCOMPARE(answer.text, told);
 }
 
 // The pages of the file are read beside the start: the window and its list come at once. Damage
@@ -442,19 +454,7 @@ void TestFormmain::damageFoundAfterTheStartEndsTheProgram()
     MessageBoxPrompter::installAsDefault();
     Prompter::install(nullptr);
     const auto restore = qScopeGuard([this] { Prompter::install(m_fixture->prompter()); });
-    QString shownTitle;
-    QString shownText;
-    QTimer answer;
-    answer.setInterval(20);
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        shownTitle = box->windowTitle();
-        shownText = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    answer.start();
+    BoxAnswer answer;
 
     {
         OrderDataModule dataModule;
@@ -472,8 +472,8 @@ void TestFormmain::damageFoundAfterTheStartEndsTheProgram()
         QEventLoop program;
         QTimer::singleShot(TestWaits::eventMs, &program, [&program] { program.exit(-1); });
         QCOMPARE(program.exec(), 1);
-        QCOMPARE(shownTitle, QStringLiteral("nvprint"));
-        QCOMPARE(shownText, DatabaseError::damagedFileText(path));
+        QCOMPARE(answer.title, QStringLiteral("nvprint"));
+        QCOMPARE(answer.text, DatabaseError::damagedFileText(path));
         QVERIFY(!window.isVisible());
         QVERIFY(!dataModule.isOpen());
         QVERIFY(!DatabaseHold::active());
