@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <unicode/ucnv.h>
@@ -20,6 +21,7 @@
 #include "scriptedprompter.h"
 #include "testfolders.h"
 #include "testwaits.h"
+#include "translations.h"
 #include "webbrowser.h"
 
 namespace {
@@ -102,6 +104,7 @@ private Q_SLOTS:
     void savePageTextWaitsBoundedAndNeverOpensAFifo();
 
     void contextMenuEntryGetsPageDump();
+    void contextMenuSpeaksChinese();
 
 private:
     // Loads a path of the fixture server and waits, bounded so a broken load fails the test.
@@ -123,6 +126,8 @@ bool TestWebBrowser::load(const QString &path, WebBrowser *browser)
 
 void TestWebBrowser::initTestCase()
 {
+    // As the programs do at start, before any page is made.
+    QVERIFY(Translations::loadChinese(*qApp));
     m_folders = new TestFolders;
     m_prompter = new ScriptedPrompter;
     QVERIFY(m_server.start());
@@ -812,6 +817,29 @@ void TestWebBrowser::contextMenuEntryGetsPageDump()
     QCOMPARE(dumps.at(0).url, m_server.url(QStringLiteral("/list.html")));
     QCOMPARE(dumps.at(0).text, QStringLiteral("您好，测试店铺！退出\r\n订单"));
     QVERIFY(dumps.at(0).html.contains(QStringLiteral("height:500px")));
+}
+
+// The browser's own entries (back, forward, reload, save, source) speak the program's language,
+// as the entry beneath them does.
+void TestWebBrowser::contextMenuSpeaksChinese()
+{
+    WebBrowser browser;
+    browser.resize(800, 600);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    m_server.route(QStringLiteral("/plain.html"),
+                   FixtureServer::Response::html(page("<div style=\"height:500px\">订单</div>")));
+    QVERIFY(load(QStringLiteral("/plain.html"), &browser));
+    browser.addContextMenuEntry(QStringLiteral("采集订单"), [](const PageDump &) {});
+
+    const QStringList texts = contextMenuTexts(&browser, QStringLiteral("采集订单"));
+    QVERIFY(texts.contains(QStringLiteral("采集订单")));
+    const auto chinese = [](const QString &text) {
+        return std::any_of(text.cbegin(), text.cend(),
+                           [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    for (const QString &text : texts)
+        QVERIFY2(chinese(text), qPrintable(texts.join(QStringLiteral(" | "))));
 }
 
 QTEST_MAIN(TestWebBrowser)

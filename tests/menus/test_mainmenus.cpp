@@ -145,6 +145,8 @@ private Q_SLOTS:
     void popupButtonShowsItsMenu();
     void popupFromTheKeyboardOpensUnderItsButton_data();
     void popupFromTheKeyboardOpensUnderItsButton();
+    void keysPickFromAToolbarPopup_data();
+    void keysPickFromAToolbarPopup();
     void itemsRunTheirCommands_data();
     void itemsRunTheirCommands();
     void commandsAreActions();
@@ -166,6 +168,9 @@ private Q_SLOTS:
 
 private:
     void makeWindow(bool show = true);
+    // Makes the window active and moves the focus onto a toolbar button with Tab from the
+    // button before it, as the seller does; the pointer rests away from the toolbar.
+    void tabTo(QToolButton *toolButton);
     QObject *find(const QString &name) const;
     void press(const QString &name) const;
     QString settingsPath() const { return m_fixture->settingsPath(); }
@@ -196,6 +201,34 @@ void TestMainMenus::makeWindow(bool show)
         m_fixture->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_fixture->window()));
     }
+}
+
+void TestMainMenus::tabTo(QToolButton *toolButton)
+{
+    MainWindow *window = m_fixture->window();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *toolbar = qobject_cast<QToolBar *>(toolButton->parentWidget());
+    QVERIFY(toolbar);
+
+    // The pointer rests at the screen's top left, away from the toolbar's buttons.
+    const QPoint pointer = window->screen()->geometry().topLeft() + QPoint(2, 2);
+    QCursor::setPos(pointer);
+    QVERIFY(!toolButton->rect().contains(toolButton->mapFromGlobal(pointer)));
+
+    QWidget *before = nullptr;
+    for (QAction *action : toolbar->actions()) {
+        QWidget *widget = toolbar->widgetForAction(action);
+        if (widget == toolButton)
+            break;
+        if (widget && widget->isVisible() && widget->focusPolicy() & Qt::TabFocus)
+            before = widget;
+    }
+    QVERIFY(before);
+    before->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), before, TestWaits::eventMs);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), toolButton);
 }
 
 QObject *TestMainMenus::find(const QString &name) const
@@ -418,33 +451,13 @@ void TestMainMenus::popupFromTheKeyboardOpensUnderItsButton()
     QFETCH(QString, menu);
     makeWindow();
     MainWindow *window = m_fixture->window();
-    QApplication::setActiveWindow(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
     auto *toolButton = window->findChild<QToolButton *>(button);
     auto *popup = window->findChild<QMenu *>(menu);
     QVERIFY(toolButton && popup);
-    auto *toolbar = qobject_cast<QToolBar *>(toolButton->parentWidget());
-    QVERIFY(toolbar);
-
-    // The pointer rests at the screen's top left, away from the toolbar's buttons.
     const QPoint pointer = window->screen()->geometry().topLeft() + QPoint(2, 2);
-    QCursor::setPos(pointer);
-    QVERIFY(!toolButton->rect().contains(toolButton->mapFromGlobal(pointer)));
-
-    // Tab from the button before it.
-    QWidget *before = nullptr;
-    for (QAction *action : toolbar->actions()) {
-        QWidget *widget = toolbar->widgetForAction(action);
-        if (widget == toolButton)
-            break;
-        if (widget && widget->isVisible() && widget->focusPolicy() & Qt::TabFocus)
-            before = widget;
-    }
-    QVERIFY(before);
-    before->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), before, TestWaits::eventMs);
-    QTest::keyClick(before, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), toolButton);
+    tabTo(toolButton);
+    if (QTest::currentTestFailed())
+        return;
     QTest::keyClick(toolButton, Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), TestWaits::eventMs);
     const QPoint under = toolButton->mapToGlobal(QPoint(0, toolButton->height()));
@@ -463,6 +476,56 @@ void TestMainMenus::popupFromTheKeyboardOpensUnderItsButton()
     QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), TestWaits::eventMs);
     QCOMPARE(popup->geometry().topLeft(), over);
     popup->close();
+}
+
+void TestMainMenus::keysPickFromAToolbarPopup_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QList<int>>("keys"); // after the Space that opens the menu
+    QTest::addColumn<Command>("command");
+
+    const int down = Qt::Key_Down;
+    const int up = Qt::Key_Up;
+    const int enter = Qt::Key_Return;
+    QTest::newRow("自动发货, Return")
+        << "spSkinMenuButton1" << QList<int>{enter} << Command::ShipCurrentOrder;
+    QTest::newRow("自动发货, Down Up Return")
+        << "spSkinMenuButton1" << QList<int>{down, up, enter} << Command::ShipCurrentOrder;
+    QTest::newRow("打印单据, Down Return")
+        << "spSkinMenuButton2" << QList<int>{down, enter} << Command::PrintColoursNote;
+    QTest::newRow("批量打印单据, Return")
+        << "spSkinMenuButton4" << QList<int>{enter} << Command::BatchPrintSetMealNotes;
+    // The first item opens a submenu, whose first item Return then picks.
+    QTest::newRow("打印快递, Return Return")
+        << "FileToolButton10" << QList<int>{enter, enter} << Command::PrintShentongWaybill;
+}
+
+// Space on a pop-up button opens its menu with the first item highlighted: Return picks it, the
+// arrows move from it. Each key goes where the keyboard goes, to the menu on top.
+void TestMainMenus::keysPickFromAToolbarPopup()
+{
+    QFETCH(QString, button);
+    QFETCH(QList<int>, keys);
+    QFETCH(Command, command);
+    makeWindow();
+    auto *toolButton = m_fixture->window()->findChild<QToolButton *>(button);
+    QVERIFY(toolButton);
+    QList<Command> ran;
+    m_fixture->fakeCommand(command, [&] { ran << command; });
+    tabTo(toolButton);
+    if (QTest::currentTestFailed())
+        return;
+
+    QTest::keyClick(toolButton, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), TestWaits::eventMs);
+    for (int key : keys) {
+        QWidget *popup = QApplication::activePopupWidget();
+        QVERIFY2(popup, "the menu closed before the last key");
+        QTest::keyClick(popup, Qt::Key(key));
+    }
+    QCOMPARE(ran, QList<Command>{command});
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), TestWaits::eventMs);
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
 void TestMainMenus::itemsRunTheirCommands_data()

@@ -10,9 +10,11 @@
 
 #include "testwaits.h"
 
-bool triggerContextMenuEntry(QWidget *widget, const QString &text)
+namespace {
+
+// Right-clicks the widget's surface until a shown menu offers the entry; the menu stays open.
+QMenu *menuOffering(QWidget *widget, const QString &text, QAction **entry)
 {
-    QAction *entry = nullptr;
     QMenu *menu = nullptr;
     const auto findEntry = [&] {
         for (QWidget *topLevel : QApplication::topLevelWidgets()) {
@@ -21,12 +23,12 @@ bool triggerContextMenuEntry(QWidget *widget, const QString &text)
                 continue;
             for (QAction *action : shown->actions()) {
                 if (action->text() == text) {
-                    entry = action;
+                    *entry = action;
                     menu = shown;
                 }
             }
         }
-        return entry != nullptr;
+        return menu != nullptr;
     };
     // The page may not take the first click (its view is still being set up): clicked again
     // each second until the menu shows.
@@ -40,9 +42,33 @@ bool triggerContextMenuEntry(QWidget *widget, const QString &text)
         while (!findEntry() && !again.hasExpired())
             QTest::qWait(20);
     }
-    if (!entry)
+    return menu;
+}
+
+} // namespace
+
+bool triggerContextMenuEntry(QWidget *widget, const QString &text)
+{
+    QAction *entry = nullptr;
+    QMenu *menu = menuOffering(widget, text, &entry);
+    if (!menu)
         return false;
     entry->trigger();
     menu->close();
     return true;
+}
+
+QStringList contextMenuTexts(QWidget *widget, const QString &text)
+{
+    QAction *entry = nullptr;
+    QMenu *menu = menuOffering(widget, text, &entry);
+    if (!menu)
+        return {};
+    QStringList texts;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator() && action->isVisible())
+            texts << action->text();
+    }
+    menu->close();
+    return texts;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -9,3 +10,8 @@ class QWidget;
 // loaded may not take input until its first frame is drawn, so the click is repeated for a
 // while. Returns false when no menu offered the entry.
 bool triggerContextMenuEntry(QWidget *widget, const QString &text);
+
+// Right-clicks as above until a menu offers the entry, and gives the texts of every entry that
+// menu shows (separators left out), then closes it without picking one. Empty when no menu
+// offered the entry.
+QStringList contextMenuTexts(QWidget *widget, const QString &text);

@@ -5,8 +5,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPoint>
@@ -27,21 +29,40 @@ namespace {
 
 const QString title = ProgramTitle::mainProgram();
 
-// Where a toolbar button's pop-up menu opens: at the mouse pointer for a click, under the
-// button when the button was pressed from the keyboard (it holds the focus, the pointer is
-// elsewhere), where the seller's eyes are.
-QPoint popupPosition(const QAction *action)
+// The visible toolbar button of an action that holds the focus: a press on it may have come
+// from the keyboard.
+const QAbstractButton *focusedButton(const QAction *action)
 {
-    const QPoint pointer = QCursor::pos();
     for (QObject *object : action->associatedObjects()) {
         const auto *button = qobject_cast<const QAbstractButton *>(object);
-        if (!button || !button->isVisible() || !button->hasFocus())
-            continue;
-        if (button->rect().contains(button->mapFromGlobal(pointer)))
-            return pointer;
-        return button->mapToGlobal(QPoint(0, button->height()));
+        if (button && button->isVisible() && button->hasFocus())
+            return button;
     }
-    return pointer;
+    return nullptr;
+}
+
+// Opens a toolbar button's pop-up menu: at the mouse pointer for a click, under the button when
+// the button was pressed from the keyboard (it holds the focus, the pointer is elsewhere), where
+// the seller's eyes are. A button that holds the focus was reached from the keyboard (a click
+// gives a toolbar button no focus): its menu opens with the first item highlighted, so that
+// Return picks it and Down moves on from it.
+void popUp(QMenu *menu, const QAction *action)
+{
+    const QPoint pointer = QCursor::pos();
+    const QAbstractButton *button = focusedButton(action);
+    if (!button) {
+        menu->popup(pointer);
+        return;
+    }
+    menu->popup(button->rect().contains(button->mapFromGlobal(pointer))
+                    ? pointer
+                    : button->mapToGlobal(QPoint(0, button->height())));
+    // QMenu::setActiveAction() would open a submenu along with its item; a Down key highlights
+    // the first item that can be picked and opens nothing.
+    if (menu->isVisible() && !menu->activeAction()) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &down);
+    }
 }
 
 } // namespace
@@ -84,7 +105,7 @@ void MainMenus::setDefaultCommands()
 
     setCommand(RefreshOrders, [this] { m_frame.refreshOrders(); });
     const auto popsUp = [this](Command command, QMenu *menu) {
-        setCommand(command, [this, command, menu] { menu->popup(popupPosition(action(command))); });
+        setCommand(command, [this, command, menu] { popUp(menu, action(command)); });
     };
     popsUp(PopUpWaybillMenu, m_waybillMenu);
     popsUp(PopUpShippingMenu, m_shippingMenu);

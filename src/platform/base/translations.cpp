@@ -47,18 +47,23 @@ bool loadChinese(QCoreApplication &app)
     // Dates, numbers and the names of months and days, in every widget that asks the locale.
     QLocale::setDefault(chinese());
     QCoreApplication::installTranslator(new MissingQtTexts(&app));
-    // Owned by the application, so it lives exactly as long as the texts are needed.
-    auto *translator = new QTranslator(&app);
+    // Qt's widgets, then the embedded browser's context menu (后退, 重新加载, ...); each is
+    // owned by the application, so it lives exactly as long as the texts are needed. Installed
+    // after the missing texts, so they are asked first.
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
-        std::fprintf(stderr, "Qt's Chinese translations (qtbase_zh_CN.qm) are missing in %s.\n",
-                     folder.toLocal8Bit().constData());
-        delete translator;
-        return false;
+    bool loaded = true;
+    for (const char *catalogue : {"qtbase_zh_CN", "qtwebengine_zh_CN"}) {
+        auto *translator = new QTranslator(&app);
+        if (!translator->load(QString::fromLatin1(catalogue), folder)) {
+            std::fprintf(stderr, "Qt's Chinese translations (%s.qm) are missing in %s.\n",
+                         catalogue, folder.toLocal8Bit().constData());
+            delete translator;
+            loaded = false;
+            continue;
+        }
+        QCoreApplication::installTranslator(translator);
     }
-    // Installed last, so it is asked first; the missing texts are asked after it.
-    QCoreApplication::installTranslator(translator);
-    return true;
+    return loaded;
 }
 
 } // namespace Translations
