@@ -344,6 +344,9 @@ struct ReportPreparer::Private {
                 break;
             }
         }
+        // A text that names the break ending its entries keeps its breaks for the fitting.
+        if (ci.item->fit.entryEnd != TextFit::EntryEnd::AnyBreak)
+            return text;
         return ReportText::normalizeBreaks(text);
     }
 
