@@ -211,6 +211,78 @@ bool meets(const QRectF &a, const QRectF &b)
         .intersects(b.adjusted(sliver, sliver, -sliver, -sliver));
 }
 
+// What is wrong on the printed paper: glyphs that stand on one another and glyphs a rule runs
+// through, a few of each named; empty when nothing is.
+QString paperFaults(const QString &pdf, const PreparedReport &pages)
+{
+    const QList<PdfWord> glyphs = pdfGlyphs(pdf);
+    if (glyphs.isEmpty())
+        return QStringLiteral("no text on paper");
+    QStringList overlaps;
+    for (int i = 0; i < glyphs.size(); ++i) {
+        for (int j = i + 1; j < glyphs.size(); ++j) {
+            const PdfWord &a = glyphs.at(i);
+            const PdfWord &b = glyphs.at(j);
+            if (a.page == b.page && meets(a.rectPt, b.rectPt))
+                overlaps << QStringLiteral("%1/%2 on page %3 at %4,%5")
+                                .arg(a.text, b.text)
+                                .arg(a.page + 1)
+                                .arg(a.rectPt.left(), 0, 'f', 1)
+                                .arg(a.rectPt.top(), 0, 'f', 1);
+        }
+    }
+    QStringList struck;
+    for (const Rule &rule : rulesOf(pages)) {
+        for (const PdfWord &glyph : glyphs) {
+            if (glyph.page == rule.page && meets(rule.areaPt, glyph.rectPt))
+                struck << QStringLiteral("%1 by %2 on page %3")
+                              .arg(glyph.text, rule.item)
+                              .arg(rule.page + 1);
+        }
+    }
+    if (overlaps.isEmpty() && struck.isEmpty())
+        return {};
+    return QStringLiteral("%1 glyph pairs overlap (%2); %3 glyphs struck (%4)")
+        .arg(overlaps.size())
+        .arg(overlaps.mid(0, 4).join(QStringLiteral("; ")))
+        .arg(struck.size())
+        .arg(struck.mid(0, 4).join(QStringLiteral("; ")));
+}
+
+// The text of a PDF as a reader copies it, without blanks and breaks: a value wrapped over
+// lines reads back whole.
+QString pdfTextRun(const QString &pdf)
+{
+    return pdfText(pdf).remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// How many items print a value whole: the item's text holds it, its lines give that text back
+// with no character lost, and the paper holds each of its lines. Blanks and breaks do not count.
+int printedWhole(const PreparedReport &pages, const QString &printed, const QString &value)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    const QString wanted = QString(value).remove(blanks);
+    int count = 0;
+    for (const PreparedPage &page : pages.pages) {
+        for (const PreparedItem &item : page.items) {
+            const QString text = QString(item.text).remove(blanks);
+            if (item.kind != PreparedItem::Kind::Text || !text.contains(wanted) ||
+                item.lines.join(QString()).remove(blanks) != text)
+                continue;
+            // The reader joins a word cut after a hyphen at a line's end, without the hyphen.
+            const bool onPaper =
+                std::all_of(item.lines.cbegin(), item.lines.cend(), [&](const QString &line) {
+                    QString run = QString(line).remove(blanks);
+                    if (run.endsWith(QLatin1Char('-')))
+                        run.chop(1);
+                    return printed.contains(run);
+                });
+            count += onPaper ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 class TestNotePrint : public QObject {
@@ -233,6 +305,10 @@ private Q_SLOTS:
     void wrappedProductNameKeepsTheCellMargin();
     void longRemarkPrintsOverNothing_data();
     void longRemarkPrintsOverNothing();
+    void fullHeaderPrintsOverNothing_data();
+    void fullHeaderPrintsOverNothing();
+    void rowTallerThanAPage_data();
+    void rowTallerThanAPage();
     void notesOfOneBuyerOnTwoDaysStayApart();
     void noteLinesFollowTheirHeader();
     void guardsAndQuestion();
@@ -851,36 +927,8 @@ void TestNotePrint::longRemarkPrintsOverNothing()
     const PreparedReport &pages = f.lastPages;
 
     // On paper no glyph stands on another and no rule runs through a glyph.
-    const QList<PdfWord> glyphs = pdfGlyphs(f.pdf());
-    QVERIFY(!glyphs.isEmpty());
-    QStringList overlaps;
-    for (int i = 0; i < glyphs.size(); ++i) {
-        for (int j = i + 1; j < glyphs.size(); ++j) {
-            const PdfWord &a = glyphs.at(i);
-            const PdfWord &b = glyphs.at(j);
-            if (a.page == b.page && meets(a.rectPt, b.rectPt))
-                overlaps << QStringLiteral("%1/%2 on page %3 at %4,%5")
-                                .arg(a.text, b.text)
-                                .arg(a.page + 1)
-                                .arg(a.rectPt.left(), 0, 'f', 1)
-                                .arg(a.rectPt.top(), 0, 'f', 1);
-        }
-    }
-    QStringList struck;
-    for (const Rule &rule : rulesOf(pages)) {
-        for (const PdfWord &glyph : glyphs) {
-            if (glyph.page == rule.page && meets(rule.areaPt, glyph.rectPt))
-                struck << QStringLiteral("%1 by %2 on page %3")
-                              .arg(glyph.text, rule.item)
-                              .arg(rule.page + 1);
-        }
-    }
-    QVERIFY2(overlaps.isEmpty() && struck.isEmpty(),
-             qPrintable(QStringLiteral("%1 glyph pairs overlap (%2); %3 glyphs struck (%4)")
-                            .arg(overlaps.size())
-                            .arg(overlaps.mid(0, 4).join(QStringLiteral("; ")))
-                            .arg(struck.size())
-                            .arg(struck.mid(0, 4).join(QStringLiteral("; ")))));
+    const QString faults = paperFaults(f.pdf(), pages);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 
     // Every item stands inside its page: what does not fit goes on over the next page. The
     // remarks box shows each note's remark whole.
@@ -904,6 +952,195 @@ void TestNotePrint::longRemarkPrintsOverNothing()
         QCOMPARE(remarksShown.count(message), groups.size());
         const QString printed = pdfText(f.pdf()).remove(QRegularExpression(QStringLiteral("\\s")));
         QVERIFY2(printed.count(message) == groups.size(), qPrintable(printed));
+    }
+}
+
+void TestNotePrint::fullHeaderPrintsOverNothing_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("batch");
+    for (const NoteStyle &style : NoteStyle::all()) {
+        QTest::addRow("%s single", qPrintable(style.name)) << style.name << false;
+        QTest::addRow("%s batch", qPrintable(style.name)) << style.name << true;
+    }
+}
+
+// What a seller's shop and a buyer's order can put into a note's header: an ordinary long shop
+// name, the shop's long web address, a message of several lines, two mobile numbers and a
+// telephone with its extension.
+void TestNotePrint::fullHeaderPrintsOverNothing()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, batch);
+    const NoteStyle *noteStyle = NoteStyle::byName(style);
+    QVERIFY(noteStyle);
+    const QString shop = QStringLiteral("杭州衣衣服饰男女童装鞋帽包官方旗舰店");
+    QCOMPARE(shop.size(), 18);
+    const QString web = QStringLiteral("https://yiyifushi-nannv-tongzhuang-xiemaobao.tmall.com/"
+                                       "shop/view_shop.htm?spm=a1z10.1-b-s.0.0.5f3c1a2bXyZ&"
+                                       "user_number_id=220651234");
+    QCOMPARE(web.size(), 130);
+    const QStringList messageLines = {
+        QStringLiteral("不要放快递柜"),       QStringLiteral("请直接送到家门口"),
+        QStringLiteral("白天家里有老人在"),   QStringLiteral("要藏青色XL码的"),
+        QStringLiteral("上次发成黑色M码了"),  QStringLiteral("千万别再发错"),
+        QStringLiteral("急用，麻烦尽快发货"), QStringLiteral("谢谢！")};
+    const QString message = messageLines.join(QStringLiteral("\r\n"));
+
+    NoteFixture f;
+    Query sender(f.db());
+    sender.setSql(QStringLiteral("insert into tb_fhrxxb (tbyhm,jjr,dh,sjhm,jbr,dwmc,bzsm,strwz) "
+                                 "values (:shop,'孙寄件','0571-88881234-8001','13900000003',"
+                                 "'周经办',:shop,'七天无理由退换，质量问题包邮',"
+                                 ":web)"));
+    sender.bindText(QStringLiteral("shop"), shop);
+    sender.bindText(QStringLiteral("web"), web);
+    sender.exec();
+    const QList<qint64> groups = batch ? QList<qint64>{57, 58, 59} : QList<qint64>{57};
+    for (const qint64 group : groups) {
+        QVariantMap first = remarks(message, QStringLiteral("已改价，送袜子一双"));
+        first.insert(QStringLiteral("mcdp"), SqlValue::text(shop));
+        first.insert(QStringLiteral("tbyhm"),
+                     SqlValue::text(QStringLiteral("tb_yiyi_%1_buyer").arg(group)));
+        first.insert(QStringLiteral("sjh"),
+                     SqlValue::text(QStringLiteral("13800000002,13912345678")));
+        first.insert(QStringLiteral("dhhm"), SqlValue::text(QStringLiteral("0571-88880000转8001")));
+        QVariantMap second = first;
+        second.remove(QStringLiteral("bz"));
+        second.remove(QStringLiteral("mfbz"));
+        f.tick(f.addOrder(group, QStringLiteral("%1-1").arg(group), first));
+        f.addOrder(group, QStringLiteral("%1-2").arg(group), second);
+    }
+    f.showList();
+    f.onPreview([](ReportPreview &preview) { preview.printReport(); });
+    f.press(batch ? noteStyle->batch : noteStyle->single);
+    QCOMPARE(f.previewsShown, 1);
+    QCOMPARE(f.headers().size(), groups.size());
+    const PreparedReport &pages = f.lastPages;
+
+    // On paper no glyph stands on another and no rule runs through a glyph.
+    const QString faults = paperFaults(f.pdf(), pages);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+
+    // Every header box holds its lines inside its page, at no less than 7 pt.
+    for (const PreparedPage &page : pages.pages) {
+        for (const PreparedItem &item : page.items) {
+            if (item.kind != PreparedItem::Kind::Text || item.lines.isEmpty() ||
+                item.name.startsWith(QLatin1String("line_")) ||
+                item.name.startsWith(QLatin1String("head_")))
+                continue;
+            QVERIFY2(ReportText::neededHeightMm(int(item.lines.size()), item.font) <=
+                         item.rectMm.height() + 1e-6,
+                     qPrintable(item.name + QLatin1Char(' ') + item.text));
+            QVERIFY2(item.rectMm.bottom() <= page.sizeMm.height() + 1e-6, qPrintable(item.name));
+            if (item.name != QLatin1String("title"))
+                QVERIFY2(item.font.sizePt >= NoteMinimumPt - 1e-6, qPrintable(item.name));
+        }
+    }
+
+    // Every value reads back whole from the paper, once a note.
+    const QString printed = pdfTextRun(f.pdf());
+    QCOMPARE(printedWhole(pages, printed, message), groups.size());
+    QCOMPARE(printedWhole(pages, printed, QStringLiteral("13800000002,13912345678")),
+             groups.size());
+    if (noteStyle->writesColumn(QStringLiteral("mcdp")))
+        QCOMPARE(printedWhole(pages, printed, QStringLiteral("店铺：") + shop), groups.size());
+    if (noteStyle->writesColumn(QStringLiteral("strwz")))
+        QCOMPARE(printedWhole(pages, printed, web), groups.size());
+}
+
+void TestNotePrint::rowTallerThanAPage_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("remarkColumn"); // the line's column that holds the long text
+    QTest::newRow("即打即停明细备注, buyer's remark")
+        << QStringLiteral("jdjtfbz") << QStringLiteral("bz");
+    QTest::newRow("套餐, seller's remark") << QStringLiteral("tcdy") << QStringLiteral("mfbz");
+}
+
+// A goods row whose remark runs over several pages: the row starts where the first page has
+// room, its one-line cells stand in its first piece, and the remark goes on over the pages
+// whole.
+void TestNotePrint::rowTallerThanAPage()
+{
+    QFETCH(QString, style);
+    QFETCH(QString, remarkColumn);
+    const NoteStyle *noteStyle = NoteStyle::byName(style);
+    QVERIFY(noteStyle);
+    QString remark;
+    for (int i = 1; remark.size() < 3000; ++i)
+        remark +=
+            QStringLiteral("第%1条：不要放快递柜，请直接送到家门口，白天家里有老人在。").arg(i);
+
+    NoteFixture f;
+    f.addOrder(57, QStringLiteral("A01"),
+               {{QStringLiteral("cpmc"), SqlValue::text(QStringLiteral("加绒卫衣"))},
+                {QStringLiteral("hh"), SqlValue::text(QStringLiteral("WY-2024"))},
+                {QStringLiteral("ys"), SqlValue::text(QStringLiteral("藏青色"))},
+                {QStringLiteral("cm"), SqlValue::text(QStringLiteral("XL"))},
+                {QStringLiteral("gmsl"), SqlValue::number(3)},
+                {QStringLiteral("xsdj"), SqlValue::currency(129.5)},
+                {QStringLiteral("hjje"), SqlValue::currency(388.5)},
+                {remarkColumn, SqlValue::text(remark)}});
+    f.showList();
+    f.onPreview([](ReportPreview &preview) { preview.printReport(); });
+    f.press(noteStyle->single);
+    QCOMPARE(f.previewsShown, 1);
+    const PreparedReport &pages = f.lastPages;
+    QVERIFY(pages.pageCount() >= 3);
+
+    // The remark's pieces, page by page, give the remark whole; the first stands on the first
+    // page, right under the column titles.
+    const QString remarkCell = QStringLiteral("line_") + remarkColumn;
+    QString remarkShown;
+    int firstPage = -1;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        for (const PreparedItem *piece : pages.pages.at(p).itemsNamed(remarkCell)) {
+            if (firstPage < 0)
+                firstPage = p;
+            remarkShown += piece->lines.join(QString());
+        }
+    }
+    QCOMPARE(remarkShown, remark);
+    QCOMPARE(firstPage, 0);
+    const PreparedPage &first = pages.pages.first();
+    const PreparedItem *title = first.item(QStringLiteral("head_cpmc"));
+    const PreparedItem *firstPiece = first.item(remarkCell);
+    QVERIFY(title && firstPiece);
+    QVERIFY(qAbs(firstPiece->rectMm.top() - title->rectMm.bottom()) < 0.01);
+
+    // Product, item code, colour, size, quantity and prices print in the row's first piece.
+    const QStringList values = {QStringLiteral("加绒卫衣"), QStringLiteral("WY-2024"),
+                                QStringLiteral("藏青色"),   QStringLiteral("XL"),
+                                QStringLiteral("3"),        QStringLiteral("129.50"),
+                                QStringLiteral("388.50")};
+    for (const QString &value : values) {
+        const PreparedItem *cell = nullptr;
+        for (const PreparedItem &item : first.items) {
+            if (item.name.startsWith(QLatin1String("line_")) && item.lines == QStringList{value})
+                cell = &item;
+        }
+        QVERIFY2(cell, qPrintable(value));
+        QVERIFY(cell->rectMm.top() >= firstPiece->rectMm.top() - 0.01);
+        QVERIFY(cell->rectMm.bottom() <= firstPiece->rectMm.bottom() + 0.01);
+    }
+    for (int p = 1; p < pages.pageCount(); ++p) {
+        for (const PreparedItem &item : pages.pages.at(p).items) {
+            if (item.name.startsWith(QLatin1String("line_")) && item.name != remarkCell)
+                QVERIFY2(item.lines.isEmpty(),
+                         qPrintable(item.name + QLatin1Char(' ') + item.text));
+        }
+    }
+
+    // On paper: the first sheet carries the row's values, nothing stands on anything else.
+    const QString faults = paperFaults(f.pdf(), pages);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    const QList<PdfWord> words = pdfWords(f.pdf());
+    for (const QString &value : values) {
+        const bool onFirstSheet = std::any_of(words.cbegin(), words.cend(), [&](const PdfWord &w) {
+            return w.page == 0 && (w.text == value || (value.size() > 2 && w.text.contains(value)));
+        });
+        QVERIFY2(onFirstSheet, qPrintable(value));
     }
 }
 

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void remarkOnlyRowOnStoVersusSf();
     void stoAttributesShowTheFirstEntryEvenCut_data();
     void stoAttributesShowTheFirstEntryEvenCut();
+    void stoAttributesCountItemsNotLines_data();
+    void stoAttributesCountItemsNotLines();
     void singleOnEmptyListOrUnnumberedRowEndsSilently();
 
     void batchFollowsTheSortedList();
@@ -521,6 +523,97 @@ void TestWaybillPrint::stoAttributesShowTheFirstEntryEvenCut()
     QVERIFY2(printed.contains(QStringLiteral("订单S00->货号:WY-2024颜色:藏青色尺码:XL")),
              qPrintable(printed));
     QCOMPARE(printed.contains(QStringLiteral("……另有")), cut && shortRows > 0);
+}
+
+void TestWaybillPrint::stoAttributesCountItemsNotLines_data()
+{
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<int>("items"); // of each group; the first carries the message
+    QTest::addColumn<bool>("allFit");
+    QTest::newRow("single, one item") << false << 1 << true;
+    QTest::newRow("single, three items") << false << 3 << true;
+    QTest::newRow("single, twelve items") << false << 12 << false;
+    QTest::newRow("batch, one item") << true << 1 << true;
+    QTest::newRow("batch, three items") << true << 3 << true;
+    QTest::newRow("batch, twelve items") << true << 12 << false;
+}
+
+// A buyer's message on eight lines is one item's attributes, not eight items: the 申通 box
+// shows every item it has room for whole, with its item code, colour, size and message, and
+// counts only the items it leaves out.
+void TestWaybillPrint::stoAttributesCountItemsNotLines()
+{
+    QFETCH(bool, batch);
+    QFETCH(int, items);
+    QFETCH(bool, allFit);
+    const QStringList messageLines = {
+        QStringLiteral("不要放快递柜"),       QStringLiteral("请直接送到家门口"),
+        QStringLiteral("白天家里有老人在"),   QStringLiteral("要藏青色XL码的"),
+        QStringLiteral("上次发成黑色M码了"),  QStringLiteral("千万别再发错"),
+        QStringLiteral("急用，麻烦尽快发货"), QStringLiteral("谢谢！")};
+    const QList<qint64> groups = batch ? QList<qint64>{9, 10} : QList<qint64>{9};
+    QStringList entries; // of one group, as the box is to show them
+    for (const qint64 group : groups) {
+        for (int i = 0; i < items; ++i) {
+            const QString ddh = QStringLiteral("S%1%2").arg(group).arg(i, 2, 10, QLatin1Char('0'));
+            const QString code = QStringLiteral("WY-20%1").arg(i, 2, 10, QLatin1Char('0'));
+            QVariantMap more = {{QStringLiteral("hh"), SqlValue::text(code)},
+                                {QStringLiteral("ys"), SqlValue::text(QStringLiteral("藏青色"))},
+                                {QStringLiteral("cm"), SqlValue::text(QStringLiteral("XL"))}};
+            QString entry = QStringLiteral("->货号:%1颜色:藏青色尺码:XL").arg(code);
+            if (i == 0) {
+                more.insert(QStringLiteral("bz"),
+                            SqlValue::text(messageLines.join(QStringLiteral("\r\n"))));
+                entry += QStringLiteral("备注:") + messageLines.join(QString());
+            }
+            if (group == groups.first())
+                entries << entry;
+            const qint64 iid = f->addOrder(group, ddh, more);
+            if (i == 0)
+                f->tick(iid);
+        }
+    }
+    f->showList();
+    f->onPreview([](ReportPreview &preview) { preview.printReport(); });
+    if (batch)
+        f->answerRun(QString(), QString());
+    else
+        f->answerSingle(QString());
+    f->press(batch ? Command::BatchPrintShentongWaybills : Command::PrintShentongWaybill);
+    QCOMPARE(f->previewsShown, 1);
+    QCOMPARE(f->lastPages.pageCount(), groups.size());
+
+    const QString printed = pdfText(f->pdf()).remove(QRegularExpression(QStringLiteral("\\s")));
+    for (int g = 0; g < groups.size(); ++g) {
+        const PreparedItem *box = f->lastPages.pages.at(g).item(QStringLiteral("attributes"));
+        QVERIFY(box);
+        QVERIFY(box->font.sizePt >= 6);
+        QVERIFY(ReportText::neededHeightMm(int(box->lines.size()), box->font) <=
+                box->rectMm.height() + 1e-6);
+        QStringList shownLines = box->lines;
+        const QString prefix = QStringLiteral("订单S%1").arg(groups.at(g));
+        QString note;
+        if (!shownLines.isEmpty() && shownLines.last().startsWith(QStringLiteral("……另有")))
+            note = shownLines.takeLast();
+        // Whole entries, in order, each with everything it holds; the count is of the rest.
+        const QString shown = shownLines.join(QString()).remove(QLatin1Char(' '));
+        const int kept = int(shown.count(prefix));
+        QVERIFY(kept >= 1);
+        QString expected;
+        for (int i = 0; i < kept; ++i)
+            expected +=
+                prefix + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) + entries.at(i);
+        QCOMPARE(shown, expected);
+        QCOMPARE(kept == items, allFit);
+        QCOMPARE(note,
+                 allFit ? QString() : QStringLiteral("……另有 %1 件商品的属性").arg(items - kept));
+        // On paper: the message whole, the count where there is one.
+        QVERIFY2(printed.contains(prefix + QStringLiteral("00") + entries.first()),
+                 qPrintable(printed));
+        if (!note.isEmpty())
+            QVERIFY2(printed.contains(QString(note).remove(QLatin1Char(' '))), qPrintable(printed));
+    }
+    QCOMPARE(printed.contains(QStringLiteral("另有")), !allFit);
 }
 
 void TestWaybillPrint::singleOnEmptyListOrUnnumberedRowEndsSilently()

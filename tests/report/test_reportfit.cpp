@@ -107,6 +107,8 @@ private Q_SLOTS:
     void boxShowsWholeLinesAndCountsTheRest_data();
     void boxShowsWholeLinesAndCountsTheRest();
     void aParagraphIsShownWholeOrNotAtAll();
+    void entriesEndWhereTheItemSays_data();
+    void entriesEndWhereTheItemSays();
     void withoutShrinkingNothingChanges();
     void rowCellsKeepToTheRowFoot();
     void noteColumnsHoldTheirValues_data();
@@ -345,6 +347,48 @@ void TestReportFit::aParagraphIsShownWholeOrNotAtAll()
     QCOMPARE(ReportText::fitLines(text, font, box, true, fit, true).lines.size(), 4);
 }
 
+void TestReportFit::entriesEndWhereTheItemSays_data()
+{
+    QTest::addColumn<int>("entryEnd");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("roomLines");
+    QTest::addColumn<QStringList>("lines");
+    // Attributes of items end in a lone CR; a buyer's message inside one has lines of its own.
+    const QString attributes = QStringLiteral("订单A->尺码:L备注:一\r\n二\n三\r订单B->尺码:M\r");
+    const int cr = int(TextFit::EntryEnd::Cr);
+    QTest::newRow("room for every line")
+        << cr << attributes << 4
+        << QStringList{"订单A->尺码:L备注:一", "二", "三", "订单B->尺码:M"};
+    QTest::newRow("the message's breaks give way")
+        << cr << attributes << 2 << QStringList{"订单A->尺码:L备注:一 二 三", "订单B->尺码:M"};
+    QTest::newRow("items counted, not lines")
+        << cr << attributes + QStringLiteral("订单C->尺码:S\r") << 2
+        << QStringList{"订单A->尺码:L备注:一 二 三", "……另有 2 件"};
+    // Goods lines end in CRLF; a lone LF inside one is no entry of its own.
+    QTest::newRow("goods lines") << int(TextFit::EntryEnd::CrLf)
+                                 << QStringLiteral("1:枕头\n套装数量:2\r\n2:毛巾数量:3\r\n"
+                                                   "3:拖鞋数量:1\r\n")
+                                 << 2 << QStringList{"1:枕头 套装数量:2", "……另有 2 件"};
+    QTest::newRow("every break, as before")
+        << int(TextFit::EntryEnd::AnyBreak) << QStringLiteral("1:枕头\n套装数量:2\r\n2:毛巾数量:3")
+        << 2 << QStringList{"1:枕头", "……另有 2 件"};
+}
+
+void TestReportFit::entriesEndWhereTheItemSays()
+{
+    QFETCH(int, entryEnd);
+    QFETCH(QString, text);
+    QFETCH(int, roomLines);
+    QFETCH(QStringList, lines);
+    const ReportFont font = fontOf(9);
+    TextFit fit = shrinking(9, QStringLiteral("……另有 %1 件"));
+    fit.entryEnd = TextFit::EntryEnd(entryEnd);
+    const QSizeF box(100, ReportText::neededHeightMm(roomLines, font));
+    const ReportText::Fitted fitted = ReportText::fitLines(text, font, box, true, fit, false);
+    QCOMPARE(fitted.lines, lines);
+    QCOMPARE(fitted.sizePt, 9.0);
+}
+
 void TestReportFit::withoutShrinkingNothingChanges()
 {
     const QString text = goodsText(20);
@@ -468,6 +512,12 @@ void TestReportFit::fittingSurvivesTheTemplateFile()
     QVERIFY(goods->fit.shrink);
     QCOMPARE(goods->fit.minSizePt, 6.0);
     QCOMPARE(goods->fit.overflowText, QStringLiteral("……另有 %1 件商品"));
+    QCOMPARE(goods->fit.entryEnd, TextFit::EntryEnd::CrLf);
+    const auto attributes =
+        std::find_if(band->items.cbegin(), band->items.cend(),
+                     [](const ReportItem &item) { return item.field == "cmyshh"; });
+    QVERIFY(attributes != band->items.cend());
+    QCOMPARE(attributes->fit.entryEnd, TextFit::EntryEnd::Cr);
     const QString copy = dir.filePath(QStringLiteral("sf.rmf"));
     QVERIFY(report.saveAs(copy));
     Report again;

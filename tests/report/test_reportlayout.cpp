@@ -540,6 +540,8 @@ void TestReportLayout::rowTallerThanAPageGoesOnWithItsCells()
     }
     QCOMPARE(lines, remark.split(QLatin1Char('\n')));
     QCOMPARE(names, QStringList({"甲"}));
+    // The one-line cell prints in the row's first piece, not in the middle of the whole row.
+    QCOMPARE(report.pages.first().item(QStringLiteral("name"))->lines, QStringList({"甲"}));
 }
 
 void TestReportLayout::valuesAreFormatted_data()

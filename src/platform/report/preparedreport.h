@@ -19,7 +19,8 @@ struct PreparedItem {
     QString name; // the template item it was made from
     QRectF rectMm;
 
-    // Text: the resolved text with LF line breaks, and its lines as laid out.
+    // Text: the resolved text with LF line breaks (a text whose fit names the break that ends
+    // its entries keeps its own breaks), and its lines as laid out.
     QString text;
     QStringList lines;
     // The font as drawn: its size is the template's, or smaller where the text was shrunk to

@@ -344,6 +344,9 @@ struct ReportPreparer::Private {
                 break;
             }
         }
+        // A text that names the break ending its entries keeps its breaks for the fitting.
+        if (ci.item->fit.entryEnd != TextFit::EntryEnd::AnyBreak)
+            return text;
         return ReportText::normalizeBreaks(text);
     }
 
@@ -525,13 +528,23 @@ struct ReportPreparer::Private {
             pendingNewPage = false;
             newPage();
         }
-        if (cursor + out.height > bodyBottom + 1e-6 && pageHasBody)
-            newPage();
-        // A band grown taller than a whole page, by a long remark say, goes on over the next
-        // pages instead of running off the paper. One designed so is left whole, as designed.
-        Output rest;
-        while (cursor + out.height > bodyBottom + 1e-6 && out.height > out.designHeight + 1e-6 &&
-               splitBand(&out, bodyBottom - cursor, &rest)) {
+        // A band that does not fit the room left goes to a fresh page. One grown taller than a
+        // whole page, by a long remark say, is cut anyway: it starts where this page has room
+        // and goes on over the next pages instead of running off the paper. One designed so is
+        // left whole, as designed.
+        while (cursor + out.height > bodyBottom + 1e-6) {
+            const bool grown = out.height > out.designHeight + 1e-6;
+            if (pageHasBody && (!grown || out.height <= freshPageRoom() + 1e-6)) {
+                newPage();
+                continue;
+            }
+            Output rest;
+            if (!grown || !splitBand(&out, bodyBottom - cursor, &rest)) {
+                if (!pageHasBody)
+                    break;
+                newPage(); // not even a first line has room here
+                continue;
+            }
             putBody(out);
             newPage();
             out = std::move(rest);
@@ -569,8 +582,11 @@ struct ReportPreparer::Private {
     // Cuts a band that does not fit the room left on a page: what fits stays in *out, the
     // rest moves up into *rest. The cut runs as low as the room allows but through no line of
     // text and no picture, so that every line stands whole, once; texts, frames and lines that
-    // reach across it go on below it, a cell's borders closed on both sides. False when nothing
-    // would stand above the cut.
+    // reach across it go on below it, a cell's borders closed on both sides. A text whose lines
+    // all have room above the cut stands there whole, placed in that part of its item as its
+    // alignment says: the one-line cells of a row taller than a page print in the row's first
+    // piece, not in the middle of the whole row pages further on. False when nothing would
+    // stand above the cut.
     static bool splitBand(Output *out, double room, Output *rest)
     {
         constexpr double eps = 1e-6;
@@ -578,11 +594,27 @@ struct ReportPreparer::Private {
         const auto across = [&cut, room](const PreparedItem &item) {
             return item.rectMm.top() < cut - eps && item.rectMm.bottom() > room + eps;
         };
+        const auto textHeight = [](const PreparedItem &item) {
+            return ReportText::lineHeightMm(item.font) * double(item.lines.size());
+        };
+        // Texts that go above the cut whole; one is taken back when the cut comes too close.
+        QList<bool> wholeAbove;
+        for (const PreparedItem &item : std::as_const(out->items))
+            wholeAbove << (item.kind == PreparedItem::Kind::Text && !item.lines.isEmpty() &&
+                           item.rectMm.top() + textHeight(item) <= room + eps);
         for (bool lowered = true; lowered;) {
             lowered = false;
-            for (const PreparedItem &item : std::as_const(out->items)) {
+            for (int i = 0; i < out->items.size(); ++i) {
+                const PreparedItem &item = out->items.at(i);
                 if (!across(item))
                     continue;
+                if (wholeAbove.at(i)) {
+                    if (item.rectMm.top() + textHeight(item) <= cut + eps)
+                        continue;
+                    wholeAbove[i] = false;
+                    lowered = true;
+                    continue;
+                }
                 double limit = cut;
                 if (item.kind == PreparedItem::Kind::Text) {
                     const auto [first, lineHeight] = lineGeometry(item);
@@ -612,7 +644,8 @@ struct ReportPreparer::Private {
         };
         QList<PreparedItem> above;
         QList<PreparedItem> below;
-        for (const PreparedItem &item : std::as_const(out->items)) {
+        for (int i = 0; i < out->items.size(); ++i) {
+            const PreparedItem &item = out->items.at(i);
             if (item.rectMm.bottom() <= room + eps) {
                 above << item;
                 continue;
@@ -630,6 +663,8 @@ struct ReportPreparer::Private {
             if (item.kind == PreparedItem::Kind::Text) {
                 const auto [top, lineHeight] = lineGeometry(item);
                 int kept = 0;
+                if (wholeAbove.at(i))
+                    kept = int(item.lines.size());
                 while (kept < item.lines.size() && top + (kept + 1) * lineHeight <= cut + eps)
                     ++kept;
                 first.lines = item.lines.mid(0, kept);

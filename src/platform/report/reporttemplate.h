@@ -31,10 +31,22 @@ struct ReportFont {
 // overflowText with the count in place of "%1", or the engine's own. A first line too long to
 // fit whole is shown as far as it fits, ending in "……", so that the box never shows the count
 // alone.
+//
+// An entry is what the count counts. By default every line break ends one; a text whose entries
+// hold breaks of their own (an item's attributes ending in a lone CR, with the buyer's
+// message in them on several lines) names the break that ends an entry. Where its entries do not
+// fit as they stand, the breaks inside an entry give way to blanks before any entry is left out.
 struct TextFit {
+    enum class EntryEnd {
+        AnyBreak, // CRLF, a lone CR or LF
+        Cr,       // a lone CR
+        CrLf,
+    };
+
     bool shrink = false;
     double minSizePt = 0; // 0: the engine's legible minimum
     QString overflowText;
+    EntryEnd entryEnd = EntryEnd::AnyBreak;
 
     bool operator==(const TextFit &) const = default;
 };

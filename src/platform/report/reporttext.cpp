@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -103,6 +104,31 @@ QString cutLine(QString line, const ReportFont &font, double widthMm)
             line.chop(line.size() > 1 && line.back().isLowSurrogate() ? 2 : 1);
     }
     return line + mark;
+}
+
+// The entries of a text, each with LF for the breaks it holds itself.
+QStringList entriesOf(const QString &text, TextFit::EntryEnd end)
+{
+    if (end == TextFit::EntryEnd::AnyBreak)
+        return ReportText::normalizeBreaks(text).split(QLatin1Char('\n'));
+    QStringList entries;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('\r'))
+            continue;
+        const bool crlf = i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n');
+        if (crlf != (end == TextFit::EntryEnd::CrLf)) {
+            if (crlf)
+                ++i;
+            continue;
+        }
+        entries << ReportText::normalizeBreaks(text.mid(start, i - start));
+        if (crlf)
+            ++i;
+        start = i + 1;
+    }
+    entries << ReportText::normalizeBreaks(text.mid(start));
+    return entries;
 }
 
 } // namespace
@@ -207,8 +233,11 @@ ReportText::Fitted ReportText::fitLines(const QString &text, const ReportFont &f
         result.lines = layoutLines(text, font, areaMm.width(), wrap);
         return result;
     }
-    QStringList paragraphs = normalizeBreaks(text).split(QLatin1Char('\n'));
+    QStringList entries = entriesOf(text, fit.entryEnd);
     // Breaks at the end of a text hold no line worth room.
+    while (entries.size() > 1 && entries.back().isEmpty())
+        entries.removeLast();
+    QStringList paragraphs = entries.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
     while (paragraphs.size() > 1 && paragraphs.back().isEmpty())
         paragraphs.removeLast();
     ReportFont sized = font;
@@ -256,10 +285,30 @@ ReportText::Fitted ReportText::fitLines(const QString &text, const ReportFont &f
         return result;
     }
 
-    const double heightFloorPt = std::min(sized.sizePt, floorPt);
-    while (!fits(lines.size(), sized) && sized.sizePt > heightFloorPt) {
-        sized.sizePt = std::max(heightFloorPt, sized.sizePt - 0.5);
-        lines = layoutLines(paragraphs.join(QLatin1Char('\n')), sized, width, wrap);
+    // Smaller, down to the floor, until the lines fit the height.
+    const ReportFont widthFitted = sized;
+    auto shrinkToHeight = [&](const QString &whole) {
+        ReportFont f = widthFitted;
+        lines = layoutLines(whole, f, width, wrap);
+        const double heightFloorPt = std::min(f.sizePt, floorPt);
+        while (!fits(lines.size(), f) && f.sizePt > heightFloorPt) {
+            f.sizePt = std::max(heightFloorPt, f.sizePt - 0.5);
+            lines = layoutLines(whole, f, width, wrap);
+        }
+        return f;
+    };
+    sized = shrinkToHeight(paragraphs.join(QLatin1Char('\n')));
+    if (!fits(lines.size(), sized)) {
+        // Entries whose own breaks take the room: the breaks give way to blanks, so that the
+        // lines run the box's width and no entry is left out for the sake of its short lines.
+        const bool ownBreaks = std::any_of(entries.cbegin(), entries.cend(), [](const QString &e) {
+            return e.contains(QLatin1Char('\n'));
+        });
+        if (ownBreaks) {
+            for (QString &entry : entries)
+                entry.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            sized = shrinkToHeight(entries.join(QLatin1Char('\n')));
+        }
     }
     result.sizePt = sized.sizePt;
     if (fits(lines.size(), sized)) {
@@ -267,20 +316,20 @@ ReportText::Fitted ReportText::fitLines(const QString &text, const ReportFont &f
         return result;
     }
 
-    // Still too many: whole paragraphs that fit, and a last line that says how many are not
-    // shown. A paragraph is one entry of the text (a line of goods), so none is shown in part
-    // and none is lost without a word.
+    // Still too many: whole entries that fit, and a last line that says how many are not
+    // shown. An entry is one item of the text (a line of goods, an item's attributes), so none
+    // is shown in part and none is lost without a word.
     const int capacity = int(std::floor(height / lineHeightMm(sized) + 1e-6));
     QList<QStringList> laidOut;
-    for (const QString &paragraph : std::as_const(paragraphs))
-        laidOut << layoutLines(paragraph, sized, width, wrap);
-    QList<int> before{0}; // lines of the paragraphs before each index
+    for (const QString &entry : std::as_const(entries))
+        laidOut << layoutLines(entry, sized, width, wrap);
+    QList<int> before{0}; // lines of the entries before each index
     for (const QStringList &part : std::as_const(laidOut))
         before << before.back() + int(part.size());
-    auto leftOutFrom = [&paragraphs](int from) {
+    auto leftOutFrom = [&entries](int from) {
         int count = 0;
-        for (int i = from; i < paragraphs.size(); ++i)
-            count += paragraphs.at(i).trimmed().isEmpty() ? 0 : 1;
+        for (int i = from; i < entries.size(); ++i)
+            count += entries.at(i).trimmed().isEmpty() ? 0 : 1;
         return count;
     };
     const QString overflow =
@@ -293,7 +342,7 @@ ReportText::Fitted ReportText::fitLines(const QString &text, const ReportFont &f
             overflow.contains(QLatin1String("%1")) ? overflow.arg(leftOut) : overflow;
         return layoutLines(note, sized, width, wrap);
     };
-    int kept = int(paragraphs.size());
+    int kept = int(entries.size());
     QStringList note = noteFor(kept);
     while (kept > 0 && before.at(kept) + note.size() > capacity) {
         --kept;

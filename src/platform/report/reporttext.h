@@ -42,12 +42,13 @@ public:
     struct Fitted {
         QStringList lines;
         double sizePt = 0;
-        int leftOut = 0; // entries (lines of the text) not shown at all
+        int leftOut = 0; // entries not shown at all
     };
     // Lays a text out in an area by the item's fit. With growsDown the height is no limit.
     // Without shrinking this is layoutLines at the font's own size. Where the lines are too
-    // many even at the smallest size, whole entries that fit are shown and then the count of
-    // the rest; when not even the first entry fits, as much of it as fits, cut with "……".
+    // many even at the smallest size, the breaks inside the entries give way to blanks; where
+    // they are still too many, whole entries that fit are shown and then the count of the
+    // rest; when not even the first entry fits, as much of it as fits, cut with "……".
     static Fitted fitLines(const QString &text, const ReportFont &font, const QSizeF &areaMm,
                            bool wrap, const TextFit &fit, bool growsDown);
 

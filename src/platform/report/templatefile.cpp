@@ -262,6 +262,10 @@ QJsonObject itemObject(const ReportItem &item)
             object.insert(QStringLiteral("minFontSize"), rounded(item.fit.minSizePt));
         if (!item.fit.overflowText.isEmpty())
             object.insert(QStringLiteral("overflowText"), item.fit.overflowText);
+        if (item.fit.entryEnd == TextFit::EntryEnd::Cr)
+            object.insert(QStringLiteral("entryEnd"), QStringLiteral("cr"));
+        else if (item.fit.entryEnd == TextFit::EntryEnd::CrLf)
+            object.insert(QStringLiteral("entryEnd"), QStringLiteral("crlf"));
         if (item.borders != ReportItem::NoBorder)
             object.insert(QStringLiteral("borders"), bordersName(item.borders));
         if (item.textColor != defaults.textColor)
@@ -306,6 +310,13 @@ ReportItem itemOf(const QJsonObject &object)
     item.fit.shrink = object.value(QStringLiteral("shrinkToFit")).toBool(item.fit.shrink);
     item.fit.minSizePt = length(object, "minFontSize", 0);
     item.fit.overflowText = object.value(QStringLiteral("overflowText")).toString();
+    const QString entryEnd = object.value(QStringLiteral("entryEnd")).toString();
+    if (entryEnd == QLatin1String("cr"))
+        item.fit.entryEnd = TextFit::EntryEnd::Cr;
+    else if (entryEnd == QLatin1String("crlf"))
+        item.fit.entryEnd = TextFit::EntryEnd::CrLf;
+    else if (!entryEnd.isEmpty())
+        throw Invalid{QStringLiteral("项目“%1”的条目结束符“%2”无效").arg(item.name, entryEnd)};
     item.borders = bordersOf(object.value(QStringLiteral("borders")).toString());
     item.lineWidthMm = length(object, "lineWidth", item.lineWidthMm);
     item.textColor = colourOf(object.value(QStringLiteral("textColor")), item.textColor);
