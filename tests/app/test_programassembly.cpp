@@ -98,7 +98,7 @@ void TestProgramAssembly::startRemovesWhatAKilledRunLeft()
     const TestFolders &folders = *fixture.folders();
     QVERIFY(QDir().mkpath(folders.homeFile(QStringLiteral("tmp"))));
     const QString snapshot = folders.homeFile(QStringLiteral("tmp/wgmry.mdb"));
-    for (const QString &file : {snapshot, snapshot + QStringLiteral("-journal")}) {
+    for (const QString &file : QStringList{snapshot, snapshot + QStringLiteral("-journal")}) {
         QFile left(file);
         QVERIFY(left.open(QIODevice::WriteOnly));
         left.write(QByteArray(64 * 1024, 'o'));

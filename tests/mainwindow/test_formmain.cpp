@@ -92,8 +92,10 @@ private Q_SLOTS:
     void closeCheck_data();
     void closeCheck();
     void missingDatabaseIsDataError();
-    void damageFoundAfterTheStartEndsTheProgram();
+    // Before the test below: a program's end (QCoreApplication::exit) outside the
+    // application's own loop ends every event loop started after it, a box's too.
     void fullDiskAtTheStartIsNamed();
+    void damageFoundAfterTheStartEndsTheProgram();
     void emptyCourierListKeepsSavedCourier();
     void assignMergeNumbersRebuildsTrees();
     void refreshWithBadDateClosesList();

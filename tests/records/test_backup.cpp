@@ -396,6 +396,11 @@ void TestBackup::snapshotGoesAndTheCauseIsTold()
     });
     answer.start();
 
+    // The capture program has the file open meanwhile: the backup's snapshot is what meets
+    // the full disk.
+    Connection capture;
+    if (cause == QLatin1String("full disk"))
+        capture = Connection::openReadOnly(database);
     openWindow(false);
     {
         std::optional<FullDisk::Scope> full;
@@ -415,6 +420,7 @@ void TestBackup::snapshotGoesAndTheCauseIsTold()
     QCOMPARE(QDir(m_fixture->folders.homeFile("tmp")).entryList(QDir::Files | QDir::Hidden),
              QStringList());
     QCOMPARE(QFile::exists(defaultBackup()), cause.isEmpty());
+    capture.close();
 }
 
 QTEST_MAIN(TestBackup)
