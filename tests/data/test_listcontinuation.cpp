@@ -23,6 +23,7 @@
 #include "messageboxprompter.h"
 #include "pagedrowreader.h"
 #include "query.h"
+#include "testwaits.h"
 
 // A paged list whose order an index gives reads the rest after its first page along that
 // order, a slice at each turn of the event loop (one row a slice here, so that every test
@@ -454,8 +455,8 @@ private Q_SLOTS:
         });
         answer.start();
         orders.sortBy({{QStringLiteral("bz"), Qt::AscendingOrder}});
-        QTRY_VERIFY_WITH_TIMEOUT(!orders.rowsPending(), waitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), TestWaits::eventMs);
+        QVERIFY(!orders.rowsPending());
         QCOMPARE(shown, QStringLiteral("数据读写出错，操作没有完成。\n") +
                             DatabaseError::damagedFileText(path));
         QCOMPARE(modelColumn(model), before);
