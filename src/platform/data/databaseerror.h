@@ -25,8 +25,8 @@ public:
     QString statement() const { return m_statement; }
     // SQLite's (extended) result code; 0 when the error did not come from SQLite.
     int resultCode() const { return m_code; }
-    // SQLite found the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB): the reason is then
-    // damagedFileText, which every path that meets it shows.
+    // SQLite found the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB). Met on a connection, its
+    // reason is damagedFileText, which every path shows under what it could not do.
     bool isDamage() const;
     // The disk is full: SQLITE_FULL, or an I/O error of the system's ENOSPC (SQLite reports
     // a -shm it cannot grow so).
