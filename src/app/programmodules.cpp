@@ -1,5 +1,6 @@
 #include "programmodules.h"
 
+#include "backupservice.h"
 #include "capturepage.h"
 #include "datagrid.h"
 #include "gridfinddialog.h"
@@ -37,6 +38,10 @@ ProgramModules::~ProgramModules() = default;
 
 void ProgramModules::install()
 {
+    // Copies of the buyers' data that a run killed in a backup or in group statistics left in
+    // the program folder go before any of them runs again.
+    BackupService::removeLeftovers();
+    GroupStatistics::emptyScratch();
     // The windows that live for the whole run belong to the main window.
     m_frame.setOrderStatusWindow(new OrderStatusWindow(m_dataModule.database(), &m_frame));
     CapturePage::install(m_frame, m_settings, m_dataModule);

@@ -20,7 +20,8 @@ public:
     ProgramModules &operator=(const ProgramModules &) = delete;
 
     OrderListController &orderList() const { return *m_orderList; }
-    // Installs every other module; the window's openDatabaseAndList() has run.
+    // Installs every other module; the window's openDatabaseAndList() has run. First removes
+    // what a killed run left of a backup or group statistics.
     void install();
 
 private:

@@ -13,8 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -331,35 +334,90 @@ private:
     std::vector<char> m_bytes;
 };
 
+// Placeholders are named so: ".export-" and eight hexadecimal digits.
+const QString placeholderPattern = QStringLiteral(".export-????????.xlsx");
+
+// Removes the placeholders in the folder that no export holds: an export that was killed left
+// them. One that runs holds its own locked (flock, which no other open or close of the file
+// lets go), so it is never taken for one left behind.
+void removeLeftPlaceholders(const QString &folder)
+{
+    const QStringList names =
+        QDir(folder).entryList({placeholderPattern}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat named {};
+        // Still the file of that name: another export may have put a new one in its place.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            ::stat(path.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
 // A new empty file beside the target for the workbook to be written to and then renamed over
 // the target. It is made as any new file is, its mode from the user's umask; when it is to
-// replace a file, it takes that file's mode.
-QString createBeside(const QFileInfo &target)
-{
-    const QString folder = target.absolutePath();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name =
-            folder + QStringLiteral("/.export-%1.xlsx")
-                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
-                           QFile::ReadOther | QFile::WriteOther)) {
-            if (QFileInfo::exists(name))
-                continue; // taken: another name
-            throw Error(reasonOf(file.errorString()).toStdString());
+// replace a file, it takes that file's mode. It is held locked until it is gone or in place.
+class Placeholder {
+public:
+    explicit Placeholder(const QFileInfo &target)
+    {
+        const QString folder = target.absolutePath();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString candidate =
+                folder + QStringLiteral("/.export-%1.xlsx")
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            const QByteArray path = QFile::encodeName(candidate);
+            const int fd = ::open(path.constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue; // taken: another name
+                throw Error(reasonOf(errno).toStdString());
+            }
+            // Taken for one left behind by another export's sweep in this very moment: that
+            // sweep removes it.
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd);
+                continue;
+            }
+            struct stat replaced {};
+            if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &replaced) == 0 &&
+                ::fchmod(fd, replaced.st_mode & 07777) != 0) {
+                const int systemError = errno;
+                ::unlink(path.constData());
+                ::close(fd);
+                throw Error(reasonOf(systemError).toStdString());
+            }
+            m_name = candidate;
+            m_lock = fd;
+            return;
         }
-        struct stat replaced {};
-        if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &replaced) == 0 &&
-            ::fchmod(file.handle(), replaced.st_mode & 07777) != 0) {
-            const int systemError = errno;
-            file.remove();
-            throw Error(reasonOf(systemError).toStdString());
-        }
-        return name;
+        throw Error(QStringLiteral("无法在 %1 中建立临时文件").arg(folder).toStdString());
     }
-    throw Error(QStringLiteral("无法在 %1 中建立临时文件").arg(folder).toStdString());
-}
+    // Removed on every way out but the rename (keep()).
+    ~Placeholder()
+    {
+        if (!m_kept)
+            QFile::remove(m_name);
+        ::close(m_lock);
+    }
+    Placeholder(const Placeholder &) = delete;
+    Placeholder &operator=(const Placeholder &) = delete;
+
+    const QString &name() const { return m_name; }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_name;
+    int m_lock = -1;
+    bool m_kept = false;
+};
 
 // A failed call of libxlsxwriter; the file is not written.
 void check(lxw_error result)
@@ -390,17 +448,8 @@ void writeXlsx(Rows &rows, const QString &fileName, SheetLook look, Written &wri
     const QFileInfo target(fileName);
     if (target.isDir())
         throw Error(QStringLiteral("%1 是一个文件夹").arg(fileName).toStdString());
-    // Removed on every way out but the rename.
-    struct Temporary {
-        QString name;
-        bool kept = false;
-        ~Temporary()
-        {
-            if (!kept)
-                QFile::remove(name);
-        }
-    } temporary{createBeside(target)};
-    const QByteArray temporaryName = QFile::encodeName(temporary.name);
+    Placeholder temporary(target);
+    const QByteArray temporaryName = QFile::encodeName(temporary.name());
 
     // Rows go to the file as they are written, so the memory stays small whatever the rows.
     lxw_workbook_options options{};
@@ -509,7 +558,7 @@ void writeXlsx(Rows &rows, const QString &fileName, SheetLook look, Written &wri
                             code);
     if (code)
         throw Error(reasonOf(code.value()).toStdString());
-    temporary.kept = true;
+    temporary.keep();
 }
 
 } // namespace
@@ -601,6 +650,15 @@ bool Rows::appendCsvLine(QByteArray &) const
 
 namespace {
 
+// A failure to read the rows, told in the user's words: a damaged file or a full disk as every
+// path tells them, else the database's message. The statement goes to standard error only.
+[[noreturn]] void failReading(const DatabaseError &error)
+{
+    std::fprintf(stderr, "%s\n", error.what());
+    std::fflush(stderr);
+    throw Error((error.reason().isEmpty() ? error.detail() : error.reason()).toStdString());
+}
+
 class TableRows : public Rows {
 public:
     explicit TableRows(const Table &table) : m_table(table) {}
@@ -636,7 +694,7 @@ public:
             if (!m_reader.next())
                 return false;
         } catch (const DatabaseError &error) {
-            throw Error(error.what());
+            failReading(error);
         }
         for (int c = 0; c < m_columns.count(); ++c)
             m_values[size_t(c)] = m_reader.value(m_columns.fieldIndexes.at(c));
@@ -848,7 +906,7 @@ public:
         try {
             return m_cells.next(m_take, &m_row);
         } catch (const DatabaseError &error) {
-            throw Error(error.what());
+            failReading(error);
         }
     }
     // The text of a cell, as the grid shows it: the cells are held as texts alone.
@@ -938,6 +996,8 @@ Written write(Rows &rows, const QString &fileName, Format format, SheetLook look
 {
     if (QFileInfo(fileName).isDir())
         throw Error(QStringLiteral("%1 是一个文件夹").arg(fileName).toStdString());
+    // Whatever its format, an export into the folder removes what a killed one left there.
+    removeLeftPlaceholders(QFileInfo(fileName).absolutePath());
     Written written;
     if (format == Format::Xlsx) {
         writeXlsx(rows, fileName, look, written, stop);

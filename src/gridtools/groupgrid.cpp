@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,6 +94,27 @@ Connection openScratch()
         named.setUserText(QStringLiteral("分组统计用的临时文件“%1”打不开。").arg(path));
         throw named;
     }
+}
+
+bool emptyScratch()
+{
+    const QString path = scratchPath();
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !QFile::remove(companion))
+            return false;
+    }
+    return !QFileInfo::exists(path) || QFileInfo(path).size() == 0 || QFile::resize(path, 0);
+}
+
+void discardScratch(Connection &scratch)
+{
+    scratch.close();
+    if (emptyScratch())
+        return;
+    Connection again = openScratch();
+    const auto release = qScopeGuard([&again] { again.close(); });
+    BatchCopy::dropTable(again, table);
 }
 
 } // namespace GroupStatistics
@@ -362,13 +384,11 @@ void GroupStatisticsDialog::run()
             } catch (...) {
                 // Nothing of a run that failed or was stopped stays in the scratch file.
                 try {
-                    if (state->scratch.isOpen())
-                        BatchCopy::dropTable(state->scratch, scratchTable);
+                    GroupStatistics::discardScratch(state->scratch);
                 } catch (const DatabaseError &second) {
                     // The first error is the one to show; the table waits for the next run.
                     std::fprintf(stderr, "%s\n", second.what());
                 }
-                state->scratch.close();
                 BatchCopy::giveMemoryBack();
                 if (stop.stopRequested())
                     throw JobStopped();
@@ -448,17 +468,15 @@ void GroupStatisticsDialog::closeResult(bool shown)
     if (m_result)
         m_result->close();
     m_result.reset();
-    // Dropping a large copy takes seconds: on the job's thread, the window painting.
+    // The copy goes with the file emptied; where a drop has to do it instead, that takes
+    // seconds: on the job's thread, the window painting.
     Connection scratch = std::exchange(m_scratch, Connection());
     const QPointer<GroupStatisticsDialog> dialog(this);
     const Job *job = JobService::instance().start(
         jobType(), this,
         [scratch](const OffThread::Progress &) mutable {
-            const auto release = qScopeGuard([&scratch] {
-                scratch.close();
-                BatchCopy::giveMemoryBack();
-            });
-            BatchCopy::dropTable(scratch, scratchTable);
+            const auto release = qScopeGuard([] { BatchCopy::giveMemoryBack(); });
+            GroupStatistics::discardScratch(scratch);
         },
         [dialog, shown](std::exception_ptr error) {
             if (!dialog)

@@ -42,6 +42,15 @@ void prepareResult(DataSet &result, const QList<Choice> &groupBy, const QList<Ch
 // A file that is no database throws DatabaseError naming it.
 Connection openScratch();
 QString scratchPath();
+// Empties the scratch file: it holds a copy of the rows only while the statistics run. The
+// journal goes first (left beside the emptied file, SQLite would roll its pages back in), then
+// the file is cut to nothing, which SQLite reads as an empty database. False when the files
+// cannot be changed. No connection may have the file open; also at the program's start, for
+// what statistics that were killed left.
+bool emptyScratch();
+// Closes the connection (every copy of it) and empties the file; where that fails, drops the
+// copy's table through SQLite instead, as a run that failed leaves it for the next.
+void discardScratch(Connection &scratch);
 
 } // namespace GroupStatistics
 

@@ -83,6 +83,7 @@ void OrderListStore::tickRows(DataSet &orders, const Connection &db, bool ticked
             DatabaseError both = DatabaseError::fromResultCode(
                 e.resultCode(), e.message() + QStringLiteral("\n") + notReread, e.statement());
             both.setUserText(e.userText());
+            both.setReason(e.reason());
             throw both;
         } catch (const std::exception &e) {
             throw DatabaseError(QString::fromUtf8(e.what()) + QStringLiteral("\n") + notReread);

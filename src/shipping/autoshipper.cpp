@@ -102,9 +102,10 @@ QString errorText(const std::exception &error)
 {
     if (const auto *explained = dynamic_cast<const ExplainedError *>(&error)) {
         qWarning("shipping stopped: %s", qPrintable(explained->detail()));
-        if (!explained->userText().isEmpty())
-            return explained->userText();
-        return QStringLiteral("数据读写出错");
+        // The reason names a damaged file or a full disk as every path tells them.
+        return explained->withReason(explained->userText().isEmpty()
+                                         ? QStringLiteral("数据读写出错")
+                                         : explained->userText());
     }
     qWarning("shipping stopped: %s", error.what());
     return QStringLiteral("程序内部出错");

@@ -1,13 +1,19 @@
 #include <stdexcept>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 #include "commands.h"
+#include "groupgrid.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "marketplace.h"
 #include "programmodules.h"
+#include "testfolders.h"
 
 // The program as main() assembles it: every module installed on the main window.
 class TestProgramAssembly : public QObject {
@@ -17,6 +23,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void everyCommandHasItsHandler();
     void webEngineWaitsForTheFirstPage();
+    void startRemovesWhatAKilledRunLeft();
 };
 
 void TestProgramAssembly::initTestCase()
@@ -79,6 +86,52 @@ void TestProgramAssembly::webEngineWaitsForTheFirstPage()
     QVERIFY(loaded.contains("libQt6Widgets"));
     QVERIFY2(!loaded.contains("libQt6WebEngineCore"), "the web engine was loaded at start");
     QVERIFY(!loaded.contains("libkestrow_webengine"));
+}
+
+// A run killed during a backup or group statistics leaves copies of the buyers' data in the
+// program folder: the backup's snapshot, the statistics' scratch file with its hot journal.
+// The next start removes the snapshot and empties the scratch file before anything runs.
+void TestProgramAssembly::startRemovesWhatAKilledRunLeft()
+{
+    MainWindowFixture fixture(QDate(2026, 3, 2));
+    fixture.openDatabase();
+    const TestFolders &folders = *fixture.folders();
+    QVERIFY(QDir().mkpath(folders.homeFile(QStringLiteral("tmp"))));
+    const QString snapshot = folders.homeFile(QStringLiteral("tmp/wgmry.mdb"));
+    for (const QString &file : QStringList{snapshot, snapshot + QStringLiteral("-journal")}) {
+        QFile left(file);
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write(QByteArray(64 * 1024, 'o'));
+    }
+    // The statistics' copy half written when the process ended: the pages it spilled are in
+    // the file, their old contents in the journal.
+    const QString scratch = GroupStatistics::scratchPath();
+    QCOMPARE(QFileInfo(scratch).absolutePath(), QFileInfo(folders.home()).absoluteFilePath());
+    QProcess killed;
+    killed.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import os, sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute('create table grp (t text)')
+db.execute('pragma cache_size = 10')
+db.execute('begin')
+for i in range(2000):
+    db.execute('insert into grp values (?)', ('x' * 500,))
+os._exit(0)
+)"),
+                                                      scratch});
+    QVERIFY(killed.waitForFinished(60000));
+    QCOMPARE(killed.exitCode(), 0);
+    QVERIFY(QFileInfo(scratch).size() > 100 * 1024);
+    QVERIFY(QFileInfo(scratch + QStringLiteral("-journal")).size() > 0);
+
+    MainWindow frame(*fixture.dataModule(), *fixture.settings());
+    ProgramModules modules(frame, *fixture.settings(), *fixture.dataModule());
+    QVERIFY(frame.openDatabaseAndList());
+    modules.install();
+    QVERIFY(!QFile::exists(snapshot));
+    QVERIFY(!QFile::exists(snapshot + QStringLiteral("-journal")));
+    QCOMPARE(QFileInfo(scratch).size(), 0);
+    QVERIFY(!QFile::exists(scratch + QStringLiteral("-journal")));
 }
 
 QTEST_MAIN(TestProgramAssembly)

@@ -5,19 +5,25 @@
 #include <sqlite3.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
+#include "damagedfiles.h"
 #include "databaseerror.h"
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "fixture.h"
 #include "intervals.h"
 #include "keysetscan.h"
+#include "messageboxprompter.h"
 #include "pagedrowreader.h"
 #include "query.h"
+#include "testwaits.h"
 
 // A paged list whose order an index gives reads the rest after its first page along that
 // order, a slice at each turn of the event loop (one row a slice here, so that every test
@@ -122,7 +128,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         const QString path = m_dir.filePath(QStringLiteral("continuation.mdb"));
-        QFile::remove(path);
+        // A file found damaged keeps its -wal: it goes with it.
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
         writeDatabaseFile(path, orderTable());
         m_db = Connection::open(path);
         execute(QStringLiteral("create index ix_list on tb_ddb (hbxh, iid, sffk, xsdj)"));
@@ -411,6 +419,47 @@ private Q_SLOTS:
         // A data set closed or gone while it sorts stops the sort.
         orders.sortBy({});
         orders.sortBy(sort);
+    }
+
+    // A title-click sort that meets a damaged page tells it in the failure box, in the words
+    // every path tells damage with, and leaves the rows in their order. Sorted again on the
+    // window's connection instead, from the pages that connection read before the damage, the
+    // list would show sorted as if nothing were wrong.
+    void damageMetBySortIsTold()
+    {
+        execute(QStringLiteral("update tb_ddb set bz = printf('%03d', 1000 - iid) || '%1'")
+                    .arg(QString(200, QLatin1Char('x'))));
+        execute(QStringLiteral("pragma wal_checkpoint(truncate)"));
+        MessageBoxPrompter prompter;
+        Prompter::install(&prompter);
+        const auto uninstall = qScopeGuard([] { Prompter::install(nullptr); });
+        DataSet orders;
+        orders.setSortInBackground(true);
+        DataSetModel model(&orders);
+        openList(orders, m_db, true);
+        orders.fetchAll();
+        const QStringList before = walk(orders); // every row read on the window's connection
+
+        const QString path = m_db.path();
+        DamagedFiles::overwritePageElsewhere(
+            path, DamagedFiles::middleLeafPage(path, QStringLiteral("tb_ddb")));
+        QString shown;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, &answer, [&shown] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->text();
+            box->done(QMessageBox::Ok);
+        });
+        answer.start();
+        orders.sortBy({{QStringLiteral("bz"), Qt::AscendingOrder}});
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), TestWaits::eventMs);
+        QVERIFY(!orders.rowsPending());
+        QCOMPARE(shown, QStringLiteral("数据读写出错，操作没有完成。\n") +
+                            DatabaseError::damagedFileText(path));
+        QCOMPARE(modelColumn(model), before);
     }
 
     // A title-click sort of every row sorts through temporary files, never holding all the

@@ -1,5 +1,6 @@
 #include <ctime>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -38,6 +39,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "damagedfiles.h"
+#include "databaseerror.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "gridcolumns.h"
@@ -431,6 +434,10 @@ private Q_SLOTS:
     void longTextsAreCut();
     void openFailureIsANotice();
     void waitWindowShowsInTheMiddle();
+    void damageMetWhileWritingIsTold_data();
+    void damageMetWhileWritingIsTold();
+    void placeholderOfAKilledExportGoes_data();
+    void placeholderOfAKilledExportGoes();
 };
 
 void TestGridExport::extensions_data()
@@ -1460,6 +1467,83 @@ void TestGridExport::waitWindowShowsInTheMiddle()
         ShowWait(QString());
         QVERIFY(!visibleWaitWindow());
     }
+}
+
+void TestGridExport::damageMetWhileWritingIsTold_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("xlsx") << int(Format::Xlsx);
+    QTest::newRow("csv") << int(Format::Csv);
+}
+
+// A damaged page of the list met while the file is written: the failure box tells it in the
+// words every path tells damage with, never the database's English or the statement, and
+// nothing is left in the folder.
+void TestGridExport::damageMetWhileWritingIsTold()
+{
+    QFETCH(int, format);
+    GridFixture fixture;
+    fixture.fillRows(1000);
+    readByPage(fixture);
+    RawSql::run(fixture.db(), QStringLiteral("pragma wal_checkpoint(truncate)"));
+    const QString path = fixture.db().path();
+    DamagedFiles::overwritePageElsewhere(
+        path, DamagedFiles::middleLeafPage(path, QStringLiteral("tb_dd")));
+    const QDir folder(fixture.folder());
+    QVERIFY(folder.mkpath(QStringLiteral("out")));
+    AnsweredBoxes prompter;
+    prompter.path =
+        folder.filePath(QStringLiteral("out/orders.") + GridExport::extension(Format(format)));
+    prompter.filter = GridExport::filters().at(format);
+    ExportGrid(fixture.grid(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.boxes.size(), 1, TestWaits::eventMs);
+    QCOMPARE(prompter.kinds, QStringList{QLatin1String(Prompter::failureBoxName)});
+    QCOMPARE(prompter.boxes.first(),
+             QCoreApplication::applicationName() +
+                 QStringLiteral("/没有导出：文件“%1”没有写成。\n").arg(prompter.path) +
+                 DatabaseError::damagedFileText(path));
+    QVERIFY(QDir(folder.filePath(QStringLiteral("out")))
+                .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                .isEmpty());
+}
+
+void TestGridExport::placeholderOfAKilledExportGoes_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("xlsx") << int(Format::Xlsx);
+    QTest::newRow("csv") << int(Format::Csv);
+}
+
+// A workbook is written into a hidden placeholder beside its file. One that an export killed
+// half-way left there goes with the next export into the folder, whatever its format; the
+// placeholder of an export still running (another program's) stays.
+void TestGridExport::placeholderOfAKilledExportGoes()
+{
+    QFETCH(int, format);
+    GridFixture fixture;
+    const QDir folder(fixture.folder() + QStringLiteral("/out"));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    const QString left = folder.filePath(QStringLiteral(".export-0badf00d.xlsx"));
+    const QString running = folder.filePath(QStringLiteral(".export-00c0ffee.xlsx"));
+    for (const QString &name : {left, running}) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QFile held(running);
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+
+    AnsweredBoxes prompter;
+    prompter.path =
+        folder.filePath(QStringLiteral("orders.") + GridExport::extension(Format(format)));
+    prompter.filter = GridExport::filters().at(format);
+    ExportGrid(fixture.grid(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), 60000);
+    QCOMPARE(prompter.boxes, QStringList());
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             (QStringList{QStringLiteral(".export-00c0ffee.xlsx"),
+                          QFileInfo(prompter.path).fileName()}));
 }
 
 QTEST_MAIN(TestGridExport)

@@ -2,7 +2,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -164,6 +166,8 @@ private Q_SLOTS:
     void otherFailuresResumeTheViews();
     void pendingEditIsSavedFirst_data();
     void pendingEditIsSavedFirst();
+    void scratchFileIsEmptiedAtTheEnd_data();
+    void scratchFileIsEmptiedAtTheEnd();
 
 private:
     QTemporaryDir m_home;
@@ -816,6 +820,61 @@ void TestGroupGrid::pendingEditIsSavedFirst()
                 .toDouble();
         QCOMPARE(summed, expected);
     }
+}
+
+void TestGroupGrid::scratchFileIsEmptiedAtTheEnd_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("关闭 on the result window") << QStringLiteral("closed");
+    QTest::newRow("stopped while grouping") << QStringLiteral("stopped");
+    QTest::newRow("result window failed") << QStringLiteral("failed");
+}
+
+// The copy of the rows in the scratch file is cut to nothing however the statistics end, its
+// journal gone with it; the next run copies into the emptied file as into a new one.
+void TestGroupGrid::scratchFileIsEmptiedAtTheEnd()
+{
+    QFETCH(QString, end);
+    GridFixture fixture;
+    addPagesOfRows(fixture);
+    ScriptedPrompter prompter;
+    if (end == QLatin1String("stopped"))
+        Intervals::current().batchCopyPause = TestWaits::eventMs;
+    GroupStatisticsDialog dialog(*fixture.grid());
+    tick(dialog.groupChoices(), QStringLiteral("快递"));
+    tick(dialog.sumChoices(), QStringLiteral("快递费"));
+    dialog.show();
+    QPointer<QPushButton> close;
+    qint64 copied = 0;
+    dialog.showResult = [&](GroupResultWindow &window) {
+        copied = QFileInfo(GroupStatistics::scratchPath()).size();
+        if (end == QLatin1String("failed"))
+            throw std::runtime_error("out of memory");
+        window.show();
+        close = window.closeButton();
+    };
+    dialog.run();
+    if (end == QLatin1String("stopped")) {
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWaitWindow(), TestWaits::eventMs);
+        QTest::mouseClick(visibleWaitWindow()->stopButton(), Qt::LeftButton);
+    } else if (end == QLatin1String("closed")) {
+        QTRY_VERIFY_WITH_TIMEOUT(close, TestWaits::eventMs);
+        QVERIFY(copied > 3 * 4096);
+        QVERIFY(QTest::qWaitForWindowExposed(close->window()));
+        QTest::mouseClick(close, Qt::LeftButton);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.running(), TestWaits::eventMs);
+    QTRY_VERIFY_WITH_TIMEOUT(JobService::instance().running().isEmpty(), TestWaits::eventMs);
+    Intervals::current().batchCopyPause = 0;
+    QCOMPARE(QFileInfo(GroupStatistics::scratchPath()).size(), 0);
+    QVERIFY(!QFile::exists(GroupStatistics::scratchPath() + QStringLiteral("-journal")));
+
+    int groups = 0;
+    dialog.showResult = [&groups](GroupResultWindow &window) {
+        groups = window.grid()->dataSet()->rowCount();
+    };
+    runStatistics(dialog);
+    QVERIFY(groups >= 4); // the four couriers of the rows added, and more
 }
 
 QTEST_MAIN(TestGroupGrid)

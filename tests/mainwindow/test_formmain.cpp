@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +24,7 @@
 #include "databaseerror.h"
 #include "dataset.h"
 #include "dbware.h"
+#include "fulldisk.h"
 #include "handlerguard.h"
 #include "inifile.h"
 #include "intervals.h"
@@ -78,6 +81,7 @@ class TestFormmain : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { FullDisk::install(); }
     void init();
     void cleanup();
     void firstShowing();
@@ -88,6 +92,9 @@ private Q_SLOTS:
     void closeCheck_data();
     void closeCheck();
     void missingDatabaseIsDataError();
+    // Before the test below: a program's end (QCoreApplication::exit) outside the
+    // application's own loop ends every event loop started after it, a box's too.
+    void fullDiskAtTheStartIsNamed();
     void damageFoundAfterTheStartEndsTheProgram();
     void emptyCourierListKeepsSavedCourier();
     void assignMergeNumbersRebuildsTrees();
@@ -479,6 +486,38 @@ void TestFormmain::damageFoundAfterTheStartEndsTheProgram()
         QVERIFY(!DatabaseHold::active());
         QCOMPARE(offers, 0);
     }
+    QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
+    QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+}
+
+// A run that ended without closing the file left its last writes in the -wal, and nothing
+// beside it holds their index (-shm): the start must rebuild it, which a full disk refuses.
+// The seller is told of the full disk, not of a damaged file, and the files stay as they were.
+void TestFormmain::fullDiskAtTheStartIsNamed()
+{
+    m_fixture->closeDatabase();
+    const QString path = orderDatabasePath(m_fixture->folders()->home());
+    const QString wal = path + QStringLiteral("-wal");
+    DamagedFiles::writeIntoWal(path, {QStringLiteral("update tb_ddb set bz = 'late'")});
+    QVERIFY(QFile::remove(path + QStringLiteral("-shm")));
+    const QByteArray fileBefore = DamagedFiles::fingerprint(path);
+    const QByteArray walBefore = DamagedFiles::fingerprint(wal);
+    QVERIFY(QFileInfo(wal).size() > 0);
+
+    MessageBoxPrompter::installAsDefault();
+    Prompter::install(nullptr);
+    const auto restore = qScopeGuard([this] { Prompter::install(m_fixture->prompter()); });
+    BoxAnswer answer;
+    {
+        const FullDisk::Scope full;
+        OrderDataModule dataModule;
+        MainWindow window(dataModule, *m_fixture->settings());
+        QVERIFY(!window.openDatabaseAndList());
+    }
+    QCOMPARE(answer.title, QStringLiteral("nvprint"));
+    QCOMPARE(answer.text, QStringLiteral("数据文件“%1”所在的磁盘已满，程序无法打开订单数据。"
+                                         "请先腾出磁盘空间，再启动程序。")
+                              .arg(QDir::toNativeSeparators(path)));
     QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
     QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
 }

@@ -1,19 +1,27 @@
 #include <sys/stat.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include "backupservice.h"
 #include "backupwindow.h"
 #include "clock.h"
+#include "damagedfiles.h"
 #include "databaseerror.h"
 #include "dataset.h"
+#include "fulldisk.h"
 #include "handlerguard.h"
 #include "jobservice.h"
+#include "messageboxprompter.h"
 #include "orderdatabase.h"
 #include "recordsfixture.h"
 #include "testwaits.h"
@@ -67,6 +75,7 @@ class TestBackup : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { FullDisk::install(); }
     void init();
     void cleanup();
     void defaultBackupFromMenu();
@@ -79,6 +88,8 @@ private Q_SLOTS:
     void chooserChecks_data();
     void chooserChecks();
     void pathChoice();
+    void snapshotGoesAndTheCauseIsTold_data();
+    void snapshotGoesAndTheCauseIsTold();
 
 private:
     void fillData();
@@ -345,6 +356,71 @@ void TestBackup::pathChoice()
     QCOMPARE(edit1->text(), m_fixture->folders.homeFile("backup"));
     QVERIFY(!edit1->isEnabled());
     QVERIFY(dots->isHidden());
+}
+
+void TestBackup::snapshotGoesAndTheCauseIsTold_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("backed up") << QString();
+    QTest::newRow("damaged file") << QStringLiteral("damage");
+    QTest::newRow("full disk") << QStringLiteral("full disk");
+}
+
+// The snapshot in tmp/ holds every order: it goes when the backup ends, whichever way. A backup
+// that fails says why, in the program's own box, when the cause is one the seller can act on.
+void TestBackup::snapshotGoesAndTheCauseIsTold()
+{
+    QFETCH(QString, cause);
+    const QString database = orderDatabasePath(m_fixture->folders.home());
+    if (cause == QLatin1String("damage")) {
+        m_fixture->exec(QStringLiteral("begin"));
+        for (const QString &row : DamagedFiles::orderRows(100, 400))
+            m_fixture->exec(row);
+        m_fixture->exec(QStringLiteral("commit"));
+        m_fixture->exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
+        DamagedFiles::overwritePageElsewhere(
+            database, DamagedFiles::middleLeafPage(database, QStringLiteral("tb_ddb")));
+    }
+    MessageBoxPrompter boxes;
+    Prompter::install(&boxes);
+    const auto restore = qScopeGuard([this] { Prompter::install(&m_fixture->prompter); });
+    QString shown;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, &answer, [&shown] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = box->text();
+        box->done(QMessageBox::Ok);
+    });
+    answer.start();
+
+    // The capture program has the file open meanwhile: the backup's snapshot is what meets
+    // the full disk.
+    Connection capture;
+    if (cause == QLatin1String("full disk"))
+        capture = Connection::openReadOnly(database);
+    openWindow(false);
+    {
+        std::optional<FullDisk::Scope> full;
+        if (cause == QLatin1String("full disk"))
+            full.emplace();
+        m_window->findChild<QPushButton *>("spSkinButton12")->click();
+        waitForBackup();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), TestWaits::eventMs);
+    if (cause.isEmpty())
+        QCOMPARE(shown, QStringLiteral("备份成功！"));
+    else if (cause == QLatin1String("damage"))
+        QCOMPARE(shown, QStringLiteral("数据库备份没有成功！\n") +
+                            DatabaseError::damagedFileText(database));
+    else
+        QCOMPARE(shown, QStringLiteral("数据库备份没有成功！\n磁盘已满，数据写不进去。"));
+    QCOMPARE(QDir(m_fixture->folders.homeFile("tmp")).entryList(QDir::Files | QDir::Hidden),
+             QStringList());
+    QCOMPARE(QFile::exists(defaultBackup()), cause.isEmpty());
+    capture.close();
 }
 
 QTEST_MAIN(TestBackup)

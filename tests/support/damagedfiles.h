@@ -5,12 +5,13 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 // Database files damaged as a careless copy or a failing disk leaves them, made straight through
-// SQLite outside the code under test. Each function works on a file that no connection of any
-// process has open.
+// SQLite outside the code under test. Each function but overwritePageElsewhere works on a file
+// that no connection of any process has open.
 namespace DamagedFiles {
 
 // What a file holds, as a fingerprint to compare before and after; a missing file holds
@@ -157,6 +158,21 @@ inline void overwritePage(const QString &path, int page, int pageSize = 4096)
     if (!file.open(QIODevice::ReadWrite) || !file.seek(qint64(page - 1) * pageSize) ||
         file.write(QByteArray(pageSize, '\x5a')) != pageSize)
         qFatal("the page %d of %s cannot be overwritten", page, qPrintable(path));
+}
+
+// The same for a file this process has open, from a process of its own: an open and close of
+// the file here would let go of SQLite's locks on it. The page reads as zeros. A page SQLite
+// holds newer in a -wal is read from there: checkpoint the file first.
+inline void overwritePageElsewhere(const QString &path, int page, int pageSize = 4096)
+{
+    QProcess dd;
+    dd.start(QStringLiteral("dd"),
+             {QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + path,
+              QStringLiteral("bs=%1").arg(pageSize), QStringLiteral("seek=%1").arg(page - 1),
+              QStringLiteral("count=1"), QStringLiteral("conv=notrunc,fsync")});
+    if (!dd.waitForFinished(60000) || dd.exitStatus() != QProcess::NormalExit || dd.exitCode() != 0)
+        qFatal("the page %d of %s cannot be overwritten: %s", page, qPrintable(path),
+               dd.readAllStandardError().constData());
 }
 
 } // namespace DamagedFiles

@@ -1,6 +1,10 @@
 #include "fulldisk.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
+#include <string>
 
 #include <sqlite3.h>
 
@@ -14,6 +18,7 @@ sqlite3_vfs wrapperVfs{};
 struct File {
     sqlite3_file base;
     sqlite3_file *real;
+    const char *name; // of a main database file, for its -shm; null for the others
 };
 
 sqlite3_file *real(sqlite3_file *file)
@@ -85,6 +90,16 @@ int fileDeviceCharacteristics(sqlite3_file *file)
 
 int fileShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **out)
 {
+    // SQLite's own layer grows the -shm by writing into each new page of it, which a full
+    // disk refuses with ENOSPC.
+    if (const char *name = reinterpret_cast<File *>(file)->name; diskFull && extend && name) {
+        struct stat shm {};
+        const std::string path = std::string(name) + "-shm";
+        if (::stat(path.c_str(), &shm) != 0 || shm.st_size < off_t(region + 1) * size) {
+            errno = ENOSPC;
+            return SQLITE_IOERR_SHMSIZE;
+        }
+    }
     return real(file)->pMethods->xShmMap(real(file), region, size, extend, out);
 }
 
@@ -140,6 +155,7 @@ int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags,
     auto *wrapper = reinterpret_cast<File *>(file);
     wrapper->real = reinterpret_cast<sqlite3_file *>(wrapper + 1);
     wrapper->real->pMethods = nullptr;
+    wrapper->name = (flags & SQLITE_OPEN_MAIN_DB) ? name : nullptr;
     const int rc = realVfs->xOpen(realVfs, name, wrapper->real, flags, outFlags);
     // SQLite closes a file whose methods are set, even after a failed open.
     wrapper->base.pMethods = wrapper->real->pMethods ? &fileMethods : nullptr;

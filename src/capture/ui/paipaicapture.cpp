@@ -71,10 +71,15 @@ void PaipaiCapture::runTick()
         ++run.failedTicks;
         if (run.failedTicks >= failedTicksLimit) {
             end = TickEnd::RunOver;
+            // A database failure in the user's words (a damaged file, a full disk), never
+            // the statement.
             const auto *databaseError = dynamic_cast<const DatabaseError *>(&error);
-            const QString why = databaseError && !databaseError->userText().isEmpty()
-                                    ? databaseError->userText()
-                                    : QString::fromUtf8(error.what());
+            QString why = QString::fromUtf8(error.what());
+            if (databaseError && !databaseError->userText().isEmpty())
+                why = databaseError->withReason(databaseError->userText());
+            else if (databaseError)
+                why = databaseError->reason().isEmpty() ? databaseError->detail()
+                                                        : databaseError->reason();
             message =
                 QStringLiteral("拍拍订单采集连续%1次失败，已停止采集：").arg(failedTicksLimit) +
                 why;

@@ -1,12 +1,17 @@
 #include "backupservice.h"
 
+#include <cstdio>
 #include <exception>
 #include <optional>
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include "clock.h"
@@ -37,6 +42,7 @@ QString fileIn(const QString &folder)
     return QDir(folder).filePath(QLatin1String(BackupService::fileName));
 }
 
+// Throws DatabaseError when the lock is refused for another cause (a damaged file).
 bool holdsWriteLock(const Connection &db)
 {
     try {
@@ -46,7 +52,10 @@ bool holdsWriteLock(const Connection &db)
         Query begin(db);
         begin.setSql(QStringLiteral("begin immediate"));
         begin.exec();
-    } catch (const DatabaseError &) {
+    } catch (const DatabaseError &error) {
+        const int code = error.resultCode() & 0xff;
+        if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+            throw;
         return true;
     }
     Query end(db);
@@ -81,6 +90,30 @@ bool replaceFile(const QString &source, const QString &target)
         }
     }
     return out.commit();
+}
+
+// The snapshot's file and what SQLite may keep beside it while it writes.
+QStringList snapshotFiles()
+{
+    const QString snapshot = fileIn(Paths::programFile(QStringLiteral("tmp")));
+    return {snapshot, snapshot + QStringLiteral("-journal")};
+}
+
+void removeSnapshot()
+{
+    for (const QString &file : snapshotFiles())
+        QFile::remove(file);
+}
+
+// "数据库备份没有成功！", with the cause when it is one the seller can act on: a damaged file,
+// a full disk.
+BackupService::Result copyFailedFor(const DatabaseError &error)
+{
+    std::fprintf(stderr, "%s\n", error.what());
+    QString message = QStringLiteral("数据库备份没有成功！");
+    if (!error.reason().isEmpty())
+        message += QLatin1Char('\n') + error.reason();
+    return {BackupService::Outcome::CopyFailed, message};
 }
 
 } // namespace
@@ -153,6 +186,11 @@ BackupService::Result BackupService::backup(const QString &targetFolder, bool re
     return result;
 }
 
+void BackupService::removeLeftovers()
+{
+    removeSnapshot();
+}
+
 BackupService::Result BackupService::take(const QString &targetFolder)
 {
     const QString tmpFolder = Paths::programFile(QStringLiteral("tmp"));
@@ -167,18 +205,19 @@ BackupService::Result BackupService::take(const QString &targetFolder)
     std::optional<BackupConnection> connection;
     try {
         connection.emplace(databasePath);
-    } catch (const DatabaseError &) {
-        return copyFailed;
+        if (holdsWriteLock(connection->db)) {
+            return {Outcome::InUse, QStringLiteral("其他程序可能正在使用文件 ") +
+                                        QDir::toNativeSeparators(databasePath) +
+                                        QStringLiteral("，请关闭后再执行！")};
+        }
+    } catch (const DatabaseError &error) {
+        return copyFailedFor(error);
     }
 
-    if (holdsWriteLock(connection->db)) {
-        return {Outcome::InUse, QStringLiteral("其他程序可能正在使用文件 ") +
-                                    QDir::toNativeSeparators(databasePath) +
-                                    QStringLiteral("，请关闭后再执行！")};
-    }
-
-    // The snapshot: a consistent and compacted copy in one step.
+    // The snapshot: a consistent and compacted copy in one step. It holds every order, so it
+    // goes when the backup ends, whichever way.
     const QString snapshot = fileIn(tmpFolder);
+    const auto removed = qScopeGuard([] { removeSnapshot(); });
     if (QFileInfo::exists(snapshot) && !QFile::remove(snapshot))
         return copyFailed;
     try {
@@ -186,9 +225,8 @@ BackupService::Result BackupService::take(const QString &targetFolder)
         vacuum.setSql(QStringLiteral("vacuum into :file"));
         vacuum.bindText(QStringLiteral("file"), snapshot);
         vacuum.exec();
-    } catch (const DatabaseError &) {
-        QFile::remove(snapshot);
-        return copyFailed;
+    } catch (const DatabaseError &error) {
+        return copyFailedFor(error);
     }
 
     if (checkFolder(targetFolder) == FolderCheck::NotWritable ||

@@ -13,7 +13,8 @@ class OrderDataModule;
 // The snapshot is taken with VACUUM INTO (a consistent, compacted copy even while the capture
 // program has the file open) into tmp/wgmry.mdb, then copied into the target folder under a
 // temporary name and renamed over the previous backup, so a failed backup never destroys the
-// one before it. The day is recorded only when the backup file is in place.
+// one before it. The snapshot holds the buyers' data: it is removed when the backup ends. The day
+// is recorded only when the backup file is in place.
 class BackupService {
 public:
     enum class Outcome {
@@ -55,6 +56,10 @@ public:
     void prepare();
     static Result take(const QString &targetFolder);
     void finish(bool reconnect);
+
+    // Removes the snapshot that a backup that was killed left in tmp/; at the program's start,
+    // when no backup runs.
+    static void removeLeftovers();
 
     // The three steps in one, on the calling thread. Database errors of the last-backup day
     // throw DatabaseError (after reconnecting).

@@ -501,7 +501,14 @@ Connection openOrderDatabase(const QString &programFolder, PageCheck pageCheck,
         }
         return db;
     } catch (DatabaseError &error) {
-        error.setUserText(orderDatabaseRefusal(path));
+        // A full disk is no fault of the file: the seller frees space and starts again.
+        if (error.isDiskFull())
+            error.setUserText(
+                QStringLiteral("数据文件“%1”所在的磁盘已满，程序无法打开订单数据。"
+                               "请先腾出磁盘空间，再启动程序。")
+                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+        else
+            error.setUserText(orderDatabaseRefusal(path));
         throw;
     }
 }

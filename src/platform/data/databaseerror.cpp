@@ -1,5 +1,7 @@
 #include "databaseerror.h"
 
+#include <cerrno>
+
 #include <sqlite3.h>
 
 #include <QDir>
@@ -39,6 +41,7 @@ DatabaseError DatabaseError::withMessage(const QString &message) const
 {
     DatabaseError error(message, m_statement, userText());
     error.m_code = m_code;
+    error.m_systemError = m_systemError;
     error.setReason(reason());
     return error;
 }
@@ -49,10 +52,27 @@ DatabaseError DatabaseError::fromConnection(sqlite3 *db, int code, const QString
     // Before anything else: from now on nothing of this process writes to a damaged file.
     Connection::noteResult(db, code);
     DatabaseError error = fromResultCode(code, message, statement);
+    if (db && (code & 0xff) == SQLITE_IOERR)
+        error.m_systemError = sqlite3_system_errno(db);
     const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    if (file && *file)
-        error.setReason(reasonOf(code, QString::fromUtf8(file)));
+    const QString path = file && *file ? QString::fromUtf8(file) : QString();
+    // A full disk is told as such, not as an error of reading or writing.
+    if (error.isDiskFull())
+        error.setReason(reasonOf(SQLITE_FULL));
+    else if (!path.isEmpty())
+        error.setReason(reasonOf(code, path));
     return error;
+}
+
+bool DatabaseError::isDamage() const
+{
+    return (m_code & 0xff) == SQLITE_CORRUPT || (m_code & 0xff) == SQLITE_NOTADB;
+}
+
+bool DatabaseError::isDiskFull() const
+{
+    return (m_code & 0xff) == SQLITE_FULL || ((m_code & 0xff) == SQLITE_IOERR &&
+                                              (m_systemError == ENOSPC || m_systemError == EDQUOT));
 }
 
 QString DatabaseError::reasonOf(int code, const QString &file)

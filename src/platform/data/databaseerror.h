@@ -25,6 +25,12 @@ public:
     QString statement() const { return m_statement; }
     // SQLite's (extended) result code; 0 when the error did not come from SQLite.
     int resultCode() const { return m_code; }
+    // SQLite found the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB). Met on a connection, its
+    // reason is damagedFileText, which every path shows under what it could not do.
+    bool isDamage() const;
+    // The disk is full: SQLITE_FULL, or an I/O error of the system's ENOSPC (SQLite reports
+    // a -shm it cannot grow so).
+    bool isDiskFull() const;
     // The cause of a result code in the user's words; empty for the rare ones.
     static QString reasonOf(int code, const QString &file = {});
     // What the seller is told of a database file that SQLite found damaged: the file and its
@@ -36,4 +42,5 @@ private:
     QString m_message;
     QString m_statement;
     int m_code = 0;
+    int m_systemError = 0; // errno behind an I/O error, when SQLite kept it
 };

@@ -82,6 +82,17 @@ void collationKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_blob(context, it->constData(), int(it->size()), SQLITE_TRANSIENT);
 }
 
+bool isDamage(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError &failure) {
+        return failure.isDamage();
+    } catch (...) {
+        return false;
+    }
+}
+
 void registerCollationKey(const Connection &db)
 {
     static QSet<quint64> registered;
@@ -315,6 +326,12 @@ void KeyedPageRows::sortEnded(const std::shared_ptr<SortWork> &work)
     m_sort.reset();
     enter(Rest::None);
     if (work->error) {
+        // A damaged file is told at once, the rows left in their order: read here instead, it
+        // would be sorted as if nothing were wrong.
+        if (isDamage(work->error)) {
+            reportFailure(work->error);
+            return;
+        }
         // A file another connection cannot read so: the sort runs here, as before.
         try {
             sortHere();

@@ -212,6 +212,10 @@ void NotePrinting::writeNote(const NoteStyle &style, NoteStore::Writer &writer,
         values.insert(QStringLiteral("ddh"), SqlValue::text(line.ddh));
         try {
             writer.insertLine(values);
+        } catch (ExplainedError &e) {
+            // The cause (a damaged file, a full disk) stays under the text.
+            e.setUserText(QStringLiteral("发货单明细没有写入，订单号：%1").arg(line.ddh));
+            throw;
         } catch (const std::exception &e) {
             // A note printed without one of its lines would go unnoticed: the refill rolls
             // back and the job ends here.
