@@ -322,6 +322,7 @@ QStringList TestDamagedDatabase::runCaptureProgram(int *exitCode)
     kestrow.setPermissions(kestrow.permissions() | QFile::ExeOwner);
 
     const QString prompts = m_folders->root() + QStringLiteral("/prompts.txt");
+    QFile::remove(prompts); // the boxes of this run only
     QProcess capture;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KESTROW_HOME"), captureFolder());

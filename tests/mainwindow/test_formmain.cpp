@@ -90,6 +90,7 @@ private Q_SLOTS:
     void missingDatabaseIsDataError();
     void startAfterARunThatDidNotEnd_data();
     void startAfterARunThatDidNotEnd();
+    void olderFileGetsItsIndexesAfterTheListShows();
     void emptyCourierListKeepsSavedCourier();
     void assignMergeNumbersRebuildsTrees();
     void refreshWithBadDateClosesList();
@@ -504,6 +505,37 @@ void TestFormmain::startAfterARunThatDidNotEnd()
     }
     QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
     QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+}
+
+// The indexes that an older file lacks are built by a job that starts once the list is on screen,
+// while the window answers; the start itself builds none.
+void TestFormmain::olderFileGetsItsIndexesAfterTheListShows()
+{
+    const QString present =
+        QStringLiteral("select count(*) from sqlite_master where name = 'ix_ddb_tbyhm'");
+    OrderRows::exec(db(), QStringLiteral("drop index ix_ddb_tbyhm"));
+    makeWindow();
+    QCOMPARE(OrderRows::scalar(db(), present).toInt(), 0);
+    bool started = false;
+    bool shownFirst = false;
+    bool finished = false;
+    connect(&JobService::instance(), &JobService::jobStarted, this, [&](Job *job) {
+        if (job->type().id != QLatin1String("indexupgrade"))
+            return;
+        started = true;
+        shownFirst =
+            m_fixture->window()->isVisible() && m_fixture->dataModule()->orderList()->isOpen();
+    });
+    connect(&JobService::instance(), &JobService::jobFinished, this, [&](Job *job) {
+        if (job->type().id == QLatin1String("indexupgrade"))
+            finished = true;
+    });
+    m_fixture->window()->show();
+    QTRY_VERIFY_WITH_TIMEOUT(finished, TestWaits::eventMs);
+    QVERIFY(started);
+    QVERIFY(shownFirst);
+    QCOMPARE(OrderRows::scalar(db(), present).toInt(), 1);
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
 void TestFormmain::emptyCourierListKeepsSavedCourier()

@@ -463,7 +463,8 @@ void MainWindow::runLeftFileCheck(const std::function<void()> &check)
 void MainWindow::upgradeIndexesBeside()
 {
     bool upgrades = false;
-    if (!guarded([this, &upgrades] { upgrades = hasIndexUpgrades(m_dataModule.database()); }) ||
+    if (!m_dataModule.isOpen() ||
+        !guarded([this, &upgrades] { upgrades = hasIndexUpgrades(m_dataModule.database()); }) ||
         !upgrades)
         return;
     const QString path = orderDatabasePath(m_dataModule.programFolder());
@@ -529,11 +530,7 @@ void MainWindow::prepareOnFirstShow()
     settings->defaultNoteBox()->setCurrentText(m_settings.defaultNoteStyle());
     settings->noteAfterWaybillBox()->setChecked(m_settings.noteAfterWaybill());
     // 12. The trees read distinct values of the whole order table: after the first screen.
-    // The indexes an older file lacks are built then too.
-    new AfterFirstPaint(statusBar(), [this] {
-        fillTreesWhenOpen();
-        upgradeIndexesBeside();
-    });
+    new AfterFirstPaint(statusBar(), [this] { fillTreesWhenOpen(); });
     // 13., 14.
     guarded([this] { fillCombos(); });
     // 15.
@@ -579,6 +576,8 @@ void MainWindow::fillTreesWhenOpen()
         return;
     }
     guarded([this] { fillTrees(); });
+    // The indexes an older file lacks are built then too.
+    upgradeIndexesBeside();
 }
 
 void MainWindow::showTrees(const NavigatorTrees &trees)
