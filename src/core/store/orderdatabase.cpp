@@ -171,11 +171,11 @@ constexpr RetiredIndex retiredIndexes[] = {
 
 // An index that the schema gained after the file was made is added once. It never waits:
 // while the other program writes, the index is left for a later start, and one that cannot be
-// made only costs speed. A unique index is left out, without a
-// write, while the file holds rows it would refuse: those rows stay as the user made them,
-// and the program's writes test for the value in the statement that adds it, so no more
-// come; once the user has removed them, an open adds the index. A retired index is dropped
-// the same way, once its replacement is there.
+// made only costs speed. A unique index is left out, without a write, while the file holds
+// rows it would refuse: those rows stay as the user made them, and the program's writes test
+// for the value in the statement that adds it, so no more come; once the user has removed
+// them, a later start adds the index. A retired index is dropped the same way, once its
+// replacement is there.
 QSet<QString> indexNames(const Connection &db)
 {
     QSet<QString> names;
