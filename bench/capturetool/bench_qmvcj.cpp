@@ -1,14 +1,18 @@
-// Runs the capture program qmvcj as a process, as the browser's context-menu entry starts it:
-// a page dump of 100 orders (a third of them with two or three items) into an order database
-// of 100,000 realistic rows. Prints the time from process start to exit beside the floor: a
+// Runs the capture program qmvcj as a process, as the browser's context-menu entry starts it,
+// with the main program closed: a page dump of 100 orders (a third of them with two or three
+// items) into order databases of 1,000 and 100,000 realistic rows (or the sizes asked for, a
+// million say). Prints, for each shop, the time from process start to exit beside the floor: a
 // process that only opens the database and inserts the same rows bare in one transaction
-// (bench_bareinsert). For the record also the same qmvcj on a dump that it turns away at once
-// (start-up, settings, no capture) and the bare insert inside this process.
+// (bench_bareinsert); and for each larger shop the same capture beside the capture into the
+// smallest one, whose ratio shows whether a capture's cost grows with the file (goal 1.5). For
+// the record also the same qmvcj on a dump that it turns away at once (start-up, settings, no
+// capture) and the bare insert inside this process.
 //
 // The main program that qmvcj starts at its end is a stand-in script here, so no window opens.
-// The program runs offscreen unless QT_QPA_PLATFORM is set.
+// The program runs offscreen unless QT_QPA_PLATFORM is set. No connection of this process is
+// open while qmvcj runs: it finds the file as a closed main program leaves it.
 //
-// Usage: bench_qmvcj [orders] [existing rows] [runs]
+// Usage: bench_qmvcj [orders] [shop sizes, comma separated] [runs]
 
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +40,7 @@ const QString connection = QStringLiteral("bench");
 
 struct Settings {
     int orders = 100;
-    int existing = 100000;
+    QList<int> shops{1000, 100000};
     int runs = 7;
 };
 
@@ -44,13 +48,16 @@ class Bench {
 public:
     explicit Bench(const QString &root) : m_root(root) {}
 
-    void prepare(const Settings &settings)
+    void prepare(int existing)
     {
         QDir().mkpath(home());
         QDir().mkpath(captureFolder());
         createOrderDatabase(orderDatabasePath(home()));
-        m_db = openOrderDatabase(home());
-        fillOrders(m_db, settings.existing, QDate::currentDate());
+        {
+            Connection db = openOrderDatabase(home());
+            fillOrders(db, existing, QDate::currentDate());
+            db.close();
+        }
 
         // The main program: a stand-in that only ends.
         QFile kestrow(home() + QStringLiteral("/Kestrow"));
@@ -137,15 +144,26 @@ public:
         return elapsed;
     }
 
+    // Read as the file lies on disk: every writer has closed it, and nothing is left beside it
+    // that would tell qmvcj a program holds it or left it.
     qint64 orderRows() const
     {
-        Query q(m_db);
+        const Connection db = Connection::openAsOnDisk(orderDatabasePath(home()));
+        Query q(db);
         q.setSql(QStringLiteral("select count(*) from tb_ddb"));
         q.exec();
         return q.next() ? q.value(0).toLongLong() : -1;
     }
 
-    const Connection &db() const { return m_db; }
+    double bareInsertHere(const QList<CapturedRow> &rows)
+    {
+        Connection db = Connection::open(orderDatabasePath(home()));
+        const double start = BenchFigures::now();
+        bareInsert(db, rows);
+        const double elapsed = BenchFigures::now() - start;
+        db.close();
+        return elapsed;
+    }
 
 private:
     QString home() const { return m_root + QStringLiteral("/home"); }
@@ -153,20 +171,23 @@ private:
     QString captureFolder() const { return programFiles() + QStringLiteral("/brevlin7"); }
 
     QString m_root;
-    Connection m_db;
 };
 
-void measure(const QString &root, const Settings &settings)
+// The capture runs into one shop.
+BenchFigures::Runs measure(const QString &root, const Settings &settings, int existing,
+                           qint64 &nextNumber)
 {
     Bench bench(root);
-    bench.prepare(settings);
+    const double fillStart = BenchFigures::now();
+    bench.prepare(existing);
+    std::printf("shop of %d orders made in %.0f ms\n", existing, BenchFigures::now() - fillStart);
+    std::fflush(stdout);
     const QString address = Marketplace::taobaoLogisticsList();
 
     BenchFigures::Runs capture;
     BenchFigures::Runs turnedAway;
     BenchFigures::Runs floorProcess;
     BenchFigures::Runs floorInProcess;
-    qint64 nextNumber = 30000000000000LL;
     qsizetype rowsPerRun = 0;
     for (int run = 0; run < settings.runs; ++run) {
         // Fresh order numbers for every run, so each run stores every order.
@@ -190,17 +211,17 @@ void measure(const QString &root, const Settings &settings)
 
         const QList<CapturedRow> floorRows = rowsOf(makePage(settings.orders, nextNumber));
         nextNumber += settings.orders;
-        const double start = BenchFigures::now();
-        bareInsert(bench.db(), floorRows);
-        floorInProcess.add(BenchFigures::now() - start);
+        floorInProcess.add(bench.bareInsertHere(floorRows));
     }
 
-    std::printf("qmvcj: %d orders (%lld rows) into %d rows, %d runs\n", settings.orders,
-                qint64(rowsPerRun), settings.existing, settings.runs);
+    std::printf("qmvcj: %d orders (%lld rows) into %d rows, main program closed, %d runs\n",
+                settings.orders, qint64(rowsPerRun), existing, settings.runs);
     BenchFigures::compare("qmvcj process, start to exit", capture,
                           "bare insert process, start to exit", floorProcess, 5);
     BenchFigures::print("qmvcj turned away at once (start-up only)", turnedAway);
     BenchFigures::print("bare insert inside this process", floorInProcess);
+    std::fflush(stdout);
+    return capture;
 }
 
 } // namespace
@@ -211,12 +232,29 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     Settings settings;
     settings.orders = args.value(1, QStringLiteral("100")).toInt();
-    settings.existing = args.value(2, QStringLiteral("100000")).toInt();
+    if (args.size() > 2) {
+        settings.shops.clear();
+        for (const QString &size : args.at(2).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            settings.shops << size.toInt();
+    }
     settings.runs = std::max(1, args.value(3, QStringLiteral("7")).toInt());
+    if (settings.shops.isEmpty())
+        qFatal("no shop size");
 
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        qFatal("no temporary folder");
-    measure(folder.path(), settings);
+    qint64 nextNumber = 30000000000000LL;
+    QList<BenchFigures::Runs> captures;
+    for (const int existing : std::as_const(settings.shops)) {
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            qFatal("no temporary folder");
+        captures << measure(folder.path(), settings, existing, nextNumber);
+    }
+    // A capture's cost must not grow with the file.
+    for (qsizetype i = 1; i < settings.shops.size(); ++i) {
+        std::printf("\nqmvcj into %d orders beside qmvcj into %d orders:\n", settings.shops.at(i),
+                    settings.shops.first());
+        BenchFigures::compare("qmvcj into the larger shop", captures.at(i),
+                              "qmvcj into the smallest shop", captures.first(), 1.5);
+    }
     return 0;
 }

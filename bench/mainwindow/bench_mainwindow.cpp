@@ -1167,8 +1167,8 @@ QString makeNewestFirstCopy(const QString &folder)
     }
     BareSqlite::close(db);
     db = BareSqlite::open(QString(copy + QStringLiteral(".part")).toStdString());
-    // Without its indexes the table is rewritten in one pass; the first open of the copy
-    // makes them again from the schema.
+    // Without its indexes the table is rewritten in one pass; they are made again from the
+    // schema, as a start of the program makes them for an older file.
     std::vector<std::string> indexes;
     {
         BareSqlite::Statement names(db, "select name from sqlite_master where type = 'index' "
@@ -1204,7 +1204,11 @@ QString makeNewestFirstCopy(const QString &folder)
     BareSqlite::exec(db, "commit");
     BareSqlite::close(db);
     QFile::rename(copy + QStringLiteral(".part"), copy);
-    openOrderDatabase(copyFolder).close();
+    {
+        Connection copyDb = openOrderDatabase(copyFolder);
+        upgradeOrderIndexes(copyDb);
+        copyDb.close();
+    }
     std::printf("database, newest orders last: copied, renumbered and indexed in %.0f ms\n",
                 BenchFigures::now() - start);
     std::fflush(stdout);

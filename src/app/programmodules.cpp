@@ -32,6 +32,8 @@ ProgramModules::ProgramModules(MainWindow &frame, ProgramSettings &settings,
     // Closing the main window waits for the program's long jobs, under the wait window.
     JobService::instance().setMainWindow(&frame);
     JobService::instance().setWaitDisplay(ShowWait);
+    // The check of a file left by a run that did not end, before the window shows.
+    frame.hooks().showWait = ShowWait;
 }
 
 ProgramModules::~ProgramModules() = default;

@@ -35,6 +35,7 @@
 #include "testfolders.h"
 #include "testwaits.h"
 #include "translations.h"
+#include "waitwindow.h"
 
 using namespace CaptureToolFixture;
 
@@ -44,7 +45,8 @@ namespace {
 //
 // The program as main() assembles it, with its real message boxes. Each box is written to
 // standard output as "box\t<title>\t<text>" (line breaks as "\n"); with "close" it is then
-// closed, with "leave" it stays up, as when the seller walks away. Lines on standard input:
+// closed, with "leave" it stays up, as when the seller walks away. The wait window's text is
+// written as "wait\t<text>" each time it shows. Lines on standard input:
 //   "sql <statement>"  runs on the program's connection through the handler guard, as the
 //                      store of a command does;
 //   "quit"             closes the main window, as the seller does; the program then ends.
@@ -67,6 +69,10 @@ public:
 private:
     void look()
     {
+        const WaitWindow *wait = visibleWaitWindow();
+        if (wait && !m_waitShown)
+            say(QStringLiteral("wait\t") + wait->text());
+        m_waitShown = wait != nullptr;
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         // Marked on the box itself: a later box may take the address of one gone.
         if (!box || !box->isVisible() || box->property("reported").toBool())
@@ -80,6 +86,7 @@ private:
     }
 
     bool m_close;
+    bool m_waitShown = false;
     QTimer m_poll;
 };
 
@@ -176,6 +183,7 @@ public:
     }
 
     QStringList boxes; // "<title>\t<text>"
+    QStringList waits; // the wait window's texts
 
 private:
     template <typename Enough> bool readUntil(Enough enough)
@@ -185,6 +193,8 @@ private:
                 const QString line = QString::fromUtf8(m_process.readLine()).chopped(1);
                 if (line.startsWith(QLatin1String("box\t")))
                     boxes << line.mid(4).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+                if (line.startsWith(QLatin1String("wait\t")))
+                    waits << line.mid(5);
                 if (enough(line))
                     return true;
             }
@@ -222,6 +232,8 @@ private Q_SLOTS:
     void cleanup();
     void damagedFileIsLeftAsItWas_data();
     void damagedFileIsLeftAsItWas();
+    void damageFoundByOneProgramStopsTheOther_data();
+    void damageFoundByOneProgramStopsTheOther();
 
 private:
     QString path() const { return orderDatabasePath(m_folders->home()); }
@@ -274,19 +286,20 @@ void TestDamagedDatabase::makeDamaged(const QString &kind)
         DamagedFiles::writeIntoWal(
             path(), {QStringLiteral("update tb_ddb set bz = 'late' where ddh = 'A7'")});
         DamagedFiles::overwritePage(path(), page);
+        QVERIFY(QFileInfo(wal()).size() > 0);
     } else {
-        // Damage that reading the pages does not show: an order of the last capture run with
-        // no address, missing from the index of buyers. Removing it fails as damage, and the
-        // capture program removes such rows first.
+        // Damage that no program reads at its start after a clean end: an order of the last
+        // capture run with no address, missing from the index of buyers. Removing it fails as
+        // damage, and the capture program removes such rows first. A run that only read and
+        // was killed left an empty -wal: nothing to check.
         DamagedFiles::writeBehindIndex(
             path(), QStringLiteral("ix_ddb_tbyhm"),
             {QStringLiteral("insert into tb_ddb (ddh, tbyhm, sfrdz, sjcjrq) values "
                             "('LOST', 'zz', '', '2027-03-01 00:00:00')"),
              QStringLiteral("insert into tb_lsddb (ddh) values ('LOST')")});
-        DamagedFiles::writeIntoWal(
-            path(), {QStringLiteral("update tb_ddb set bz = 'late' where ddh = 'A7'")});
+        QFile empty(wal());
+        QVERIFY(empty.open(QIODevice::WriteOnly));
     }
-    QVERIFY(QFileInfo(wal()).size() > 0);
 }
 
 QStringList TestDamagedDatabase::runCaptureProgram(int *exitCode)
@@ -309,6 +322,7 @@ QStringList TestDamagedDatabase::runCaptureProgram(int *exitCode)
     kestrow.setPermissions(kestrow.permissions() | QFile::ExeOwner);
 
     const QString prompts = m_folders->root() + QStringLiteral("/prompts.txt");
+    QFile::remove(prompts); // the boxes of this run only
     QProcess capture;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KESTROW_HOME"), captureFolder());
@@ -379,6 +393,11 @@ void TestDamagedDatabase::damagedFileIsLeftAsItWas()
             // Refused at its start; killed while the box is up, or ending when it is closed.
             QVERIFY(main.waitForBoxes(1));
             QCOMPARE(main.boxes, QStringList(nvprint + QLatin1Char('\t') + told));
+            // A -wal of another database is refused before the whole file is read; damaged
+            // pages are found by that check, under the wait window.
+            QCOMPARE(main.waits, kind == QLatin1String("damaged page")
+                                     ? QStringList{MainWindow::leftFileCheckText()}
+                                     : QStringList{});
             if (killed) {
                 main.kill();
                 QCOMPARE(main.finish(), -2);
@@ -413,6 +432,87 @@ void TestDamagedDatabase::damagedFileIsLeftAsItWas()
     // Read once every process has ended.
     QCOMPARE(DamagedFiles::fingerprint(path()), fileBefore);
     QCOMPARE(DamagedFiles::fingerprint(wal()), walBefore);
+}
+
+void TestDamagedDatabase::damageFoundByOneProgramStopsTheOther_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("main program meets damage, capture beside and after")
+        << "damage met while running"
+        << "main program";
+    QTest::newRow("main program's start check finds damage, capture beside and after")
+        << "damaged page"
+        << "main program";
+    QTest::newRow("capture meets damage, main program after") << "damage met while running"
+                                                              << "capture";
+}
+
+// Damage that one program found keeps the other from writing to the file too, whether it runs
+// beside the first or starts after it: it refuses the file at its start with the same text, and
+// no file changes by a byte.
+void TestDamagedDatabase::damageFoundByOneProgramStopsTheOther()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, first);
+    makeDamaged(kind);
+    if (QTest::currentTestFailed())
+        return;
+    const QString shm = path() + QStringLiteral("-shm");
+    const QString told = DatabaseError::damagedFileText(path());
+    const QString nvprint = ProgramTitle::mainProgram();
+    const auto fingerprints = [&] {
+        return QStringList{QString::fromLatin1(DamagedFiles::fingerprint(path())),
+                           QString::fromLatin1(DamagedFiles::fingerprint(wal())),
+                           QString::fromLatin1(DamagedFiles::fingerprint(shm))};
+    };
+    const auto captureIsRefused = [&] {
+        int exitCode = 0;
+        const QStringList prompts = runCaptureProgram(&exitCode);
+        QCOMPARE(exitCode, 1);
+        QCOMPARE(prompts, QStringList{QStringLiteral("notice\tnvzzcj\t") + told});
+    };
+
+    if (first == QLatin1String("capture")) {
+        const QString fileBefore = fingerprints().at(0);
+        int exitCode = 0;
+        const QStringList prompts = runCaptureProgram(&exitCode);
+        QCOMPARE(exitCode, 1);
+        QCOMPARE(prompts.size(), 1);
+        QVERIFY2(prompts.first().endsWith(told), qPrintable(prompts.first()));
+        const QStringList before = fingerprints();
+        QCOMPARE(before.at(0), fileBefore);
+        MainProgram main(true);
+        QVERIFY(main.waitForBoxes(1));
+        QCOMPARE(main.boxes, QStringList(nvprint + QLatin1Char('\t') + told));
+        QCOMPARE(main.finish(), 1);
+        QVERIFY(main.waits.isEmpty());
+        QCOMPARE(fingerprints(), before);
+        return;
+    }
+
+    const QString fileBefore = fingerprints().at(0);
+    const QString walBefore = fingerprints().at(1);
+    // The box stays up: the program still runs, with the file open or not.
+    MainProgram main(false);
+    if (kind == QLatin1String("damaged page")) {
+        QVERIFY(main.waitForBoxes(1));
+    } else {
+        QVERIFY(main.waitFor(QStringLiteral("ready")));
+        main.send(QStringLiteral("sql delete from tb_ddb where ddh = 'LOST'"));
+        QVERIFY(main.waitForBoxes(1));
+    }
+    QVERIFY2(main.boxes.first().endsWith(told), qPrintable(main.boxes.first()));
+    const QStringList beside = fingerprints();
+    captureIsRefused();
+    QCOMPARE(fingerprints(), beside);
+    main.kill();
+    QCOMPARE(main.finish(), -2);
+    const QStringList after = fingerprints();
+    captureIsRefused();
+    QCOMPARE(fingerprints(), after);
+    QCOMPARE(after.at(0), fileBefore);
+    QCOMPARE(after.at(1), walBefore);
 }
 
 int main(int argc, char **argv)

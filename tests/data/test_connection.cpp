@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +20,7 @@
 
 #include "damagedfiles.h"
 #include "databaseerror.h"
+#include "databasefile.h"
 #include "filelocks.h"
 #include "fixture.h"
 #include "query.h"
@@ -482,106 +487,91 @@ private Q_SLOTS:
         QCOMPARE(rows(db), 2);
     }
 
-    // While the page check of a file runs beside the program, every write to the file waits for
-    // it: a statement that writes, a unit, and a commit that goes round the program's
-    // statements. A check that passes lets them go on; one that finds damage marks the file
-    // first, which refuses them, and the file and its -wal keep every byte. Reads, read-only
-    // connections, opens and other files never wait.
-    void writesWaitForThePageCheck_data()
+    // A file found damaged by another program is left alone here as well, by a connection opened
+    // before the damage was found and by every one opened after, whatever touched the file in
+    // between: the mark beside the file names it by device, inode and birth, which no touch,
+    // chmod, hard link or commit changes. Nothing is written, not even by the last close.
+    void damageFoundByAnotherProgramIsKept_data()
     {
-        QTest::addColumn<bool>("damaged");
-        QTest::newRow("check passes") << false;
-        QTest::newRow("check finds damage") << true;
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing") << "nothing";
+        QTest::newRow("touch") << "touch";
+        QTest::newRow("chmod to the same mode") << "chmod";
+        QTest::newRow("hard link") << "link";
+        QTest::newRow("another program's commit") << "commit";
     }
-    void writesWaitForThePageCheck()
+    void damageFoundByAnotherProgramIsKept()
     {
-        QFETCH(bool, damaged);
-        const QString otherPath = m_dir->filePath(QStringLiteral("other.mdb"));
-        writeDatabaseFile(otherPath, orderTable());
-        // In WAL mode, with a write of an earlier run waiting in the -wal.
-        Connection::open(m_path).close();
-        DamagedFiles::writeIntoWal(m_path,
-                                   {QStringLiteral("insert into tb_ddb (ddh) values ('early')")});
-        const QString wal = m_path + QStringLiteral("-wal");
-        const QByteArray fileBefore = DamagedFiles::fingerprint(m_path);
-        const QByteArray walBefore = DamagedFiles::fingerprint(wal);
+        QFETCH(QString, change);
+        QStringList rowsBefore{QStringLiteral("create index ix_tbyhm on tb_ddb (tbyhm)")};
+        for (int i = 0; i < 40; ++i)
+            rowsBefore << QStringLiteral("insert into tb_ddb (ddh, tbyhm, bz) values ('%1', "
+                                         "'b%1', '%2')")
+                              .arg(i)
+                              .arg(QString(300, QLatin1Char('x')));
+        rowsBefore << QStringLiteral("insert into tb_ddb (ddh, tbyhm) values ('gone', 'g')");
+        writeDatabaseFile(m_path, rowsBefore);
+        DamagedFiles::writeBehindIndex(m_path, QStringLiteral("ix_tbyhm"),
+                                       {QStringLiteral("delete from tb_ddb where ddh = 'gone'")});
+        const QByteArray path = QFile::encodeName(m_path);
+        // Open here before the other program meets the damage.
+        Connection early = Connection::open(m_path);
+        const auto otherProgram = [this](const char *mode) {
+            QProcess other;
+            other.setProcessChannelMode(QProcess::ForwardedChannels);
+            other.start(QCoreApplication::applicationFilePath(), {QLatin1String(mode), m_path});
+            return other.waitForFinished(TestWaits::programMs) &&
+                           other.exitStatus() == QProcess::NormalExit
+                       ? other.exitCode()
+                       : -1;
+        };
+        QCOMPARE(otherProgram("--meet-damage"), 0);
+        QVERIFY(QFile::exists(DatabaseFile::markerPathFor(m_path)));
 
-        std::promise<void> check;
-        Connection::holdWritesUntilChecked(m_path, check.get_future().share());
-        std::atomic<bool> checkEnded = false;
-        // What each writer saw when its write returned: whether the check had ended, and
-        // whether the write was refused as damage.
-        struct Outcome {
-            bool afterCheck = false;
-            bool refused = false;
-            QString error;
-        };
-        const auto write = [&](auto &&work) {
-            return std::async(std::launch::async, [&, work] {
-                Outcome outcome;
-                try {
-                    const Connection db = Connection::open(m_path); // an open never waits
-                    work(db);
-                } catch (const DatabaseError &error) {
-                    // A commit that goes round the statements is refused by the commit hook.
-                    outcome.refused = (error.resultCode() & 0xff) == SQLITE_CORRUPT ||
-                                      error.resultCode() == SQLITE_CONSTRAINT_COMMITHOOK;
-                    outcome.error = QString::fromUtf8(error.what());
-                }
-                outcome.afterCheck = checkEnded;
-                return outcome;
-            });
-        };
-        {
-            const Connection db = Connection::open(m_path);
-            const Connection readOnly = Connection::openReadOnly(m_path);
-            QVERIFY(Connection::isWaitingForCheck(m_path));
-            std::vector<std::future<Outcome>> writers;
-            writers.push_back(
-                write([this](const Connection &db) { insertRow(db, QStringLiteral("held")); }));
-            writers.push_back(write([](const Connection &db) {
-                Transaction unit(db);
-                unit.commit();
-            }));
-            writers.push_back(write([](const Connection &db) {
-                const RawSql::Result raw =
-                    RawSql::run(db, QStringLiteral("insert into tb_ddb (ddh) values ('raw')"));
-                if (!raw.ok)
-                    throw DatabaseError::fromResultCode(sqlite3_extended_errcode(db.handle()),
-                                                        raw.error);
-            }));
-            // Meanwhile reads go on, a read-only connection does not wait even to be refused,
-            // and another file takes writes.
-            QCOMPARE(rows(db), 1);
-            QCOMPARE(rows(readOnly), 1);
-            QVERIFY_THROWS_EXCEPTION(DatabaseError, insertRow(readOnly, QStringLiteral("ro")));
-            {
-                const Connection other = Connection::open(otherPath);
-                insertRow(other, QStringLiteral("elsewhere"));
-                QCOMPARE(rows(other), 1);
-            }
-            // A writer that did not wait shows by ending now; one that waits ends only after
-            // the check, however long this takes.
-            for (std::future<Outcome> &writer : writers)
-                writer.wait_for(std::chrono::milliseconds(300));
-            checkEnded = true;
-            if (damaged)
-                Connection::markDamaged(m_path);
-            check.set_value();
-            for (std::future<Outcome> &writer : writers) {
-                QCOMPARE(writer.wait_for(std::chrono::milliseconds(TestWaits::eventMs)),
-                         std::future_status::ready);
-                const Outcome outcome = writer.get();
-                QVERIFY2(outcome.afterCheck, "a write did not wait for the page check");
-                QVERIFY2(outcome.refused == damaged, qPrintable(outcome.error));
-            }
-            QVERIFY(!Connection::isWaitingForCheck(m_path));
-            QCOMPARE(rows(db), damaged ? 1 : 3);
+        struct stat info = {};
+        QCOMPARE(::stat(path.constData(), &info), 0);
+        if (change == QLatin1String("touch")) {
+            QCOMPARE(::utimensat(AT_FDCWD, path.constData(), nullptr, 0), 0);
+        } else if (change == QLatin1String("chmod")) {
+            QCOMPARE(::chmod(path.constData(), info.st_mode & 07777), 0);
+        } else if (change == QLatin1String("link")) {
+            QCOMPARE(::link(path.constData(), QFile::encodeName(m_path + ".link").constData()), 0);
+        } else if (change == QLatin1String("commit")) {
+            QCOMPARE(otherProgram("--raw-commit"), 0);
         }
-        if (damaged) {
-            QCOMPARE(DamagedFiles::fingerprint(m_path), fileBefore);
-            QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+        struct stat after = {};
+        QCOMPARE(::stat(path.constData(), &after), 0);
+        if (change != QLatin1String("nothing"))
+            QVERIFY(after.st_ctim.tv_sec != info.st_ctim.tv_sec ||
+                    after.st_ctim.tv_nsec != info.st_ctim.tv_nsec);
+
+        const QStringList files{m_path, m_path + QStringLiteral("-wal"),
+                                m_path + QStringLiteral("-shm")};
+        QList<QByteArray> before;
+        for (const QString &file : files)
+            before << DamagedFiles::fingerprint(file);
+        const auto isDamage = [](const DatabaseError &error) {
+            return (error.resultCode() & 0xff) == SQLITE_CORRUPT;
+        };
+        try {
+            insertRow(early, QStringLiteral("early"));
+            QFAIL("a connection opened before the damage was found wrote");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(isDamage(error), error.what());
         }
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, Transaction{early});
+        try {
+            Connection::open(m_path);
+            QFAIL("a damaged file was opened for writing");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(isDamage(error), error.what());
+        }
+        QVERIFY(Connection::isDamaged(m_path));
+        // The last connection to close leaves the -wal as it is.
+        early.close();
+        for (qsizetype i = 0; i < files.size(); ++i)
+            QVERIFY2(DamagedFiles::fingerprint(files.at(i)) == before.at(i),
+                     qPrintable(files.at(i)));
     }
 
     // The connections of a file whose check has not ended close without a checkpoint: the
@@ -594,12 +584,13 @@ private Q_SLOTS:
         const QString wal = m_path + QStringLiteral("-wal");
         const QByteArray fileBefore = DamagedFiles::fingerprint(m_path);
         const QByteArray walBefore = DamagedFiles::fingerprint(wal);
-        std::promise<void> check;
-        Connection::holdWritesUntilChecked(m_path, check.get_future().share());
+        const std::shared_ptr<DatabaseFile> file = DatabaseFile::of(m_path);
+        QVERIFY(file);
+        file->beginCheck();
         Connection::open(m_path).close();
         QCOMPARE(DamagedFiles::fingerprint(m_path), fileBefore);
         QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
-        check.set_value();
+        file->endCheck();
         Connection::open(m_path).close();
         QVERIFY(DamagedFiles::fingerprint(m_path) != fileBefore);
     }
@@ -635,8 +626,30 @@ private Q_SLOTS:
 };
 
 // "--open-and-close <file>": the other process of connectionsKeepTheirLocks.
+// "--meet-damage <file>": another program that meets the damage of
+// damageFoundByAnotherProgramIsKept (exit code 0 when it did); "--raw-commit <file>": another
+// program that writes to the file with SQLite's own calls, knowing nothing of marks.
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--meet-damage") == 0) {
+        try {
+            const Connection db = Connection::open(QString::fromLocal8Bit(argv[2]));
+            Query read(db);
+            read.add(QStringLiteral("select bz from tb_ddb where tbyhm = 'g'"));
+            read.exec();
+            return 1;
+        } catch (const DatabaseError &error) {
+            return (error.resultCode() & 0xff) == SQLITE_CORRUPT ? 0 : 1;
+        }
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--raw-commit") == 0) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READWRITE, nullptr);
+        const int rc =
+            sqlite3_exec(db, "insert into tb_ddb (ddh) values ('raw')", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc == SQLITE_OK ? 0 : 1;
+    }
     if (argc == 3 && qstrcmp(argv[1], "--open-and-close") == 0) {
         try {
             Connection db = Connection::open(QString::fromLocal8Bit(argv[2]));

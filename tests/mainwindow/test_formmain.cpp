@@ -92,10 +92,10 @@ private Q_SLOTS:
     void closeCheck_data();
     void closeCheck();
     void missingDatabaseIsDataError();
-    // Before the test below: a program's end (QCoreApplication::exit) outside the
-    // application's own loop ends every event loop started after it, a box's too.
     void fullDiskAtTheStartIsNamed();
-    void damageFoundAfterTheStartEndsTheProgram();
+    void startAfterARunThatDidNotEnd_data();
+    void startAfterARunThatDidNotEnd();
+    void olderFileGetsItsIndexesAfterTheListShows();
     void emptyCourierListKeepsSavedCourier();
     void assignMergeNumbersRebuildsTrees();
     void refreshWithBadDateClosesList();
@@ -271,18 +271,14 @@ void TestFormmain::browserVersion()
             throw std::runtime_error("registry damaged");
         return read;
     };
-    // The installation may write: it runs once the page check beside the start has passed.
-    bool checking = true;
-    m_fixture->window()->hooks().refreshCaptureInstall = [this, &installs, &checking] {
+    m_fixture->window()->hooks().refreshCaptureInstall = [&installs] {
         ++installs;
-        checking = m_fixture->dataModule()->isCheckingPages();
         throw std::runtime_error("copy failed"); // ignored without a word
     };
     dbware().ieVersion = 1.0;
     m_fixture->window()->show();
     QCOMPARE(dbware().ieVersion, version);
     QTRY_COMPARE(installs, 1);
-    QVERIFY(!checking);
     QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
@@ -439,22 +435,36 @@ void TestFormmain::missingDatabaseIsDataError()
     QCOMPARE(answer.text, told);
 }
 
-// The pages of the file are read beside the start: the window and its list come at once. Damage
-// that check finds is told with the text of a start refused for it, in the program's own box,
-// and the program ends without the backup offer; the file and its -wal keep every byte.
-void TestFormmain::damageFoundAfterTheStartEndsTheProgram()
+// A start that finds a -wal left by a run that did not end reads the whole file before the window
+// shows, under the wait window, which says why while the program answers. Damage it finds is
+// told in the program's own box and the start ends; the file and its -wal keep every byte. A
+// healthy file keeps every order. A start after a clean end runs no check at all.
+void TestFormmain::startAfterARunThatDidNotEnd_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("clean end") << "clean";
+    QTest::newRow("killed, healthy") << "healthy";
+    QTest::newRow("killed, damaged page") << "damaged";
+}
+
+void TestFormmain::startAfterARunThatDidNotEnd()
+{
+    QFETCH(QString, kind);
     m_fixture->closeDatabase();
     const QString path = orderDatabasePath(m_fixture->folders()->home());
     const QString wal = path + QStringLiteral("-wal");
-    // Orders enough for the order number index to fill several pages; the start reads none of
-    // them, only the page check does.
     DamagedFiles::write(path, QStringList{QStringLiteral("begin")}
                                   << DamagedFiles::orderRows(0, 1500) << QStringLiteral("commit"));
     const int page = DamagedFiles::middleLeafPage(path, QStringLiteral("ix_ddb_ddh"));
-    DamagedFiles::writeIntoWal(path,
-                               {QStringLiteral("update tb_ddb set bz = 'late' where ddh = 'A7'")});
-    DamagedFiles::overwritePage(path, page);
+    // Counted as the file lies on disk: nothing is made beside it.
+    const qint64 orders = OrderRows::scalar(Connection::openAsOnDisk(path),
+                                            QStringLiteral("select count(*) from tb_ddb"))
+                              .toLongLong();
+    if (kind != QLatin1String("clean"))
+        DamagedFiles::writeIntoWal(
+            path, {QStringLiteral("update tb_ddb set bz = 'late' where ddh = 'A7'")});
+    if (kind == QLatin1String("damaged"))
+        DamagedFiles::overwritePage(path, page);
     const QByteArray fileBefore = DamagedFiles::fingerprint(path);
     const QByteArray walBefore = DamagedFiles::fingerprint(wal);
 
@@ -462,29 +472,41 @@ void TestFormmain::damageFoundAfterTheStartEndsTheProgram()
     Prompter::install(nullptr);
     const auto restore = qScopeGuard([this] { Prompter::install(m_fixture->prompter()); });
     BoxAnswer answer;
-
+    const int checksBefore = leftFileChecksRun();
     {
         OrderDataModule dataModule;
         MainWindow window(dataModule, *m_fixture->settings());
-        int offers = 0;
-        window.hooks().showBackupWindow = [&offers] {
-            ++offers;
+        QStringList waits;
+        bool answeredWhileChecking = false;
+        window.hooks().showWait = [&](const QString &text) {
+            waits << text;
+            if (!text.isEmpty())
+                QTimer::singleShot(0, &window, [&waits, &answeredWhileChecking] {
+                    answeredWhileChecking = waits.size() == 1;
+                });
         };
-        QVERIFY(window.openDatabaseAndList());
-        // The end of the check reaches the window through its event loop.
-        QVERIFY(dataModule.isCheckingPages());
-        QVERIFY(DatabaseHold::active());
-        QVERIFY(dataModule.orderList()->isOpen());
-        window.show();
-        QEventLoop program;
-        QTimer::singleShot(TestWaits::eventMs, &program, [&program] { program.exit(-1); });
-        QCOMPARE(program.exec(), 1);
+        const bool opened = window.openDatabaseAndList();
+        QCOMPARE(opened, kind != QLatin1String("damaged"));
+        if (kind == QLatin1String("clean")) {
+            QCOMPARE(leftFileChecksRun(), checksBefore);
+            QVERIFY(waits.isEmpty());
+        } else {
+            QCOMPARE(leftFileChecksRun(), checksBefore + 1);
+            QCOMPARE(waits,
+                     (QStringList{QStringLiteral("上次没有正常结束，正在检查数据文件…"), {}}));
+            QVERIFY(answeredWhileChecking);
+        }
+        if (opened) {
+            QVERIFY(answer.text.isEmpty());
+            QCOMPARE(OrderRows::scalar(dataModule.database(),
+                                       QStringLiteral("select count(*) from tb_ddb"))
+                         .toLongLong(),
+                     orders);
+            return;
+        }
         QCOMPARE(answer.title, QStringLiteral("nvprint"));
         QCOMPARE(answer.text, DatabaseError::damagedFileText(path));
-        QVERIFY(!window.isVisible());
         QVERIFY(!dataModule.isOpen());
-        QVERIFY(!DatabaseHold::active());
-        QCOMPARE(offers, 0);
     }
     QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
     QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
@@ -520,6 +542,37 @@ void TestFormmain::fullDiskAtTheStartIsNamed()
                               .arg(QDir::toNativeSeparators(path)));
     QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
     QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+}
+
+// The indexes that an older file lacks are built by a job that starts once the list is on screen,
+// while the window answers; the start itself builds none.
+void TestFormmain::olderFileGetsItsIndexesAfterTheListShows()
+{
+    const QString present =
+        QStringLiteral("select count(*) from sqlite_master where name = 'ix_ddb_tbyhm'");
+    OrderRows::exec(db(), QStringLiteral("drop index ix_ddb_tbyhm"));
+    makeWindow();
+    QCOMPARE(OrderRows::scalar(db(), present).toInt(), 0);
+    bool started = false;
+    bool shownFirst = false;
+    bool finished = false;
+    connect(&JobService::instance(), &JobService::jobStarted, this, [&](Job *job) {
+        if (job->type().id != QLatin1String("indexupgrade"))
+            return;
+        started = true;
+        shownFirst =
+            m_fixture->window()->isVisible() && m_fixture->dataModule()->orderList()->isOpen();
+    });
+    connect(&JobService::instance(), &JobService::jobFinished, this, [&](Job *job) {
+        if (job->type().id == QLatin1String("indexupgrade"))
+            finished = true;
+    });
+    m_fixture->window()->show();
+    QTRY_VERIFY_WITH_TIMEOUT(finished, TestWaits::eventMs);
+    QVERIFY(started);
+    QVERIFY(shownFirst);
+    QCOMPARE(OrderRows::scalar(db(), present).toInt(), 1);
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
 void TestFormmain::emptyCourierListKeepsSavedCourier()

@@ -1,4 +1,8 @@
+#include <cstdio>
+#include <functional>
 #include <thread>
+
+#include <sqlite3.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,6 +20,7 @@
 #include "intervals.h"
 #include "orderdatabase.h"
 #include "rawsql.h"
+#include "sqlstatement.h"
 #include "sqlvalue.h"
 #include "testfolders.h"
 #include "testwaits.h"
@@ -201,6 +206,8 @@ private Q_SLOTS:
         QTest::newRow("read-only WAL database") << "read-only";
         // Passes the schema check; switching it to WAL would write its header.
         QTest::newRow("damaged pages") << "pages";
+        // Read as it lies on disk: a connection that only reads would make a -wal and -shm.
+        QTest::newRow("WAL order database without a table, no -wal") << "wal without a table";
     }
 
     void refusedFileIsLeftAsItWas()
@@ -236,6 +243,11 @@ private Q_SLOTS:
             QVERIFY(pages > 10);
             QVERIFY(file.seek((pages / 2) * 4096));
             file.write(QByteArray(4096, '\xff'));
+        } else if (kind == QLatin1String("wal without a table")) {
+            createOrderDatabase(path);
+            change(path,
+                   {QStringLiteral("pragma journal_mode = wal"), QStringLiteral("drop table szb")});
+            QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
         } else {
             createOrderDatabase(path);
             change(path, {QStringLiteral("drop table szb")});
@@ -254,8 +266,13 @@ private Q_SLOTS:
         }
         QCOMPARE(QFileInfo(path).size(), size);
         QCOMPARE(fingerprint(path), before);
-        // No journal or WAL file was made beside it either.
-        QCOMPARE(folder.entryList(QDir::Files), QStringList{QStringLiteral("kvtrd.mdb")});
+        // No journal or WAL file was made beside it either; damaged pages are marked so.
+        QStringList beside{QStringLiteral("kvtrd.mdb")};
+        if (kind == QLatin1String("pages"))
+            beside << QStringLiteral("kvtrd.mdb.damaged");
+        QCOMPARE(folder.entryList(QDir::Files), beside);
+        QVERIFY2(!orderDatabaseRefusal(path).contains(QStringLiteral("-wal")),
+                 qPrintable(orderDatabaseRefusal(path)));
         if (kind == QLatin1String("read-only")) {
             // Made writable again, the file opens and takes writes.
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
@@ -266,25 +283,34 @@ private Q_SLOTS:
         } else if (kind != QLatin1String("empty")) {
             const Connection look = Connection::openReadOnly(path);
             QCOMPARE(column(look, QStringLiteral("pragma journal_mode")),
-                     QVariantList{QStringLiteral("delete")});
+                     QVariantList{kind == QLatin1String("wal without a table")
+                                      ? QStringLiteral("wal")
+                                      : QStringLiteral("delete")});
         }
     }
 
-    // A file already in WAL mode is read whole at an open too, with what its -wal lays over it:
-    // a -wal of another order database (a careless restore) or damaged pages are refused
-    // before anything is written, the seller is told to keep the file and its -wal, and both
-    // keep every byte. The file's own -wal, left by a program that was killed, is no damage.
+    // A WAL file with a -wal that no other program has open was left by a run that did not end:
+    // it is read whole, with what the -wal lays over it, before anything is written. A -wal of
+    // another order database (a careless restore), an earlier -wal of the file's own put back
+    // beside it (its pages mix with later ones: only the indexes show it) and damaged pages are
+    // refused, the seller is told to keep the file and its -wal, and both keep every byte. The
+    // file's own -wal, left by a program that was killed, is no damage and keeps every order.
+    // A file closed as any program closes it is not read at the open: its damage is refused
+    // when a read meets it.
     void walFileIsCheckedAtOpen_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("own -wal of a killed run") << "own";
-        QTest::newRow("-wal of an earlier copy of the file") << "smaller";
-        QTest::newRow("damaged page, own -wal") << "pages";
-        QTest::newRow("damaged page, no -wal") << "pages only";
+        QTest::addColumn<int>("checks"); // of a file left by a run
+        QTest::newRow("own -wal of a killed run") << "own" << 1;
+        QTest::newRow("-wal of an earlier copy of the file") << "smaller" << 0;
+        QTest::newRow("earlier own -wal, the file not grown since") << "earlier" << 1;
+        QTest::newRow("damaged page, own -wal") << "pages" << 1;
+        QTest::newRow("damaged page, no -wal") << "pages only" << 0;
     }
     void walFileIsCheckedAtOpen()
     {
         QFETCH(QString, kind);
+        QFETCH(int, checks);
         TestFolders folders;
         const QString path = orderDatabasePath(folders.home());
         const QString wal = path + QStringLiteral("-wal");
@@ -304,6 +330,18 @@ private Q_SLOTS:
         if (kind == QLatin1String("own")) {
             DamagedFiles::writeIntoWal(path, {QStringLiteral("update tb_ddb set bz = 'late' "
                                                              "where ddh = 'A7'")});
+        } else if (kind == QLatin1String("earlier")) {
+            // A copy of dat/ taken while a program ran holds this -wal; later work changes the
+            // buyer of the same order without the file growing, and the copy's -wal is put
+            // back beside the file.
+            DamagedFiles::writeIntoWal(path, {QStringLiteral("update tb_ddb set bz = 'late' "
+                                                             "where ddh = 'A7'")});
+            const QString earlier = folders.root() + QStringLiteral("/earlier-wal");
+            QVERIFY(QFile::copy(wal, earlier));
+            DamagedFiles::write(
+                path, {QStringLiteral("update tb_ddb set tbyhm = 'zA7' where ddh = 'A7'")});
+            QVERIFY(!QFile::exists(wal));
+            QVERIFY(QFile::copy(earlier, wal));
         } else if (kind != QLatin1String("smaller")) {
             const int page = DamagedFiles::middleLeafPage(path, QStringLiteral("tb_ddb"));
             if (kind == QLatin1String("pages"))
@@ -313,106 +351,107 @@ private Q_SLOTS:
         }
         const QByteArray fileBefore = DamagedFiles::fingerprint(path);
         const QByteArray walBefore = DamagedFiles::fingerprint(wal);
+        const int checksBefore = leftFileChecksRun();
 
         if (kind == QLatin1String("own")) {
             const Connection db = openOrderDatabase(folders.home());
+            QCOMPARE(leftFileChecksRun() - checksBefore, checks);
             QCOMPARE(column(db, QStringLiteral("select bz from tb_ddb where ddh = 'A7'")),
                      QVariantList{QStringLiteral("late")});
+            QCOMPARE(column(db, QStringLiteral("select count(*) from tb_ddb")), QVariantList{300});
             return;
         }
-        try {
-            openOrderDatabase(folders.home());
-            QFAIL("the damaged database opened");
-        } catch (const DatabaseError &error) {
-            QCOMPARE(error.userText(), DatabaseError::damagedFileText(path));
-            QCOMPARE(orderDatabaseRefusal(path), error.userText());
-        }
-        if (kind != QLatin1String("pages only"))
+        if (kind == QLatin1String("pages only")) {
+            // Opened at once; the first read of the damaged page finds it.
+            const Connection db = openOrderDatabase(folders.home());
+            QCOMPARE(leftFileChecksRun() - checksBefore, checks);
+            QVERIFY_THROWS_EXCEPTION(
+                DatabaseError,
+                SqlStatement(db, QStringLiteral("select count(bz) from tb_ddb")).step());
+            QVERIFY(Connection::isDamaged(path));
+        } else {
+            try {
+                openOrderDatabase(folders.home());
+                QFAIL("the damaged database opened");
+            } catch (const DatabaseError &error) {
+                QCOMPARE(error.userText(), DatabaseError::damagedFileText(path));
+                QCOMPARE(orderDatabaseRefusal(path), error.userText());
+            }
+            QCOMPARE(leftFileChecksRun() - checksBefore, checks);
             QVERIFY2(orderDatabaseRefusal(path).contains(wal),
                      qPrintable(orderDatabaseRefusal(path)));
+        }
         QVERIFY(Connection::isDamaged(path));
         QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
-        QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+        if (kind != QLatin1String("pages only"))
+            QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
         // Refused again, without another look at the file.
         QVERIFY_THROWS_EXCEPTION(DatabaseError, openOrderDatabase(folders.home()));
+        QCOMPARE(leftFileChecksRun() - checksBefore, checks);
     }
 
-    // The main program's start opens a WAL file at once and reads its pages beside: writes
-    // wait for that check, damage it finds refuses them and is told as at an open, and the
-    // file and its -wal keep every byte. What shows without reading the pages (a -wal of
-    // another database) and a file not yet in WAL mode (the shared open writes its header)
-    // are still refused before the open.
-    void pageCheckBeside_data()
+    // The whole file is read only where a -wal could be replayed into it: after a run that
+    // did not end, on the runner the caller gives (the main program runs it on a thread under
+    // its wait window). A clean end, a -wal that another program holds open (it checked the
+    // file when it opened it) and a file not yet in WAL mode (read before the open switches
+    // it, as it always was) run no such check.
+    void checkRunsOnlyForAFileLeftByARun_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("whole, own -wal") << "own" << true;
-        QTest::newRow("damaged page, own -wal") << "pages" << true;
-        QTest::newRow("damaged page, no -wal") << "pages only" << true;
-        QTest::newRow("-wal of an earlier copy of the file") << "smaller" << false;
-        QTest::newRow("damaged page, not yet WAL") << "rollback" << false;
+        QTest::addColumn<int>("checks");
+        QTest::newRow("clean end") << "clean" << 0;
+        QTest::newRow("-wal of a killed run") << "killed" << 1;
+        QTest::newRow("-wal, another program has the file open") << "held" << 0;
+        QTest::newRow("not yet in WAL mode") << "rollback" << 0;
     }
-    void pageCheckBeside()
+    void checkRunsOnlyForAFileLeftByARun()
     {
         QFETCH(QString, kind);
-        QFETCH(bool, opens);
+        QFETCH(int, checks);
         TestFolders folders;
         const QString path = orderDatabasePath(folders.home());
-        const QString wal = path + QStringLiteral("-wal");
         createOrderDatabase(path);
         if (kind != QLatin1String("rollback"))
             change(path, {QStringLiteral("pragma journal_mode = wal")});
-        change(path, DamagedFiles::orderRows(0, 20));
-        if (kind == QLatin1String("smaller"))
-            DamagedFiles::layStrayWal(path, folders.root() + QStringLiteral("/other.mdb"),
-                                      DamagedFiles::orderRows(20, 300),
-                                      {QStringLiteral("delete from tb_ddb where ddh = 'A3'")});
-        else
-            change(path, DamagedFiles::orderRows(20, 300));
-        if (kind != QLatin1String("smaller") && kind != QLatin1String("own"))
-            DamagedFiles::overwritePage(
-                path, DamagedFiles::middleLeafPage(path, QStringLiteral("tb_ddb")));
-        if (kind == QLatin1String("own") || kind == QLatin1String("pages"))
+        change(path, DamagedFiles::orderRows(0, 30));
+        if (kind == QLatin1String("killed") || kind == QLatin1String("held"))
             DamagedFiles::writeIntoWal(
                 path, {QStringLiteral("update tb_ddb set bz = 'late' where ddh = 'A7'")});
-        const QByteArray fileBefore = DamagedFiles::fingerprint(path);
-        const QByteArray walBefore = DamagedFiles::fingerprint(wal);
-        const bool damaged = kind != QLatin1String("own");
-
-        std::jthread check;
-        if (!opens) {
-            try {
-                openOrderDatabase(folders.home(), PageCheck::Beside, &check);
-                QFAIL("the damaged database opened");
-            } catch (const DatabaseError &error) {
-                QCOMPARE(error.userText(), orderDatabaseRefusal(path));
-            }
-            QVERIFY(!check.joinable());
-        } else {
-            bool ended = false;
-            Connection db = openOrderDatabase(folders.home(), PageCheck::Beside, &check,
-                                              [&ended] { ended = true; });
-            QVERIFY(check.joinable());
-            // Right away, whether the check has ended or not: the write waits for it.
-            const RawSql::Result write =
-                RawSql::run(db, QStringLiteral("update tb_ddb set bz = 'new' where ddh = 'A1'"));
-            QCOMPARE(write.ok, !damaged);
-            check.join();
-            QVERIFY(ended);
-            QVERIFY(!Connection::isWaitingForCheck(path));
-            QCOMPARE(Connection::isDamaged(path), damaged);
-            if (!damaged) {
-                QCOMPARE(column(db, QStringLiteral("select bz from tb_ddb where ddh in ('A1', "
-                                                   "'A7') order by ddh")),
-                         (QVariantList{QStringLiteral("new"), QStringLiteral("late")}));
-                return;
-            }
-            QCOMPARE(orderDatabaseRefusal(path), DatabaseError::damagedFileText(path));
-            db.close();
+        QProcess holder;
+        if (kind == QLatin1String("held")) {
+            holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), path});
+            QVERIFY(holder.waitForReadyRead(TestWaits::programMs));
+            QVERIFY(Connection::isOpenInAnotherProcess(path));
         }
-        QVERIFY(Connection::isDamaged(path));
-        QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
-        QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+        const int checksBefore = leftFileChecksRun();
+        int runs = 0;
+        bool onAnotherThread = false;
+        const LeftFileCheckRunner runner = [&](const std::function<void()> &check) {
+            ++runs;
+            const std::thread::id caller = std::this_thread::get_id();
+            std::thread worker([&] {
+                onAnotherThread = std::this_thread::get_id() != caller;
+                check();
+            });
+            worker.join();
+        };
+        {
+            const Connection db = openOrderDatabase(folders.home(), runner);
+            QCOMPARE(leftFileChecksRun() - checksBefore, checks);
+            QCOMPARE(runs, checks);
+            QCOMPARE(onAnotherThread, checks > 0);
+            QCOMPARE(column(db, QStringLiteral("select count(*) from tb_ddb")), QVariantList{30});
+            if (kind != QLatin1String("clean") && kind != QLatin1String("rollback"))
+                QCOMPARE(column(db, QStringLiteral("select bz from tb_ddb where ddh = 'A7'")),
+                         QVariantList{QStringLiteral("late")});
+            // What it checked may be written now.
+            QVERIFY(RawSql::run(db, QStringLiteral("update tb_ddb set bz = 'new' where ddh = 'A1'"))
+                        .ok);
+        }
+        if (holder.state() != QProcess::NotRunning) {
+            holder.closeWriteChannel();
+            QVERIFY(holder.waitForFinished(TestWaits::programMs));
+        }
     }
 
     // A -wal or -shm beside the file that cannot be written is refused as a read-only file
@@ -584,8 +623,9 @@ private Q_SLOTS:
                  qPrintable(steps.join(QLatin1Char(';'))));
     }
 
-    // A file made before an index was added gets it at an open, but never by waiting for the
-    // other program's write lock: then it comes at a later open.
+    // A file made before an index was added gets it by an upgrade (the main program runs it
+    // as a job once its list shows; the open itself writes nothing for it), but never by
+    // waiting for the other program's write lock: then it comes at a later start.
     void indexMissingFromAnOlderFileIsAdded()
     {
         TestFolders folders;
@@ -602,6 +642,8 @@ private Q_SLOTS:
             QElapsedTimer timer;
             timer.start();
             Connection db = openOrderDatabase(folders.home());
+            QVERIFY(hasIndexUpgrades(db));
+            upgradeOrderIndexes(db);
             const qint64 took = timer.elapsed();
             Intervals::restoreDefaults();
             QVERIFY2(took < TestWaits::programMs, "the open waited for the lock");
@@ -611,12 +653,17 @@ private Q_SLOTS:
             writer.close();
         }
 
+        // An open alone adds nothing.
         Connection db = openOrderDatabase(folders.home());
+        QCOMPARE(column(db, present), QVariantList{0});
+        upgradeOrderIndexes(db);
         QCOMPARE(column(db, present), QVariantList{1});
+        QVERIFY(!hasIndexUpgrades(db));
         db.close();
-        // Once there, an open leaves the file as it is.
+        // Once there, an upgrade leaves the file as it is.
         const QByteArray before = fingerprint(path);
         db = openOrderDatabase(folders.home());
+        upgradeOrderIndexes(db);
         db.close();
         QCOMPARE(fingerprint(path), before);
     }
@@ -640,6 +687,7 @@ private Q_SLOTS:
             QVERIFY(RawSql::run(writer, QStringLiteral("begin immediate")).ok);
             Intervals::current().databaseBusy = TestWaits::programMs;
             Connection db = openOrderDatabase(folders.home());
+            upgradeOrderIndexes(db);
             Intervals::restoreDefaults();
             QCOMPARE(column(db, present),
                      (QVariantList{QStringLiteral("ix_ddb_kdmc"), QStringLiteral("ix_ddb_sfsf"),
@@ -649,6 +697,9 @@ private Q_SLOTS:
             writer.close();
         }
         Connection db = openOrderDatabase(folders.home());
+        QVERIFY(hasIndexUpgrades(db));
+        upgradeOrderIndexes(db);
+        QVERIFY(!hasIndexUpgrades(db));
         QCOMPARE(column(db, present), (QVariantList{QStringLiteral("ix_ddb_kdmc_order"),
                                                     QStringLiteral("ix_ddb_sfsf_order")}));
     }
@@ -671,17 +722,20 @@ private Q_SLOTS:
             "order by name");
 
         Connection db = openOrderDatabase(folders.home());
+        upgradeOrderIndexes(db);
         QCOMPARE(column(db, present), QVariantList{QStringLiteral("ix_kddhb_kddh")});
         QCOMPARE(column(db, QStringLiteral("select xhgg from tb_cpmcb order by iid")),
                  (QVariantList{QStringLiteral("S"), QStringLiteral("M")}));
         db = Connection();
         const QByteArray before = fingerprint(path);
         db = openOrderDatabase(folders.home());
+        upgradeOrderIndexes(db);
         db = Connection();
         QCOMPARE(fingerprint(path), before);
 
         change(path, {QStringLiteral("delete from tb_cpmcb where xhgg = 'M'")});
         db = openOrderDatabase(folders.home());
+        upgradeOrderIndexes(db);
         QCOMPARE(column(db, present),
                  (QVariantList{QStringLiteral("ix_kddhb_kddh"), QStringLiteral("ux_cpmcb_cpmc")}));
         db = Connection();
@@ -718,5 +772,23 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderDatabase)
+// "--hold <file>": another program that has the file open, until its standard input closes.
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--hold") == 0) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "select count(*) from tb_ddb", nullptr, nullptr, nullptr);
+        std::printf("held\n");
+        std::fflush(stdout);
+        char buffer[16];
+        while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+        }
+        sqlite3_close(db);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestOrderDatabase test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_orderdatabase.moc"

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <functional>
+#include <thread>
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -41,12 +45,14 @@
 #include "gridsetup.h"
 #include "handlerguard.h"
 #include "intervals.h"
+#include "jobservice.h"
 #include "logpage.h"
 #include "mainmenus.h"
 #include "mainwindowstore.h"
 #include "marketplace.h"
 #include "mergenumbers.h"
 #include "offthread.h"
+#include "orderdatabase.h"
 #include "orderdatamodule.h"
 #include "orderlistpanel.h"
 #include "orderliststate.h"
@@ -186,8 +192,6 @@ MainWindow::MainWindow(OrderDataModule &dataModule, ProgramSettings &settings, Q
     m_orderIdBox->setVisible(false);
     connect(m_orderListState, &OrderListState::currentOrderIdChanged, m_orderIdBox,
             [this](qint64 iid) { m_orderIdBox->setText(QString::number(iid)); });
-
-    connect(&m_dataModule, &OrderDataModule::pageCheckFailed, this, &MainWindow::endForDamagedFile);
 
     m_watchdogTimer = new QTimer(this);
     m_watchdogTimer->setObjectName(QStringLiteral("Timer2"));
@@ -414,8 +418,8 @@ void MainWindow::buildNavigator()
 bool MainWindow::openDatabaseAndList()
 {
     try {
-        // The window and the list show at once; the pages of a large file are read beside.
-        m_dataModule.open(Paths::programFolder(), PageCheck::Beside);
+        m_dataModule.open(Paths::programFolder(),
+                          [this](const std::function<void()> &check) { runLeftFileCheck(check); });
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         // Names the file and what is wrong with it.
@@ -431,15 +435,50 @@ bool MainWindow::openDatabaseAndList()
     });
 }
 
-void MainWindow::endForDamagedFile(const QString &userText)
+QString MainWindow::leftFileCheckText()
 {
-    std::fprintf(stderr, "The order database is damaged; the program ends.\n");
-    // As at a start refused for it: the seller is told, and the program ends without a backup
-    // (which would read the damaged file).
-    Prompter::instance().notice(ProgramTitle::mainProgram(), userText);
-    m_offersBackupAtClose = false;
-    close();
-    QCoreApplication::exit(1);
+    return QStringLiteral("上次没有正常结束，正在检查数据文件…");
+}
+
+// The check reads the whole file, on a thread of its own: the wait window says what runs and
+// why, and goes on painting. The main window is not shown yet, so nothing is edited meanwhile.
+void MainWindow::runLeftFileCheck(const std::function<void()> &check)
+{
+    if (m_hooks.showWait)
+        m_hooks.showWait(leftFileCheckText());
+    QEventLoop waiting;
+    std::thread worker([&check, &waiting] {
+        check();
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    waiting.exec();
+    worker.join();
+    if (m_hooks.showWait)
+        m_hooks.showWait({});
+}
+
+// Indexes that an older file lacks are built by a job once the list is on screen: the window
+// answers meanwhile. The job has a connection of its own; one that cannot run now (the other
+// program writes) leaves them for a later start.
+void MainWindow::upgradeIndexesBeside()
+{
+    bool upgrades = false;
+    if (!m_dataModule.isOpen() ||
+        !guarded([this, &upgrades] { upgrades = hasIndexUpgrades(m_dataModule.database()); }) ||
+        !upgrades)
+        return;
+    const QString path = orderDatabasePath(m_dataModule.programFolder());
+    JobService::instance().start(
+        JobType{QStringLiteral("indexupgrade"), QStringLiteral("数据文件升级")}, this,
+        JobService::Work([path](const OffThread::Progress &) {
+            Connection db = Connection::open(path);
+            upgradeOrderIndexes(db);
+            db.close();
+        }),
+        [](std::exception_ptr error) {
+            if (error)
+                std::rethrow_exception(error);
+        });
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -460,14 +499,8 @@ void MainWindow::prepareOnFirstShow()
     });
     // 2.
     m_startPageBox->setCurrentText(m_settings.browserStartPage());
-    // 3. The capture installation is best effort. It may write to the order database, which
-    // waits for the page check running beside the start: then it runs once the check passed,
-    // and the window answers meanwhile.
-    if (m_dataModule.isCheckingPages())
-        connect(&m_dataModule, &OrderDataModule::pagesChecked, this,
-                &MainWindow::refreshCaptureInstall, Qt::SingleShotConnection);
-    else
-        refreshCaptureInstall();
+    // 3. The capture installation is best effort.
+    refreshCaptureInstall();
     // 4. An unreadable setting is the default version.
     bool ok = false;
     double version = 0.0;
@@ -543,6 +576,8 @@ void MainWindow::fillTreesWhenOpen()
         return;
     }
     guarded([this] { fillTrees(); });
+    // The indexes an older file lacks are built then too.
+    upgradeIndexesBeside();
 }
 
 void MainWindow::showTrees(const NavigatorTrees &trees)

@@ -41,6 +41,8 @@ public:
         // Shows the merge-group line editor modally: a new item of the group, or the
         // current item of the item grid.
         std::function<void(bool addMode)> openLineEditor;
+        // Shows the wait window with a text; an empty text hides it.
+        std::function<void(const QString &)> showWait;
     };
 
     // The pages of PageControl1.
@@ -57,12 +59,11 @@ public:
 
     // Opens the order database of the program folder and the first order list. When the
     // database cannot be used, tells which file and why and returns false: the program must
-    // end. A large file's pages are checked beside the running program (see
-    // endForDamagedFile).
+    // end. A file left by a run that did not end is checked first, under the wait window
+    // (leftFileCheckText), while the program answers.
     bool openDatabaseAndList();
-    // The page check that ran beside the start found the file damaged: tells the seller as a
-    // refused start does and ends the program (exit code 1), without the backup offer.
-    void endForDamagedFile(const QString &userText);
+    // What the wait window says while that check runs.
+    static QString leftFileCheckText();
     // Rebuilds the navigator trees and fills the shop and courier boxes from the database.
     void loadNavigatorLists();
 
@@ -144,6 +145,8 @@ private:
     void buildPages();
     void prepareOnFirstShow();
     void refreshCaptureInstall(); // the first showing's step 3, best effort
+    void runLeftFileCheck(const std::function<void()> &check);
+    void upgradeIndexesBeside();
     void offerBackupBeforeClose();
     void fillTrees();
     void fillTreesWhenOpen();

@@ -1,9 +1,12 @@
 #include "orderdatabase.h"
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <exception>
 #include <functional>
-#include <future>
-#include <stop_token>
-#include <thread>
+#include <optional>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -12,12 +15,14 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryFile>
 
 #include "clock.h"
 #include "connection.h"
 #include "databaseerror.h"
+#include "databasefile.h"
 #include "query.h"
 #include "schema.h"
 #include "sqlstatement.h"
@@ -164,22 +169,35 @@ constexpr RetiredIndex retiredIndexes[] = {
     {"ix_ddb_sfsf", "ix_ddb_sfsf_order"},
 };
 
-// An index that the schema gained after the file was made is added once, at an open. The
-// open never waits for it: while the other program writes, the index is left for a later
-// open, and one that cannot be made only costs speed. A unique index is left out, without a
-// write, while the file holds rows it would refuse: those rows stay as the user made them,
-// and the program's writes test for the value in the statement that adds it, so no more
-// come; once the user has removed them, an open adds the index. A retired index is dropped
-// the same way, once its replacement is there.
+// An index that the schema gained after the file was made is added once. It never waits:
+// while the other program writes, the index is left for a later start, and one that cannot be
+// made only costs speed. A unique index is left out, without a write, while the file holds
+// rows it would refuse: those rows stay as the user made them, and the program's writes test
+// for the value in the statement that adds it, so no more come; once the user has removed
+// them, a later start adds the index. A retired index is dropped the same way, once its
+// replacement is there.
+QSet<QString> indexNames(const Connection &db)
+{
+    QSet<QString> names;
+    Query present(db);
+    present.setSql(QStringLiteral("select name from sqlite_master where type = 'index'"));
+    present.exec();
+    while (present.next())
+        names.insert(present.value(0).toString().toLower());
+    return names;
+}
+
+bool isRetiredIndexLeft(const QSet<QString> &names, const RetiredIndex &retired)
+{
+    return names.contains(QString::fromLatin1(retired.name)) &&
+           names.contains(QString::fromLatin1(retired.replacement));
+}
+
 void upgradeIndexes(const Connection &db)
 {
     QSet<QString> names;
     try {
-        Query present(db);
-        present.setSql(QStringLiteral("select name from sqlite_master where type = 'index'"));
-        present.exec();
-        while (present.next())
-            names.insert(present.value(0).toString().toLower());
+        names = indexNames(db);
     } catch (const DatabaseError &error) {
         qWarning("The indexes of the order database could not be read: %s", error.what());
         return;
@@ -205,7 +223,7 @@ void upgradeIndexes(const Connection &db)
     }
     for (const RetiredIndex &retired : retiredIndexes) {
         const QString name = QString::fromLatin1(retired.name);
-        if (!names.contains(name) || !names.contains(QString::fromLatin1(retired.replacement)))
+        if (!isRetiredIndexLeft(names, retired))
             continue;
         try {
             const BusyTimeout noWaiting(db.handle(), 0);
@@ -363,82 +381,87 @@ bool isWhole(const QString &checkResult)
     return checkResult.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0;
 }
 
-// Reads every page of the file as it is before the shared open writes anything: a damaged
-// file is refused while it is still byte for byte as it was, with its -wal. The shared open
-// would switch a file not yet in WAL mode (a write to its header), and later writes and the
-// checkpoint when the program ends would lay pages over damaged ones for good.
-//
-// A WAL file that another program has open is left to that program: it checked the file when
-// it opened it and stops writing to it the moment it meets damage. So the capture program,
-// which mostly runs beside the main program, does not read the whole file at every capture.
-void checkPages(const Connection &db, const QString &path)
+std::atomic<int> leftFileChecks{0};
+
+// When and how large the file was last written, to tell whether another program wrote to it
+// while it was read as it lies on disk.
+std::optional<std::pair<qint64, qint64>> writeStamp(const QString &path)
 {
-    const bool wal = journalMode(db) == QLatin1String("wal");
-    if (wal && Connection::isOpenInAnotherProcess(path))
-        return;
-    if (wal)
-        checkStrayWal(db, path);
-    const QString result = quickCheck(db);
-    if (!isWhole(result))
-        failDamaged(path, result);
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return std::pair{qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                     qint64(info.st_size)};
 }
 
-// The page check of a WAL file that runs beside the program. Every write of this process to the
-// file waits for it (see Connection::holdWritesUntilChecked); damage it finds is marked before
-// the writes go on, so they are refused as for any damaged file. It reads while it holds the
-// file's write lock, which it never uses: another program that opens the file now (the capture
-// program, which leaves the check to the program that has the file open) cannot write to it
-// before the check has ended either. A failure of its own is taken for damage too: the file is
-// written only after a check that passed. A stop (the program ends) interrupts it.
-std::jthread startPageCheck(const QString &path, std::function<void()> ended)
+// The schema of a file with no -wal beside it, read as the file lies on disk: the connection
+// makes no -wal or -shm, so a file refused here is left with nothing new beside it. What it
+// finds counts only when no other program had the file open or wrote to it meanwhile (it reads
+// without locks); otherwise the ordinary read that follows judges the file. True when the schema
+// passed.
+bool checkSchemaAsOnDisk(const QString &path)
 {
-    std::promise<void> done;
-    Connection::holdWritesUntilChecked(path, done.get_future().share());
-    return std::jthread([path, done = std::move(done),
-                         ended = std::move(ended)](const std::stop_token &stop) mutable {
-        QString failure;
-        try {
-            Connection check = Connection::open(path);
-            sqlite3 *handle = check.handle();
-            {
-                const std::stop_callback interrupt(stop, [handle] { sqlite3_interrupt(handle); });
-                // SQLite's own calls: the program's statements would wait for this very check.
-                const bool locked =
-                    sqlite3_exec(handle, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
-                if (!locked)
-                    qWarning("The order database %s is checked without its write lock: %s",
-                             qPrintable(path), sqlite3_errmsg(handle));
-                sqlite3_stmt *statement = nullptr;
-                int rc =
-                    sqlite3_prepare_v2(handle, "pragma quick_check(1)", -1, &statement, nullptr);
-                if (rc == SQLITE_OK)
-                    rc = sqlite3_step(statement);
-                if (rc == SQLITE_ROW) {
-                    const auto *text =
-                        reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-                    const QString result = QString::fromUtf8(text ? text : "");
-                    if (!isWhole(result))
-                        failure = result;
-                } else if ((sqlite3_extended_errcode(handle) & 0xff) != SQLITE_INTERRUPT) {
-                    failure = QString::fromUtf8(sqlite3_errmsg(handle));
-                }
-                sqlite3_finalize(statement);
-                if (locked)
-                    sqlite3_exec(handle, "rollback", nullptr, nullptr, nullptr);
-            }
-            check.close();
-        } catch (const DatabaseError &error) {
-            if ((error.resultCode() & 0xff) != SQLITE_INTERRUPT)
-                failure = error.message();
-        }
-        if (!failure.isEmpty()) {
-            qWarning("The order database %s is damaged: %s", qPrintable(path), qPrintable(failure));
+    const auto stamp = writeStamp(path);
+    if (Connection::isOpenInAnotherProcess(path))
+        return false;
+    try {
+        const Connection file = Connection::openAsOnDisk(path);
+        checkOrderDatabase(file);
+        return true;
+    } catch (const DatabaseError &error) {
+        if (Connection::isOpenInAnotherProcess(path) || writeStamp(path) != stamp)
+            return false;
+        const int code = error.resultCode() & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
             Connection::markDamaged(path);
-        }
-        done.set_value();
-        if (ended)
-            ended();
+        throw;
+    }
+}
+
+// The file as a run that did not end left it, with its -wal: every page and every index is read
+// (an integrity check; a quick check passes a -wal of an earlier copy of the file put back beside
+// it, whose pages mix with later ones), before anything is written. The check holds the file's
+// write lock, which it never uses: another program started meanwhile, which sees the file open
+// here and leaves the check to this one, cannot write before it has ended. Until it has passed,
+// no connection of the process checkpoints the -wal into the file.
+void checkLeftFile(const Connection &db, const QString &path, const LeftFileCheckRunner &run)
+{
+    const std::shared_ptr<DatabaseFile> file = db.file();
+    if (file)
+        file->beginCheck();
+    const auto checked = qScopeGuard([&file] {
+        if (file)
+            file->endCheck();
     });
+    ++leftFileChecks;
+    qInfo("The order database %s was left by a run that did not end: it is checked",
+          qPrintable(path));
+    sqlite3 *handle = db.handle();
+    const bool locked =
+        sqlite3_exec(handle, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!locked)
+        qWarning("The order database %s is checked without its write lock: %s", qPrintable(path),
+                 sqlite3_errmsg(handle));
+    QString result;
+    std::exception_ptr failed;
+    const auto check = [&db, &result, &failed] {
+        try {
+            SqlStatement integrity(db, QStringLiteral("pragma integrity_check(1)"));
+            result = integrity.step() ? integrity.columnValue(0).toString() : QString();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    };
+    if (run)
+        run(check);
+    else
+        check();
+    if (locked)
+        sqlite3_exec(handle, "rollback", nullptr, nullptr, nullptr);
+    if (failed)
+        std::rethrow_exception(failed);
+    if (!isWhole(result))
+        failDamaged(path, result);
 }
 
 } // namespace
@@ -455,8 +478,7 @@ QString orderDatabaseRefusal(const QString &path)
         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
-Connection openOrderDatabase(const QString &programFolder, PageCheck pageCheck,
-                             std::jthread *besideCheck, std::function<void()> checkEnded)
+Connection openOrderDatabase(const QString &programFolder, const LeftFileCheckRunner &runCheck)
 {
     const QString path = orderDatabasePath(programFolder);
     if (const QString refusal = refusalWithoutOpening(path); !refusal.isEmpty()) {
@@ -465,36 +487,40 @@ Connection openOrderDatabase(const QString &programFolder, PageCheck pageCheck,
         throw error;
     }
     try {
-        // Found damaged earlier in this process: it stays as it is (see Connection).
+        // Found damaged earlier, by this program or the other: it stays as it is.
         if (Connection::isDamaged(path))
             throw DatabaseError::fromResultCode(
                 SQLITE_CORRUPT, QStringLiteral("The order database %1 is damaged").arg(path));
-        // A file is checked on a connection that cannot write before the shared open touches
-        // it: that open would switch a foreign database to WAL for good.
-        bool beside = false;
+        const QFileInfo wal(path + QStringLiteral("-wal"));
+        const bool schemaChecked = !wal.exists() && checkSchemaAsOnDisk(path);
+        // The rest is read on a connection that cannot write, before the shared open touches
+        // the file: that open would switch a foreign database to WAL for good.
+        bool leftByARun = false;
         {
             const Connection check = Connection::openReadOnly(path);
-            // A file not yet in WAL mode is checked first: the shared open writes its header.
-            beside = pageCheck == PageCheck::Beside && besideCheck &&
-                     journalMode(check) == QLatin1String("wal") &&
-                     !Connection::isOpenInAnotherProcess(path);
-            // Pages first: a -wal of another database can also pass the schema check.
-            if (beside)
+            if (journalMode(check) != QLatin1String("wal")) {
+                // Checked before its first switch: the shared open writes its header.
+                if (const QString result = quickCheck(check); !isWhole(result))
+                    failDamaged(path, result);
+            } else if (wal.size() > 0 && !Connection::isOpenInAnotherProcess(path)) {
+                // SQLite removes the -wal when the last connection closes: one found while no
+                // other program has the file open was left by a run that did not end, or put
+                // there by hand. A -wal of another database goes first; the schema check
+                // could pass it.
                 checkStrayWal(check, path);
-            else
-                checkPages(check, path);
-            checkOrderDatabase(check);
+                leftByARun = true;
+            }
+            if (!schemaChecked)
+                checkOrderDatabase(check);
         }
         Connection db = Connection::open(path);
         try {
-            // Before anything that may write: such a write waits for the check.
-            if (beside)
-                *besideCheck = startPageCheck(path, std::move(checkEnded));
+            if (leftByARun)
+                checkLeftFile(db, path, runCheck);
             const QStringList restored = restoreOneRowTables(db);
             for (const QString &table : restored)
                 qWarning("The order database had lost the row of %s; it has been put back",
                          qPrintable(table));
-            upgradeIndexes(db);
         } catch (...) {
             db.close();
             throw;
@@ -511,6 +537,30 @@ Connection openOrderDatabase(const QString &programFolder, PageCheck pageCheck,
             error.setUserText(orderDatabaseRefusal(path));
         throw;
     }
+}
+
+int leftFileChecksRun()
+{
+    return leftFileChecks.load();
+}
+
+bool hasIndexUpgrades(const Connection &db)
+{
+    const QSet<QString> names = indexNames(db);
+    for (const SchemaIndex &index : schemaIndexes()) {
+        if (!names.contains(index.name.toLower()))
+            return true;
+    }
+    for (const RetiredIndex &retired : retiredIndexes) {
+        if (isRetiredIndexLeft(names, retired))
+            return true;
+    }
+    return false;
+}
+
+void upgradeOrderIndexes(const Connection &db)
+{
+    upgradeIndexes(db);
 }
 
 void checkOrderDatabase(const Connection &db)

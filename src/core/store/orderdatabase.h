@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <thread>
 
 #include <QString>
 #include <QStringList>
@@ -16,26 +15,38 @@ QString orderDatabasePath(const QString &programFolder);
 // existing file is never touched. Throws DatabaseError.
 void createOrderDatabase(const QString &path);
 
+// Runs the check of a file that a run which did not end left behind: check is the work, which
+// the caller may run on another thread while a window of its own answers; it returns once check
+// has run.
+using LeftFileCheckRunner = std::function<void(const std::function<void()> &check)>;
+
 // Opens the order database of a program folder for sharing (see Connection::open; never
-// creating it), after checking on a connection that cannot write that the file is an SQLite
-// file whose pages read whole (unless another program has it open already) and that holds
-// every table of the schema with its columns. Then gives a one-row table that lost its row a
-// row back (see restoreOneRowTables) and adds an index of the schema that the file lacks,
-// unless the other program is writing just then. Throws DatabaseError when the file or its
+// creating it). Before anything is written it makes sure that the file holds every table of the
+// schema with its columns and that it is not marked damaged by either program. It reads the
+// pages only where a mismatch could be replayed into the file:
+//   - a -wal found while no other program has the file open was left by a run that did not end
+//     (or put there by hand): the whole file is checked (integrity check) through runCheck,
+//     before anything is written, after a -wal of another database has been refused;
+//   - a file not yet in WAL mode is checked before the open switches it (a quick check).
+// A file left by a clean end is read no further than its schema. Then a one-row table that lost
+// its row gets a row back (see restoreOneRowTables). Throws DatabaseError when the file or its
 // -wal or -shm is missing, unreadable, read-only, damaged, not SQLite or lacks a table or
-// column; such a file is left exactly as it was, and a damaged one stays so for the rest of
-// the process (Connection::noteResult). The error's userText is orderDatabaseRefusal().
-//
-// With PageCheck::Beside and a thread to hold it, a file already in WAL mode that no other
-// program has open is opened at once, and the page check runs on besideCheck instead: until it
-// ends, every write of the process to the file waits (Connection::holdWritesUntilChecked), and
-// damage it finds is marked (Connection::isDamaged) before the writes go on, which refuses them.
-// checkEnded runs on the check's thread once it has ended, passed or not. Stopping the thread
-// interrupts the check. Other files are checked first, as with PageCheck::First.
-enum class PageCheck { First, Beside };
-Connection openOrderDatabase(const QString &programFolder, PageCheck pageCheck = PageCheck::First,
-                             std::jthread *besideCheck = nullptr,
-                             std::function<void()> checkEnded = {});
+// column; such a file is left exactly as it was, with nothing new beside it, and a damaged one
+// stays so for every process (Connection::noteResult). The error's userText is
+// orderDatabaseRefusal().
+Connection openOrderDatabase(const QString &programFolder,
+                             const LeftFileCheckRunner &runCheck = {});
+// How many checks of a file left by a run that did not end this process has run.
+int leftFileChecksRun();
+
+// Whether the file lacks an index that the schema gained since it was made, or still holds one
+// that the schema retired. Reads the schema only.
+bool hasIndexUpgrades(const Connection &db);
+// Adds the indexes of the schema that the file lacks and drops the retired ones, without
+// waiting for the other program: while it writes, they are left for a later start. A unique
+// index is left out while the file holds rows it would refuse. Failures are only logged: a
+// missing index costs speed alone.
+void upgradeOrderIndexes(const Connection &db);
 
 // What the seller is told of an order database file that cannot be used: the file, and
 // whether it is missing, cannot be read, is read-only (or its -wal or -shm is), is damaged

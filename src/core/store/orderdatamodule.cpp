@@ -1,10 +1,6 @@
 #include "orderdatamodule.h"
 
-#include <QMetaObject>
-#include <QStringList>
-
 #include "connection.h"
-#include "offthread.h"
 #include "orderdatabase.h"
 
 OrderDataModule::OrderDataModule(QObject *parent) : QObject(parent)
@@ -28,12 +24,7 @@ OrderDataModule::OrderDataModule(QObject *parent) : QObject(parent)
 
 OrderDataModule::~OrderDataModule()
 {
-    // The connection closes while the check still holds writes back, so its close does not
-    // checkpoint an unchecked -wal into the file; then the check is interrupted.
     close();
-    m_pageCheck.request_stop();
-    if (m_pageCheck.joinable())
-        m_pageCheck.join();
 }
 
 DataSet *OrderDataModule::makeDataSet(const QString &name, const QString &displayName)
@@ -70,23 +61,10 @@ DataSetModel *OrderDataModule::makeSource(DataSet *dataSet, QObject *owner)
     return model;
 }
 
-void OrderDataModule::open(const QString &programFolder, PageCheck pageCheck)
+void OrderDataModule::open(const QString &programFolder, const LeftFileCheckRunner &runCheck)
 {
     close();
-    const QString path = orderDatabasePath(programFolder);
-    std::jthread check;
-    m_connection = openOrderDatabase(programFolder, pageCheck, &check, [this, path] {
-        // On the check's thread; the module waits for it before it goes.
-        QMetaObject::invokeMethod(
-            this, [this, path] { pageCheckEnded(path); }, Qt::QueuedConnection);
-    });
-    if (check.joinable()) {
-        if (m_pageCheck.joinable())
-            m_pageCheck.join();
-        m_pageCheck = std::move(check);
-        if (!m_pageCheckHold)
-            m_pageCheckHold = std::make_unique<DatabaseHold>();
-    }
+    m_connection = openOrderDatabase(programFolder, runCheck);
     m_programFolder = programFolder;
     for (DataSet *dataSet : std::as_const(m_dataSets))
         dataSet->setDatabase(m_connection);
@@ -116,17 +94,4 @@ void OrderDataModule::reopen()
 bool OrderDataModule::isOpen() const
 {
     return m_connection.isOpen();
-}
-
-void OrderDataModule::pageCheckEnded(const QString &path)
-{
-    // Not for a check whose open failed (that start is refused already), nor while a later
-    // check of the file holds on.
-    if (!m_pageCheckHold || Connection::isWaitingForCheck(path))
-        return;
-    m_pageCheckHold.reset();
-    if (Connection::isDamaged(path))
-        Q_EMIT pageCheckFailed(orderDatabaseRefusal(path));
-    else
-        Q_EMIT pagesChecked();
 }

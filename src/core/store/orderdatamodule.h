@@ -1,8 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <thread>
-
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -11,8 +8,6 @@
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "orderdatabase.h"
-
-class DatabaseHold;
 
 // The data module: owns the order database connection and the datasets that windows and
 // subsystems share; a subsystem's own datasets are its own and attached here. One instance, created
@@ -28,19 +23,16 @@ public:
     OrderDataModule(const OrderDataModule &) = delete;
     OrderDataModule &operator=(const OrderDataModule &) = delete;
 
-    // Opens dat/kvtrd.mdb of the program folder (see openOrderDatabase); throws
-    // DatabaseError and stays closed on failure. With PageCheck::Beside the page check may run
-    // on a thread of its own: timers that would write wait for it (DatabaseHold), and damage
-    // it finds is told by pageCheckFailed.
-    void open(const QString &programFolder, PageCheck pageCheck = PageCheck::First);
+    // Opens dat/kvtrd.mdb of the program folder (see openOrderDatabase; runCheck runs the check
+    // of a file that a run which did not end left behind); throws DatabaseError and stays
+    // closed on failure.
+    void open(const QString &programFolder, const LeftFileCheckRunner &runCheck = {});
     // Closes every dataset and the connection.
     void close();
-    // Closes and opens the same folder again (the backup copies the file in between), checking
-    // the pages first. Datasets come back closed; their users reopen them.
+    // Closes and opens the same folder again (the backup copies the file in between). Datasets come
+    // back closed; their users reopen them.
     void reopen();
     bool isOpen() const;
-    // True while a page check runs beside the program.
-    bool isCheckingPages() const { return m_pageCheckHold != nullptr; }
     QString programFolder() const { return m_programFolder; }
     // The open connection; a closed one (whose use throws) while the module is closed.
     Connection database() const { return m_connection; }
@@ -68,15 +60,7 @@ public:
     DataSetModel *productRecordsSource() const { return m_productRecordsSource; }
     DataSetModel *senderRecordsSource() const { return m_senderRecordsSource; }
 
-Q_SIGNALS:
-    // The page check that ran beside the program found the file damaged: what the seller is
-    // told (orderDatabaseRefusal), as at a start refused for it. Nothing was written to the file.
-    void pageCheckFailed(const QString &userText);
-    // The page check that ran beside the program passed: writes held back go on.
-    void pagesChecked();
-
 private:
-    void pageCheckEnded(const QString &path);
     DataSet *makeDataSet(const QString &name, const QString &displayName);
 
     QString m_programFolder;
@@ -93,7 +77,4 @@ private:
     DataSetModel *m_mergeGroupRowsSource;
     DataSetModel *m_productRecordsSource;
     DataSetModel *m_senderRecordsSource;
-
-    std::unique_ptr<DatabaseHold> m_pageCheckHold; // while the page check runs
-    std::jthread m_pageCheck;
 };

@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <optional>
 
 #include <sqlite3.h>
 
@@ -16,10 +14,11 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QHash>
-#include <QScopeGuard>
 #include <QSet>
+#include <QUrl>
 
 #include "databaseerror.h"
+#include "databasefile.h"
 #include "intervals.h"
 #include "schemacatalogue.h"
 #include "sqlfilter.h"
@@ -27,44 +26,18 @@
 
 namespace {
 
-// Which file a path names: a file made anew in the place of a damaged one (a scratch file the
-// program makes again, a database the seller put back) is another file.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    qint64 changedNs = 0; // status change: set anew when a file is made, even on a reused inode
-    bool operator==(const FileIdentity &) const = default;
-};
-
-std::optional<FileIdentity> identityOf(const QString &path)
-{
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return FileIdentity{info.st_dev, info.st_ino,
-                        qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
-}
-
-// The files this process found damaged, and the connections already told to leave them alone.
-struct DamagedFiles {
+// The file of each open connection, for the calls that get only SQLite's handle, and the
+// connections already told to leave their damaged file alone.
+struct OpenFiles {
     std::mutex mutex;
-    QHash<QString, FileIdentity> files; // by fileKey()
+    QHash<sqlite3 *, std::shared_ptr<DatabaseFile>> files;
     QSet<sqlite3 *> leftAlone;
-    std::atomic<bool> any{false};
 };
 
-DamagedFiles &damagedFiles()
+OpenFiles &openFiles()
 {
-    static DamagedFiles damaged;
-    return damaged;
-}
-
-// One name for one file however it was reached: from the path alone (no open of the file).
-QString fileKey(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    static OpenFiles files;
+    return files;
 }
 
 QString mainFileOf(sqlite3 *db)
@@ -73,23 +46,19 @@ QString mainFileOf(sqlite3 *db)
     return file && *file ? QString::fromUtf8(file) : QString();
 }
 
-bool isDamagedKey(const QString &key)
+std::shared_ptr<DatabaseFile> fileOf(sqlite3 *db)
 {
-    DamagedFiles &damaged = damagedFiles();
-    if (!damaged.any.load(std::memory_order_acquire) || key.isEmpty())
-        return false;
-    const std::lock_guard lock(damaged.mutex);
-    const auto found = damaged.files.constFind(key);
-    // Only the name is looked at (stat), never the file's content.
-    return found != damaged.files.constEnd() && identityOf(key) == found.value();
-}
-
-bool isDamagedHandle(sqlite3 *db)
-{
-    if (!damagedFiles().any.load(std::memory_order_acquire))
-        return false;
+    if (!db)
+        return nullptr;
+    {
+        OpenFiles &open = openFiles();
+        const std::lock_guard lock(open.mutex);
+        if (const auto found = open.files.constFind(db); found != open.files.constEnd())
+            return found.value();
+    }
+    // A handle that the program did not open through Connection.
     const QString file = mainFileOf(db);
-    return !file.isEmpty() && isDamagedKey(fileKey(file));
+    return file.isEmpty() ? nullptr : DatabaseFile::of(file);
 }
 
 // Makes a connection of this thread leave its damaged file as it is. Closing it never
@@ -100,11 +69,11 @@ bool isDamagedHandle(sqlite3 *db)
 void leaveFileAlone(sqlite3 *db)
 {
     {
-        DamagedFiles &damaged = damagedFiles();
-        const std::lock_guard lock(damaged.mutex);
-        if (damaged.leftAlone.contains(db))
+        OpenFiles &open = openFiles();
+        const std::lock_guard lock(open.mutex);
+        if (open.leftAlone.contains(db))
             return;
-        damaged.leftAlone.insert(db);
+        open.leftAlone.insert(db);
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_wal_autocheckpoint(db, 0);
@@ -114,75 +83,12 @@ void leaveFileAlone(sqlite3 *db)
     sqlite3_exec(db, "pragma cache_spill = 0", nullptr, nullptr, nullptr);
 }
 
-// The files whose page check runs beside the program: writes to them wait for it.
-struct PendingChecks {
-    std::mutex mutex;
-    QHash<QString, std::shared_future<void>> files; // by fileKey()
-    std::atomic<bool> any{false};
-};
-
-PendingChecks &pendingChecks()
-{
-    static PendingChecks pending;
-    return pending;
-}
-
-bool isReady(const std::shared_future<void> &check)
-{
-    return check.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
-
-// Drops the checks that have ended; the caller holds the mutex.
-void dropEndedChecks(PendingChecks &pending)
-{
-    for (auto it = pending.files.begin(); it != pending.files.end();) {
-        if (isReady(it.value()))
-            it = pending.files.erase(it);
-        else
-            ++it;
-    }
-    pending.any.store(!pending.files.isEmpty(), std::memory_order_release);
-}
-
-bool isCheckPendingKey(const QString &key)
-{
-    PendingChecks &pending = pendingChecks();
-    if (!pending.any.load(std::memory_order_acquire))
-        return false;
-    const std::lock_guard lock(pending.mutex);
-    const auto found = pending.files.constFind(key);
-    return found != pending.files.constEnd() && !isReady(found.value());
-}
-
-// Set while a connection is being opened on this thread: its own setup statements (the
-// journal mode of a file already in WAL mode) change nothing and must not wait.
-thread_local bool openingConnection = false;
-
-// Waits until the page check of the file, if one is pending, has ended.
-void waitForPageCheck(const QString &key)
-{
-    PendingChecks &pending = pendingChecks();
-    if (!pending.any.load(std::memory_order_acquire) || key.isEmpty() || openingConnection)
-        return;
-    std::shared_future<void> check;
-    {
-        const std::lock_guard lock(pending.mutex);
-        const auto found = pending.files.constFind(key);
-        if (found == pending.files.constEnd())
-            return;
-        check = found.value();
-    }
-    check.wait();
-    const std::lock_guard lock(pending.mutex);
-    dropEndedChecks(pending);
-}
-
 } // namespace
 
 struct Connection::State {
     sqlite3 *db = nullptr;
     QString path;
-    QString key; // fileKey() of the file
+    std::shared_ptr<DatabaseFile> file; // null for a file that went at once
     quint64 id = 0;
 
     State() = default;
@@ -195,13 +101,15 @@ struct Connection::State {
         if (!db)
             return;
         SchemaCatalogue::forget(id);
-        // Nor does a file whose page check has not ended take the -wal's pages at a close.
-        if (isDamagedKey(key) || isCheckPendingKey(key))
+        // Nor does a file whose page check has not ended take the -wal's pages at a close;
+        // the mark of another program is looked at here too, before the last checkpoint.
+        if (file && (file->isChecking() || file->isDamaged()))
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         {
-            DamagedFiles &damaged = damagedFiles();
-            const std::lock_guard lock(damaged.mutex);
-            damaged.leftAlone.remove(db);
+            OpenFiles &open = openFiles();
+            const std::lock_guard lock(open.mutex);
+            open.leftAlone.remove(db);
+            open.files.remove(db);
         }
         // A statement still open keeps the connection until it is finalized.
         sqlite3_close_v2(db);
@@ -209,19 +117,12 @@ struct Connection::State {
     }
 };
 
-namespace {
-
 // The last guard for every connection: a transaction on a damaged file never commits, on any
-// thread, even one whose writes came before the damage was found; nor one that comes before the
-// file's page check has ended (a read-only connection never gets here).
-} // namespace
-
+// thread, even one whose writes came before the damage was found, in this process or another.
 int Connection::refuseCommitToDamagedFile(void *data)
 {
     const auto *state = static_cast<const State *>(data);
-    if (sqlite3_db_readonly(state->db, "main") == 0)
-        waitForPageCheck(state->key);
-    return isDamagedKey(state->key) ? 1 : 0;
+    return state->file && state->file->isDamaged() ? 1 : 0;
 }
 
 namespace {
@@ -281,6 +182,11 @@ Connection Connection::openReadOnly(const QString &path)
     return openFile(path, Access::ReadOnly);
 }
 
+Connection Connection::openAsOnDisk(const QString &path)
+{
+    return openFile(path, Access::AsOnDisk);
+}
+
 Connection Connection::openOrCreate(const QString &path)
 {
     return openFile(path, Access::Create);
@@ -323,6 +229,9 @@ Connection Connection::openFile(const QString &path, Access access)
     case Access::ReadOnly:
         flags |= SQLITE_OPEN_READONLY;
         break;
+    case Access::AsOnDisk:
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        break;
     case Access::Create:
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         break;
@@ -332,8 +241,11 @@ Connection Connection::openFile(const QString &path, Access access)
     connection.m_state = std::make_shared<State>();
     State &state = *connection.m_state;
     state.path = path;
-    // An absolute name is never read as a "file:" URI.
-    const QByteArray file = info.absoluteFilePath().toUtf8();
+    // An absolute name is never read as a "file:" URI; the one to read as on disk is made one.
+    const QByteArray file =
+        access == Access::AsOnDisk
+            ? "file:" + QUrl::toPercentEncoding(info.absoluteFilePath(), "/") + "?immutable=1"
+            : info.absoluteFilePath().toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &state.db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = state.db ? QString::fromUtf8(sqlite3_errmsg(state.db))
@@ -341,16 +253,20 @@ Connection Connection::openFile(const QString &path, Access access)
         throw DatabaseError(cannotOpen(path, reason));
     }
     state.id = ++lastId;
-    state.key = fileKey(path);
+    // SQLite has the file open now, also one it made.
+    state.file = DatabaseFile::of(info.absoluteFilePath());
+    if (state.file) {
+        OpenFiles &open = openFiles();
+        const std::lock_guard lock(open.mutex);
+        open.files.insert(state.db, state.file);
+    }
     sqlite3_commit_hook(state.db, &refuseCommitToDamagedFile, &state);
-    if (isDamagedKey(state.key))
+    if (state.file && state.file->isDamaged())
         leaveFileAlone(state.db);
 
     try {
-        openingConnection = true;
-        const auto opened = qScopeGuard([] { openingConnection = false; });
         // A file found damaged is read, never written, for the rest of the process.
-        if (access != Access::ReadOnly)
+        if (access == Access::Shared || access == Access::Create)
             refuseWriteToDamagedFile(state.db, nullptr, {});
         if (access == Access::Shared && sqlite3_db_readonly(state.db, "main") != 0)
             throw DatabaseError(QStringLiteral("The database file \"%1\" is read-only.").arg(path));
@@ -394,6 +310,11 @@ QString Connection::path() const
     return m_state ? m_state->path : QString();
 }
 
+std::shared_ptr<DatabaseFile> Connection::file() const
+{
+    return isOpen() ? m_state->file : nullptr;
+}
+
 quint64 Connection::id() const
 {
     return isOpen() ? m_state->id : 0;
@@ -415,60 +336,53 @@ void Connection::noteResult(sqlite3 *db, int resultCode)
     const int primary = resultCode & 0xff;
     if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
         return;
-    const QString file = mainFileOf(db);
-    if (file.isEmpty())
+    // A connection that reads a file as it lies on disk, without its locks, may have read it
+    // while another program changed it: what it meets there is not taken for damage.
+    const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (file && sqlite3_uri_boolean(file, "immutable", 0))
         return;
-    markDamaged(file);
+    const std::shared_ptr<DatabaseFile> damaged = fileOf(db);
+    if (!damaged)
+        return;
+    damaged->markDamaged();
     leaveFileAlone(db);
 }
 
 void Connection::markDamaged(const QString &path)
 {
-    const QString key = fileKey(path);
-    const std::optional<FileIdentity> identity = identityOf(key);
-    if (!identity)
-        return;
-    DamagedFiles &damaged = damagedFiles();
-    const std::lock_guard lock(damaged.mutex);
-    damaged.files.insert(key, *identity);
-    damaged.any.store(true, std::memory_order_release);
+    if (const std::shared_ptr<DatabaseFile> file = DatabaseFile::of(path))
+        file->markDamaged();
 }
 
 bool Connection::isDamaged(const QString &path)
 {
-    return isDamagedKey(fileKey(path));
+    const std::shared_ptr<DatabaseFile> file = DatabaseFile::of(path);
+    return file && file->isDamaged();
 }
 
 void Connection::refuseWriteToDamagedFile(sqlite3 *db, sqlite3_stmt *statement, const QString &sql)
 {
-    // The page check reads on a connection of its own that cannot write: it never waits here.
-    if (pendingChecks().any.load(std::memory_order_acquire) && db &&
-        sqlite3_db_readonly(db, "main") == 0 && !(statement && sqlite3_stmt_readonly(statement)))
-        waitForPageCheck(fileKey(mainFileOf(db)));
-    if (!isDamagedHandle(db))
+    if (!db)
+        return;
+    const bool reads = statement && sqlite3_stmt_readonly(statement);
+    // Reads look only at what this process knows; a write inside a transaction was looked at
+    // when the transaction began and is looked at again when it commits. The rest looks at the
+    // mark beside the file as well (one stat).
+    const bool known = reads || (statement && !sqlite3_get_autocommit(db));
+    if (known && !DatabaseFile::anyMarkedHere())
+        return;
+    const std::shared_ptr<DatabaseFile> file = fileOf(db);
+    if (!file || !(known ? file->isKnownDamaged() : file->isDamaged()))
         return;
     // Other connections of the process learn it here, on their own thread.
     leaveFileAlone(db);
-    if (statement && sqlite3_stmt_readonly(statement))
+    if (reads)
         return;
     throw DatabaseError::fromConnection(
         db, SQLITE_CORRUPT,
         QStringLiteral("The database file \"%1\" is damaged: nothing more is written to it.")
             .arg(mainFileOf(db)),
         sql);
-}
-
-void Connection::holdWritesUntilChecked(const QString &path, std::shared_future<void> check)
-{
-    PendingChecks &pending = pendingChecks();
-    const std::lock_guard lock(pending.mutex);
-    pending.files.insert(fileKey(path), std::move(check));
-    dropEndedChecks(pending);
-}
-
-bool Connection::isWaitingForCheck(const QString &path)
-{
-    return isCheckPendingKey(fileKey(path));
 }
 
 bool Connection::isOpenInAnotherProcess(const QString &path)

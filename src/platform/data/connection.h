@@ -1,11 +1,11 @@
 #pragma once
 
-#include <future>
 #include <memory>
 
 #include <QString>
 #include <QtGlobal>
 
+class DatabaseFile;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -30,6 +30,11 @@ public:
     // Opens an existing SQLite file for reading only, with the busy timeout; nothing is ever
     // written to the file, and its journal mode stays as it is. Throws DatabaseError like open().
     static Connection openReadOnly(const QString &path);
+    // Opens an existing SQLite file for reading it as it lies on disk: without its -wal and
+    // without locks, so nothing is made beside it (a read-only connection on a WAL file makes
+    // -wal and -shm files). Only for a file whose -wal is gone; what it reads may be torn
+    // while another program writes, so damage met there is not marked. Throws DatabaseError.
+    static Connection openAsOnDisk(const QString &path);
     // Opens a file read-write, making it when it does not exist (an empty file becomes a
     // database), with the busy timeout and the journal mode the file has. For making new
     // database files. Throws DatabaseError.
@@ -45,13 +50,16 @@ public:
     quint64 id() const;
     // Closes the connection for every copy. Statements still open finish on their own.
     void close();
+    // The file the connection has open (see DatabaseFile); null when not open.
+    std::shared_ptr<DatabaseFile> file() const;
 
     // A file that SQLite found damaged (SQLITE_CORRUPT, SQLITE_NOTADB) on any connection of
-    // this process is left as it is for the rest of the process: no statement writes to it, no
-    // transaction on it begins or commits, and no connection checkpoints it, not even the last
-    // one to close, so the file and its -wal keep every byte they had and whatever they still
-    // hold can be recovered. A new file made in its place is another file. Each failure is
-    // told here (DatabaseError does it); the rest follows.
+    // any process is left as it is from then on: no statement writes to it, no transaction on
+    // it begins or commits, and no connection checkpoints it, not even the last one to close,
+    // so the file and its -wal keep every byte they had and whatever they still hold can be
+    // recovered. The mark is shared with the other programs (DatabaseFile); a new file made in
+    // the place of a damaged one is another file. Each failure is told here (DatabaseError
+    // does it); the rest follows.
     static void noteResult(sqlite3 *db, int resultCode);
     // The same for a file found damaged without a failing statement (a page check).
     static void markDamaged(const QString &path);
@@ -62,17 +70,9 @@ public:
     static bool isOpenInAnotherProcess(const QString &path);
     // Throws DatabaseError (SQLITE_CORRUPT) when a statement about to run would write to a
     // damaged file, or when a transaction would begin or commit on one; statement is null
-    // for the latter.
-    // While a page check of the file is pending (holdWritesUntilChecked), a write first waits
-    // for it to end; a read, and any statement of a read-only connection, never waits.
+    // for the latter. A read, and a write inside a transaction (its commit is refused), look
+    // only at what this process knows; the rest looks at the mark beside the file too.
     static void refuseWriteToDamagedFile(sqlite3 *db, sqlite3_stmt *statement, const QString &sql);
-    // Every write to the file on any connection of this process (a statement that writes, a
-    // transaction that begins or commits) waits until check is ready, and then meets the damaged
-    // test above: a check that finds damage calls markDamaged() before it makes check ready,
-    // which turns the waiting writes into refusals. Keyed like the damaged files.
-    static void holdWritesUntilChecked(const QString &path, std::shared_future<void> check);
-    // True while a check given to holdWritesUntilChecked is not ready.
-    static bool isWaitingForCheck(const QString &path);
 
     friend bool operator==(const Connection &a, const Connection &b)
     {
@@ -81,7 +81,7 @@ public:
 
 private:
     struct State;
-    enum class Access { Shared, ReadOnly, Create };
+    enum class Access { Shared, ReadOnly, AsOnDisk, Create };
     static Connection openFile(const QString &path, Access access);
     static int refuseCommitToDamagedFile(void *state);
 
