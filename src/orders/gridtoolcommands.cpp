@@ -1,5 +1,7 @@
 #include "gridtoolcommands.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
@@ -30,12 +32,19 @@ void install(MainWindow &frame, OrderListPage &page)
     const auto exportGrid = [activeGrid] {
         ExportGrid(activeGrid(), true);
     };
-    frame.setCommand(Command::FindInList, find);
-    frame.setCommand(Command::FindInListFromMenuBar, find);
-    frame.setCommand(Command::FilterOrders, filter);
-    frame.setCommand(Command::GroupStatistics, [activeGrid] { GroupGrid(activeGrid()); });
-    frame.setCommand(Command::ExportToExcel, exportGrid);
-    frame.setCommand(Command::ExportToExcelFromMenuBar, exportGrid);
+    // Each asks whether the list has rows: it waits for them from the event loop.
+    const auto onListRows = [&frame](std::function<void()> command) {
+        return [&frame, command] {
+            frame.runOnListRows(command);
+        };
+    };
+    frame.setCommand(Command::FindInList, onListRows(find));
+    frame.setCommand(Command::FindInListFromMenuBar, onListRows(find));
+    frame.setCommand(Command::FilterOrders, onListRows(filter));
+    frame.setCommand(Command::GroupStatistics,
+                     onListRows([activeGrid] { GroupGrid(activeGrid()); }));
+    frame.setCommand(Command::ExportToExcel, onListRows(exportGrid));
+    frame.setCommand(Command::ExportToExcelFromMenuBar, onListRows(exportGrid));
     // The indicator drop-down of the first grid lists its columns, ticked to show or hide.
     DataGrid *first = page.grid(StatusTab::All);
     QObject::connect(first, &DataGrid::indicatorMenuAboutToShow, first, [first](QMenu *menu) {

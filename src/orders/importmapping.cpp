@@ -1,5 +1,6 @@
 #include "importmapping.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gbktext.h"
@@ -393,6 +394,36 @@ std::optional<double> readMoney(const QString &text)
 
 std::optional<double> readNumber(const QString &text)
 {
+    // Up to 15 digits with at most 15 after the point: the digits and the power of ten are
+    // both exact doubles, so their quotient is the correctly rounded value, as the parser's.
+    {
+        const QStringView view = QStringView(text).trimmed();
+        qsizetype at = view.startsWith(u'-') ? 1 : 0;
+        quint64 digits = 0;
+        int count = 0;
+        int decimals = -1;
+        bool plain =
+            at < view.size() && view.at(at).unicode() >= u'0' && view.at(at).unicode() <= u'9';
+        for (; plain && at < view.size(); ++at) {
+            const char16_t c = view.at(at).unicode();
+            if (c >= u'0' && c <= u'9') {
+                digits = digits * 10 + (c - u'0');
+                ++count;
+                if (decimals >= 0)
+                    ++decimals;
+            } else if (c == u'.' && decimals < 0) {
+                decimals = 0;
+            } else {
+                plain = false;
+            }
+        }
+        if (plain && count <= 15 && decimals != 0) {
+            static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double value = double(digits) / powers[qMax(decimals, 0)];
+            return view.startsWith(u'-') ? -value : value;
+        }
+    }
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
@@ -402,6 +433,14 @@ std::optional<double> readNumber(const QString &text)
 
 QString gbkCopy(const QString &text, int start, int count)
 {
+    // ASCII is the same in GBK, a byte a character: phones and waybill numbers are cut as
+    // they are, without a conversion each way.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        const qsizetype first = qMax(start, 1) - 1;
+        if (count <= 0 || first >= text.size())
+            return QString(QLatin1String(""));
+        return text.mid(first, qMin<qsizetype>(text.size(), first + count) - first);
+    }
     return Gbk::decode(Gbk::copy(Gbk::encode(text), start, count));
 }
 

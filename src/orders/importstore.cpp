@@ -60,42 +60,44 @@ bool StagingBatch::add(const ImportRow &row)
 {
     SqlStatement &insert = *m_insert;
     insert.reset();
-    const auto text = [&](const char *name, const QString &value) {
-        insert.bind(QLatin1String(name), SqlValue::text(value));
+    // Names as literals: a name made anew for each of a file's million values costs more
+    // than its value.
+    const auto text = [&](const QString &name, const QString &value) {
+        insert.bind(name, SqlValue::text(value));
     };
-    text("ddh", row.ddh);
-    text("tbyhm", row.tbyhm);
+    text(QStringLiteral("ddh"), row.ddh);
+    text(QStringLiteral("tbyhm"), row.tbyhm);
     insert.bind(QStringLiteral("kdfy"), SqlValue::currency(row.kdfy));
     insert.bind(QStringLiteral("hjje"), SqlValue::currency(row.hjje));
     insert.bind(QStringLiteral("zrealje"), SqlValue::currency(row.hjje));
-    text("ddzt", row.ddzt);
-    text("bz", row.bz);
-    text("sfrxm", row.sfrxm);
-    text("mjxz", row.mjxz);
-    text("dhhm", row.dhhm);
-    text("sjh", row.sjh);
-    text("cjrq", row.cjrq);
-    text("cpmc", row.cpmc);
-    text("kddh", row.kddh);
-    text("kdmc", row.kdmc);
-    text("mfbz", row.mfbz);
-    text("mcdp", row.mcdp);
+    text(QStringLiteral("ddzt"), row.ddzt);
+    text(QStringLiteral("bz"), row.bz);
+    text(QStringLiteral("sfrxm"), row.sfrxm);
+    text(QStringLiteral("mjxz"), row.mjxz);
+    text(QStringLiteral("dhhm"), row.dhhm);
+    text(QStringLiteral("sjh"), row.sjh);
+    text(QStringLiteral("cjrq"), row.cjrq);
+    text(QStringLiteral("cpmc"), row.cpmc);
+    text(QStringLiteral("kddh"), row.kddh);
+    text(QStringLiteral("kdmc"), row.kdmc);
+    text(QStringLiteral("mfbz"), row.mfbz);
+    text(QStringLiteral("mcdp"), row.mcdp);
     insert.bind(QStringLiteral("sjcjrq"), SqlValue::date(row.sjcjrq));
     insert.bind(QStringLiteral("dcjrq"), SqlValue::date(row.dcjrq));
     insert.bind(QStringLiteral("gmsl"), SqlValue::number(row.gmsl));
     insert.bind(QStringLiteral("xsdj"), SqlValue::currency(row.xsdj));
-    text("sfrdz", row.sfrdz);
-    text("sfsf", row.sfsf);
-    text("sfsq", row.sfsq);
-    text("sfdq", row.sfdq);
-    text("sffk", row.flags.sffk);
-    text("sffh", row.flags.sffh);
-    text("sfthth", row.flags.sfthth);
-    text("sfhf", row.flags.sfhf);
+    text(QStringLiteral("sfrdz"), row.sfrdz);
+    text(QStringLiteral("sfsf"), row.sfsf);
+    text(QStringLiteral("sfsq"), row.sfsq);
+    text(QStringLiteral("sfdq"), row.sfdq);
+    text(QStringLiteral("sffk"), row.flags.sffk);
+    text(QStringLiteral("sffh"), row.flags.sffh);
+    text(QStringLiteral("sfthth"), row.flags.sfthth);
+    text(QStringLiteral("sfhf"), row.flags.sfhf);
     insert.bind(QStringLiteral("sfdy"), SqlValue::boolean(false));
-    text("sfgb", row.flags.sfgb);
+    text(QStringLiteral("sfgb"), row.flags.sfgb);
     if (m_paipai) {
-        text("yzbm", row.yzbm);
+        text(QStringLiteral("yzbm"), row.yzbm);
         insert.bind(QStringLiteral("sfxz"), SqlValue::boolean(row.sfxz));
     }
     try {
@@ -158,8 +160,7 @@ void ImportStore::openRecentOrders(DataSet &orders, const QDate &today)
     orders.clearParams();
     // "+sjcjrq": the range is tested on the entries of ix_ddb_order, which gives the list's
     // order, so its rows come by page instead of all at once after a sort.
-    orders.addLine(
-        QStringLiteral("select * from tb_ddb where +sjcjrq>= :rq1 and +sjcjrq<= :rq2 "));
+    orders.addLine(QStringLiteral("select * from tb_ddb where +sjcjrq>= :rq1 and +sjcjrq<= :rq2 "));
     orders.addLine(QStringLiteral(" order by hbxh,iid"));
     orders.setParam(QStringLiteral("rq1"), SqlValue::date(today.addDays(-30)));
     orders.setParam(QStringLiteral("rq2"), SqlValue::date(today));

@@ -12,6 +12,7 @@
 #include "dataset.h"
 #include "explainederror.h"
 #include "handlerguard.h"
+#include "listrowsgate.h"
 #include "mainwindow.h"
 #include "orderdatamodule.h"
 #include "orderlistpage.h"
@@ -99,48 +100,48 @@ void OrderCommands::installCommands()
 {
     using C = Command;
     MainWindow &w = m_window;
-    w.setCommand(C::MarkTickedUnprinted, [this] {
-        markListed(QStringLiteral("您确定要把选择的记录标注为未打印吗？"), true,
-                   {{QStringLiteral("sfdy"), false}});
-    });
-    w.setCommand(C::MarkTickedPrinted, [this] {
-        markListed(QStringLiteral("您确定要把选择的记录标注为已打印吗？"), true,
-                   {{QStringLiteral("sfdy"), true}});
-    });
-    w.setCommand(C::MarkAllUnprinted, [this] {
-        markListed(QStringLiteral("您确定要把全部记录标注为未打印吗？"), false,
-                   {{QStringLiteral("sfdy"), false}});
-    });
-    w.setCommand(C::MarkAllPrinted, [this] {
-        markListed(QStringLiteral("您确定要把全部记录标注为已打印吗？"), false,
-                   {{QStringLiteral("sfdy"), true}});
-    });
-    w.setCommand(C::MarkTickedShipped, [this] {
-        markListed(QStringLiteral("您确定要把选中的标记为已发货吗？"), true,
-                   {{QStringLiteral("sffh"), QStringLiteral("是")}});
-    });
-    w.setCommand(C::MarkTickedUnshipped, [this] {
-        markListed(QStringLiteral("您确定要把选中的标记为未发货吗？"), true,
-                   {{QStringLiteral("sffh"), QStringLiteral("否")}});
-    });
-    w.setCommand(C::MarkTickedHeld, [this] {
-        markListed(QStringLiteral("您确定要把选中的标注为屯货吗？"), true,
-                   {{QStringLiteral("sfth"), true}});
-    });
-    w.setCommand(C::UnmarkTickedHeld, [this] {
-        markListed(QStringLiteral("您确定要把选中的记录取消屯货吗？"), true,
-                   {{QStringLiteral("sfth"), false}});
-    });
-    w.setCommand(C::MergeBuyerOrders, [this] { mergeBuyerOrders(); });
-    w.setCommand(C::EditReceiver, [this] { editReceiver(); });
-    w.setCommand(C::ShowHalfPrintedGroups, [this] { showHalfPrintedGroups(); });
-    w.setCommand(C::RepairAddresses, [this] { repairAddresses(); });
-    w.setCommand(C::MarkRefunding, [this] { markRefunding(); });
-    w.setCommand(C::MarkExchanging, [this] { markExchanging(); });
-    w.setCommand(C::MarkClosed, [this] { markClosed(); });
-    w.setCommand(C::MarkCurrentUnshipped, [this] { markCurrentUnshipped(); });
-    w.setCommand(C::DeleteCurrentOrder, [this] { deleteCurrentOrder(); });
-    w.setCommand(C::DeleteTickedOrders, [this] { deleteTickedOrders(); });
+    w.setCommand(C::MarkTickedUnprinted, onListRows([this] {
+                     markListed(QStringLiteral("您确定要把选择的记录标注为未打印吗？"), true,
+                                {{QStringLiteral("sfdy"), false}});
+                 }));
+    w.setCommand(C::MarkTickedPrinted, onListRows([this] {
+                     markListed(QStringLiteral("您确定要把选择的记录标注为已打印吗？"), true,
+                                {{QStringLiteral("sfdy"), true}});
+                 }));
+    w.setCommand(C::MarkAllUnprinted, onListRows([this] {
+                     markListed(QStringLiteral("您确定要把全部记录标注为未打印吗？"), false,
+                                {{QStringLiteral("sfdy"), false}});
+                 }));
+    w.setCommand(C::MarkAllPrinted, onListRows([this] {
+                     markListed(QStringLiteral("您确定要把全部记录标注为已打印吗？"), false,
+                                {{QStringLiteral("sfdy"), true}});
+                 }));
+    w.setCommand(C::MarkTickedShipped, onListRows([this] {
+                     markListed(QStringLiteral("您确定要把选中的标记为已发货吗？"), true,
+                                {{QStringLiteral("sffh"), QStringLiteral("是")}});
+                 }));
+    w.setCommand(C::MarkTickedUnshipped, onListRows([this] {
+                     markListed(QStringLiteral("您确定要把选中的标记为未发货吗？"), true,
+                                {{QStringLiteral("sffh"), QStringLiteral("否")}});
+                 }));
+    w.setCommand(C::MarkTickedHeld, onListRows([this] {
+                     markListed(QStringLiteral("您确定要把选中的标注为屯货吗？"), true,
+                                {{QStringLiteral("sfth"), true}});
+                 }));
+    w.setCommand(C::UnmarkTickedHeld, onListRows([this] {
+                     markListed(QStringLiteral("您确定要把选中的记录取消屯货吗？"), true,
+                                {{QStringLiteral("sfth"), false}});
+                 }));
+    w.setCommand(C::MergeBuyerOrders, onListRows([this] { mergeBuyerOrders(); }));
+    w.setCommand(C::EditReceiver, onListRows([this] { editReceiver(); }));
+    w.setCommand(C::ShowHalfPrintedGroups, onListRows([this] { showHalfPrintedGroups(); }));
+    w.setCommand(C::RepairAddresses, onListRows([this] { repairAddresses(); }));
+    w.setCommand(C::MarkRefunding, onListRows([this] { markRefunding(); }));
+    w.setCommand(C::MarkExchanging, onListRows([this] { markExchanging(); }));
+    w.setCommand(C::MarkClosed, onListRows([this] { markClosed(); }));
+    w.setCommand(C::MarkCurrentUnshipped, onListRows([this] { markCurrentUnshipped(); }));
+    w.setCommand(C::DeleteCurrentOrder, onListRows([this] { deleteCurrentOrder(); }));
+    w.setCommand(C::DeleteTickedOrders, onListRows([this] { deleteTickedOrders(); }));
     w.setCommand(C::DeleteWeekOldOrders, [this] { deleteWeekOldOrders(); });
     w.setCommand(C::DeleteAllOrders, [this] { deleteAllOrders(); });
     w.setCommand(C::DeleteTodaysOrders, [this] { deleteTodaysOrders(); });
@@ -159,6 +160,13 @@ void OrderCommands::installCommands()
 bool OrderCommands::ask(const QString &text) const
 {
     return Prompter::instance().ask(questionTitle, text);
+}
+
+std::function<void()> OrderCommands::onListRows(std::function<void()> command)
+{
+    return [this, command = std::move(command)] {
+        ListRowsGate::run(*m_dataModule.orderList(), this, command);
+    };
 }
 
 bool OrderCommands::listHasRows() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -50,6 +52,8 @@ private:
     void markCurrent(const QString &question, const QVariantMap &values);
     bool ask(const QString &text) const;
     ListRange listRange() const; // throws BoxValueError when a date box holds no date
+    // The command, started once the list's rows are known (ListRowsGate).
+    std::function<void()> onListRows(std::function<void()> command);
     bool listHasRows() const;
     void refresh();
     OrderCommandStore store() const;

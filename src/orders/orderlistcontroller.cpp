@@ -18,6 +18,7 @@
 #include "gridsetup.h"
 #include "handlerguard.h"
 #include "listpageswitch.h"
+#include "listrowsgate.h"
 #include "mainwindow.h"
 #include "mergenumbers.h"
 #include "mergeview.h"
@@ -128,6 +129,11 @@ const DataSet *OrderListController::currentOrder() const
     if (!orders->isOpen() || orders->isEmpty() || orders->currentRow() < 0)
         return nullptr;
     return orders;
+}
+
+void OrderListController::whenRowsKnown(QObject *context, std::function<void()> command)
+{
+    ListRowsGate::run(*m_dataModule.orderList(), context, std::move(command));
 }
 
 void OrderListController::moveToFirst()

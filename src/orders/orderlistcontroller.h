@@ -30,6 +30,7 @@ public:
     void requery() override;
     void reopen() override;
     const DataSet *currentOrder() const override;
+    void whenRowsKnown(QObject *context, std::function<void()> command) override;
     void moveToFirst() override;
     QList<qint64> listedGroups(bool tickedOnly) const override;
     void loadCouriers(const QStringList &couriers, const QString &current) override;

@@ -17,6 +17,7 @@
 #include "datasetmodel.h"
 #include "explainederror.h"
 #include "handlerguard.h"
+#include "listrowsgate.h"
 #include "mainwindow.h"
 #include "mergeview.h"
 #include "ordercommandstore.h"
@@ -89,7 +90,10 @@ void RowOperations::buildButtons()
         m_buttons.insert(button->objectName(), button);
         layout->insertWidget(at++, button);
         if (b.handler) {
-            connectGuarded(button, &QPushButton::clicked, this, b.handler);
+            connectGuarded(button, &QPushButton::clicked, this, [this, handler = b.handler] {
+                ListRowsGate::run(*m_dataModule.orderList(), this,
+                                  [this, handler] { (this->*handler)(); });
+            });
         } else {
             connectGuarded(button, &QPushButton::clicked, &m_singleOrder,
                            &SingleOrderPage::startNewOrder);

@@ -18,10 +18,14 @@ ShippingLaunchers::ShippingLaunchers(MainWindow &frame, const OrderListPage &ord
     showWindow = [this] {
         m_window.exec();
     };
-    frame.setCommand(Command::ShipCurrentOrder, [this] { shipCurrentOrder(); });
-    frame.setCommand(Command::ShipTickedOrders, [this] { shipTickedOrders(); });
-    frame.setCommand(Command::ShipTickedShippedOrders, [this] { shipTickedShipped(); });
-    frame.setCommand(Command::ShipAllOrders, [this] { shipAllListedOrders(); });
+    frame.setCommand(Command::ShipCurrentOrder,
+                     [this] { m_frame.runOnListRows([this] { shipCurrentOrder(); }); });
+    frame.setCommand(Command::ShipTickedOrders,
+                     [this] { m_frame.runOnListRows([this] { shipTickedOrders(); }); });
+    frame.setCommand(Command::ShipTickedShippedOrders,
+                     [this] { m_frame.runOnListRows([this] { shipTickedShipped(); }); });
+    frame.setCommand(Command::ShipAllOrders,
+                     [this] { m_frame.runOnListRows([this] { shipAllListedOrders(); }); });
 }
 
 ShippingLaunchers *ShippingLaunchers::install(MainWindow &frame, ProgramSettings &settings,

@@ -137,6 +137,57 @@ private Q_SLOTS:
         QCOMPARE(sorted, expected);
     }
 
+    // Numbers as SQLite compares them: integers as integers even where two of them share one
+    // double, an integer against a real exactly. Each case is read in both insertion orders,
+    // so a tie broken by the key cannot pass for the order.
+    void numbersAsSQLiteComparesThem_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("integers sharing a double")
+            << QStringList{"9007199254740993", "9007199254740992"};
+        QTest::newRow("near the largest integer")
+            << QStringList{"9223372036854775807", "9223372036854775806", "-9223372036854775808",
+                           "-9223372036854775807"};
+        QTest::newRow("integer against real") << QStringList{"9007199254740993",
+                                                             "9007199254740992.0",
+                                                             "9007199254740994.0",
+                                                             "3",
+                                                             "3.0",
+                                                             "2.5",
+                                                             "-2",
+                                                             "-2.5",
+                                                             "-3"};
+        QTest::newRow("reals beyond integers") << QStringList{
+            "9223372036854775807", "9.3e18", "-9.3e18", "-9223372036854775808", "0", "-0.0"};
+    }
+
+    void numbersAsSQLiteComparesThem()
+    {
+        QFETCH(QStringList, values);
+        for (const bool reversed : {false, true}) {
+            const QString path = m_dir.filePath(
+                QStringLiteral("numbers-%1-%2.db").arg(QTest::currentDataTag()).arg(reversed));
+            QStringList statements{QStringLiteral("create table t (iid integer primary key, n)")};
+            for (qsizetype i = 0; i < values.size(); ++i)
+                statements << QStringLiteral("insert into t values (%1, %2)")
+                                  .arg(i + 1)
+                                  .arg(values.at(reversed ? values.size() - 1 - i : i));
+            writeDatabaseFile(path, statements);
+            Connection db = Connection::openReadOnly(path);
+            for (const bool descending : {false, true}) {
+                std::vector<qint64> expected;
+                SqlStatement read(db, QStringLiteral("select iid from t order by n %1, iid")
+                                          .arg(descending ? "desc" : "asc"));
+                while (read.step())
+                    expected.push_back(read.columnValue(0).toLongLong());
+                const std::vector<qint64> sorted =
+                    KeySorter(QStringLiteral("select iid, n from t"), {}, {{false, descending}})
+                        .run(db);
+                QCOMPARE(sorted, expected);
+            }
+        }
+    }
+
     void stopsWhenAsked()
     {
         const std::atomic<bool> stop = true;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -665,6 +666,7 @@ private Q_SLOTS:
         QTest::newRow("slices from the event loop") << QStringLiteral("slices");
         QTest::newRow("isEmpty asks") << QStringLiteral("isEmpty");
         QTest::newRow("fetchAll") << QStringLiteral("fetchAll");
+        QTest::newRow("whenRowsKnown waits") << QStringLiteral("whenRowsKnown");
     }
 
     void emptyFirstPageThenRows()
@@ -684,12 +686,28 @@ private Q_SLOTS:
         QVERIFY(orders.rowsPending());
         QCOMPARE(orders.currentRow(), -1);
         moved.clear();
-        if (arrival == QLatin1String("isEmpty"))
+        const bool waits = arrival == QLatin1String("whenRowsKnown");
+        QObject context;
+        if (arrival == QLatin1String("isEmpty")) {
             QVERIFY(!orders.isEmpty());
-        else if (arrival == QLatin1String("fetchAll"))
+        } else if (arrival == QLatin1String("fetchAll")) {
             orders.fetchAll();
-        else
+        } else if (waits) {
+            // The answer comes from the event loop, with the first row current; nothing is
+            // read on the asker's turn, and a second asker meanwhile is refused.
+            std::optional<int> seenRow;
+            QVERIFY(orders.whenRowsKnown(&context, [&] { seenRow = orders.currentRow(); }));
+            QVERIFY(!seenRow);
+            QCOMPARE(orders.rowsRead(), 0);
+            bool second = false;
+            QVERIFY(!orders.whenRowsKnown(&context, [&] { second = true; }));
+            QTRY_VERIFY_WITH_TIMEOUT(seenRow.has_value(), waitMs);
+            QCOMPARE(*seenRow, 0);
+            QVERIFY(!second);
+            QVERIFY(!orders.waitingForRows());
+        } else {
             QTRY_VERIFY_WITH_TIMEOUT(orders.rowsRead() > 0, waitMs);
+        }
         QCOMPARE(orders.currentRow(), 0);
         QVERIFY(!orders.eof());
         QVERIFY(orders.bof());
@@ -712,6 +730,13 @@ private Q_SLOTS:
         // A list that is empty says so once nothing is pending.
         DataSet none;
         openList(none, m_db, true, QStringLiteral(" where bz = '明天'"));
+        if (waits) {
+            std::optional<bool> emptySeen; // no rows and none to come, when told
+            QVERIFY(none.whenRowsKnown(
+                &context, [&] { emptySeen = !none.rowsPending() && none.rowsRead() == 0; }));
+            QTRY_VERIFY_WITH_TIMEOUT(emptySeen.has_value(), waitMs);
+            QVERIFY(*emptySeen);
+        }
         QVERIFY(none.isEmpty());
         QVERIFY(!none.rowsPending());
         QCOMPARE(none.currentRow(), -1);

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void cleanup();
     void todaysOrdersAtTheEndOfTheIndex();
     void titleClickSortsBesideTheWindow();
+    void aCommandWaitsForTheFirstRow();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -208,6 +211,36 @@ void TestNewestOrders::titleClickSortsBesideTheWindow()
     QCOMPARE(orders()->value(orders()->rowCount() - 1, QStringLiteral("tbyhm")).toString(),
              QStringLiteral("today3"));
     QCOMPARE(grid->view()->currentIndex().row(), orders()->currentRow());
+}
+
+// 删除 pressed while the list of today is still arriving, none of its rows read yet: the window
+// does not read the list there and then; the command runs once the first row is in, on it, and
+// a second press meanwhile starts nothing.
+void TestNewestOrders::aCommandWaitsForTheFirstRow()
+{
+    Intervals::current().listFirstPage = 0;
+    SellerAtTheBoxes seller;
+    child<QRadioButton>("rrrq1")->click();
+    child<QPushButton>("spSkinButton16")->click();
+    QVERIFY(orders()->rowsPending());
+    QCOMPARE(orders()->rowsRead(), 0);
+
+    // The seller opens 订单操作 and presses 删除 there, twice.
+    QTabBar *panelTabs = child<QTabWidget>("PageControl3")->tabBar();
+    QTest::mouseClick(panelTabs, Qt::LeftButton, {}, panelTabs->tabRect(0).center());
+    auto *remove = child<QPushButton>("spSkinButton14");
+    QVERIFY(remove->isVisible());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(orders()->rowsRead(), 0);
+    QVERIFY(seller.boxes.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(seller.boxes.size(), 1, TestWaits::eventMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!orders()->rowsPending(), TestWaits::eventMs);
+    QCOMPARE(seller.texts(), QStringList{QStringLiteral("您确定要删除此条记录吗？")});
+    QVERIFY(stored(QStringLiteral("NEW1"), "iid").isNull());
+    QVERIFY(!stored(QStringLiteral("NEW2"), "iid").isNull());
+    QCOMPARE(orders()->rowCount(), 2);
 }
 
 QTEST_MAIN(TestNewestOrders)

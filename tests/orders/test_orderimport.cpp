@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <bit>
+#include <optional>
 
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -825,6 +827,78 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, pieces);
         QCOMPARE(ImportMapping::SplitBySeparator(text, QLatin1Char(' ')), pieces);
+    }
+
+    // A cell's number is the C locale's reading of its text, bit for bit, whatever way it
+    // is read; a text that is no number has none.
+    void numbersReadAsTheLocaleReadsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"39.80",
+                                 "8",
+                                 "0",
+                                 "-0",
+                                 "0.1",
+                                 "00.50",
+                                 " 2 ",
+                                 "123456789012345",
+                                 "0.000000000000001",
+                                 "9007199254740993",
+                                 "1234567890.12345678",
+                                 "-12.5",
+                                 "1e3",
+                                 "5.",
+                                 ".5",
+                                 "+5",
+                                 "-",
+                                 "1.2.3",
+                                 "12a",
+                                 "",
+                                 "1,000",
+                                 "８"})
+            QTest::newRow(text) << QString::fromUtf8(text);
+    }
+
+    void numbersReadAsTheLocaleReadsThem()
+    {
+        QFETCH(QString, text);
+        bool ok = false;
+        const double expected = text.trimmed().toDouble(&ok);
+        const std::optional<double> read = ImportMapping::readNumber(text);
+        QCOMPARE(read.has_value(), ok);
+        if (ok) {
+            QCOMPARE(std::bit_cast<quint64>(*read), std::bit_cast<quint64>(expected));
+        }
+    }
+
+    // Phones and waybill numbers are cut by GBK bytes, the same for ASCII as for any text.
+    void gbkCutsOfAsciiAndOtherText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("phone") << "'0571-88880001" << 2 << 30 << "0571-88880001";
+        QTest::newRow("waybill") << "No:YT123" << 4 << 50 << "YT123";
+        QTest::newRow("shorter than the start") << "No" << 4 << 50 << "";
+        QTest::newRow("count cuts") << "abcdef" << 2 << 3 << "bcd";
+        QTest::newRow("start below one") << "abc" << 0 << 2 << "ab";
+        QTest::newRow("empty") << "" << 1 << 200 << "";
+        QTest::newRow("Han by bytes")
+            << QString::fromUtf8("连衣裙abc") << 3 << 3 << QString::fromUtf8("衣");
+        QTest::newRow("half a character dropped")
+            << QString::fromUtf8("a连衣") << 1 << 4 << QString::fromUtf8("a连");
+    }
+
+    void gbkCutsOfAsciiAndOtherText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, count);
+        QFETCH(QString, cut);
+        const QString made = ImportMapping::gbkCopy(text, start, count);
+        QCOMPARE(made, cut);
+        QVERIFY(!made.isNull()); // stored as a text, never as NULL
     }
 
     void paipaiStatusTable()

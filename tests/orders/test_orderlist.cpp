@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void pageSwitch();
     void treeClick();
     void amountKeys();
+    void typingDuringATitleSortIsKept();
 
 private:
     Connection db() const { return m_fixture->db(); }
@@ -975,6 +977,54 @@ void TestOrderList::controlTabLeavesTheGrid()
     qsizetype from = met.indexOf(queryRow.first());
     QVERIFY2(from >= 0, qPrintable(met.join(QLatin1Char(' '))));
     QCOMPARE(met.mid(from, queryRow.size()), queryRow);
+}
+
+// A title click sorts beside the window; text typed into a cell meanwhile is saved when the
+// sorted rows arrive, and shows in its row where the sort put it.
+void TestOrderList::typingDuringATitleSortIsKept()
+{
+    m_controller->pageSwitch()->setListTabsEntered(true);
+    setView(false);
+    page()->setActiveTab(StatusTab::Closed);
+    clickTab(page()->statusTabs(), int(OrderListQuery::allTabs().indexOf(StatusTab::All)));
+    QTRY_VERIFY(!orders()->rowsPending());
+    QCOMPARE(iidsOf(*orders()).first(), 13);
+
+    DataGrid *grid = page()->grid(StatusTab::All);
+    QTableView *view = grid->view();
+    QHeaderView *titles = view->horizontalHeader();
+    const int buyerSection = grid->sectionOfColumn(grid->columnIndex(QStringLiteral("tbyhm")));
+    view->scrollTo(view->model()->index(0, buyerSection));
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(buyerSection) +
+                                 titles->sectionSize(buyerSection) / 2,
+                             titles->height() / 2));
+    QVERIFY(orders()->rowsPending()); // sorting
+
+    // 卖方备注 of the first row shown (iid 13), typed while the sort runs.
+    const QModelIndex note =
+        view->model()->index(0, grid->sectionOfColumn(grid->columnIndex(QStringLiteral("mfbz"))));
+    view->scrollTo(note);
+    const QPoint at = view->visualRect(note).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(view->currentIndex(), note);
+    QTest::keyClick(view, Qt::Key_A); // opens the editor with its letter
+    QWidget *editor = view->indexWidget(note);
+    QVERIFY(editor);
+    for (const QString &letter : {QStringLiteral("加"), QStringLiteral("急")})
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, letter, {});
+    QVERIFY(orders()->rowsPending());
+
+    QTRY_VERIFY(!orders()->rowsPending());
+    const QString typed = QStringLiteral("a加急");
+    QCOMPARE(OrderRows::scalar(db(), QStringLiteral("select mfbz from tb_ddb where iid = 13"))
+                 .toString(),
+             typed);
+    const Iids sorted = iidsOf(*orders());
+    QCOMPARE_NE(sorted.first(), 13); // the rows did move
+    const QModelIndex shown = view->model()->index(int(sorted.indexOf(13)), note.column());
+    QCOMPARE(shown.data().toString(), typed);
+    QCOMPARE(orders()->integer(QStringLiteral("iid")), 13); // still the current row
 }
 
 QTEST_MAIN(TestOrderList)

@@ -305,6 +305,14 @@ bool MainWindow::hasCommand(Command command) const
     return m_mainMenus->hasCommand(command);
 }
 
+void MainWindow::runOnListRows(std::function<void()> command)
+{
+    if (m_orderList)
+        m_orderList->whenRowsKnown(this, std::move(command));
+    else
+        command();
+}
+
 void MainWindow::runCommand(Command command)
 {
     m_mainMenus->runCommand(command);

@@ -98,6 +98,9 @@ public:
     QWidget *orderListHost() const { return m_orderListHost; }
     void setOrderListPanel(OrderListPanel *panel);
     OrderListPanel *orderListPanel() const { return m_orderList; }
+    // A command that reads the order list's current row or emptiness runs through here: once
+    // they hold without a read of the list (OrderListPanel::whenRowsKnown).
+    void runOnListRows(std::function<void()> command);
     SettingsPage *settingsPage() const { return m_settingsPage; }
     LogPage *logPage() const { return m_logPage; }
     MainMenus *mainMenus() const { return m_mainMenus; }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QStringList>
 
 class DataSet;
 class QDate;
+class QObject;
 class QWidget;
 
 // What the frame asks of the order list that the order-list module puts on its first page.
@@ -24,6 +27,11 @@ public:
     // The row the list stands on, for reading its fields; null when the list is closed or
     // empty.
     virtual const DataSet *currentOrder() const = 0;
+    // Runs command once currentOrder() and the list's emptiness hold without a read of the
+    // list: at once when they do, else from the event loop when the list's first row comes or
+    // none is left, the window answering meanwhile. Nothing runs while another command waits,
+    // or once context is gone.
+    virtual void whenRowsKnown(QObject *context, std::function<void()> command) = 0;
     // Moves the list to its first row.
     virtual void moveToFirst() = 0;
     // The merge numbers of the listed rows, or of the ticked ones only, each once in the order

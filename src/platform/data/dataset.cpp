@@ -39,6 +39,13 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
     QList<QPointer<DataSet>> details;
 
     int suspended = 0;
+    QPointer<QObject> rowsWait; // of whenRowsKnown, while it waits
+
+    // isEmpty() and the current row need no read.
+    bool rowsKnown() const
+    {
+        return state == State::Closed || (!noRows() && current >= 0) || !store->rowsPending();
+    }
 
     // How the rows are held (pagedrows.md): all in memory, or by page when setPagedRows asked
     // for it and the statement allows. store is the one the open rows are in.
@@ -272,6 +279,18 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
     bool hasMaster() const override { return master != nullptr; }
     void rowsReplaced(const QVariant &id, const std::function<void()> &replace) override
     {
+        // An edit is saved before the rows it was made in are shown anew, as leaving its row
+        // saves it: first what a view's open editor holds, then the row.
+        if (!quiet())
+            Q_EMIT q->aboutToReplaceRows();
+        if (state == State::Edit) {
+            try {
+                explainFailure(DataSet::editNotSavedText(), [this] { checkBrowseMode(); });
+            } catch (...) {
+                reportFailure(std::current_exception());
+                cancelQuietly();
+            }
+        }
         const int position = current;
         ResetScope scope(this);
         replace();
@@ -525,6 +544,39 @@ bool DataSet::isEmpty() const
     if (d->noRows() && d->store->rowsPending())
         d->store->awaitFirstRow();
     return d->noRows();
+}
+
+bool DataSet::whenRowsKnown(QObject *context, std::function<void()> then)
+{
+    if (d->rowsWait)
+        return false;
+    if (d->rowsKnown()) {
+        then();
+        return true;
+    }
+    auto *wait = new QObject(context);
+    d->rowsWait = wait;
+    auto pending = std::make_shared<std::function<void()>>(std::move(then));
+    const auto check = [this, wait, pending] {
+        if (!*pending || !d->rowsKnown())
+            return;
+        const std::function<void()> run = std::exchange(*pending, nullptr);
+        d->rowsWait = nullptr;
+        wait->deleteLater();
+        run();
+    };
+    // Each way the first row comes or the list ends tells the views: the first row made
+    // current, the rest read, the rows shown anew (views resumed, a sort's keys), a close.
+    connect(this, &DataSet::currentRowChanged, wait, check);
+    connect(this, &DataSet::allRowsRead, wait, check);
+    connect(this, &DataSet::reset, wait, check);
+    connect(this, &DataSet::stateChanged, wait, check);
+    return true;
+}
+
+bool DataSet::waitingForRows() const
+{
+    return !d->rowsWait.isNull();
 }
 
 bool DataSet::rowsPending() const

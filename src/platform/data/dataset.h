@@ -118,6 +118,12 @@ public:
     // No rows and none to come: while rows are pending and none is read yet, it reads until
     // the first one comes or none are left (a first page cut short by its time may be empty).
     bool isEmpty() const;
+    // Calls then() once isEmpty() and the current row hold without a read: at once when they
+    // do, else from the event loop when the first row comes or none are left, the window
+    // answering meanwhile. One call waits at a time: while one waits another is refused
+    // (false) and its then() dropped. then() is dropped with context.
+    bool whenRowsKnown(QObject *context, std::function<void()> then);
+    bool waitingForRows() const;
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString &field) const;
     int rawRowCount() const;   // all rows in memory, before the filter and master
@@ -208,6 +214,9 @@ public:
     bool viewsSuspended() const;
 
 Q_SIGNALS:
+    // Rows read beside the window are about to take the place of those shown: a view hands in
+    // what its open cell editor holds now, as leaving the cell would, or it is lost.
+    void aboutToReplaceRows();
     void aboutToReset();
     void reset(); // rows replaced, sorted or filtered
     void currentRowChanged(int row);

@@ -21,27 +21,54 @@
 namespace {
 
 // A value's place in SQLite's order: its storage class (NULL, number, text, blob), then within
-// it a number's bits in an order that compares as unsigned, or a text's rank.
+// it a number by value, or a text's rank. A number keeps what SQLite stored, an integer or a
+// real: integers beyond 2^53 have no double of their own, so they compare as integers.
 struct Ordinal {
     quint8 kind = 0;
-    quint64 value = 0;
-
-    friend bool operator<(const Ordinal &a, const Ordinal &b)
-    {
-        return a.kind != b.kind ? a.kind < b.kind : a.value < b.value;
-    }
-    friend bool operator==(const Ordinal &a, const Ordinal &b)
-    {
-        return a.kind == b.kind && a.value == b.value;
-    }
+    bool real = false; // a number stored as a real: value holds its bits
+    quint64 value = 0; // an integer's bits, a real's bits, or a text's rank
 };
 
 enum Kind : quint8 { Null = 0, Number = 1, Text = 2, Blob = 3 };
 
-quint64 orderedBits(double number)
+// An integer against a real as SQLite compares them: exactly, with no rounding of either.
+int compareIntegerToReal(qint64 integer, double real)
 {
-    const auto bits = std::bit_cast<quint64>(number == 0.0 ? 0.0 : number); // -0 is 0
-    return (bits >> 63) ? ~bits : (bits | (quint64(1) << 63));
+    if (real < -9223372036854775808.0)
+        return 1;
+    if (real >= 9223372036854775808.0)
+        return -1;
+    const auto truncated = qint64(real);
+    if (integer != truncated)
+        return integer < truncated ? -1 : 1;
+    const double fraction = real - double(truncated); // exact: both lie within 2^63
+    return fraction > 0 ? -1 : (fraction < 0 ? 1 : 0);
+}
+
+int compareNumbers(const Ordinal &a, const Ordinal &b)
+{
+    if (!a.real && !b.real) {
+        const auto x = qint64(a.value);
+        const auto y = qint64(b.value);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.real && b.real) {
+        const auto x = std::bit_cast<double>(a.value);
+        const auto y = std::bit_cast<double>(b.value);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (!a.real)
+        return compareIntegerToReal(qint64(a.value), std::bit_cast<double>(b.value));
+    return -compareIntegerToReal(qint64(b.value), std::bit_cast<double>(a.value));
+}
+
+int compare(const Ordinal &a, const Ordinal &b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == Number)
+        return compareNumbers(a, b);
+    return a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
 }
 
 bool stopAsked(const std::atomic<bool> *stop)
@@ -303,9 +330,13 @@ std::vector<qint64> KeySorter::run(const Connection &db, const std::atomic<bool>
                     value.kind = Text;
                     value.value = texts[t].idOf(type == SQLITE_NULL ? std::string_view()
                                                                     : textOf(handle, column));
-                } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                } else if (type == SQLITE_INTEGER) {
                     value.kind = Number;
-                    value.value = orderedBits(sqlite3_column_double(handle, column));
+                    value.value = quint64(sqlite3_column_int64(handle, column));
+                } else if (type == SQLITE_FLOAT) {
+                    value.kind = Number;
+                    value.real = true;
+                    value.value = std::bit_cast<quint64>(sqlite3_column_double(handle, column));
                 } else if (type == SQLITE_TEXT) {
                     value.kind = Text;
                     value.value = texts[t].idOf(textOf(handle, column));
@@ -322,7 +353,7 @@ std::vector<qint64> KeySorter::run(const Connection &db, const std::atomic<bool>
         throw;
     }
 
-    // Ids become ranks, so every comparison below is one of integers.
+    // Ids become ranks, so every comparison below is one of numbers.
     for (size_t t = 0; t < terms; ++t) {
         const std::vector<quint64> textRank = texts[t].ranks(
             m_terms[t].text ? DistinctTexts::Order::Collated : DistinctTexts::Order::NoCase, stop);
@@ -344,11 +375,9 @@ std::vector<qint64> KeySorter::run(const Connection &db, const std::atomic<bool>
     std::iota(order.begin(), order.end(), 0);
     sortInParts(order, [&](quint32 a, quint32 b) {
         for (size_t t = 0; t < terms; ++t) {
-            const Ordinal &x = values[a * terms + t];
-            const Ordinal &y = values[b * terms + t];
-            if (x == y)
-                continue;
-            return m_terms[t].descending ? y < x : x < y;
+            const int order = compare(values[a * terms + t], values[b * terms + t]);
+            if (order != 0)
+                return m_terms[t].descending ? order > 0 : order < 0;
         }
         return keys[a] < keys[b];
     });

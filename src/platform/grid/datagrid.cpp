@@ -729,6 +729,7 @@ void DataGrid::setModel(DataSetModel *model)
     c << connect(model, &QAbstractItemModel::rowsInserted, this, [this] { d->rowsChanged(); });
     c << connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { d->rowsChanged(); });
     if (DataSet *set = model->dataSet()) {
+        c << connect(set, &DataSet::aboutToReplaceRows, this, [this] { d->view->handInEdit(); });
         c << connect(set, &DataSet::reset, this, [this] { d->dataSetReset(); });
         c << connect(set, &DataSet::rowChanged, this, [this] { d->rowsChanged(); });
         c << connect(set, &DataSet::rowInserted, this, [this] { d->rowsChanged(); });
@@ -915,6 +916,8 @@ void DataGrid::clickTitle(int index, Qt::KeyboardModifiers modifiers)
 {
     if (index < 0 || index >= d->columns.size() || !d->titleButtons)
         return;
+    // A title takes no focus: an edit still open would be dropped by the sort's new rows.
+    d->view->handInEdit();
     const QString field = d->columns.at(index).field;
     Q_EMIT titleClicked(field);
     if (!d->autoSortMarking)

@@ -11,6 +11,17 @@
 
 GridView::GridView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
 
+void GridView::handInEdit()
+{
+    if (state() != EditingState)
+        return;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void GridView::holdGeometries()
 {
     ++m_geometriesHeld;

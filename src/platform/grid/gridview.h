@@ -15,6 +15,8 @@ public:
     explicit GridView(DataGrid *grid);
 
     QModelIndex currentBeforePress() const { return m_currentBeforePress; }
+    // Saves and closes the cell editor open on the current cell, as moving off it does.
+    void handInEdit();
 
     // Every section moved lays the view out again, measuring every title. A grid that moves
     // many sections at once holds the layout and has it done once when released. Calls nest.

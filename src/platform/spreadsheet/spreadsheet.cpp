@@ -1,6 +1,7 @@
 #include "spreadsheet.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include <QDate>
@@ -18,6 +19,20 @@ std::string utf8(const QString &text)
 
 constexpr qint64 chunkBytes = 256 * 1024;
 
+// The index of the first byte at or after i that may not be ASCII: whole words of ASCII are
+// passed over at once, and most of an export is ASCII.
+qint64 pastAscii(const uchar *p, qint64 i, qint64 size)
+{
+    while (i + 8 <= size) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+        i += 8;
+    }
+    return i;
+}
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, nothing cut off.
 class Utf8Check {
 public:
@@ -25,6 +40,8 @@ public:
     {
         const auto *p = reinterpret_cast<const uchar *>(data);
         for (qint64 i = 0; i < size && m_valid; ++i) {
+            if (m_need == 0 && (i = pastAscii(p, i, size)) == size)
+                break;
             const uchar b = p[i];
             if (m_need == 0) {
                 if (b < 0x80)
@@ -71,6 +88,8 @@ public:
     {
         const auto *p = reinterpret_cast<const uchar *>(data);
         for (qint64 i = 0; i < size && m_valid; ++i) {
+            if (m_state == 0 && (i = pastAscii(p, i, size)) == size)
+                break;
             const uchar b = p[i];
             switch (m_state) {
             case 0:
@@ -136,6 +155,7 @@ public:
         if (!available())
             return false;
         ++m_row;
+        m_cells = std::move(out.cells);
         m_cells.clear();
         m_characters = 0;
         for (;;) {
@@ -161,7 +181,7 @@ public:
         if (m_cells.size() == 1 && m_cells.first().isEmpty())
             m_cells.clear();
         out.number = m_row;
-        out.cells = m_cells;
+        out.cells = std::move(m_cells);
         return true;
     }
 
@@ -218,7 +238,12 @@ private:
     {
         if (m_atEnd)
             return false;
-        m_text.remove(0, m_pos);
+        // Moved by hand: a removal from the front would leave the room before the text, and
+        // the next piece would take a new buffer each time.
+        const qsizetype rest = m_text.size() - m_pos;
+        if (m_pos > 0 && rest > 0)
+            std::memmove(m_text.data(), m_text.constData() + m_pos, size_t(rest) * sizeof(QChar));
+        m_text.resize(rest);
         m_pos = 0;
         QByteArray &chunk = m_chunk;
         chunk.resize(chunkBytes);

@@ -109,8 +109,12 @@ NotePrinting *NotePrinting::install(MainWindow &frame, WaybillPrinting *waybills
     auto *printing = new NotePrinting(frame, waybills);
     for (const NoteStyle &style : NoteStyle::all()) {
         const NoteStyle *s = &style;
-        frame.setCommand(style.single, [printing, s] { printing->printSingle(*s); });
-        frame.setCommand(style.batch, [printing, s] { printing->printBatch(*s); });
+        frame.setCommand(style.single, [&frame, printing, s] {
+            frame.runOnListRows([printing, s] { printing->printSingle(*s); });
+        });
+        frame.setCommand(style.batch, [&frame, printing, s] {
+            frame.runOnListRows([printing, s] { printing->printBatch(*s); });
+        });
     }
     frame.setCommand(Command::NoteAfterWaybill,
                      [printing] { printing->printNoteAfterSingleWaybill(); });

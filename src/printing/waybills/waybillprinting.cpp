@@ -62,8 +62,12 @@ WaybillPrinting *WaybillPrinting::install(MainWindow &frame)
     auto *printing = new WaybillPrinting(frame);
     for (const WaybillTemplate &waybill : WaybillTemplates::all()) {
         const WaybillTemplate *t = &waybill;
-        frame.setCommand(waybill.print, [printing, t] { printing->printSingle(*t); });
-        frame.setCommand(waybill.batch, [printing, t] { printing->printBatch(*t); });
+        frame.setCommand(waybill.print, [&frame, printing, t] {
+            frame.runOnListRows([printing, t] { printing->printSingle(*t); });
+        });
+        frame.setCommand(waybill.batch, [&frame, printing, t] {
+            frame.runOnListRows([printing, t] { printing->printBatch(*t); });
+        });
         frame.setCommand(waybill.edit, [printing, t] { printing->editTemplate(*t); });
         // The batch menu's edit item presses the single menu's (set by the menus).
     }
