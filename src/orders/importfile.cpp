@@ -44,7 +44,7 @@ ImportFileResult read(const Connection &db, const QString &path, Marketplace mar
     while (reader->next(sheetRow)) {
         take();
         if (progress)
-            progress(sheetRow.number, 0);
+            progress(sheetRow.number - 1, 0); // the rows under the header
     }
     batch.commit();
     return result;

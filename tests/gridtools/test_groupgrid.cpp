@@ -663,14 +663,14 @@ void TestGroupGrid::stopTakesRealClicksOverTheChoiceDialog()
     bool stillUp = false;
     QRect dialogFrame;
     QRect gaugeFrame;
-    QWidget *gaugeParent = nullptr;
+    bool gaugeOfTheDialog = false;
     QTimer::singleShot(0, fixture.grid(), [&] {
         auto *dialog = qobject_cast<GroupStatisticsDialog *>(QApplication::activeModalWidget());
         // However the checks end, the copy and the dialog end with them.
         const auto end = qScopeGuard([&] {
             unlock();
-            QTest::qWaitFor([] { return JobService::instance().running().isEmpty(); },
-                            TestWaits::eventMs);
+            static_cast<void>(QTest::qWaitFor(
+                [] { return JobService::instance().running().isEmpty(); }, TestWaits::eventMs));
             if (dialog)
                 dialog->reject();
         });
@@ -694,7 +694,7 @@ void TestGroupGrid::stopTakesRealClicksOverTheChoiceDialog()
             },
             TestWaits::eventMs));
         QVERIFY(QTest::qWaitForWindowExposed(gauge));
-        gaugeParent = gauge->parentWidget();
+        gaugeOfTheDialog = gauge->parentWidget() == dialog;
         dialogFrame = dialog->frameGeometry();
         gaugeFrame = gauge->frameGeometry();
         auto *stop = gauge->findChild<QPushButton *>(QStringLiteral("btnStop"));
@@ -710,8 +710,7 @@ void TestGroupGrid::stopTakesRealClicksOverTheChoiceDialog()
     GroupGrid(fixture.grid());
     unlock();
     Intervals::restoreDefaults();
-    QVERIFY2(gaugeParent && gaugeParent->inherits("GroupStatisticsDialog"),
-             "the gauge is no child of the choice dialog");
+    QVERIFY2(gaugeOfTheDialog, "the gauge is no child of the choice dialog");
     QVERIFY2((gaugeFrame.center() - dialogFrame.center()).manhattanLength() <= 2,
              qPrintable(QStringLiteral("gauge at %1,%2 %3x%4")
                             .arg(gaugeFrame.x())

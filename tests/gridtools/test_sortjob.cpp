@@ -65,7 +65,7 @@ private Q_SLOTS:
 
 // A title-click sort beside the window is a job: after a moment its wait window says what runs
 // over the list's window, and a real click on its 停止 ends it quietly, the rows in the order
-// they had, nothing left running.
+// they had and sorted by what they were sorted by, nothing left running.
 void TestSortJob::stopLeavesTheOrder()
 {
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(SortGate::install));
@@ -119,6 +119,8 @@ void TestSortJob::stopLeavesTheOrder()
     QVERIFY(!set->rowsPending());
     QVERIFY(!visibleWaitWindow());
     QCOMPARE(prompter.texts(), QStringList());
+    // The rows, and the sort fields the title shows, are those before the click.
+    QCOMPARE(set->sortFields(), (QList<QPair<QString, Qt::SortOrder>>{}));
     QCOMPARE(orderNumbers(*set), before);
 }
 

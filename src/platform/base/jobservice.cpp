@@ -120,7 +120,8 @@ Job *JobService::launch(const JobType &type, QObject *owner,
                                         : std::current_exception();
         }
     });
-    connect(job->m_thread, &QThread::finished, this, [this, job] { finishStarted(job); });
+    // The job's context: a job ended already by await() is gone with what it was sent.
+    connect(job->m_thread, &QThread::finished, job, [this, job] { finishStarted(job); });
     // Quitting without closing the windows still lets the work end whole.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &JobService::waitForStarted,
             Qt::UniqueConnection);
@@ -140,7 +141,7 @@ void JobService::await(Job *job)
 
 void JobService::finishStarted(Job *job)
 {
-    if (!job->m_thread || !m_jobs.contains(job))
+    if (!m_jobs.contains(job) || !job->m_thread)
         return;
     job->m_thread->wait();
     delete job->m_thread;

@@ -40,6 +40,9 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
 
     int suspended = 0;
 
+    // The sort fields before the last sortBy: those the rows keep when its sort is stopped.
+    QList<QPair<QString, Qt::SortOrder>> sortFieldsBefore;
+
     // How the rows are held (pagedrows.md): all in memory, or by page when setPagedRows asked
     // for it and the statement allows. store is the one the open rows are in.
     bool pagedWanted = false;
@@ -276,6 +279,11 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
         ResetScope scope(this);
         replace();
         keepCurrentRow(id, position);
+    }
+    void sortStopped() override
+    {
+        sortFields = sortFieldsBefore;
+        rowsReplaced(current >= 0 && current < rows() ? store->idAt(current) : QVariant(), [] {});
     }
     void emitAboutToAppendRows(int first, int last) override
     {
@@ -974,6 +982,7 @@ void DataSet::sortBy(const QList<QPair<QString, Qt::SortOrder>> &fields)
     for (const auto &entry : fields)
         d->requireField(entry.first);
     d->checkBrowseMode();
+    d->sortFieldsBefore = d->sortFields;
     d->sortFields = fields;
     d->store->sort();
     d->refresh();

@@ -324,8 +324,10 @@ void KeyedPageRows::sortEnded(const std::shared_ptr<SortWork> &work,
     }
     m_sort.reset();
     enter(Rest::None);
-    if (result.stopped())
-        return; // the user's 停止: the rows stay in the order they had
+    if (result.stopped()) {
+        m_owner.sortStopped(); // the user's 停止: the rows stay in the order they had
+        return;
+    }
     if (result.failed()) {
         // A file another connection cannot read so: the sort runs here, as before.
         result.told();
