@@ -34,6 +34,7 @@
 #include "scriptedprompter.h"
 #include "testwaits.h"
 #include "waitwindow.h"
+#include "windowclick.h"
 
 namespace {
 
@@ -681,7 +682,7 @@ void TestGroupGrid::stopTakesRealClicksOverTheChoiceDialog()
         tick(dialog->groupChoices(), QStringLiteral("快递"));
         tick(dialog->sumChoices(), QStringLiteral("快递费"));
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        clickThroughWindow(dialog->okButton());
         QVERIFY(dialog->running());
         QWidget *gauge = nullptr;
         QVERIFY(QTest::qWaitFor(
@@ -701,7 +702,7 @@ void TestGroupGrid::stopTakesRealClicksOverTheChoiceDialog()
         QVERIFY(stop && stop->isVisible());
         QVERIFY(gauge->rect().contains(stop->geometry()));
         QVERIFY(stop->width() >= stop->minimumSizeHint().width());
-        QTest::mouseClick(stop, Qt::LeftButton);
+        clickThroughWindow(stop);
         unlock();
         QVERIFY(
             QTest::qWaitFor([&] { return !dialog->running() || resultShown; }, TestWaits::eventMs));

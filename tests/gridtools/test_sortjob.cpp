@@ -16,6 +16,7 @@
 #include "scriptedprompter.h"
 #include "testwaits.h"
 #include "waitwindow.h"
+#include "windowclick.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void TestSortJob::stopLeavesTheOrder()
     QPushButton *stop = wait->stopButton();
     QVERIFY(stop->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(wait));
-    QTest::mouseClick(stop, Qt::LeftButton);
+    clickThroughWindow(stop);
     QVERIFY(JobService::instance().running().isEmpty() ||
             JobService::instance().running().first()->stopAsked());
     SortGate::release.release();

@@ -26,6 +26,7 @@
 #include "stoptoken.h"
 #include "testwaits.h"
 #include "waitwindow.h"
+#include "windowclick.h"
 
 namespace {
 
@@ -586,7 +587,7 @@ void TestJobService::stopTakesRealClicksUnderAModalDialog()
         QVERIFY(QTest::qWaitFor([] { return visibleWaitWindow() != nullptr; }, TestWaits::eventMs));
         QPushButton *stop = visibleWaitWindow()->stopButton();
         QVERIFY(QTest::qWaitForWindowExposed(stop->window()));
-        QTest::mouseClick(stop, Qt::LeftButton);
+        clickThroughWindow(stop);
         QVERIFY(QTest::qWaitFor([&stopped] { return stopped.has_value(); }, TestWaits::eventMs));
     });
     dialog.exec();
