@@ -16,8 +16,9 @@
 // - run() returns at once. The work runs on a thread of its own; the window goes on painting
 //   and answering, and no window's code waits for a job in an event loop of its own.
 // - The result is typed: the work's value, or stopped (the work threw JobStopped after the
-//   user's 停止), or a failure (whatever else it threw). done runs on the window's thread for
-//   each of the three, so that the window puts back what it held (views, buttons).
+//   user's 停止, or anything after it: a statement broken off by the stop), or a failure
+//   (whatever else it threw). done runs on the window's thread for each of the three, so that
+//   the window puts back what it held (views, buttons).
 // - Then the service tells the user what the job ended with, in one way for every job: a stop
 //   ends quietly, or with the stop text of the type (or of the start); a failure goes to the
 //   real failure box through the handler guard, with the error's own user text, else the text
@@ -30,8 +31,8 @@
 //   (JobContext::show: the copy's gauge gives way to the wait window of the grouping).
 // - The base layer has no widgets: the look is data, and a presenter of the widgets layer
 //   installed at the program's start (setPresenter) renders it, as a window over the window
-//   that started the job: a child of it, so that a modal dialog that started the job does not
-//   block its 停止, and centred over it.
+//   that started the job (the modal dialog up, when there is one): a child of it, so that
+//   Qt's modal blocking does not swallow the clicks on its 停止, and centred over it.
 // - One job of a type at a time: a second start is refused with a notice and returns null.
 // - A window whose closing would leave a job's work without its window (the job's starter,
 //   and the program's main window for every job) does not close while it runs: the close is
