@@ -1,7 +1,5 @@
 #pragma once
 
-#include <exception>
-
 #include <QDialog>
 
 #include "importfile.h"

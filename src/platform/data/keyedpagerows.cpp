@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <QThread>
 #include <QTimer>
 
 #include "collation.h"
