@@ -70,6 +70,7 @@
 #include "processfigures.h"
 #include "prompter.h"
 #include "sqlvalue.h"
+#include "waitwindow.h"
 
 namespace {
 
@@ -727,6 +728,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--paged") {
+        // The jobs show their windows as in the program.
+        JobWindows::install();
         const int pagedRows = argc > 2 ? QByteArray(argv[2]).toInt() : 1000000;
         return windowJobs(pagedRows, argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 3);
     }

@@ -29,9 +29,10 @@ ProgramModules::ProgramModules(MainWindow &frame, ProgramSettings &settings,
     : m_frame(frame), m_settings(settings), m_dataModule(dataModule),
       m_orderList(std::make_unique<OrderListController>(frame, dataModule))
 {
-    // Closing the main window waits for the program's long jobs, under the wait window.
+    // Closing the main window waits for the program's long jobs, under the wait window; the
+    // jobs show in the windows of the widgets layer.
     JobService::instance().setMainWindow(&frame);
-    JobService::instance().setWaitDisplay(ShowWait);
+    JobWindows::install();
     // The check of a file left by a run that did not end, before the window shows.
     frame.hooks().showWait = ShowWait;
 }

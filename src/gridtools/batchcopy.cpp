@@ -10,10 +10,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QHBoxLayout>
-#include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTime>
 
 #include "databaseerror.h"
@@ -431,64 +427,21 @@ bool append(Rows &source, const Connection &destination, const QString &table,
 
 } // namespace BatchCopy
 
-CopyProgressWindow::CopyProgressWindow()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_gauge(new QProgressBar(this)), m_stop(new QPushButton(QStringLiteral("停止"), this))
+const JobType &batchCopyJobType()
 {
-    setObjectName(QStringLiteral("Frmgauge"));
-    setWindowTitle(QStringLiteral("请稍候"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    m_gauge->setObjectName(QStringLiteral("Gauge"));
-    m_gauge->setFixedSize(300, 20);
-    m_gauge->setStyleSheet(
-        QStringLiteral("QProgressBar::chunk { background: blue; } QProgressBar { "
-                       "border: 1px solid black; text-align: center; }"));
-    m_stop->setObjectName(QStringLiteral("btnStop"));
-    m_stop->setFocusPolicy(Qt::NoFocus);
-    m_stop->setFixedHeight(20);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(2);
-    layout->addWidget(m_gauge);
-    layout->addWidget(m_stop);
-    setFixedSize(sizeHint());
-    m_stop->hide();
+    static const JobType type{QStringLiteral("batchcopy"),
+                              QStringLiteral("数据复制"),
+                              {JobLook::Window::Gauge, QStringLiteral("请稍候"),
+                               QStringLiteral("正在复制数据…"),
+                               JobLook::CanStop | JobLook::ShowsRows}};
+    return type;
 }
-
-void CopyProgressWindow::follow(Job *job)
-{
-    m_stop->setVisible(job->canStop());
-    const QPointer<Job> stopped(job);
-    connect(m_stop, &QPushButton::clicked, this, [this, stopped] {
-        m_stop->setEnabled(false);
-        if (stopped)
-            stopped->stop();
-    });
-    connect(job, &Job::progress, this, &CopyProgressWindow::move);
-}
-
-void CopyProgressWindow::move(int done, int total)
-{
-    const int percent = OffThread::percent(done, total);
-    if (isHidden())
-        show();
-    if (percent != m_gauge->value()) {
-        m_gauge->setValue(percent);
-        repaint();
-    }
-}
-
-namespace {
-
-const JobType batchCopyJob{QStringLiteral("batchcopy"), QStringLiteral("数据复制")};
-
-} // namespace
 
 Job *RunBatchCopy(DataSet &source, const Connection &destination, const QString &table,
                   bool appendMode, QObject *owner, std::function<void(BatchCopy::Outcome)> done)
 {
     JobService &jobs = JobService::instance();
-    if (jobs.refuse(batchCopyJob))
+    if (jobs.refuse(batchCopyJobType()))
         return nullptr;
     const QString unchanged =
         QStringLiteral("数据没有复制到表“%1”，那里的数据一切照旧。").arg(table);
@@ -498,48 +451,37 @@ Job *RunBatchCopy(DataSet &source, const Connection &destination, const QString 
         return std::shared_ptr<BatchCopy::Rows>(
             BatchCopy::Rows::of(source, appendMode ? qMax(0, source.currentRow()) : 0));
     });
-    auto fitted = std::make_shared<bool>(true); // written by the worker, read after it ended
-    const QPointer<CopyProgressWindow> gauge = new CopyProgressWindow;
-    Job *job = jobs.start(
-        batchCopyJob, owner,
-        [rows, destination, table, appendMode, fitted, gauge](const OffThread::Progress &progress,
-                                                              const StopToken &stop) mutable {
+    return jobs.run<bool>(
+        batchCopyJobType(), owner,
+        [rows, destination, table, appendMode](const JobContext &job) mutable {
+            bool fitted = true;
             {
                 const std::shared_ptr<BatchCopy::Rows> read = std::move(rows);
                 if (appendMode)
-                    *fitted = BatchCopy::append(*read, destination, table, progress, stop);
+                    fitted =
+                        BatchCopy::append(*read, destination, table, job.progress(), job.stop());
                 else
-                    BatchCopy::copy(*read, destination, table, progress, stop);
+                    BatchCopy::copy(*read, destination, table, job.progress(), job.stop());
             }
             BatchCopy::giveMemoryBack();
-            // The gauge goes while the pause that follows a copy runs out. It lives until the
-            // job's end, after this.
-            QMetaObject::invokeMethod(
-                gauge.data(), [window = gauge.data()] { window->hide(); }, Qt::QueuedConnection);
-            stop.waitFor(Intervals::current().batchCopyPause);
+            // The gauge goes while the pause that follows a copy runs out.
+            job.show(JobLook::Window::None);
+            job.stop().waitFor(Intervals::current().batchCopyPause);
+            return fitted;
         },
-        [gauge, fitted, unchanged, table, done = std::move(done)](std::exception_ptr error) {
-            delete gauge.data();
+        [done = std::move(done)](JobResult<bool> &result) {
             BatchCopy::Outcome outcome = BatchCopy::Outcome::Copied;
-            if (JobStopped::is(error)) {
+            if (result.stopped())
                 outcome = BatchCopy::Outcome::Stopped;
-                Prompter::instance().notice(
-                    QStringLiteral("提示"),
-                    QStringLiteral("数据复制已停止，表“%1”里的数据一切照旧。").arg(table));
-            } else if (error) {
+            else if (result.failed())
                 outcome = BatchCopy::Outcome::Failed;
-                guarded([&] { explainFailure(unchanged, [&] { std::rethrow_exception(error); }); });
-            } else if (!*fitted) {
+            else if (!*result) {
                 outcome = BatchCopy::Outcome::Misfit;
                 Prompter::instance().notice(QStringLiteral("提示"),
                                             QStringLiteral("传输数据失败！"));
             }
             if (done)
                 done(outcome);
-        });
-    if (job)
-        gauge->follow(job);
-    else
-        delete gauge.data();
-    return job;
+        },
+        {unchanged, QStringLiteral("数据复制已停止，表“%1”里的数据一切照旧。").arg(table)});
 }

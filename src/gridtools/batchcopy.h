@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include "connection.h"
 #include "sqlvalue.h"
@@ -14,8 +13,7 @@
 class DataSet;
 class Job;
 class QObject;
-class QProgressBar;
-class QPushButton;
+struct JobType;
 struct sqlite3_stmt;
 
 // Copies the rows of an open data set into a table of another database. Identifiers are
@@ -98,22 +96,8 @@ enum class Outcome {
 
 } // namespace BatchCopy
 
-// The progress window "请稍候" of a copy: a blue gauge of 300 by 20, repainted as it moves,
-// and "停止" beside it, which asks the job to stop. Shown at the job's first progress.
-class CopyProgressWindow : public QWidget {
-public:
-    CopyProgressWindow();
-    // Shows the job's progress; "停止" is offered when the job can stop.
-    void follow(Job *job);
-
-    QProgressBar *gauge() const { return m_gauge; }
-    QPushButton *stopButton() const { return m_stop; }
-    void move(int done, int total);
-
-private:
-    QProgressBar *m_gauge;
-    QPushButton *m_stop;
-};
+// The job of a copy: the progress window "请稍候" with its gauge of rows copied and "停止".
+const JobType &batchCopyJobType();
 
 // Runs the copy or append with the progress window and waits the batch pause afterwards. The
 // rows are taken from the source on the calling thread and written on a thread of their own,

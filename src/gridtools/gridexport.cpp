@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QWidget>
 
@@ -1069,7 +1070,11 @@ QString writtenNotice(const QString &fileName, const QString &cutCells, bool ope
 
 namespace {
 
-const JobType exportJob{QStringLiteral("export"), QStringLiteral("导出")};
+const JobType exportJob{QStringLiteral("export"),
+                        QStringLiteral("导出"),
+                        {JobLook::Window::Wait, QStringLiteral("请稍候"),
+                         QStringLiteral("正在导出数据…"), JobLook::CanStop,
+                         QStringLiteral("导出已停止，文件没有写成。")}};
 
 } // namespace
 
@@ -1097,61 +1102,34 @@ void ExportGrid(DataGrid *grid, bool openAfter)
         return;
     const GridExport::Format format = GridExport::formatOfFilter(chosenFilter);
     const bool asSheet = format == GridExport::Format::Xlsx && openAfter;
-    ShowWait(QStringLiteral("请稍候"));
     // What the file is written from is taken here, so the window may change the data set while
     // the file is written. The worker alone reads it once started, and drops it (a connection
     // of its own is closed on the thread that used it).
     std::shared_ptr<GridExport::Rows> rows;
-    try {
+    {
+        ShowWait(QStringLiteral("请稍候"));
+        const auto hide = qScopeGuard([] { ShowWait(QString()); }); // a failure box shows alone
         rows = GridExport::rowsOf(*set, GridColumns::of(*grid), format);
-    } catch (...) {
-        ShowWait(QString()); // the failure box shows alone
-        throw;
     }
-    auto failure = std::make_shared<QString>();  // written by the worker, read after it ended
-    auto cutCells = std::make_shared<QString>(); // the same
     const GridExport::SheetLook look{asSheet};
-    Job *job = jobs.start(
+    // Nothing is left behind by a failure or a stop: the file is written aside and put in place
+    // only when whole.
+    jobs.run<QString>(
         exportJob, grid->window(),
-        [rows = std::move(rows), failure, cutCells, fileName, format,
-         look](const OffThread::Progress &, const StopToken &stop) mutable {
-            try {
-                const GridExport::Written written =
-                    GridExport::write(*rows, fileName, format, look, stop);
-                *cutCells = GridExport::cutCellsText(written, rows->columns());
-            } catch (const JobStopped &) {
-                rows.reset();
-                throw; // the file is not put in place: its end says so
-            } catch (const std::exception &error) {
-                // Nothing is left behind: the file is written aside and put in place only
-                // when whole.
-                *failure = QStringLiteral("没有导出：文件“%1”没有写成。\n%2")
-                               .arg(fileName, QString::fromStdString(error.what()));
-            } catch (...) {
-                // Anything else thrown on the thread would end the program.
-                *failure = QStringLiteral("没有导出：文件“%1”没有写成。").arg(fileName);
-            }
-            rows.reset();
+        [rows = std::move(rows), fileName, format, look](const JobContext &job) mutable {
+            const std::shared_ptr<GridExport::Rows> written = std::move(rows);
+            return GridExport::cutCellsText(
+                GridExport::write(*written, fileName, format, look, job.stop()),
+                written->columns());
         },
-        [failure, cutCells, fileName, asSheet](std::exception_ptr error) {
-            ShowWait(QString());
-            if (JobStopped::is(error)) {
-                Prompter::instance().notice(QStringLiteral("提示"),
-                                            QStringLiteral("导出已停止，文件没有写成。"));
+        [fileName, asSheet](JobResult<QString> &result) {
+            if (!result.succeeded())
                 return;
-            }
-            if (!failure->isEmpty()) {
-                Prompter::instance().failure(*failure);
-                return;
-            }
             // The file is written: a program missing to open it is no failure of the export.
             const bool openFailed = asSheet && ShellOpen(fileName) != 0;
-            const QString notice = GridExport::writtenNotice(fileName, *cutCells, openFailed);
+            const QString notice = GridExport::writtenNotice(fileName, *result, openFailed);
             if (!notice.isEmpty())
                 Prompter::instance().notice(QStringLiteral("提示"), notice);
-        });
-    if (job)
-        ShowWaitFor(job, QStringLiteral("请稍候")); // "停止" stops it
-    else
-        ShowWait(QString());
+        },
+        {QStringLiteral("没有导出：文件“%1”没有写成。").arg(fileName)});
 }

@@ -35,7 +35,6 @@
 #include "prompter.h"
 #include "query.h"
 #include "rowwriteback.h"
-#include "waitwindow.h"
 
 namespace GroupStatistics {
 
@@ -257,9 +256,32 @@ GroupStatisticsDialog::ticked(const QListWidget *list,
 
 const JobType &GroupStatisticsDialog::jobType()
 {
-    static const JobType type{QStringLiteral("groupstatistics"), QStringLiteral("分组统计")};
+    // The copy under its gauge, then the grouping under the wait window.
+    static const JobType type{QStringLiteral("groupstatistics"),
+                              QStringLiteral("分组统计"),
+                              {JobLook::Window::Gauge, QStringLiteral("请稍候"),
+                               QStringLiteral("正在复制数据…"),
+                               JobLook::CanStop | JobLook::ShowsRows,
+                               QStringLiteral("分组统计已停止，没有统计出结果。")}};
     return type;
 }
+
+namespace {
+
+// The drop of the copy once the result has closed: of the same kind, so that no new run
+// copies into the table while it goes.
+const JobType &dropJobType()
+{
+    static const JobType type{GroupStatisticsDialog::jobType().id,
+                              GroupStatisticsDialog::jobType().name,
+                              {JobLook::Window::Wait, QStringLiteral("请稍候"),
+                               QStringLiteral("正在清除统计用的数据…"), JobLook::Delayed}};
+    return type;
+}
+
+const QString notDone = QStringLiteral("分组统计没有完成。");
+
+} // namespace
 
 GroupStatisticsDialog::~GroupStatisticsDialog()
 {
@@ -308,7 +330,6 @@ struct GroupStatisticsDialog::Run {
     QList<GroupStatistics::Choice> sums;
     std::shared_ptr<BatchCopy::Rows> rows;
     Connection scratch;
-    std::unique_ptr<DataSet> result; // made on the work's thread, then handed to the window's
     QThread *windowThread = nullptr;
 };
 
@@ -347,27 +368,22 @@ void GroupStatisticsDialog::run()
         return;
     }
     state->windowThread = thread();
-    const QPointer<CopyProgressWindow> gauge = new CopyProgressWindow;
     const QPointer<GroupStatisticsDialog> dialog(this);
-    Job *job = jobs.start(
+    using Result = std::unique_ptr<DataSet>;
+    const Job *job = jobs.run<Result>(
         jobType(), this,
-        [state, gauge, dialog, unchanged](const OffThread::Progress &progress,
-                                          const StopToken &stop) {
+        [state, unchanged](const JobContext &job) {
+            const StopToken &stop = job.stop();
             try {
                 {
                     const std::shared_ptr<BatchCopy::Rows> rows = std::move(state->rows);
                     explainFailure(unchanged, [&] {
-                        BatchCopy::copy(*rows, state->scratch, scratchTable, progress, stop);
+                        BatchCopy::copy(*rows, state->scratch, scratchTable, job.progress(), stop);
                     });
                 }
                 // The gauge gives way to the wait window while the pause runs out and the
-                // rows are grouped. Both live until the job's end, after this.
-                QMetaObject::invokeMethod(
-                    gauge.data(), [window = gauge.data()] { window->hide(); },
-                    Qt::QueuedConnection);
-                QMetaObject::invokeMethod(
-                    dialog.data(), [window = dialog.data()] { window->showGrouping(); },
-                    Qt::QueuedConnection);
+                // rows are grouped.
+                job.show(JobLook::Window::Wait, QStringLiteral("正在分组统计…"));
                 stop.waitFor(Intervals::current().batchCopyPause);
                 stop.throwIfStopped();
                 auto result = std::make_unique<DataSet>(QStringLiteral("qgroup"),
@@ -379,8 +395,8 @@ void GroupStatisticsDialog::run()
                     result->open();
                 }
                 result->moveToThread(state->windowThread);
-                state->result = std::move(result);
                 BatchCopy::giveMemoryBack(); // what the copy and the grouping's sort left free
+                return result;
             } catch (...) {
                 // Nothing of a run that failed or was stopped stays in the scratch file.
                 try {
@@ -390,48 +406,28 @@ void GroupStatisticsDialog::run()
                     std::fprintf(stderr, "%s\n", second.what());
                 }
                 BatchCopy::giveMemoryBack();
-                if (stop.stopRequested())
-                    throw JobStopped();
                 throw;
             }
         },
-        [dialog, state, gauge](std::exception_ptr error) {
-            delete gauge.data();
-            ShowWait(QString());
-            if (!dialog) {
-                state->result.reset();
+        [dialog, state](JobResult<Result> &result) {
+            if (!dialog)
+                return;
+            if (!result.succeeded()) {
+                dialog->finish(); // the views go on before the end is told
                 return;
             }
-            if (JobStopped::is(error)) {
-                dialog->finish();
-                Prompter::instance().notice(QStringLiteral("提示"),
-                                            QStringLiteral("分组统计已停止，没有统计出结果。"));
-                return;
-            }
-            if (error) {
-                dialog->fail(error);
-                return;
-            }
-            dialog->showGroups(state);
-        });
-    if (job) {
-        gauge->follow(job);
-    } else {
-        delete gauge.data();
+            dialog->showGroups(state, std::move(*result));
+        },
+        {notDone});
+    if (!job)
         finish();
-    }
 }
 
-void GroupStatisticsDialog::showGrouping()
-{
-    if (Job *job = JobService::instance().running(jobType().id))
-        ShowWaitFor(job, QStringLiteral("请稍候"));
-}
-
-void GroupStatisticsDialog::showGroups(const std::shared_ptr<Run> &run)
+void GroupStatisticsDialog::showGroups(const std::shared_ptr<Run> &run,
+                                       std::unique_ptr<DataSet> result)
 {
     m_scratch = run->scratch;
-    m_result = std::move(run->result);
+    m_result = std::move(result);
     QStringList captions;
     QList<int> widths;
     for (const auto &list : {run->groupBy, run->sums}) {
@@ -472,27 +468,24 @@ void GroupStatisticsDialog::closeResult(bool shown)
     // seconds: on the job's thread, the window painting.
     Connection scratch = std::exchange(m_scratch, Connection());
     const QPointer<GroupStatisticsDialog> dialog(this);
-    const Job *job = JobService::instance().start(
-        jobType(), this,
-        [scratch](const OffThread::Progress &) mutable {
+    const Job *job = JobService::instance().run<void>(
+        dropJobType(), this,
+        [scratch](const JobContext &) mutable {
             const auto release = qScopeGuard([] { BatchCopy::giveMemoryBack(); });
             GroupStatistics::discardScratch(scratch);
         },
-        [dialog, shown](std::exception_ptr error) {
+        [dialog, shown](JobResult<void> &result) {
             if (!dialog)
                 return;
-            if (error) {
-                dialog->fail(error);
-                return;
-            }
             const QPointer<DataSet> source = dialog->m_source;
-            dialog->finish();
-            if (!shown)
+            dialog->finish(); // the views go on before a failure is told
+            if (!result.succeeded() || !shown)
                 return;
             if (source)
                 source->last(); // the list stands on its last row, as it always has
             dialog->accept();
-        });
+        },
+        {notDone});
     if (!job)
         finish(); // the table waits for the next run's copy
 }
@@ -508,17 +501,7 @@ void GroupStatisticsDialog::finish()
 void GroupStatisticsDialog::fail(const std::exception_ptr &error)
 {
     finish(); // the views go on before the failure is shown
-    try {
-        std::rethrow_exception(error);
-    } catch (const DatabaseError &failure) {
-        std::fprintf(stderr, "%s\n", failure.what());
-        Prompter::instance().failureWithDetail(
-            failure.withReason(failure.userText().isEmpty() ? QStringLiteral("分组统计没有完成。")
-                                                            : failure.userText()),
-            failure.detail());
-    } catch (...) {
-        reportFailure(std::current_exception());
-    }
+    reportFailure(error, notDone);
 }
 
 void GroupGrid(DataGrid *grid)

@@ -16,7 +16,6 @@
 class DataGrid;
 class DataSet;
 class DataSetModel;
-class CopyProgressWindow;
 class QListWidget;
 class QPushButton;
 struct JobType;
@@ -105,7 +104,8 @@ public:
     // connection of their own, and the call returns at once. A second start meanwhile is
     // refused with a notice and closing waits for the job. The gauge's (and then the wait
     // window's) "停止" stops the copy or the grouping: nothing is shown, the copy is dropped
-    // and the user is told so.
+    // and the user is told so. Both windows are children of this dialog, so its modal run
+    // does not block their clicks.
     void run();
     // From "确定" until the copy is dropped again (or a failure has been shown).
     bool running() const;
@@ -118,8 +118,7 @@ public:
 
 private:
     struct Run;
-    void showGrouping();
-    void showGroups(const std::shared_ptr<Run> &run);
+    void showGroups(const std::shared_ptr<Run> &run, std::unique_ptr<DataSet> result);
     void closeResult(bool shown);
     void finish();
     void fail(const std::exception_ptr &error);

@@ -5,7 +5,8 @@
 namespace ImportFile {
 
 ImportFileResult read(const Connection &db, const QString &path, Marketplace marketplace,
-                      const QString &shop, const QDate &today, const SpreadsheetLimits &limits)
+                      const QString &shop, const QDate &today, const SpreadsheetLimits &limits,
+                      const OffThread::Progress &progress)
 {
     ImportFileResult result;
     const std::unique_ptr<SheetReader> reader = SheetReader::open(path, limits);
@@ -40,8 +41,11 @@ ImportFileResult read(const Connection &db, const QString &path, Marketplace mar
             break;
         }
     };
-    while (reader->next(sheetRow))
+    while (reader->next(sheetRow)) {
         take();
+        if (progress)
+            progress(sheetRow.number - 1, 0); // the rows under the header
+    }
     batch.commit();
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include "connection.h"
 #include "importmapping.h"
+#include "offthread.h"
 #include "spreadsheet.h"
 
 // What reading one export file into the staging table gave.
@@ -22,9 +23,10 @@ namespace ImportFile {
 
 // Throws ImportFormatError (header of another file, or a PaiPai file whose first deal row
 // holds no deal), SpreadsheetLimitError (past a bound),
-// SpreadsheetError (not readable) or DatabaseError; nothing is then staged.
+// SpreadsheetError (not readable) or DatabaseError; nothing is then staged. progress gets the
+// sheet rows read so far (of a total not known).
 ImportFileResult read(const Connection &db, const QString &path, Marketplace marketplace,
-                      const QString &shop, const QDate &today,
-                      const SpreadsheetLimits &limits = {});
+                      const QString &shop, const QDate &today, const SpreadsheetLimits &limits = {},
+                      const OffThread::Progress &progress = {});
 
 } // namespace ImportFile

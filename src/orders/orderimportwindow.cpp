@@ -35,7 +35,11 @@ namespace {
 
 const QString title = ProgramTitle::mainProgram();
 
-const JobType importJob{QStringLiteral("orderimport"), QStringLiteral("订单导入")};
+// Reading a file and copying the staged rows: the wait window, with the rows read so far.
+const JobType importJob{QStringLiteral("orderimport"),
+                        QStringLiteral("订单导入"),
+                        {JobLook::Window::Wait, QStringLiteral("请稍候"),
+                         QStringLiteral("正在导入订单…"), JobLook::ShowsRows}};
 
 } // namespace
 
@@ -265,45 +269,49 @@ void OrderImportWindow::readFile(const QString &path)
     m_grid->setEnabled(false);
     // The staging transaction stays open for the whole file: timers wait meanwhile.
     auto hold = std::make_shared<DatabaseHold>();
-    auto result = std::make_shared<ImportFileResult>(); // written by the worker
     const QPointer<OrderImportWindow> window(this);
     // Rows are staged as they are read, in one transaction, on a connection of the job's own:
     // a file that cannot be read to its end stages nothing.
-    jobs.start(
+    jobs.run<ImportFileResult>(
         importJob, this,
         [databasePath = m_dataModule.database().path(), path, marketplace = m_marketplace,
-         shop = m_shop->currentText(), today = Clock::today(), limits = m_limits,
-         result](const OffThread::Progress &) {
+         shop = m_shop->currentText(), today = Clock::today(),
+         limits = m_limits](const JobContext &job) {
             const Connection own = Connection::open(databasePath);
-            *result = ImportFile::read(own, path, marketplace, shop, today, limits);
+            return ImportFile::read(own, path, marketplace, shop, today, limits, job.progress());
         },
-        [window, hold, result, path](std::exception_ptr error) mutable {
+        [window, hold](JobResult<ImportFileResult> &result) mutable {
             hold.reset();
             QApplication::restoreOverrideCursor();
             if (!window)
                 return;
             window->m_grid->setEnabled(true);
-            window->showStaged(*result, error, path);
-        });
+            window->showStaged(result);
+        },
+        {QStringLiteral("文件“%1”的订单没有导入临时表。").arg(path)});
 }
 
-void OrderImportWindow::showStaged(const ImportFileResult &result, const std::exception_ptr &error,
-                                   const QString &path)
+void OrderImportWindow::showStaged(JobResult<ImportFileResult> &read)
 {
-    if (error) {
+    if (read.failed()) {
         try {
-            explainFailure(QStringLiteral("文件“%1”的订单没有导入临时表。").arg(path),
-                           [&] { std::rethrow_exception(error); });
+            std::rethrow_exception(read.error());
         } catch (const ImportFormatError &refused) {
+            read.told();
             Prompter::instance().notice(InputError::noticeTitle(), refused.message());
-            return;
         } catch (const SpreadsheetError &refused) {
             // The file the user chose is refused (too large, or not a sheet it can read):
             // told, nothing staged.
+            read.told();
             Prompter::instance().notice(InputError::noticeTitle(), refused.userText());
-            return;
+        } catch (...) {
+            // Told by the job's end, in the failure box.
         }
+        return;
     }
+    if (!read.succeeded())
+        return;
+    const ImportFileResult &result = *read;
 
     // One log line per row in sheet order: defaults, refused inserts, rows not taken. The
     // log opens at the start of its lines, where "出错信息：" stands, not at the end of the
@@ -338,40 +346,31 @@ void OrderImportWindow::startImport()
     auto hold = std::make_shared<DatabaseHold>();
     const QPointer<OrderImportWindow> window(this);
     // Copy, emptying and numbering land together or not at all, on a thread and a connection
-    // of their own while the window paints.
-    jobs.start(
+    // of their own while the window paints. Nothing of a failed copy landed: the staged rows
+    // wait for the next try.
+    jobs.run<void>(
         importJob, this,
-        [databasePath = m_dataModule.database().path()](const OffThread::Progress &) {
+        [databasePath = m_dataModule.database().path()](const JobContext &) {
             ImportStore(Connection::open(databasePath)).copyToOrders();
         },
-        [window, hold](std::exception_ptr error) mutable {
+        [window, hold](JobResult<void> &result) mutable {
             hold.reset();
             QApplication::restoreOverrideCursor();
             if (window) {
                 window->m_grid->setEnabled(true);
-                window->showCopied(error);
+                if (result.succeeded())
+                    window->showCopied();
             }
-        });
+        },
+        {QStringLiteral("导入失败：订单没有导入，临时表里的记录都还在。")});
 }
 
-void OrderImportWindow::showCopied(const std::exception_ptr &error)
+void OrderImportWindow::showCopied()
 {
-    Prompter &prompter = Prompter::instance();
-    if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const DatabaseError &failure) {
-            // Nothing of the copy landed: the staged rows wait for the next try.
-            prompter.failureWithDetail(failure.withReason(QStringLiteral(
-                                           "导入失败：订单没有导入，临时表里的记录都还在。")),
-                                       failure.detail());
-            return;
-        }
-    }
     ImportStore::openStaging(*m_stagedRows);
     showCount();
     reloadOrderList();
-    prompter.notice(title, QStringLiteral("数据导入成功！"));
+    Prompter::instance().notice(title, QStringLiteral("数据导入成功！"));
 }
 
 void OrderImportWindow::reloadOrderList()

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <exception>
-
 #include <QDialog>
 
 #include "importfile.h"
 #include "importmapping.h"
+#include "jobservice.h"
 #include "spreadsheet.h"
 
 class DataGrid;
@@ -72,9 +71,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void showStaged(const ImportFileResult &result, const std::exception_ptr &error,
-                    const QString &path);
-    void showCopied(const std::exception_ptr &error);
+    void showStaged(JobResult<ImportFileResult> &read);
+    void showCopied();
     void showCount();
 
     Marketplace m_marketplace;

@@ -5,7 +5,12 @@
 
 const JobType &GroupNumberingJob::type()
 {
-    static const JobType increment{QStringLiteral("groupnumbering"), QStringLiteral("递增")};
+    static const JobType increment{QStringLiteral("groupnumbering"),
+                                   QStringLiteral("递增"),
+                                   {JobLook::Window::Wait, QStringLiteral("请稍候"),
+                                    QStringLiteral("正在递增快递单号…"),
+                                    JobLook::CanStop | JobLook::ShowsRows,
+                                    QStringLiteral("递增已停止，列表里的订单一条也没有改。")}};
     return increment;
 }
 
@@ -16,17 +21,17 @@ bool GroupNumberingJob::running()
 
 Job *GroupNumberingJob::start(const QString &databasePath,
                               const QList<ScanListStore::GroupNumber> &numbers, QObject *owner,
-                              std::function<void(std::exception_ptr)> done)
+                              std::function<void(JobResult<void> &)> done)
 {
-    return JobService::instance().start(
+    return JobService::instance().run<void>(
         type(), owner,
-        [databasePath, numbers](const OffThread::Progress &progress, const StopToken &stop) {
+        [databasePath, numbers](const JobContext &job) {
             Connection db = Connection::open(databasePath);
             struct Close {
                 Connection &db;
                 ~Close() { db.close(); }
             } close{db};
-            ScanListStore(db).numberGroups(numbers, stop, progress);
+            ScanListStore(db).numberGroups(numbers, job.stop(), job.progress());
         },
-        std::move(done));
+        std::move(done), {QStringLiteral("快递单号没有递增写入：列表里的订单一条也没有改。")});
 }

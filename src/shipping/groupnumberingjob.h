@@ -1,16 +1,14 @@
 #pragma once
 
-#include <exception>
 #include <functional>
 
 #include <QList>
 
+#include "jobservice.h"
 #include "scanliststore.h"
 
-class Job;
 class QObject;
 class QString;
-struct JobType;
 
 // Writes the numbers of an increment over merge groups as a job of the program (JobService):
 // on a thread of its own, on a connection of its own to the database file, while the window
@@ -22,7 +20,7 @@ public:
     static const JobType &type();
     static bool running();
     // Null, writing nothing, when a job is running. done runs on the calling thread once the
-    // numbers are written (null) or not (the error of the write, or JobStopped).
+    // numbers are written or not; a stop or a failure is then told by the job's end.
     static Job *start(const QString &databasePath, const QList<ScanListStore::GroupNumber> &numbers,
-                      QObject *owner, std::function<void(std::exception_ptr)> done);
+                      QObject *owner, std::function<void(JobResult<void> &)> done);
 };

@@ -19,7 +19,6 @@
 #include "shippinglistcontroller.h"
 #include "shippingprompts.h"
 #include "shippingstore.h"
-#include "waitwindow.h"
 
 using ShippingPrompts::askTitle;
 using ShippingPrompts::messageTitle;
@@ -150,34 +149,24 @@ void ScanListController::incrementNumbers()
             refuse(startEdit, JobService::refusal(GroupNumberingJob::type()));
         const QPointer<QLineEdit> edit(startEdit);
         const QPointer<QWidget> owner(m_dialogOwner);
-        Job *job = GroupNumberingJob::start(
-            m_data.database().path(), increment.numbers, m_dialogOwner,
-            [this, edit, owner](std::exception_ptr error) {
-                ShowWait(QString());
-                if (!owner)
-                    return; // the window is gone, and so is this
-                if (m_guard.setCommandsEnabled)
-                    m_guard.setCommandsEnabled(true);
-                if (JobStopped::is(error)) {
-                    Prompter::instance().notice(
-                        messageTitle(), QStringLiteral("递增已停止，列表里的订单一条也没有改。"));
-                    return;
-                }
-                if (error)
-                    explainFailure(
-                        QStringLiteral("快递单号没有递增写入：列表里的订单一条也没有改。"),
-                        [&] { std::rethrow_exception(error); });
-                if (edit)
-                    edit->clear();
-                DataSet &shippingList = *m_data.shippingList();
-                if (shippingList.isOpen()) {
-                    shippingList.close();
-                    shippingList.open();
-                    shippingList.first();
-                }
-            });
-        if (job)
-            ShowWaitFor(job, QStringLiteral("请稍候")); // "停止" stops it
+        Job *job =
+            GroupNumberingJob::start(m_data.database().path(), increment.numbers, m_dialogOwner,
+                                     [this, edit, owner](JobResult<void> &result) {
+                                         if (!owner)
+                                             return; // the window is gone, and so is this
+                                         if (m_guard.setCommandsEnabled)
+                                             m_guard.setCommandsEnabled(true);
+                                         if (!result.succeeded())
+                                             return; // told by the job's end
+                                         if (edit)
+                                             edit->clear();
+                                         DataSet &shippingList = *m_data.shippingList();
+                                         if (shippingList.isOpen()) {
+                                             shippingList.close();
+                                             shippingList.open();
+                                             shippingList.first();
+                                         }
+                                     });
         started = job != nullptr;
     });
     // The window's commands wait for the numbers, as they wait for a command.

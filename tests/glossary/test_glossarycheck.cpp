@@ -133,10 +133,10 @@ private Q_SLOTS:
              {"data sets made without a name in words", "`qgroup` (src/gridtools/groupgrid.cpp:"}},
             // A name that other windows use has no row on this one.
             {"a name of another window",
-             "src/gridtools/waitwindow.cpp",
+             "src/platform/widgets/waitwindow.cpp",
              "m_label->setObjectName(QStringLiteral(\"Label1\"))",
              "m_label->setObjectName(QStringLiteral(\"BitBtn1\"))",
-             {"`BitBtn1` on `FrmWait`"}},
+             {"`BitBtn1` on `WaitWindow`"}},
         };
         // Rows made from the code: the glossary is stale until it is made again.
         runs[2].changes = {

@@ -397,6 +397,7 @@ class TestGridExport : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { JobWindows::install(); }
     void extensions_data();
     void extensions();
     void csvReadsBackInGridOrder();
@@ -1028,7 +1029,7 @@ void TestGridExport::closingWaitsForTheExport()
     }
     QWidget *window = fixture.grid()->window();
     window->show();
-    JobService::instance().setWaitDisplay(ShowWait);
+    JobWindows::install();
     int paints = 0;
     EventCounter counter(window, QEvent::Paint, &paints);
     ExportGrid(fixture.grid(), false);

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "batchcopy.h"
 #include "databaseerror.h"
@@ -35,6 +36,7 @@
 #include "scriptedprompter.h"
 #include "testwaits.h"
 #include "waitwindow.h"
+#include "windowclick.h"
 
 namespace {
 
@@ -162,6 +164,7 @@ private Q_SLOTS:
     void stoppedCopyChangesNothing();
     void stoppedStatisticsShowNothing_data();
     void stoppedStatisticsShowNothing();
+    void stopTakesRealClicksOverTheChoiceDialog();
     void pagedListGivesTheSameResults();
     void otherFailuresResumeTheViews();
     void pendingEditIsSavedFirst_data();
@@ -175,6 +178,7 @@ private:
 
 void TestGroupGrid::init()
 {
+    JobWindows::install();
     qputenv("KESTROW_HOME", m_home.path().toUtf8());
     Intervals::current().batchCopyPause = 0;
     QFile::remove(GroupStatistics::scratchPath());
@@ -637,6 +641,91 @@ void TestGroupGrid::stoppedStatisticsShowNothing()
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), 0);
     QVERIFY(!visibleWaitWindow());
+    QVERIFY(!gaugeBar());
+}
+
+// 综合分析功能 opens the choice dialog with exec(), as the window does; its 确定, clicked,
+// starts the copy under the gauge, and a real click on the gauge's 停止 stops it while the
+// dialog is up: no result, the dialog stays, the user is told. The gauge is the dialog's own,
+// centred over it, and shows 停止 whole.
+void TestGroupGrid::stopTakesRealClicksOverTheChoiceDialog()
+{
+    GridFixture fixture;
+    readByPage(fixture);
+    ScriptedPrompter prompter;
+    Intervals::current().databaseBusy = TestWaits::eventMs;
+    // The scratch file held by another connection keeps the copy waiting.
+    const Connection other = Connection::openOrCreate(GroupStatistics::scratchPath());
+    QVERIFY(RawSql::run(other, QStringLiteral("begin immediate")).ok);
+    bool locked = true;
+    const auto unlock = [&other, &locked] {
+        if (std::exchange(locked, false))
+            RawSql::run(other, QStringLiteral("rollback"));
+    };
+    fixture.grid()->window()->resize(900, 600);
+    fixture.grid()->window()->show();
+    bool resultShown = false;
+    bool stillUp = false;
+    QRect dialogFrame;
+    QRect gaugeFrame;
+    bool gaugeOfTheDialog = false;
+    QTimer::singleShot(0, fixture.grid(), [&] {
+        auto *dialog = qobject_cast<GroupStatisticsDialog *>(QApplication::activeModalWidget());
+        // However the checks end, the copy and the dialog end with them.
+        const auto end = qScopeGuard([&] {
+            unlock();
+            static_cast<void>(QTest::qWaitFor(
+                [] { return JobService::instance().running().isEmpty(); }, TestWaits::eventMs));
+            if (dialog)
+                dialog->reject();
+        });
+        QVERIFY(dialog);
+        dialog->showResult = [&resultShown](GroupResultWindow &) {
+            resultShown = true;
+        };
+        tick(dialog->groupChoices(), QStringLiteral("快递"));
+        tick(dialog->sumChoices(), QStringLiteral("快递费"));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        clickThroughWindow(dialog->okButton());
+        QVERIFY(dialog->running());
+        QWidget *gauge = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&gauge] {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    if (window->objectName() == QLatin1String("Frmgauge") && window->isVisible())
+                        gauge = window;
+                }
+                return gauge != nullptr;
+            },
+            TestWaits::eventMs));
+        QVERIFY(QTest::qWaitForWindowExposed(gauge));
+        gaugeOfTheDialog = gauge->parentWidget() == dialog;
+        dialogFrame = dialog->frameGeometry();
+        gaugeFrame = gauge->frameGeometry();
+        auto *stop = gauge->findChild<QPushButton *>(QStringLiteral("btnStop"));
+        QVERIFY(stop && stop->isVisible());
+        QVERIFY(gauge->rect().contains(stop->geometry()));
+        QVERIFY(stop->width() >= stop->minimumSizeHint().width());
+        clickThroughWindow(stop);
+        unlock();
+        QVERIFY(
+            QTest::qWaitFor([&] { return !dialog->running() || resultShown; }, TestWaits::eventMs));
+        stillUp = dialog->isVisible();
+    });
+    GroupGrid(fixture.grid());
+    unlock();
+    Intervals::restoreDefaults();
+    QVERIFY2(gaugeOfTheDialog, "the gauge is no child of the choice dialog");
+    QVERIFY2((gaugeFrame.center() - dialogFrame.center()).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("gauge at %1,%2 %3x%4")
+                            .arg(gaugeFrame.x())
+                            .arg(gaugeFrame.y())
+                            .arg(gaugeFrame.width())
+                            .arg(gaugeFrame.height())));
+    QVERIFY(!resultShown);
+    QVERIFY(stillUp);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("分组统计已停止，没有统计出结果。")});
+    QVERIFY(!fixture.set()->viewsSuspended());
     QVERIFY(!gaugeBar());
 }
 

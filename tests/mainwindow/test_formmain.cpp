@@ -351,12 +351,12 @@ void TestFormmain::startupReadWaitsForABackup()
     BackupService::Result result;
     bool ended = false;
     bool readBeforeTheEnd = true;
-    QVERIFY(JobService::instance().start(
+    QVERIFY(JobService::instance().run<void>(
         JobType{QStringLiteral("backup"), QStringLiteral("备份")}, nullptr,
-        [&result](const OffThread::Progress &) {
+        [&result](const JobContext &) {
             result = BackupService::take(BackupService::defaultFolder());
         },
-        [&](std::exception_ptr) {
+        [&](JobResult<void> &) {
             service.finish(true);
             readBeforeTheEnd = !shopChoice->isChecked();
             ended = true;

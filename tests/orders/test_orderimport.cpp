@@ -26,6 +26,7 @@
 #include "importmapping.h"
 #include "importstore.h"
 #include "intervals.h"
+#include "jobservice.h"
 #include "mainwindowfixture.h"
 #include "messageboxprompter.h"
 #include "orderdatamodule.h"
@@ -37,6 +38,7 @@
 #include "spreadsheet.h"
 #include "sqlvalue.h"
 #include "testwaits.h"
+#include "waitwindow.h"
 
 namespace {
 
@@ -1272,6 +1274,50 @@ private Q_SLOTS:
         waitForJob(window);
         QVERIFY(window.stagedRows()->isPaged());
         QTRY_COMPARE_WITH_TIMEOUT(window.countText(), QString::number(rows), TestWaits::eventMs);
+        QCOMPARE(count(QStringLiteral("tb_ddexcelb")), rows);
+    }
+
+    // Reading a file shows the wait window over the import window, saying what runs and how
+    // many rows it has read, until the rows are staged.
+    void readShowsTheRowsReadInTheWaitWindow()
+    {
+        JobWindows::install();
+        ScriptedPrompter *prompter = m_fixture->prompter();
+        OrderImportWindow window(Marketplace::Taobao, *m_fixture->dataModule(), shop);
+        window.setGeometry(100, 100, 700, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString text = taobaoHeader().join(QLatin1Char(',')) + QStringLiteral("\n");
+        const int rows = 2345;
+        for (int r = 1; r <= rows; ++r)
+            text += taobaoCells({{1, QStringLiteral("W%1").arg(r)}}).join(QLatin1Char(',')) +
+                    QStringLiteral("\n");
+        const QString file = write(QStringLiteral("rows.csv"), text.toUtf8());
+        QWidget *parentAtEnd = nullptr;
+        QString doing;
+        QString read;
+        QRect frame;
+        const QMetaObject::Connection started =
+            connect(&JobService::instance(), &JobService::jobStarted, &window, [&](Job *job) {
+                // Before the job's window goes: what it showed last.
+                connect(job, &Job::workEnded, &window, [&] {
+                    if (WaitWindow *wait = visibleWaitWindow()) {
+                        parentAtEnd = wait->parentWidget();
+                        doing = wait->doing();
+                        read = wait->progressText();
+                        frame = wait->frameGeometry();
+                    }
+                });
+            });
+        const auto disconnect = qScopeGuard([started] { QObject::disconnect(started); });
+        prompter->answerPath(file);
+        window.chooseAndReadFile();
+        waitForJob(window);
+        QCOMPARE(parentAtEnd, &window);
+        QCOMPARE(doing, QStringLiteral("正在导入订单…"));
+        QCOMPARE(read, QStringLiteral("已处理 2,345 行"));
+        QVERIFY((frame.center() - window.frameGeometry().center()).manhattanLength() <= 2);
+        QVERIFY(!visibleWaitWindow());
         QCOMPARE(count(QStringLiteral("tb_ddexcelb")), rows);
     }
 

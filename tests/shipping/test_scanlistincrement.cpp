@@ -131,9 +131,9 @@ void TestScanListIncrement::jobWritesOnItsOwnConnection()
     std::exception_ptr failure;
     QVERIFY(GroupNumberingJob::start(db().path(),
                                      {{1, QStringLiteral("N1")}, {2, QStringLiteral("N2")}},
-                                     nullptr, [&](std::exception_ptr error) {
+                                     nullptr, [&](JobResult<void> &result) {
                                          ended = true;
-                                         failure = error;
+                                         failure = result.error();
                                      }));
     QVERIFY(GroupNumberingJob::running());
     QTRY_VERIFY_WITH_TIMEOUT(ended, TestWaits::eventMs);
@@ -161,10 +161,10 @@ void TestScanListIncrement::secondJobIsRefusedWhileOneRuns()
     bool ended = false;
     QVERIFY(GroupNumberingJob::start(db().path(),
                                      {{1, QStringLiteral("F1")}, {2, QStringLiteral("F2")}},
-                                     &window, [&ended](std::exception_ptr) { ended = true; }));
+                                     &window, [&ended](JobResult<void> &) { ended = true; }));
     QVERIFY(GroupNumberingJob::running());
     QVERIFY(!GroupNumberingJob::start(db().path(), {{2, QStringLiteral("SECOND")}}, nullptr,
-                                      [](std::exception_ptr) {}));
+                                      [](JobResult<void> &) {}));
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
     Query commit(holder);

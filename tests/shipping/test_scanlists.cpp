@@ -139,6 +139,7 @@ private:
 
 void TestScanLists::initTestCase()
 {
+    JobWindows::install();
     QVERIFY(m_shipping.startServer());
     m_site = &m_shipping.site();
 }

@@ -23,7 +23,10 @@
 namespace {
 
 const QString messageTitle = ProgramTitle::mainProgram();
-const JobType backupJob{QStringLiteral("backup"), QStringLiteral("备份")};
+const JobType backupJob{
+    QStringLiteral("backup"),
+    QStringLiteral("备份"),
+    {JobLook::Window::Wait, QStringLiteral("请稍候"), QStringLiteral("正在备份数据…")}};
 
 using Control = BackupWindow::Control;
 const ControlInfo<BackupWindow, Control> controls[] = {
@@ -172,25 +175,23 @@ void BackupWindow::backUp()
     if (jobs.refuse(backupJob))
         return;
     auto service = std::make_shared<BackupService>(&m_dataModule);
-    auto result = std::make_shared<BackupService::Result>(); // written by the worker
     const bool reconnect = programGoesOn();
     m_backup->setEnabled(false);
     m_back->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     service->prepare();
     const QPointer<BackupWindow> window(this);
-    jobs.start(
-        backupJob, this,
-        [target, result](const OffThread::Progress &) { *result = BackupService::take(target); },
-        [window, service, result, reconnect](std::exception_ptr error) {
+    jobs.run<BackupService::Result>(
+        backupJob, this, [target](const JobContext &) { return BackupService::take(target); },
+        [window, service, reconnect](JobResult<BackupService::Result> &result) {
             QApplication::restoreOverrideCursor();
             if (window) {
                 window->m_backup->setEnabled(true);
                 window->m_back->setEnabled(true);
             }
             service->finish(reconnect); // throws when the database cannot be opened again
-            if (error)
-                std::rethrow_exception(error);
+            if (!result.succeeded())
+                return;
             Prompter::instance().notice(messageTitle, result->message);
             if (window && result->outcome == BackupService::Outcome::Done)
                 window->accept();

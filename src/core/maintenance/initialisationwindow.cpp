@@ -89,20 +89,21 @@ void InitialisationWindow::initialise()
     auto hold = std::make_shared<DatabaseHold>();
     const QPointer<InitialisationWindow> window(this);
     OrderDataModule *dataModule = &m_dataModule;
-    const Job *job = JobService::instance().start(
+    // The window shows the progress in its own bar.
+    const Job *job = JobService::instance().run<void>(
         initialisationJob, this,
         [path = m_dataModule.database().path(),
-         keptShop = ProgramSettings::defaultShopName()](const OffThread::Progress &progress) {
+         keptShop = ProgramSettings::defaultShopName()](const JobContext &job) {
             Initialisation::runOnFile(path, keptShop,
-                                      [&progress](int position) { progress(position, 100); });
+                                      [&job](int position) { job.progress()(position, 100); });
         },
-        [window, dataModule, hold](std::exception_ptr error) mutable {
+        [window, dataModule, hold](JobResult<void> &result) mutable {
             hold.reset();
             if (window)
                 window->showRunning(false);
             // The run changes nothing unless it completes.
-            if (error)
-                explainFailure(notDone, [&error] { std::rethrow_exception(error); });
+            if (!result.succeeded())
+                return;
             Prompter::instance().notice(ProgramTitle::mainProgram(),
                                         QStringLiteral("初始化成功！"));
             DataSet *orders = dataModule->orderList();
@@ -110,7 +111,8 @@ void InitialisationWindow::initialise()
                 orders->reopen();
             if (window)
                 window->accept();
-        });
+        },
+        {notDone});
     if (!job)
         return;
     connect(job, &Job::progress, m_progress,

@@ -19,7 +19,7 @@ struct Failure {
     QString log;         // everything, for standard error
 };
 
-Failure failureOf(const std::exception_ptr &error)
+Failure failureOf(const std::exception_ptr &error, const QString &notDone)
 {
     Failure failure;
     try {
@@ -31,16 +31,20 @@ Failure failureOf(const std::exception_ptr &error)
         failure.text = e.text();
     } catch (const ExplainedError &e) {
         // The statement and the database's English stay out of the box's text.
-        failure.text = e.withReason(
-            e.userText().isEmpty() ? QStringLiteral("数据读写出错，操作没有完成。") : e.userText());
+        QString text = e.userText();
+        if (text.isEmpty())
+            text = notDone.isEmpty() ? QStringLiteral("数据读写出错，操作没有完成。") : notDone;
+        failure.text = e.withReason(text);
         failure.detail = e.detail();
         failure.log = failure.text + QLatin1Char('\n') + QString::fromUtf8(e.what());
     } catch (const std::exception &e) {
         failure.text = QString::fromUtf8(e.what());
         if (failure.text.isEmpty())
             failure.text = QStringLiteral("未知错误");
+        if (!notDone.isEmpty())
+            failure.text = notDone + QLatin1Char('\n') + failure.text;
     } catch (...) {
-        failure.text = QStringLiteral("未知错误");
+        failure.text = notDone.isEmpty() ? QStringLiteral("未知错误") : notDone;
     }
     if (failure.log.isEmpty())
         failure.log = failure.text;
@@ -62,11 +66,11 @@ bool guarded(const std::function<void()> &handler)
     }
 }
 
-void reportFailure(const std::exception_ptr &error)
+void reportFailure(const std::exception_ptr &error, const QString &notDone)
 {
     if (!error)
         return;
-    const Failure failure = failureOf(error);
+    const Failure failure = failureOf(error, notDone);
     if (failure.silent)
         return;
     if (failure.notice) {

@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QString>
 
 // Ends a handler silently after the user has been told what went wrong.
 struct SilentAbort {};
@@ -19,8 +20,10 @@ struct SilentAbort {};
 // Returns false when the handler did not run to its end.
 bool guarded(const std::function<void()> &handler);
 
-// Shows the message of an exception in the failure box and on standard error.
-void reportFailure(const std::exception_ptr &error);
+// Shows the message of an exception in the failure box and on standard error. notDone says
+// what was not done when the error does not: an ExplainedError without a user text shows it,
+// another error shows it above its own message.
+void reportFailure(const std::exception_ptr &error, const QString &notDone = {});
 
 namespace HandlerGuardDetail {
 

@@ -11,11 +11,36 @@
 #include "handlerguard.h"
 #include "prompter.h"
 
-Job::Job(JobType type, QObject *owner) : m_type(std::move(type)), m_owner(owner) {}
+bool JobEnd::stopped() const
+{
+    return JobStopped::is(m_error);
+}
+
+void JobContext::show(JobLook::Window window, const QString &text) const
+{
+    Job *job = m_job;
+    // Posted after the progress the work reported so far: the look changes in its order.
+    QMetaObject::invokeMethod(
+        job,
+        [job, window, text] {
+            job->m_look.window = window;
+            if (!text.isEmpty())
+                job->m_look.text = text;
+            job->m_done = 0;
+            job->m_total = 0;
+            Q_EMIT job->lookChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+Job::Job(JobType type, QObject *owner)
+    : m_type(std::move(type)), m_look(m_type.look), m_owner(owner)
+{
+}
 
 void Job::stop()
 {
-    if (!m_canStop || !m_thread || m_stop.stopRequested())
+    if (!canStop() || !m_thread || m_stop.stopRequested())
         return;
     m_stop.requestStop();
     Q_EMIT stopping();
@@ -64,61 +89,85 @@ bool JobService::refuse(const JobType &type) const
     return true;
 }
 
-Job *JobService::start(const JobType &type, QObject *owner, Work work, Done done)
+Job *JobService::launch(const JobType &type, QObject *owner,
+                        std::function<void(const JobContext &)> work,
+                        std::function<void(JobEnd &)> end, JobTexts texts)
 {
-    Job *job = begin(type, owner);
-    if (!job)
+    if (refuse(type))
         return nullptr;
-    return launch(
-        job,
-        [work = std::move(work)](const OffThread::Progress &progress, const StopToken &) {
-            work(progress);
-        },
-        std::move(done));
-}
-
-Job *JobService::start(const JobType &type, QObject *owner, StoppableWork work, Done done)
-{
-    Job *job = begin(type, owner);
-    if (!job)
-        return nullptr;
-    job->m_canStop = true;
-    return launch(job, std::move(work), std::move(done));
-}
-
-Job *JobService::launch(Job *job, StoppableWork work, Done done)
-{
-    job->m_done = std::move(done);
-    job->m_relay = std::make_unique<OffThread::ProgressRelay>(
-        job, [job](int doneRows, int total) { Q_EMIT job->progress(doneRows, total); });
-    job->m_thread = QThread::create(
-        [job, work = std::move(work), report = job->m_relay->report(), stop = job->m_stop] {
-            try {
-                work(report, stop);
-            } catch (...) {
-                job->m_error = std::current_exception();
-            }
-        });
-    connect(job->m_thread, &QThread::finished, this, [this, job] { finishStarted(job); });
+    auto *job = new Job(type, owner);
+    job->m_running = true;
+    job->m_texts = std::move(texts);
+    job->m_end = std::move(end);
+    m_jobs.append(job);
+    watch(owner);
+    job->m_relay = std::make_unique<OffThread::ProgressRelay>(job, [job](int done, int total) {
+        job->m_done = done;
+        job->m_total = total;
+        Q_EMIT job->progress(done, total);
+    });
+    JobContext context;
+    context.m_job = job;
+    context.m_stop = job->m_stop;
+    context.m_progress = job->m_relay->report();
+    job->m_thread = QThread::create([job, work = std::move(work), context] {
+        try {
+            work(context);
+        } catch (...) {
+            // What a statement broken off by the stop throws is the stop.
+            job->m_result.m_error = context.m_stop.stopRequested()
+                                        ? std::make_exception_ptr(JobStopped())
+                                        : std::current_exception();
+        }
+    });
+    // The job's context: a job ended already by await() is gone with what it was sent.
+    connect(job->m_thread, &QThread::finished, job, [this, job] { finishStarted(job); });
     // Quitting without closing the windows still lets the work end whole.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &JobService::waitForStarted,
             Qt::UniqueConnection);
+    Q_EMIT job->started();
+    Q_EMIT jobStarted(job);
+    if (m_presenter && type.look.window != JobLook::Window::None)
+        m_presenter->present(*job);
     job->m_thread->start();
     return job;
 }
 
+void JobService::await(Job *job)
+{
+    if (job && job->m_thread)
+        finishStarted(job);
+}
+
 void JobService::finishStarted(Job *job)
 {
-    if (!job->m_thread || !m_jobs.contains(job))
+    if (!m_jobs.contains(job) || !job->m_thread)
         return;
     job->m_thread->wait();
     delete job->m_thread;
     job->m_thread = nullptr;
     const auto ended = qScopeGuard([this, job] { end(job); });
     job->m_relay->finish();
+    Q_EMIT job->workEnded();
     // done runs from the event loop, where nothing may throw: a failure of its own is shown.
-    if (job->m_done)
-        guarded([job] { job->m_done(job->m_error); });
+    JobEnd &result = job->m_result;
+    if (job->m_end)
+        guarded([job, &result] { job->m_end(result); });
+    tellEnd(*job, result);
+}
+
+void JobService::tellEnd(const Job &job, const JobEnd &result) const
+{
+    if (result.succeeded() || result.wasTold())
+        return;
+    if (result.stopped()) {
+        const QString text =
+            job.m_texts.stopped.isEmpty() ? job.type().look.stopped : job.m_texts.stopped;
+        if (!text.isEmpty())
+            guarded([&text] { Prompter::instance().notice(QStringLiteral("提示"), text); });
+        return;
+    }
+    reportFailure(result.error(), job.m_texts.notDone);
 }
 
 void JobService::waitForStarted()
@@ -136,9 +185,9 @@ void JobService::setMainWindow(QObject *window)
     watch(window);
 }
 
-void JobService::setWaitDisplay(std::function<void(const QString &)> show)
+void JobService::setPresenter(JobPresenter *presenter)
 {
-    m_showWait = std::move(show);
+    m_presenter = presenter;
 }
 
 bool JobService::closeHeld(const QObject *window) const
@@ -147,24 +196,10 @@ bool JobService::closeHeld(const QObject *window) const
                        [window](const QPointer<QObject> &asked) { return asked == window; });
 }
 
-void JobService::showBusy(bool busy)
+void JobService::showWait(const QString &text)
 {
-    if (!m_showWait || m_waitShown)
-        return;
-    m_showWait(busy ? QStringLiteral("请稍候") : QString());
-}
-
-Job *JobService::begin(const JobType &type, QObject *owner)
-{
-    if (refuse(type))
-        return nullptr;
-    auto *job = new Job(type, owner);
-    job->m_running = true;
-    m_jobs.append(job);
-    watch(owner);
-    Q_EMIT job->started();
-    Q_EMIT jobStarted(job);
-    return job;
+    if (m_presenter)
+        m_presenter->showWait(text);
 }
 
 void JobService::end(Job *job)
@@ -185,8 +220,7 @@ void JobService::end(Job *job)
     }
     if (m_closeAsked.isEmpty() && m_waitShown) {
         m_waitShown = false;
-        if (m_showWait)
-            m_showWait(QString());
+        showWait(QString());
     }
 }
 
@@ -225,9 +259,7 @@ bool JobService::eventFilter(QObject *watched, QEvent *event)
     event->ignore();
     if (!closeHeld(watched))
         m_closeAsked.append(watched);
-    if (m_showWait) {
-        m_waitShown = true;
-        m_showWait(QStringLiteral("请稍候"));
-    }
+    m_waitShown = true;
+    showWait(QStringLiteral("请稍候"));
     return true;
 }

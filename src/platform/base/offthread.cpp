@@ -23,7 +23,8 @@ Progress ProgressRelay::report() const
     return [context = m_context, show = m_show, state = m_state](int done, int total) {
         state->last.store(quint64(quint32(done)) | (quint64(quint32(total)) << 32));
         state->reported.store(true);
-        const int now = percent(done, total);
+        // While the total is not known, each thousand rows is a step of its own.
+        const int now = total > 0 ? percent(done, total) : -2 - done / 1000;
         if (state->lastPercent.exchange(now) == now)
             return;
         QMetaObject::invokeMethod(

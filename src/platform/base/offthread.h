@@ -15,7 +15,8 @@ namespace OffThread {
 using Progress = std::function<void(int done, int total)>;
 
 // Carries a worker's progress to the thread of a context object: posted only when its
-// percentage changes, so that the worker never floods the event queue.
+// percentage changes (while the total is 0, not known yet, each thousand rows), so that the
+// worker never floods the event queue.
 class ProgressRelay {
 public:
     ProgressRelay(QObject *context, Progress show);

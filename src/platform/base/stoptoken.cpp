@@ -40,6 +40,11 @@ bool StopToken::waitFor(int ms) const
                                      [this] { return m_state->requested.load(); });
 }
 
+const std::atomic<bool> *StopToken::flag() const
+{
+    return &m_state->requested;
+}
+
 const char *JobStopped::what() const noexcept
 {
     return "The job was stopped.";

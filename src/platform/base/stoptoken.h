@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -18,6 +19,8 @@ public:
     // Waits up to ms milliseconds, and less when a stop is requested meanwhile; true when one
     // is.
     bool waitFor(int ms) const;
+    // The request itself, for work that looks at a flag of its own kind.
+    const std::atomic<bool> *flag() const;
 
 private:
     struct State;

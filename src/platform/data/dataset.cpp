@@ -47,6 +47,9 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
         return state == State::Closed || (!noRows() && current >= 0) || !store->rowsPending();
     }
 
+    // The sort fields before the last sortBy: those the rows keep when its sort is stopped.
+    QList<QPair<QString, Qt::SortOrder>> sortFieldsBefore;
+
     // How the rows are held (pagedrows.md): all in memory, or by page when setPagedRows asked
     // for it and the statement allows. store is the one the open rows are in.
     bool pagedWanted = false;
@@ -295,6 +298,11 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
         ResetScope scope(this);
         replace();
         keepCurrentRow(id, position);
+    }
+    void sortStopped() override
+    {
+        sortFields = sortFieldsBefore;
+        rowsReplaced(current >= 0 && current < rows() ? store->idAt(current) : QVariant(), [] {});
     }
     void emitAboutToAppendRows(int first, int last) override
     {
@@ -1026,6 +1034,7 @@ void DataSet::sortBy(const QList<QPair<QString, Qt::SortOrder>> &fields)
     for (const auto &entry : fields)
         d->requireField(entry.first);
     d->checkBrowseMode();
+    d->sortFieldsBefore = d->sortFields;
     d->sortFields = fields;
     d->store->sort();
     d->refresh();

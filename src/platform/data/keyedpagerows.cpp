@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <QThread>
 #include <QTimer>
 
 #include "collation.h"
@@ -264,8 +263,27 @@ KeySorter KeyedPageRows::sorter() const
     return KeySorter(text, m_query.keySourceValues(), std::move(terms));
 }
 
+namespace {
+
+// A title-click sort beside the window: its wait window shows once it has run for a moment,
+// and its 停止 leaves the rows in the order they had.
+const JobType &sortJobType()
+{
+    static const JobType type{QStringLiteral("sort"),
+                              QStringLiteral("排序"),
+                              {JobLook::Window::Wait, QStringLiteral("请稍候"),
+                               QStringLiteral("正在排序…"), JobLook::CanStop | JobLook::Delayed}};
+    return type;
+}
+
+} // namespace
+
 bool KeyedPageRows::startSort()
 {
+    JobService &jobs = JobService::instance();
+    // One sort beside the window at a time: another list's sort runs here meanwhile.
+    if (jobs.running(sortJobType().id))
+        return false;
     Connection db;
     try {
         // Made here and used there alone, as the readers of the exports are.
@@ -276,26 +294,22 @@ bool KeyedPageRows::startSort()
     auto work = std::make_shared<SortWork>();
     enter(Rest::Sorting);
     m_sort = work;
-    work->thread = QThread::create([work, db, sorter = sorter()]() mutable {
-        try {
-            work->keys = sorter.run(db, &work->stop);
-        } catch (const KeySorter::Stopped &) {
-            work->keys.clear();
-        } catch (...) {
-            work->error = std::current_exception();
-        }
-        db.close(); // on the thread that read through it
-    });
-    QObject::connect(work->thread, &QThread::finished, context(),
-                     [this, work] { sortEnded(work); });
-    work->thread->start();
-    // A sort that takes longer than a moment shows the wait window.
-    QTimer::singleShot(sortWaitWindowMs, context(), [this, work] {
-        if (m_sort == work && !work->waitShown) {
-            work->waitShown = true;
-            JobService::instance().showBusy(true);
-        }
-    });
+    work->job = jobs.run<std::vector<qint64>>(
+        sortJobType(), nullptr,
+        [db, sorter = sorter()](const JobContext &job) mutable {
+            const auto close = qScopeGuard([&db] { db.close(); }); // on the thread that read
+            try {
+                return sorter.run(db, job.stop().flag());
+            } catch (const KeySorter::Stopped &) {
+                throw JobStopped();
+            }
+        },
+        [this, work](JobResult<std::vector<qint64>> &result) { sortEnded(work, result); });
+    if (!work->job) {
+        m_sort.reset();
+        enter(Rest::None);
+        return false;
+    }
     return true;
 }
 
@@ -304,35 +318,35 @@ void KeyedPageRows::stopSort()
     if (!m_sort)
         return;
     const std::shared_ptr<SortWork> work = std::exchange(m_sort, nullptr);
-    work->stop = true;
     // The read is broken off at once and the sort checks the stop as it goes: a short wait.
-    if (work->thread) {
-        work->thread->wait();
-        sortEnded(work);
+    if (work->job) {
+        work->job->stop();
+        JobService::instance().await(work->job);
     }
 }
 
-void KeyedPageRows::sortEnded(const std::shared_ptr<SortWork> &work)
+void KeyedPageRows::sortEnded(const std::shared_ptr<SortWork> &work,
+                              JobResult<std::vector<qint64>> &result)
 {
-    if (!work->thread)
-        return; // ended already
-    work->thread->wait();
-    delete work->thread;
-    work->thread = nullptr;
-    if (work->waitShown)
-        JobService::instance().showBusy(false);
-    if (m_sort != work)
-        return; // stopped, or a newer read took its place
+    if (m_sort != work) {
+        result.told(); // stopped, or a newer read took its place: nothing to tell
+        return;
+    }
     m_sort.reset();
     enter(Rest::None);
-    if (work->error) {
-        // A damaged file is told at once, the rows left in their order: read here instead, it
-        // would be sorted as if nothing were wrong.
-        if (isDamage(work->error)) {
-            reportFailure(work->error);
+    if (result.stopped()) {
+        m_owner.sortStopped(); // the user's 停止: the rows stay in the order they had
+        return;
+    }
+    if (result.failed()) {
+        // A damaged file is told (by the job's end) with the rows left in their order: read
+        // here instead, it would be sorted as if nothing were wrong.
+        if (isDamage(result.error())) {
+            m_owner.sortStopped();
             return;
         }
         // A file another connection cannot read so: the sort runs here, as before.
+        result.told();
         try {
             sortHere();
         } catch (...) {
@@ -340,7 +354,7 @@ void KeyedPageRows::sortEnded(const std::shared_ptr<SortWork> &work)
         }
         return;
     }
-    takeSortedKeys(std::move(work->keys), work->removed);
+    takeSortedKeys(std::move(*result), work->removed);
 }
 
 // The sorted keys take the place of those shown, the current row kept by its iid. A row that
@@ -476,10 +490,8 @@ void KeyedPageRows::awaitOrder()
 {
     if (m_rest != Rest::Sorting)
         return;
-    const std::shared_ptr<SortWork> work = m_sort;
-    if (work->thread)
-        work->thread->wait();
-    sortEnded(work);
+    if (const std::shared_ptr<SortWork> work = m_sort; work->job)
+        JobService::instance().await(work->job);
 }
 
 void KeyedPageRows::awaitFirstRow()

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <atomic>
-#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include <QPointer>
+
+#include "jobservice.h"
 #include "keysetscan.h"
 #include "keysorter.h"
 #include "pagecache.h"
@@ -13,7 +14,6 @@
 #include "runningsums.h"
 
 class QObject;
-class QThread;
 class QTimer;
 
 // The rows of a list that may hold millions, read by page (pagedrows.md): the iids of the
@@ -66,13 +66,9 @@ public:
 
 private:
     class KeysTaken;
-    // A sort of the keys on a thread of its own (startSort).
+    // A sort of the keys as a job of the program (startSort).
     struct SortWork {
-        QThread *thread = nullptr;
-        std::atomic<bool> stop{false};
-        std::vector<qint64> keys;
-        std::exception_ptr error;
-        bool waitShown = false;
+        QPointer<Job> job;
         std::vector<qint64> removed; // deleted on the window's thread while it sorts
     };
     // SQL text with the values of its placeholders, made together so they cannot disagree.
@@ -94,7 +90,7 @@ private:
     KeySorter sorter() const;
     bool startSort(); // false when it cannot run beside the window
     void stopSort();
-    void sortEnded(const std::shared_ptr<SortWork> &work);
+    void sortEnded(const std::shared_ptr<SortWork> &work, JobResult<std::vector<qint64>> &result);
     void takeSortedKeys(std::vector<qint64> sorted, const std::vector<qint64> &removed);
     void sortHere();
     QObject *context() const;
@@ -117,7 +113,6 @@ private:
     BoundSql sumSource() const;
 
     static constexpr int pageRows = PageCache::pageRows;
-    static constexpr int sortWaitWindowMs = 300;
 
     // The iids of the visible rows in order; the cache holds rows ("slots") found by key.
     std::vector<qint64> m_keys;

@@ -78,6 +78,9 @@ public:
         virtual bool masterValues(std::vector<std::pair<int, QVariant>> *values) const = 0;
         // Shows the rows anew once replace() has run, keeping the row with the iid current.
         virtual void rowsReplaced(const QVariant &id, const std::function<void()> &replace) = 0;
+        // A sort beside the window was stopped: the rows keep their order, and the sort fields
+        // go back to those they were sorted by before it.
+        virtual void sortStopped() = 0;
         virtual void emitAboutToAppendRows(int first, int last) = 0;
         virtual void emitRowsAppended() = 0;
         // Rows came after the first page, whether the views were told or not: a list that
