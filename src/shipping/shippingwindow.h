@@ -6,6 +6,7 @@
 
 #include "commandguard.h"
 #include "controlbuttons.h"
+#include "packingstation.h"
 #include "scanboxes.h"
 #include "shippingcontrols.h"
 #include "shippinglistcontroller.h"
@@ -47,6 +48,7 @@ public:
     ScanListController &scanList() const { return *m_scanList; }
     BarcodeCheckController &barcodeCheck() const { return *m_barcodeCheck; }
     CommandGuard &guard() { return m_guard; }
+    PackingStation &station() { return m_station; }
     bool busy() const { return m_guard.busy(); }
 
     QTabWidget *pages() const { return m_pages; }
@@ -98,6 +100,7 @@ private:
     ShippingData &m_data;
     CommandGuard m_guard;
     ScanBoxes m_scanBoxes{m_guard};
+    PackingStation m_station{*this, m_guard, m_scanBoxes};
     ControlButtons m_buttons;
     BarcodeCheckPanel *m_checkPanel = nullptr;
     ScanListPanel *m_scanPanel = nullptr;
