@@ -97,9 +97,10 @@ void PackingStation::returnFocus()
     QLineEdit *box = usableBox();
     if (!box)
         return;
-    // A text box the packer types into by hand keeps the focus a command gave it.
-    QWidget *focus = QApplication::focusWidget();
-    const bool handBox = qobject_cast<QLineEdit *>(focus) && focus->window() == &m_window &&
+    // A text box the packer types into by hand keeps the focus a command gave it (the
+    // window's own focus: a box over the window may have just closed).
+    QWidget *focus = m_window.focusWidget();
+    const bool handBox = qobject_cast<QLineEdit *>(focus) &&
                          !m_boxes.contains(QPointer<QLineEdit>(static_cast<QLineEdit *>(focus)));
     if (handBox)
         return;

@@ -74,6 +74,8 @@ public:
     QLineEdit *usableBox() const;
     // After a command: the focus into the expected box, drawn, its text selected.
     void returnFocus();
+    // Keys are held back, not yet known for a scan or for typing.
+    bool holdsKeys() const { return !m_held.isEmpty(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
