@@ -27,6 +27,7 @@
 #include "datagrid.h"
 #include "handlerguard.h"
 #include "helpers.h"
+#include "intervals.h"
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
 #include "shippingdata.h"
@@ -429,8 +430,40 @@ void ShippingWindow::setVisible(bool visible)
         if (const QScreen *screen = this->screen())
             setGeometry(screen->availableGeometry());
         setWindowState(windowState() | Qt::WindowMaximized);
+        m_maximiseRequests = 2;
     }
     QDialog::setVisible(visible);
+}
+
+bool ShippingWindow::event(QEvent *event)
+{
+    // A window manager may map the window at the size it asked for, under its title bar, and
+    // drop the maximised state; asked again of the mapped window, the state is honoured. Asked
+    // twice at most per showing, and never once the packer works in the window.
+    if (m_maximiseRequests > 0 && isVisible()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            m_maximiseRequests = 0;
+            break;
+        case QEvent::WindowStateChange:
+        case QEvent::Paint:
+            if (windowState() & Qt::WindowMaximized) {
+                if (event->type() == QEvent::WindowStateChange)
+                    m_maximiseRequests = 0; // the window manager said so
+                break;
+            }
+            --m_maximiseRequests;
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    setWindowState(windowState() | Qt::WindowMaximized);
+            });
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::event(event);
 }
 
 void ShippingWindow::showEvent(QShowEvent *event)

@@ -88,6 +88,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void reject() override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void compose();
@@ -97,6 +98,9 @@ private:
     void prepareShowing();
     void closing();
 
+    // How often a showing may still ask the window manager for the maximised state. First,
+    // since the members made after it send the window events.
+    int m_maximiseRequests = 0;
     ShippingData &m_data;
     CommandGuard m_guard;
     ScanBoxes m_scanBoxes{m_guard};
