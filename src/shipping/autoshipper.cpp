@@ -491,7 +491,7 @@ AutoShipper::Outcome AutoShipper::shipCurrentOrder(bool resetBarcodeCheck,
     return Outcome::Shipped;
 }
 
-void AutoShipper::generalRun(bool batch)
+void AutoShipper::generalRun(bool batch, const QString &parcel)
 {
     DataSet &shippingList = *m_data.shippingList();
     const std::exception_ptr error = runGuarded([&] {
@@ -501,8 +501,11 @@ void AutoShipper::generalRun(bool batch)
             return;
         if (!shippingList.isOpen() || shippingList.isEmpty())
             return;
-        if (!askByClick(askTitle, QStringLiteral("您确定要进行批量发货吗？物流方式；") +
-                                      modeName(m_view.mode())))
+        QString question =
+            QStringLiteral("您确定要进行批量发货吗？物流方式；") + modeName(m_view.mode());
+        if (!parcel.isEmpty())
+            question += QLatin1Char('\n') + parcel;
+        if (!askByClick(askTitle, question))
             return;
         walk(
             listedOrders(shippingList),

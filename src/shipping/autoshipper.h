@@ -45,7 +45,8 @@ public:
 
     // The runs. An error that stops a run gets a line in the log for the order it stopped at,
     // and the failure box once the run has tidied up.
-    void generalRun(bool batch);
+    // parcel, when given, follows the general run's question: the numbers it will ship.
+    void generalRun(bool batch, const QString &parcel = {});
     void oneRecordRun();
     void preScannedRun();
 

@@ -7,15 +7,19 @@
 #include "barcodecheckpanel.h"
 #include "commandguard.h"
 #include "dataset.h"
+#include "handlerguard.h"
+#include "packingstation.h"
 #include "scanboxes.h"
 #include "scanliststore.h"
 #include "shippingdata.h"
 #include "shippinglistcontroller.h"
 
 BarcodeCheckController::BarcodeCheckController(ShippingData &data, CommandGuard &guard,
-                                               ScanBoxes &scanBoxes, BarcodeCheckPanel &panel,
+                                               ScanBoxes &scanBoxes, PackingStation &station,
+                                               BarcodeCheckPanel &panel,
                                                ShippingListController &runs)
-    : m_data(data), m_guard(guard), m_scanBoxes(scanBoxes), m_panel(panel), m_runs(runs)
+    : m_data(data), m_guard(guard), m_scanBoxes(scanBoxes), m_station(station), m_panel(panel),
+      m_runs(runs)
 {
 }
 
@@ -32,6 +36,8 @@ void BarcodeCheckController::loadGroup()
             m_scanBoxes.refuse(edit, QStringLiteral("没有查到您需要的数据！"));
         }
         m_scanBoxes.clearRefusal(edit);
+        // The group is in: its goods are scanned next.
+        m_station.expect(m_panel.barcodeEdit());
     });
 }
 
@@ -55,18 +61,34 @@ void BarcodeCheckController::checkBarcode()
 
 void BarcodeCheckController::numberAndShip()
 {
-    const bool ran = m_guard.run([this] {
+    QString parcel;
+    const bool ran = m_guard.run([this, &parcel] {
         QLineEdit *edit = m_panel.waybillEdit();
-        const qint64 hbxh = m_scanBoxes.scannedMergeNumber(m_panel.groupEdit(), edit);
+        QLineEdit *group = m_panel.groupEdit();
+        qint64 hbxh = 0;
+        try {
+            // Refused in the merge-number box, which takes the focus: the parcel starts there.
+            hbxh = m_scanBoxes.scannedMergeNumber(group, group);
+        } catch (const SilentAbort &) {
+            edit->clear();
+            throw;
+        }
         const QString number = edit->text();
         if (number.isEmpty())
             m_scanBoxes.refuse(edit, QStringLiteral("快递单号不能为空！"));
         ScanListStore(m_data.database()).numberChecked(hbxh, number);
         m_scanBoxes.clearRefusal(edit);
         ScanListStore::loadByWaybill(*m_data.shippingList(), number, false);
+        parcel = QStringLiteral("快递单号：") + number + QStringLiteral("，智能序号：") +
+                 QString::number(hbxh);
     });
-    if (ran)
-        m_runs.shipListed();
+    if (!ran)
+        return;
+    m_runs.shipListed(parcel);
+    // Not shipped (否, Escape, held, refused): the number stays in view, wholly selected, so
+    // that the next number replaces it.
+    if (!m_panel.waybillEdit()->text().isEmpty())
+        m_panel.waybillEdit()->selectAll();
 }
 
 void BarcodeCheckController::checkRow()
@@ -98,4 +120,6 @@ void BarcodeCheckController::clearBoxes()
 {
     m_panel.waybillEdit()->clear();
     m_panel.groupEdit()->clear();
+    if (m_panel.scanBoxes().contains(m_station.expectedBox()))
+        m_station.expect(m_panel.groupEdit());
 }

@@ -21,6 +21,7 @@ const QString busyRefusal =
     QStringLiteral("正在发货或打开网页，这次扫描没有记录，请稍后重新扫描！");
 const QString questionRefusal =
     QStringLiteral("请先用鼠标回答发货的询问，这次扫描没有记录，请回答后重新扫描！");
+const QString cutRefusal = QStringLiteral("这次扫描不完整，没有记录，请重新扫描！");
 const QString strayRefusal =
     QStringLiteral("这次扫描没有进入扫描框，没有记录，请先点一下扫描框再重新扫描！");
 
@@ -116,6 +117,37 @@ void ScanBoxes::questionEnded()
     for (const QObject *target : std::as_const(m_questionLines))
         hideLine(target);
     m_questionLines.clear();
+}
+
+void ScanBoxes::refuseScan(const QObject *box, Refusal why)
+{
+    const QObject *target = box && isScanBox(box) ? box : &m_noBox;
+    switch (why) {
+    case Refusal::Busy:
+        showRefusal(target, busyRefusal);
+        return;
+    case Refusal::NoBox:
+        showRefusal(target, strayRefusal);
+        return;
+    case Refusal::Cut:
+    case Refusal::Split:
+        showRefusal(target, cutRefusal);
+        return;
+    }
+}
+
+void ScanBoxes::scanArrived(const QObject *box)
+{
+    m_drops.remove(box);
+    hideLine(&m_noBox);
+}
+
+void ScanBoxes::commandEnded()
+{
+    for (auto it = m_refusalLines.cbegin(); it != m_refusalLines.cend(); ++it) {
+        if (it.value()->text() == busyRefusal)
+            hideLine(it.key());
+    }
 }
 
 void ScanBoxes::showRefusal(const QObject *box, const QString &text)

@@ -18,6 +18,14 @@ class QWidget;
 // or refused aloud.
 class ScanBoxes {
 public:
+    // Why the packing station refused a whole scan.
+    enum class Refusal {
+        Busy,  // it came while a run or a page wait was under way
+        NoBox, // the box it was meant for cannot take it now
+        Cut,   // it never sent its Enter
+        Split, // its first keys went out as typing
+    };
+
     explicit ScanBoxes(const CommandGuard &guard);
 
     // A scan box's red line, made beside the box; hidden until a refusal.
@@ -36,6 +44,14 @@ public:
     void refuseDuringQuestion(QObject *focus, const QKeyEvent *key);
     // The question was answered: the drops end and the question's red lines go.
     void questionEnded();
+
+    // A whole scan refused: the red line beside box (the window's own line when nullptr) and
+    // the beep.
+    void refuseScan(const QObject *box, Refusal why);
+    // A scan is about to fill box: whatever was being dropped there is over.
+    void scanArrived(const QObject *box);
+    // The command ended: the red lines telling that one was under way go.
+    void commandEnded();
 
     void showRefusal(const QObject *box, const QString &text);
     // The refusal, then the handler ends silently; the refused text is selected for the next.

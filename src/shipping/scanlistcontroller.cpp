@@ -248,7 +248,8 @@ void ScanListController::scanAndShip()
 {
     QLineEdit *edit = m_panel.scanAndShipEdit();
     bool ship = false;
-    const bool ran = m_guard.run([this, edit, &ship] {
+    QString parcel;
+    const bool ran = m_guard.run([this, edit, &ship, &parcel] {
         const qint64 hbxh = m_scanBoxes.scannedMergeNumber(m_panel.unnumberedGroup(), edit);
         const QString number = edit->text();
         if (number.isEmpty())
@@ -262,6 +263,8 @@ void ScanListController::scanAndShip()
         ship = !listOnly;
         if (!ship)
             edit->clear();
+        parcel = QStringLiteral("快递单号：") + number + QStringLiteral("，智能序号：") +
+                 QString::number(hbxh);
     });
     if (!ran || !ship)
         return;
@@ -270,5 +273,5 @@ void ScanListController::scanAndShip()
         QLineEdit *edit;
         ~Clear() { edit->clear(); }
     } clear{edit};
-    m_runs.shipListed();
+    m_runs.shipListed(parcel);
 }

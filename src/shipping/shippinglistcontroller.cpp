@@ -208,9 +208,9 @@ void ShippingListController::shipAll()
     m_guard.run([this] { m_shipper.generalRun(true); });
 }
 
-void ShippingListController::shipListed()
+void ShippingListController::shipListed(const QString &parcel)
 {
-    m_guard.run([this] { m_shipper.generalRun(false); });
+    m_guard.run([this, &parcel] { m_shipper.generalRun(false, parcel); });
 }
 
 void ShippingListController::shipCurrent()

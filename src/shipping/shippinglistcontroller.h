@@ -61,8 +61,10 @@ public:
     void openShippingPage();
 
     // The runs.
-    void shipAll();     // "批量发货"
-    void shipListed();  // the general run over the list as it stands
+    void shipAll(); // "批量发货"
+    // The general run over the list as it stands; parcel names the numbers a scan ships, for
+    // the question.
+    void shipListed(const QString &parcel = {});
     void shipCurrent(); // "一条记录发货"
     void shipPreScanned();
     void rankCouriers(RankingLayout layout);

@@ -27,6 +27,7 @@
 #include "datagrid.h"
 #include "handlerguard.h"
 #include "helpers.h"
+#include "intervals.h"
 #include "scanlistcontroller.h"
 #include "scanlistpanel.h"
 #include "shippingdata.h"
@@ -222,8 +223,11 @@ ShippingWindow::ShippingWindow(ShippingData &data, ProgramSettings &settings, QW
     m_list = std::make_unique<ShippingListController>(data, settings, m_guard, *m_listPanel, *this);
     m_scanList = std::make_unique<ScanListController>(data, m_guard, m_scanBoxes, *m_scanPanel,
                                                       *m_list, this);
-    m_barcodeCheck = std::make_unique<BarcodeCheckController>(data, m_guard, m_scanBoxes,
+    m_barcodeCheck = std::make_unique<BarcodeCheckController>(data, m_guard, m_scanBoxes, m_station,
                                                               *m_checkPanel, *m_list);
+    m_station.addBoxes({m_scanPanel->scanEdit(), m_scanPanel->scanAndShipEdit(),
+                        m_scanPanel->numberedWaybill(), m_checkPanel->groupEdit(),
+                        m_checkPanel->barcodeEdit(), m_checkPanel->waybillEdit()});
     m_scanPanel->connectTo(*m_scanList);
     m_checkPanel->connectTo(*m_barcodeCheck);
     compose();
@@ -266,8 +270,10 @@ void ShippingWindow::wireControls()
     for (const ShippingControlInfo &info : controlTable) {
         if (!info.handler)
             continue;
+        // No button keeps the keyboard after its command: a scan's Enter would press it.
         const auto run = [this, handler = info.handler] {
             guarded([&] { handler(*this); });
+            m_station.returnFocus();
         };
         if (QPushButton *b = m_buttons.button(info.id))
             connect(b, &QPushButton::clicked, this, run);
@@ -280,6 +286,14 @@ void ShippingWindow::wireControls()
     connectGuarded(grid, &DataGrid::editButtonClicked, this,
                    [this](const QString &field) { m_list->pickStatus(field); });
     connect(grid->view(), &QTableView::pressed, this, [this] { m_list->rememberPressedRow(); });
+
+    // Choosing the barcode tab starts a parcel: its merge number comes first.
+    connect(m_listPanel->browserTabs(), &QTabWidget::currentChanged, this, [this] {
+        if (m_listPanel->browserTabs()->currentWidget() != m_checkPanel)
+            return;
+        m_station.expect(m_checkPanel->groupEdit());
+        m_checkPanel->groupEdit()->setFocus(Qt::TabFocusReason);
+    });
 
     WebBrowser *browser = m_listPanel->browser();
     connect(browser, &WebBrowser::navigateComplete, this,
@@ -306,6 +320,10 @@ void ShippingWindow::setCommandsEnabled(bool on)
     for (QLineEdit *edit : m_scanPanel->scanBoxes() + m_checkPanel->scanBoxes())
         edit->setReadOnly(!on);
     m_listPanel->setListEditable(on);
+    if (on) {
+        m_scanBoxes.commandEnded();
+        m_station.returnFocus();
+    }
 }
 
 void ShippingWindow::reject()
@@ -395,7 +413,7 @@ void ShippingWindow::clearBarcodeCheck()
 void ShippingWindow::refuseKeyDuringQuestion(const QKeyEvent *key)
 {
     // The question holds the keyboard; the scan was aimed at the box that had the focus.
-    m_scanBoxes.refuseDuringQuestion(focusWidget(), key);
+    m_scanBoxes.refuseDuringQuestion(m_station.expectedBox(), key);
 }
 
 void ShippingWindow::questionEnded()
@@ -412,13 +430,46 @@ void ShippingWindow::setVisible(bool visible)
         if (const QScreen *screen = this->screen())
             setGeometry(screen->availableGeometry());
         setWindowState(windowState() | Qt::WindowMaximized);
+        m_maximiseRequests = 2;
     }
     QDialog::setVisible(visible);
+}
+
+bool ShippingWindow::event(QEvent *event)
+{
+    // A window manager may map the window at the size it asked for, under its title bar, and
+    // drop the maximised state; asked again of the mapped window, the state is honoured. Asked
+    // twice at most per showing, and never once the packer works in the window.
+    if (m_maximiseRequests > 0 && isVisible()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            m_maximiseRequests = 0;
+            break;
+        case QEvent::WindowStateChange:
+        case QEvent::Paint:
+            if (windowState() & Qt::WindowMaximized) {
+                if (event->type() == QEvent::WindowStateChange)
+                    m_maximiseRequests = 0; // the window manager said so
+                break;
+            }
+            --m_maximiseRequests;
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    setWindowState(windowState() | Qt::WindowMaximized);
+            });
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::event(event);
 }
 
 void ShippingWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    m_station.setWatching(true);
     if (!event->spontaneous())
         guarded([this] { prepareShowing(); });
 }
@@ -426,6 +477,8 @@ void ShippingWindow::showEvent(QShowEvent *event)
 void ShippingWindow::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
+    if (!isVisible())
+        m_station.setWatching(false);
     if (!event->spontaneous())
         guarded([this] { closing(); });
 }
@@ -436,6 +489,7 @@ void ShippingWindow::prepareShowing()
     m_list->prepareShowing();
     m_scanList->prepareShowing();
     // The focus starts where the packer scans, never in the list's cells.
+    m_station.expect(m_scanPanel->scanEdit());
     m_scanPanel->scanEdit()->setFocus();
     // The logistics list loads once the window is up; the window is busy meanwhile.
     QTimer::singleShot(0, this, [this] {

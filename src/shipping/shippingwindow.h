@@ -6,6 +6,7 @@
 
 #include "commandguard.h"
 #include "controlbuttons.h"
+#include "packingstation.h"
 #include "scanboxes.h"
 #include "shippingcontrols.h"
 #include "shippinglistcontroller.h"
@@ -47,6 +48,7 @@ public:
     ScanListController &scanList() const { return *m_scanList; }
     BarcodeCheckController &barcodeCheck() const { return *m_barcodeCheck; }
     CommandGuard &guard() { return m_guard; }
+    PackingStation &station() { return m_station; }
     bool busy() const { return m_guard.busy(); }
 
     QTabWidget *pages() const { return m_pages; }
@@ -86,6 +88,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void reject() override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void compose();
@@ -95,9 +98,13 @@ private:
     void prepareShowing();
     void closing();
 
+    // How often a showing may still ask the window manager for the maximised state. First,
+    // since the members made after it send the window events.
+    int m_maximiseRequests = 0;
     ShippingData &m_data;
     CommandGuard m_guard;
     ScanBoxes m_scanBoxes{m_guard};
+    PackingStation m_station{*this, m_guard, m_scanBoxes};
     ControlButtons m_buttons;
     BarcodeCheckPanel *m_checkPanel = nullptr;
     ScanListPanel *m_scanPanel = nullptr;

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "barcodecheckpanel.h"
 #include "clock.h"
@@ -80,9 +81,19 @@ private Q_SLOTS:
     void immediateRefusalMovesOnAtOnce();
     void keyRefusedDuringTheQuestionLeavesTheNextScanWhole_data();
     void keyRefusedDuringTheQuestionLeavesTheNextScanWhole();
-    void keyDuringTheQuestionOutsideTheBoxesIsRefusedOnTheWindow();
+    void keyDuringTheQuestionIsRefusedBesideTheExpectedBox();
     void scanCutShortDuringARunLeavesTheNextScanWhole();
     void itemRowsShipWithTheirOrderAndTheLogTakesNoScan();
+    void scanGoesToTheExpectedBoxWhereverTheKeyboardIs_data();
+    void scanGoesToTheExpectedBoxWhereverTheKeyboardIs();
+    void noButtonKeepsTheKeyboardAfterItsCommand_data();
+    void noButtonKeepsTheKeyboardAfterItsCommand();
+    void typingStaysWhereThePackerTypes_data();
+    void typingStaysWhereThePackerTypes();
+    void waybillScanReplacesWhatTheBoxHeld_data();
+    void waybillScanReplacesWhatTheBoxHeld();
+    void aParcelGoesThroughTheStationStepByStep();
+    void scanThatNoBoxCanTakeIsRefusedWhole();
 
 private:
     Connection db() const { return m_shipping.db(); }
@@ -118,8 +129,11 @@ private:
             .toString();
     }
     // A code as a scanner types it into the box that has the keyboard.
-    static void scan(QLineEdit *box, const QString &code)
+    void scan(QLineEdit *box, const QString &code)
     {
+        // The packer puts the keyboard into the box: the window is the active one then.
+        if (QApplication::activeWindow() != m_window)
+            QApplication::setActiveWindow(m_window);
         box->setFocus();
         QTest::keyClicks(box, code);
         QTest::keyClick(box, Qt::Key_Return);
@@ -135,6 +149,78 @@ private:
             scan(check.barcodeEdit(), barcode);
         scan(check.waybillEdit(), waybill);
     }
+    // The widget that has the keyboard: where a real keyboard's keys go.
+    QWidget *keyboard() const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus : m_window;
+    }
+    // A code as a scanner sends it, wherever the keyboard is: its keys a few milliseconds apart
+    // on the program's clock, then Enter.
+    void scanKeys(const QString &code)
+    {
+        for (const QChar c : code) {
+            Clock::advance(scannerGapMs);
+            QTest::keyClick(keyboard(), c.toLatin1());
+        }
+        Clock::advance(scannerGapMs);
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+    }
+    // Text as a person types it, each key a good while after the last; the last key is
+    // known to be typing once the clock moves on again.
+    void typeKeys(const QString &text)
+    {
+        for (const QChar c : text) {
+            Clock::advance(personGapMs);
+            QTest::keyClick(keyboard(), c.toLatin1());
+        }
+        Clock::advance(Intervals::current().scanHold);
+    }
+    // Whether the scan box is drawn as the one the next scan fills.
+    static bool drawnAsExpected(const QLineEdit *box)
+    {
+        return box->property("scanTarget").toBool();
+    }
+    // The search field of the marketplace's logistics list, with the keyboard in it.
+    bool focusPageSearch()
+    {
+        m_window->listPanel().browserTabs()->setCurrentWidget(m_window->listPanel().browserTab());
+        WebBrowser &page = m_window->browser();
+        page.runScript(QStringLiteral("document.querySelector('input[name=q]').focus(); 1"));
+        page.setFocus();
+        return QTest::qWaitFor(
+            [&page] {
+                QWidget *focus = QApplication::focusWidget();
+                return focus && (focus == &page || page.isAncestorOf(focus));
+            },
+            TestWaits::eventMs);
+    }
+    QString pageSearchText()
+    {
+        return m_window->browser()
+            .runScript(QStringLiteral("document.querySelector('input[name=q]').value"))
+            .toString();
+    }
+    // Everything the shipping window could change in the order rows.
+    QString orderRows() const
+    {
+        return OrderRows::scalar(db(),
+                                 QStringLiteral("select group_concat(ddh || '|' || kddh || '|' "
+                                                "|| tbyhm || '|' || sffh || '|' || sfth, ';') "
+                                                "from (select * from tb_ddb order by iid)"))
+            .toString();
+    }
+    // The cell of the list's column with that title.
+    QRect titledCell(int row, const char *title) const
+    {
+        QTableView *view = m_window->listPanel().shippingGrid()->view();
+        const QAbstractItemModel *model = view->model();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->headerData(column, Qt::Horizontal).toString() == QString::fromUtf8(title))
+                return view->visualRect(model->index(row, column));
+        }
+        return {};
+    }
     QRect cellRect(int row, const char *field) const
     {
         DataGrid *grid = m_window->listPanel().shippingGrid();
@@ -147,6 +233,8 @@ private:
     ShippingSite *m_site = nullptr;
     ShippingWindow *m_window = nullptr;
     int m_beeps = 0;
+    static constexpr int scannerGapMs = 5;
+    static constexpr int personGapMs = 100;
 };
 
 void TestPackingStation::initTestCase()
@@ -169,6 +257,17 @@ void TestPackingStation::init()
     Intervals::current().detailPause = 500;
     m_window = m_shipping.showWindow();
     QApplication::setActiveWindow(m_window);
+    // As a desktop's window manager does, the window gets the keyboard back when a box over
+    // it has closed (the offscreen platform leaves no window active).
+    connect(qApp, &QGuiApplication::focusWindowChanged, m_window, [this](QWindow *focus) {
+        if (focus)
+            return;
+        QTimer::singleShot(0, m_window, [this] {
+            if (m_window->isVisible() && !QApplication::activeModalWidget() &&
+                !QApplication::activeWindow())
+                QApplication::setActiveWindow(m_window);
+        });
+    });
     m_server.clearRequests();
     m_beeps = 0;
     setKeyBeep([this] { ++m_beeps; });
@@ -333,7 +432,7 @@ void TestPackingStation::scanBurstDoesNotAnswerTheQuestion()
     watch.stop();
 
     QVERIFY(seen.answered);
-    QCOMPARE(seen.text, question);
+    QCOMPARE(seen.text, question + QStringLiteral("\n快递单号：YD7770001，智能序号：21"));
     QVERIFY(seen.openAfterTheBurst);
     QVERIFY(!seen.anyDefault);
     QVERIFY(!seen.anyShortcut);
@@ -552,7 +651,9 @@ void TestPackingStation::keyRefusedDuringTheQuestionLeavesTheNextScanWhole()
     watch.start();
 
     checkParcel(QStringLiteral("31"), {QStringLiteral("BC-A")}, QStringLiteral("YDA00001"));
-    QCOMPARE(questions, QStringList{question});
+    const QString questionA = question + QStringLiteral("\n快递单号：YDA00001，智能序号：31");
+    const QString questionB = question + QStringLiteral("\n快递单号：YDB00001，智能序号：32");
+    QCOMPARE(questions, QStringList{questionA});
     QCOMPARE(lineAtTheKey, questionRefusal);
     QCOMPARE(beepsAtTheKey, 1);
     QVERIFY(shipped(parcelA));
@@ -562,7 +663,7 @@ void TestPackingStation::keyRefusedDuringTheQuestionLeavesTheNextScanWhole()
     // The next parcel's scans are each taken: the waybill brings its question.
     checkParcel(QStringLiteral("32"), {QStringLiteral("BC-B")}, QStringLiteral("YDB00001"));
     watch.stop();
-    QCOMPARE(questions, (QStringList{question, question}));
+    QCOMPARE(questions, (QStringList{questionA, questionB}));
     QCOMPARE(m_site->submittedTradeIds(), (QStringList{parcelA, parcelB}));
     QCOMPARE(m_site->submissions().constLast().fields.value(QStringLiteral("mailNo")),
              QStringLiteral("YDB00001"));
@@ -571,7 +672,7 @@ void TestPackingStation::keyRefusedDuringTheQuestionLeavesTheNextScanWhole()
     QCOMPARE(refusal(waybill), QString());
 }
 
-void TestPackingStation::keyDuringTheQuestionOutsideTheBoxesIsRefusedOnTheWindow()
+void TestPackingStation::keyDuringTheQuestionIsRefusedBesideTheExpectedBox()
 {
     MessageBoxPrompter boxes;
     Prompter::install(&boxes);
@@ -579,7 +680,7 @@ void TestPackingStation::keyDuringTheQuestionOutsideTheBoxesIsRefusedOnTheWindow
     addOrder(QStringLiteral("79300000000001"));
     m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
     m_shipping.loadList();
-    // The packer last clicked into the log.
+    // The packer last clicked into the log; the pre-scan box is where scans go.
     m_window->pages()->setCurrentWidget(m_window->logPage());
     m_window->log()->setFocus();
 
@@ -597,7 +698,7 @@ void TestPackingStation::keyDuringTheQuestionOutsideTheBoxesIsRefusedOnTheWindow
         if (!keyboard || keyboard->window() != box)
             keyboard = box;
         QTest::keyClicks(keyboard, QStringLiteral("Y7"));
-        lineAtTheKeys = strayRefusal();
+        lineAtTheKeys = refusal(m_window->scanPanel().scanEdit());
         beepsAtTheKeys = m_beeps;
         QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
     });
@@ -609,6 +710,7 @@ void TestPackingStation::keyDuringTheQuestionOutsideTheBoxesIsRefusedOnTheWindow
     QCOMPARE(lineAtTheKeys, questionRefusal);
     QCOMPARE(beepsAtTheKeys, 1);
     // Answered: the line goes.
+    QCOMPARE(refusal(m_window->scanPanel().scanEdit()), QString());
     QCOMPARE(strayRefusal(), QString());
     QVERIFY(m_site->submissions().isEmpty());
 }
@@ -635,10 +737,11 @@ void TestPackingStation::scanCutShortDuringARunLeavesTheNextScanWhole()
         QVERIFY(!m_window->busy());
     };
 
-    // A scan under way when the run ends is dropped whole, its rest included.
+    // A scan under way when the run ends is dropped whole, its rest included; the red line
+    // went with the run, the beep was heard.
     duringTheRun = QStringLiteral("YD55");
     shipAll();
-    QCOMPARE(refusal(scanBox), busyRefusal);
+    QCOMPARE(refusal(scanBox), QString());
     QCOMPARE(m_beeps, 1);
     QTest::keyClicks(scanBox, QStringLiteral("550001"));
     QTest::keyClick(scanBox, Qt::Key_Return);
@@ -648,7 +751,7 @@ void TestPackingStation::scanCutShortDuringARunLeavesTheNextScanWhole()
     // Keys that never got their Enter, then the packer's next scan a moment later: taken.
     duringTheRun = QStringLiteral("YD12");
     shipAll();
-    QCOMPARE(refusal(scanBox), busyRefusal);
+    QCOMPARE(refusal(scanBox), QString());
     QCOMPARE(m_beeps, 2);
     Clock::advance(2000);
     QTest::keyClicks(scanBox, QStringLiteral("YD99990001"));
@@ -710,6 +813,379 @@ void TestPackingStation::itemRowsShipWithTheirOrderAndTheLogTakesNoScan()
     scan(check.groupEdit(), QStringLiteral("42"));
     QCOMPARE(strayRefusal(), QString());
     QCOMPARE(m_shipping.data().checkGroup()->rowCount(), 1);
+}
+
+// Where the keyboard was when the scan came.
+enum class Keyboard { CellEditor, ClickedCurrentRow, Button, MarketplacePage, TabBar, Log };
+Q_DECLARE_METATYPE(Keyboard)
+
+void TestPackingStation::scanGoesToTheExpectedBoxWhereverTheKeyboardIs_data()
+{
+    QTest::addColumn<Keyboard>("keyboard");
+    QTest::newRow("a list cell's open editor") << Keyboard::CellEditor;
+    QTest::newRow("the current row after one click") << Keyboard::ClickedCurrentRow;
+    QTest::newRow("返回") << Keyboard::Button;
+    QTest::newRow("the marketplace page's search field") << Keyboard::MarketplacePage;
+    QTest::newRow("a tab bar") << Keyboard::TabBar;
+    QTest::newRow("the log") << Keyboard::Log;
+}
+
+void TestPackingStation::scanGoesToTheExpectedBoxWhereverTheKeyboardIs()
+{
+    QFETCH(Keyboard, keyboard);
+    const QString ddh = QStringLiteral("26120000000001");
+    addOrder(ddh);
+    m_shipping.loadList();
+    m_window->logLine(QStringLiteral("上一次的日志"));
+    QLineEdit *scanBox = m_window->scanPanel().scanEdit();
+    QTableView *view = m_window->listPanel().shippingGrid()->view();
+    QTabWidget *lower = m_window->listPanel().lowerTabs();
+    switch (keyboard) {
+    case Keyboard::CellEditor:
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          titledCell(0, "买家店铺名称").center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                           titledCell(0, "买家店铺名称").center());
+        QVERIFY(view->viewport()->isAncestorOf(QApplication::focusWidget()));
+        break;
+    case Keyboard::ClickedCurrentRow:
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          titledCell(0, "买家店铺名称").center());
+        break;
+    case Keyboard::Button:
+        m_window->button(ShippingControl::Back)->setFocus(Qt::TabFocusReason);
+        break;
+    case Keyboard::MarketplacePage:
+        QVERIFY(focusPageSearch());
+        break;
+    case Keyboard::TabBar:
+        lower->tabBar()->setFocus(Qt::TabFocusReason);
+        break;
+    case Keyboard::Log:
+        m_window->pages()->setCurrentWidget(m_window->logPage());
+        m_window->log()->setFocus();
+        break;
+    }
+    QVERIFY(QApplication::focusWidget() != scanBox);
+    const QString rowsBefore = orderRows();
+    const int lowerTab = lower->currentIndex();
+    const int page = m_window->pages()->currentIndex();
+    m_server.clearRequests();
+
+    const QString code = QStringLiteral("YD2612000000062");
+    scanKeys(code);
+
+    // The pre-scan box, chosen when the window opened, took it: nothing else changed.
+    QCOMPARE(preScanned(), code);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(orderRows(), rowsBefore);
+    QCOMPARE(shippingList().text(QStringLiteral("tbyhm")), m_shipping.field(ddh, "tbyhm"));
+    QCOMPARE(m_window->log()->toPlainText(), QStringLiteral("上一次的日志"));
+    QCOMPARE(lower->currentIndex(), lowerTab);
+    QCOMPARE(m_window->pages()->currentIndex(), page);
+    QCOMPARE(m_site->listSearches(), 0);
+    for (const FixtureServer::Request &request : m_server.requests())
+        QVERIFY2(!request.query.contains(code) && !request.body.contains(code.toLatin1()),
+                 qPrintable(request.path + QLatin1Char('?') + request.query));
+    if (keyboard == Keyboard::MarketplacePage)
+        QCOMPARE(pageSearchText(), QString());
+    QCOMPARE(m_beeps, 0);
+    QCOMPARE(strayRefusal(), QString());
+    // The keyboard is back where the next scan goes.
+    QCOMPARE(QApplication::focusWidget(), scanBox);
+    QVERIFY(drawnAsExpected(scanBox));
+}
+
+void TestPackingStation::noButtonKeepsTheKeyboardAfterItsCommand_data()
+{
+    QTest::addColumn<ShippingControl>("command");
+    QTest::addColumn<QString>("told"); // the notice it gives, if any
+
+    const QString done = QStringLiteral("设置成功！");
+    QTest::newRow("标为屯货") << ShippingControl::MarkHeld << done;
+    QTest::newRow("标为没有发货") << ShippingControl::MarkUnshipped << done;
+    QTest::newRow("标为已经发货") << ShippingControl::MarkShipped << done;
+    QTest::newRow("全选/取消") << ShippingControl::ResetShipped << done;
+    QTest::newRow("保存数据") << ShippingControl::SaveListEdits << QString();
+}
+
+void TestPackingStation::noButtonKeepsTheKeyboardAfterItsCommand()
+{
+    QFETCH(ShippingControl, command);
+    QFETCH(QString, told);
+    addOrder(QStringLiteral("26130000000001"));
+    m_shipping.loadList();
+    QLineEdit *scanBox = m_window->scanPanel().scanEdit();
+    QPushButton *button = m_window->button(command);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Notice),
+             told.isEmpty() ? QStringList() : QStringList{told});
+
+    // The keyboard went back to the scan box, drawn so; no button holds it.
+    QCOMPARE(QApplication::focusWidget(), scanBox);
+    QVERIFY(drawnAsExpected(scanBox));
+    const QString rows = orderRows();
+    scanKeys(QStringLiteral("YD8880003"));
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(preScanned(), QStringLiteral("YD8880003"));
+    QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Notice),
+             told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(orderRows(), rows);
+    QCOMPARE(m_beeps, 0);
+}
+
+enum class TypedInto { MarketplacePage, IncrementStart };
+Q_DECLARE_METATYPE(TypedInto)
+
+void TestPackingStation::typingStaysWhereThePackerTypes_data()
+{
+    QTest::addColumn<TypedInto>("box");
+    QTest::newRow("the marketplace page's search field") << TypedInto::MarketplacePage;
+    QTest::newRow("the increment's start number") << TypedInto::IncrementStart;
+}
+
+void TestPackingStation::typingStaysWhereThePackerTypes()
+{
+    QFETCH(TypedInto, box);
+    QLineEdit *start = m_window->scanPanel().incrementStart();
+    std::function<QString()> typed;
+    if (box == TypedInto::MarketplacePage) {
+        QVERIFY(focusPageSearch());
+        typed = [this] {
+            return pageSearchText();
+        };
+    } else {
+        m_window->listPanel().lowerTabs()->setCurrentWidget(m_window->scanPanel().incrementTab());
+        QTest::mouseClick(start, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), start);
+        typed = [start] {
+            return start->text();
+        };
+    }
+    m_server.clearRequests();
+
+    // A person's keys reach the box, the last one too once it is plainly not a scanner's.
+    typeKeys(QStringLiteral("ab7"));
+    QTRY_COMPARE_WITH_TIMEOUT(typed(), QStringLiteral("ab7"), TestWaits::eventMs);
+    // A scan meanwhile goes to the scan box; the typing stays as it was.
+    scanKeys(QStringLiteral("YD5550001"));
+    QCOMPARE(preScanned(), QStringLiteral("YD5550001"));
+    QCOMPARE(typed(), QStringLiteral("ab7"));
+    QCOMPARE(m_site->listSearches(), 0);
+    QCOMPARE(m_beeps, 0);
+}
+
+enum class NotShipped { No, Escape, Refused, Held, NothingChecked };
+Q_DECLARE_METATYPE(NotShipped)
+
+void TestPackingStation::waybillScanReplacesWhatTheBoxHeld_data()
+{
+    QTest::addColumn<NotShipped>("first");
+    QTest::addColumn<bool>("clickIntoTheBox"); // before the second scan, in its middle
+
+    QTest::newRow("否") << NotShipped::No << false;
+    QTest::newRow("否, then a click into the box") << NotShipped::No << true;
+    QTest::newRow("Escape") << NotShipped::Escape << false;
+    QTest::newRow("Escape, then a click into the box") << NotShipped::Escape << true;
+    QTest::newRow("refused by the marketplace") << NotShipped::Refused << true;
+    QTest::newRow("held") << NotShipped::Held << false;
+    QTest::newRow("nothing checked") << NotShipped::NothingChecked << true;
+}
+
+void TestPackingStation::waybillScanReplacesWhatTheBoxHeld()
+{
+    QFETCH(NotShipped, first);
+    QFETCH(bool, clickIntoTheBox);
+    MessageBoxPrompter boxes;
+    Prompter::install(&boxes);
+    const auto restore = qScopeGuard([this] { Prompter::install(prompter()); });
+
+    const QString ddh = QStringLiteral("80000000000001");
+    addOrder(ddh, 51,
+             {{QStringLiteral("kddh"), QString()},
+              {QStringLiteral("cpxhgg"), "BC-51"},
+              {QStringLiteral("sfth"), first == NotShipped::Held}});
+    if (first == NotShipped::Refused) {
+        ShippingSite::Scenario refused;
+        refused.refuse = true;
+        m_site->setScenario(ddh, refused);
+    }
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    BarcodeCheckPanel &check = m_window->checkPanel();
+    m_window->listPanel().browserTabs()->setCurrentWidget(&check);
+    QLineEdit *waybill = check.waybillEdit();
+
+    // Each question is answered as the packer does: the first as the case says, later ones 是.
+    QStringList questions;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        questions << box->text();
+        if (!box->button(QMessageBox::Yes)) { // not a question: it fails the test below
+            box->buttons().constFirst()->click();
+            return;
+        }
+        if (questions.size() == 1 && first == NotShipped::Escape)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (questions.size() == 1 && first == NotShipped::No)
+            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+        else
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    watch.start();
+
+    const QString number = QStringLiteral("YDV01A");
+    scanKeys(QStringLiteral("51"));
+    if (first != NotShipped::NothingChecked)
+        scanKeys(QStringLiteral("BC-51"));
+    QTest::mouseClick(waybill, Qt::LeftButton);
+    scanKeys(number);
+    QVERIFY(!shipped(ddh));
+    // Not shipped: the number is out of the way of the next scan.
+    QVERIFY2(waybill->text().isEmpty() || waybill->selectedText() == waybill->text(),
+             qPrintable(waybill->text() + QLatin1Char('/') + waybill->selectedText()));
+
+    // A run with a line in the log ends on the log: the packer brings the station back.
+    m_window->pages()->setCurrentIndex(0);
+    switch (first) {
+    case NotShipped::Refused:
+        m_site->setScenario(ddh, {});
+        break;
+    case NotShipped::Held:
+        OrderRows::exec(db(), QStringLiteral("update tb_ddb set sfth=0"));
+        break;
+    case NotShipped::NothingChecked:
+        QTest::mouseClick(check.barcodeEdit(), Qt::LeftButton);
+        scanKeys(QStringLiteral("BC-51"));
+        break;
+    default:
+        break;
+    }
+    if (clickIntoTheBox)
+        QTest::mouseClick(waybill, Qt::LeftButton, {}, waybill->rect().center());
+    else
+        QTest::mouseClick(waybill, Qt::LeftButton);
+    scanKeys(number);
+    watch.stop();
+
+    // Shipped once under the number as scanned, never a doubled one.
+    QVERIFY(shipped(ddh));
+    QCOMPARE(m_shipping.field(ddh, "kddh"), number);
+    QVERIFY(!m_site->submissions().isEmpty());
+    for (const ShippingSite::Submission &sent : m_site->submissions())
+        QCOMPARE(sent.fields.value(QStringLiteral("mailNo")), number);
+    QCOMPARE(m_site->submittedTradeIds().size(), first == NotShipped::Refused ? 2 : 1);
+    // Each question named what it ships.
+    QVERIFY(!questions.isEmpty());
+    for (const QString &asked : std::as_const(questions))
+        QCOMPARE(asked, question + QStringLiteral("\n快递单号：YDV01A，智能序号：51"));
+    // Shipped: the next parcel starts with its merge number.
+    QCOMPARE(m_window->focusWidget(), check.groupEdit());
+    QVERIFY(drawnAsExpected(check.groupEdit()));
+}
+
+void TestPackingStation::aParcelGoesThroughTheStationStepByStep()
+{
+    const QString ddh = QStringLiteral("81000000000001");
+    addOrder(ddh, 61, {{QStringLiteral("kddh"), QString()}, {QStringLiteral("cpxhgg"), "BC-61"}});
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    m_shipping.loadList();
+    BarcodeCheckPanel &check = m_window->checkPanel();
+    QTabWidget *tabs = m_window->listPanel().browserTabs();
+    QTableView *view = m_window->listPanel().shippingGrid()->view();
+
+    // Choosing the barcode tab puts the keyboard into the merge-number box.
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                      tabs->tabBar()->tabRect(tabs->indexOf(&check)).center());
+    QCOMPARE(tabs->currentWidget(), &check);
+    QCOMPARE(QApplication::focusWidget(), check.groupEdit());
+    QVERIFY(drawnAsExpected(check.groupEdit()));
+
+    // The merge number, scanned after a click into the list: the group is loaded, and its
+    // goods are expected next.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellRect(0, "tbyhm").center());
+    scanKeys(QStringLiteral("61"));
+    QCOMPARE(m_shipping.data().checkGroup()->rowCount(), 1);
+    QCOMPARE(QApplication::focusWidget(), check.barcodeEdit());
+    QVERIFY(drawnAsExpected(check.barcodeEdit()));
+    QVERIFY(!drawnAsExpected(check.groupEdit()));
+
+    // The product, scanned while 返回 has the keyboard.
+    m_window->button(ShippingControl::Back)->setFocus(Qt::TabFocusReason);
+    scanKeys(QStringLiteral("BC-61"));
+    QCOMPARE(m_shipping.data().checkedGoods()->rowCount(), 1);
+    QVERIFY(m_window->isVisible());
+
+    // The waybill box chosen, the parcel ships; the station is ready for the next parcel.
+    prompter()->answer(true);
+    QTest::mouseClick(check.waybillEdit(), Qt::LeftButton);
+    scanKeys(QStringLiteral("YD61"));
+    QCOMPARE(m_site->submittedTradeIds(), QStringList{ddh});
+    QCOMPARE(m_site->submissions().constFirst().fields.value(QStringLiteral("mailNo")),
+             QStringLiteral("YD61"));
+    QCOMPARE(prompter()->texts(ScriptedPrompter::Shown::Question),
+             QStringList{question + QStringLiteral("\n快递单号：YD61，智能序号：61")});
+    QCOMPARE(check.groupEdit()->text(), QString());
+    QCOMPARE(check.waybillEdit()->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), check.groupEdit());
+
+    // A waybill scanned before any merge number: refused in the merge-number box, which takes
+    // the keyboard; the waybill box keeps nothing of it.
+    m_beeps = 0;
+    QTest::mouseClick(check.waybillEdit(), Qt::LeftButton);
+    scanKeys(QStringLiteral("YD62"));
+    QCOMPARE(refusal(check.groupEdit()), QStringLiteral("智能序号不能为空！"));
+    QCOMPARE(QApplication::focusWidget(), check.groupEdit());
+    QCOMPARE(check.waybillEdit()->text(), QString());
+    QCOMPARE(m_beeps, 1);
+    QCOMPARE(m_site->submissions().size(), 1);
+}
+
+void TestPackingStation::scanThatNoBoxCanTakeIsRefusedWhole()
+{
+    addOrder(QStringLiteral("82000000000001"), 71, {{QStringLiteral("cpxhgg"), "BC-71"}});
+    addOrder(QStringLiteral("82000000000002"), 72);
+    m_window->listPanel().modeButton(ShippingMode::Online)->setChecked(true);
+    BarcodeCheckPanel &check = m_window->checkPanel();
+    m_window->listPanel().browserTabs()->setCurrentWidget(&check);
+    QCOMPARE(QApplication::focusWidget(), check.groupEdit());
+
+    // The merge-number box is expected, but the page is in front of it: the scan is refused
+    // aloud and reaches neither the box nor the page.
+    QVERIFY(focusPageSearch());
+    m_server.clearRequests();
+    scanKeys(QStringLiteral("71"));
+    QCOMPARE(strayRefusal(), strayRefusalText);
+    QCOMPARE(m_beeps, 1);
+    QCOMPARE(check.groupEdit()->text(), QString());
+    QVERIFY(!m_shipping.data().checkGroup()->isOpen() || m_shipping.data().checkGroup()->isEmpty());
+    QCOMPARE(pageSearchText(), QString());
+    QCOMPARE(m_site->listSearches(), 0);
+
+    // A scan during a run is refused beside the box it was meant for, and the red line goes
+    // with the run.
+    QLineEdit *scanBox = m_window->scanPanel().scanEdit();
+    QTest::mouseClick(scanBox, Qt::LeftButton);
+    QString lineDuringTheRun;
+    connect(m_window, &ShippingWindow::progressShown, this, [&](const QString &text) {
+        if (!text.endsWith(QStringLiteral("第1条订单")))
+            return;
+        scanKeys(QStringLiteral("YD71"));
+        lineDuringTheRun = refusal(scanBox);
+    });
+    m_shipping.loadList();
+    prompter()->answer(true);
+    QTest::mouseClick(m_window->button(ShippingControl::ShipAll), Qt::LeftButton);
+    QVERIFY(!m_window->busy());
+    QCOMPARE(lineDuringTheRun, busyRefusal);
+    QCOMPARE(refusal(scanBox), QString());
+    QCOMPARE(m_beeps, 2);
+    QCOMPARE(preScanned(), QString());
+    QCOMPARE(m_site->submissions().size(), 2);
+    QCOMPARE(QApplication::focusWidget(), scanBox);
 }
 
 QTEST_MAIN(TestPackingStation)

@@ -14,6 +14,7 @@
 
 #include "barcodecheckcontroller.h"
 #include "barcodecheckpanel.h"
+#include "clock.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "fixtureserver.h"
@@ -114,8 +115,21 @@ private:
         return m_shipping.field(ddh, name);
     }
     QStringList listed() const;
-    static void scan(QLineEdit *edit, const QString &code)
+    // A code scanned into the box: the packer has put the keyboard there.
+    void scan(QLineEdit *edit, const QString &code)
     {
+        if (QApplication::activeWindow() != m_window)
+            QApplication::setActiveWindow(m_window);
+        // The box's tab in front, as the packer sees it.
+        for (QTabWidget *tabs :
+             {m_window->listPanel().lowerTabs(), m_window->listPanel().browserTabs()}) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->widget(i)->isAncestorOf(edit) && tabs->currentIndex() != i)
+                    tabs->setCurrentIndex(i);
+            }
+        }
+        m_window->pages()->setCurrentIndex(0);
+        edit->setFocus();
         QTest::keyClicks(edit, code);
         QTest::keyClick(edit, Qt::Key_Return);
     }
@@ -390,7 +404,13 @@ void TestScanLists::mergeEditsTakeDigitsOnly()
          {m_window->scanPanel().numberedGroup(), m_window->scanPanel().unnumberedGroup(),
           m_window->checkPanel().groupEdit()}) {
         edit->setFocus();
-        QTest::keyClicks(edit, QStringLiteral("1a2 -3"));
+        // Typed by hand, a good while between the keys.
+        for (const QChar c : QStringLiteral("1a2 -3")) {
+            Clock::advance(100);
+            QTest::keyClick(edit, c.toLatin1());
+        }
+        Clock::advance(Intervals::current().scanHold);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->station().holdsKeys(), TestWaits::eventMs);
         QCOMPARE(edit->text(), QStringLiteral("123"));
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(edit->text(), QStringLiteral("12"));
@@ -814,39 +834,48 @@ void TestScanLists::scanRefusalsStayInTheBox_data()
     QTest::addColumn<QString>("mergeNumber"); // in edit11, or edithbxh2 for editkddh2
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("refusedIn"); // the box whose red line tells it
 
     QTest::newRow("waybill list, empty") << "editkddh"
                                          << ""
                                          << ""
-                                         << "快递单号不能为空！";
+                                         << "快递单号不能为空！"
+                                         << "editkddh";
     QTest::newRow("scan and ship, no merge number") << "editkddh2"
                                                     << ""
                                                     << "W1"
-                                                    << "智能序号不能为空！";
+                                                    << "智能序号不能为空！"
+                                                    << "editkddh2";
     QTest::newRow("merge number unknown") << "edit11"
                                           << ""
                                           << "404"
-                                          << "没有查到您需要的数据！";
+                                          << "没有查到您需要的数据！"
+                                          << "edit11";
     QTest::newRow("merge number too large") << "edit11"
                                             << ""
                                             << "99999999999"
-                                            << "智能序号“99999999999”不是有效的数字！";
+                                            << "智能序号“99999999999”不是有效的数字！"
+                                            << "edit11";
     QTest::newRow("goods unknown") << "edit22"
                                    << ""
                                    << "123"
-                                   << "没有找到相关记录！";
+                                   << "没有找到相关记录！"
+                                   << "edit22";
     QTest::newRow("waybill, no merge number") << "edit33"
                                               << ""
                                               << "W2"
-                                              << "智能序号不能为空！";
+                                              << "智能序号不能为空！"
+                                              << "edit11";
     QTest::newRow("waybill, empty") << "edit33"
                                     << "21"
                                     << ""
-                                    << "快递单号不能为空！";
+                                    << "快递单号不能为空！"
+                                    << "edit33";
     QTest::newRow("query by waybill, nothing found") << "editddh1"
                                                      << ""
                                                      << "NONE"
-                                                     << "没有查询到您需要的数据！";
+                                                     << "没有查询到您需要的数据！"
+                                                     << "editddh1";
 }
 
 void TestScanLists::scanRefusalsStayInTheBox()
@@ -855,6 +884,7 @@ void TestScanLists::scanRefusalsStayInTheBox()
     QFETCH(QString, mergeNumber);
     QFETCH(QString, code);
     QFETCH(QString, refused);
+    QFETCH(QString, refusedIn);
     RealBoxesWatched boxes;
 
     auto *edit = m_window->findChild<QLineEdit *>(box);
@@ -872,9 +902,10 @@ void TestScanLists::scanRefusalsStayInTheBox()
     }
     edit->setFocus();
     scan(edit, code);
-    QCOMPARE(refusal(edit), refused);
+    auto *refusing = m_window->findChild<QLineEdit *>(refusedIn);
+    QCOMPARE(refusal(refusing), refused);
     QVERIFY(m_beeps >= 1);
-    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(QApplication::focusWidget(), refusing);
     TestWaits::runQueuedWork();
     QCOMPARE(boxes.seen, QStringList());
     QVERIFY(listed().isEmpty());

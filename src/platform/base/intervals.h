@@ -18,6 +18,8 @@ struct Intervals {
     int listSlice = 20;           // reading a long list's rest, per turn of the event loop
     int listFirstPage = 50;       // its first screen at most, when its rows lie far apart
     int treesRetry = 200;         // the navigator's trees wait for a backup to end
+    int scanKeyGap = 40;          // keys closer than this are a barcode scanner's, not a person's
+    int scanHold = 120;           // a key held back this long without a scanner's next is typing
 
     static Intervals &current();
     static void restoreDefaults();
