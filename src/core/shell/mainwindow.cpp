@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -476,17 +477,14 @@ void MainWindow::upgradeIndexesBeside()
         !upgrades)
         return;
     const QString path = orderDatabasePath(m_dataModule.programFolder());
-    JobService::instance().start(
+    JobService::instance().run<void>(
         JobType{QStringLiteral("indexupgrade"), QStringLiteral("数据文件升级")}, this,
-        JobService::Work([path](const OffThread::Progress &) {
+        [path](const JobContext &) {
             Connection db = Connection::open(path);
+            const auto close = qScopeGuard([&db] { db.close(); });
             upgradeOrderIndexes(db);
-            db.close();
-        }),
-        [](std::exception_ptr error) {
-            if (error)
-                std::rethrow_exception(error);
-        });
+        },
+        [](JobResult<void> &) {}, {QStringLiteral("数据文件的索引没有建成，下次启动时再建。")});
 }
 
 void MainWindow::showEvent(QShowEvent *event)
