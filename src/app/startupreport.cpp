@@ -100,8 +100,8 @@ void StartupReport::clickCell(int row, const char *field)
 }
 
 // One step of the seller's first edits, each a turn of the event loop apart: tick row 0, click
-// 卖方备注 of row 1 (the tick is saved as the current row moves), type a note, click row 2
-// (the note is saved), then say what the list holds.
+// 卖方备注 of row 1 (the tick is saved as the current row moves), type a note and Enter, click
+// row 2 (the note is saved), then say what the list holds.
 void StartupReport::editStep(int step)
 {
     const auto next = [this, step] {
@@ -135,8 +135,16 @@ void StartupReport::editStep(int step)
         m_noteTyped = QStringLiteral("a") + rest;
         return next();
     }
-    case 3:
-        clickCell(2, "hbxh");
+    case 3: {
+        QWidget *editor = view->indexWidget(view->currentIndex());
+        if (!editor)
+            return notSaved("the editor of 卖方备注 closed before Enter");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        return next();
+    }
+    case 4:
+        clickCell(2, "mfbz");
         return next();
     default:
         break;
