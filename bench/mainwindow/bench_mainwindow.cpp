@@ -26,6 +26,7 @@
 
 #include <malloc.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
@@ -1290,12 +1291,24 @@ int runChild(const QStringList &arguments)
 // Starts after a clean end with a tick and an edit 300 ms after the first paint: the longest
 // stall from the first paint to 20 s, when both were saved, and whether the database holds
 // them once the program has ended.
+// With KESTROW_BENCH_COLD set, the system's page cache is dropped before each start (which
+// needs the right to write /proc/sys/vm/drop_caches).
 int measureFirstEdits(const QString &folder, int rows, int runs)
 {
     constexpr int watchMs = 20000;
+    const bool cold = !qEnvironmentVariableIsEmpty("KESTROW_BENCH_COLD");
     BenchFigures::Runs stalls, saved;
     bool allStored = true;
     for (int run = 0; run < runs; ++run) {
+        if (cold) {
+            ::sync();
+            QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+            if (!drop.open(QIODevice::WriteOnly) || drop.write("3\n") != 2 || !drop.flush()) {
+                std::printf("edits run %d: the page cache could not be dropped: %s\n", run + 1,
+                            qPrintable(drop.errorString()));
+                return 1;
+            }
+        }
         double wallMs = 0;
         Watched found;
         FirstEdits edits;
@@ -1319,9 +1332,9 @@ int measureFirstEdits(const QString &folder, int rows, int runs)
                     stored ? "yes" : "NO");
         std::fflush(stdout);
     }
-    std::printf("start after a clean end on %d rows with a tick and an edit in its first 2 s, "
+    std::printf("start after a clean end on %d rows, %s, with a tick and an edit in its first 2 s, "
                 "%d runs:\n",
-                rows, runs);
+                rows, cold ? "the page cache dropped before each" : "warm", runs);
     BenchFigures::print("Kestrow, tick and edit saved after the list was shown", saved);
     BenchFigures::print("Kestrow, longest stall from first paint to 20 s with them", stalls);
     std::printf("  goal: stall at most 100 ms, both saved within 2 s%s; both stored: %s\n",

@@ -17,10 +17,10 @@ class QWidget;
 // after the list was shown, list, count and footers last in after <ms> ms, resident <kB> kB
 // at <ms> ms" before it ends (with "quit"), and before that "stall <ms> ms ending at <ms> ms"
 // for each stall of 50 ms or more. With KESTROW_REPORT_EDITS=<ms> as well, that long after the
-// first paint it ticks 选中 of the first row and types into 卖方备注 of the second (ended by Enter)
-// with mouse and key events, as a seller does, each saved when the current row moves on, and writes
-// "tick and edit saved after <ms> ms: order <iid> sfxz <0|1>, order <iid> mfbz <text>" (or "tick
-// and edit not saved: <why>"). Without the variables nothing is watched.
+// first paint it ticks 选中 of the first row and types into 卖方备注 of the second, ended by
+// Enter, with mouse and key events as a seller does, each saved when the current row moves on,
+// and writes "tick and edit saved after <ms> ms: order <iid> sfxz <0|1>, order <iid> mfbz
+// <text>" (or "tick and edit not saved: <why>"). Without the variables nothing is watched.
 class StartupReport : public QObject {
 public:
     // Watches the grid's viewport, and the list's rows and sums, when the environment asks.
