@@ -1327,9 +1327,10 @@ int measureFirstEdits(const QString &folder, int rows, int runs)
         stalls.add(found.stallMs);
         saved.add(edits.savedMs - shownRun.ms);
         std::printf("edits run %d: list shown after %.0f ms, tick and edit saved %.0f ms after "
-                    "it, longest stall %.0f ms, both stored: %s\n",
+                    "it, longest stall %.0f ms, list, count and footers last in after %.0f ms, "
+                    "both stored: %s\n",
                     run + 1, shownRun.ms, edits.savedMs - shownRun.ms, found.stallMs,
-                    stored ? "yes" : "NO");
+                    found.listInMs, stored ? "yes" : "NO");
         std::fflush(stdout);
     }
     std::printf("start after a clean end on %d rows, %s, with a tick and an edit in its first 2 s, "
