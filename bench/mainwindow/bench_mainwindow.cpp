@@ -26,6 +26,7 @@
 
 #include <malloc.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
@@ -409,9 +410,60 @@ Watched watched(const QString &output)
             match.captured(3).toDouble() / 1024.0};
 }
 
+// What a start with a tick and an edit in its first moments reports: when both were saved, the
+// orders and the values it left, or savedMs negative with the program's reason.
+struct FirstEdits {
+    double savedMs = -1;
+    qint64 tickedOrder = 0;
+    int tick = 0;
+    qint64 notedOrder = 0;
+    QString note;
+    QString failure = QStringLiteral("no report");
+};
+
+FirstEdits firstEdits(const QString &output)
+{
+    static const QRegularExpression saved(
+        QStringLiteral("tick and edit saved after (\\d+) ms: order (\\d+) sfxz ([01]), order "
+                       "(\\d+) mfbz ([^\\n]*)"));
+    static const QRegularExpression notSaved(QStringLiteral("tick and edit not saved: ([^\\n]*)"));
+    FirstEdits edits;
+    if (const QRegularExpressionMatch match = saved.match(output); match.hasMatch()) {
+        edits.savedMs = match.captured(1).toDouble();
+        edits.tickedOrder = match.captured(2).toLongLong();
+        edits.tick = match.captured(3).toInt();
+        edits.notedOrder = match.captured(4).toLongLong();
+        edits.note = match.captured(5);
+        edits.failure.clear();
+    } else if (const QRegularExpressionMatch failed = notSaved.match(output); failed.hasMatch()) {
+        edits.failure = failed.captured(1);
+    }
+    return edits;
+}
+
+// Whether the database holds the tick and the note the program reported, read after it ended.
+bool editsStored(const QString &database, const FirstEdits &edits)
+{
+    sqlite3 *db = BareSqlite::open(database.toStdString());
+    bool stored = false;
+    {
+        BareSqlite::Statement tick(db, "select sfxz from tb_ddb where iid = " +
+                                           std::to_string(edits.tickedOrder));
+        BareSqlite::Statement note(db, "select mfbz from tb_ddb where iid = " +
+                                           std::to_string(edits.notedOrder));
+        stored = tick.step() && sqlite3_column_int(tick.handle(), 0) == edits.tick && note.step() &&
+                 QString::fromUtf8(reinterpret_cast<const char *>(
+                     sqlite3_column_text(note.handle(), 0))) == edits.note;
+    }
+    BareSqlite::close(db);
+    return stored;
+}
+
 // One start of Kestrow on the folder; the figures it reports, or negative numbers. With
-// watchMs, it watches its event loop until then and *stalls gets what it found.
-Shown runProgram(const QString &folder, double *wallMs, int watchMs = 0, Watched *stalls = nullptr)
+// watchMs, it watches its event loop until then and *stalls gets what it found; with edits as
+// well, it ticks and edits a row 300 ms after the first paint and *edits gets what it saved.
+Shown runProgram(const QString &folder, double *wallMs, int watchMs = 0, Watched *stalls = nullptr,
+                 FirstEdits *edits = nullptr)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KESTROW_HOME"), folder);
@@ -421,6 +473,8 @@ Shown runProgram(const QString &folder, double *wallMs, int watchMs = 0, Watched
     environment.insert(QStringLiteral("KESTROW_REPORT_LIST_SHOWN"), QStringLiteral("quit"));
     if (watchMs > 0)
         environment.insert(QStringLiteral("KESTROW_REPORT_STALLS"), QString::number(watchMs));
+    if (edits)
+        environment.insert(QStringLiteral("KESTROW_REPORT_EDITS"), QStringLiteral("300"));
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // Run as root, the browser engine would refuse to start without this.
@@ -441,6 +495,15 @@ Shown runProgram(const QString &folder, double *wallMs, int watchMs = 0, Watched
     const QString output = QString::fromUtf8(program.readAllStandardOutput());
     if (stalls)
         *stalls = watched(output);
+    if (edits)
+        *edits = firstEdits(output);
+    // Each long stall with its end, to find what held the window there.
+    if (watchMs > 0) {
+        static const QRegularExpression longStall(
+            QStringLiteral("stall \\d+ ms ending at \\d+ ms"));
+        for (auto it = longStall.globalMatch(output); it.hasNext();)
+            std::printf("  %s\n", qPrintable(it.next().captured(0)));
+    }
     static const QRegularExpression line(
         QStringLiteral("list shown after (\\d+) ms, resident (\\d+) kB"));
     const QRegularExpressionMatch match = line.match(output);
@@ -1225,6 +1288,63 @@ int runChild(const QStringList &arguments)
     return child.exitCode();
 }
 
+// Starts after a clean end with a tick and an edit 300 ms after the first paint: the longest
+// stall from the first paint to 20 s, when both were saved, and whether the database holds
+// them once the program has ended.
+// With KESTROW_BENCH_COLD set, the system's page cache is dropped before each start (which
+// needs the right to write /proc/sys/vm/drop_caches).
+int measureFirstEdits(const QString &folder, int rows, int runs)
+{
+    constexpr int watchMs = 20000;
+    const bool cold = !qEnvironmentVariableIsEmpty("KESTROW_BENCH_COLD");
+    BenchFigures::Runs stalls, saved;
+    bool allStored = true;
+    for (int run = 0; run < runs; ++run) {
+        if (cold) {
+            ::sync();
+            QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+            if (!drop.open(QIODevice::WriteOnly) || drop.write("3\n") != 2 || !drop.flush()) {
+                std::printf("edits run %d: the page cache could not be dropped: %s\n", run + 1,
+                            qPrintable(drop.errorString()));
+                return 1;
+            }
+        }
+        double wallMs = 0;
+        Watched found;
+        FirstEdits edits;
+        const Shown shownRun = runProgram(folder, &wallMs, watchMs, &found, &edits);
+        if (shownRun.ms < 0 || found.stallMs < 0) {
+            std::printf("edits run %d: Kestrow did not report the list and its stalls\n", run + 1);
+            return 1;
+        }
+        if (edits.savedMs < 0) {
+            std::printf("edits run %d: tick and edit not saved: %s\n", run + 1,
+                        qPrintable(edits.failure));
+            return 1;
+        }
+        const bool stored = editsStored(orderDatabasePath(folder), edits);
+        allStored = allStored && stored;
+        stalls.add(found.stallMs);
+        saved.add(edits.savedMs - shownRun.ms);
+        std::printf("edits run %d: list shown after %.0f ms, tick and edit saved %.0f ms after "
+                    "it, longest stall %.0f ms, list, count and footers last in after %.0f ms, "
+                    "both stored: %s\n",
+                    run + 1, shownRun.ms, edits.savedMs - shownRun.ms, found.stallMs,
+                    found.listInMs, stored ? "yes" : "NO");
+        std::fflush(stdout);
+    }
+    std::printf("start after a clean end on %d rows, %s, with a tick and an edit in its first 2 s, "
+                "%d runs:\n",
+                rows, cold ? "the page cache dropped before each" : "warm", runs);
+    BenchFigures::print("Kestrow, tick and edit saved after the list was shown", saved);
+    BenchFigures::print("Kestrow, longest stall from first paint to 20 s with them", stalls);
+    std::printf("  goal: stall at most 100 ms, both saved within 2 s%s; both stored: %s\n",
+                stalls.worst() > 100 || saved.worst() > 2000 ? "  -- not met" : "",
+                allStored ? "yes" : "NO");
+    std::fflush(stdout);
+    return allStored ? 0 : 1;
+}
+
 int buildAndRun(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -1249,6 +1369,9 @@ int buildAndRun(int argc, char *argv[])
     const QString newestFolder = makeNewestFirstCopy(folder);
     if (runs <= 0)
         return 0; // the databases only
+    // The start with a tick and an edit in its first moments alone.
+    if (!qEnvironmentVariableIsEmpty("KESTROW_BENCH_EDITS_ONLY"))
+        return measureFirstEdits(folder, rows, runs);
     // The lists alone: 当天, 未打印, the navigator's couriers and the tab switches.
     if (!qEnvironmentVariableIsEmpty("KESTROW_BENCH_LISTS_ONLY")) {
         return runChild({QStringLiteral("--lists"), folder, QStringLiteral("evenly spread orders"),
@@ -1339,6 +1462,7 @@ int buildAndRun(int argc, char *argv[])
                 watchedResident.median(), rows, emptyResident.median(),
                 watchedResident.median() - emptyResident.median());
     std::fflush(stdout);
+    const int firstEdits = measureFirstEdits(folder, rows, watchRuns);
 
     const int queries = runChild({QStringLiteral("--queries"), folder});
     // The lists beside each other: orders whose merge numbers, print states and capture days
@@ -1350,7 +1474,7 @@ int buildAndRun(int argc, char *argv[])
     const int newestLast =
         runChild({QStringLiteral("--lists"), newestFolder,
                   QStringLiteral("the same orders, newest last"), QString::number(listRuns)});
-    return queries | spread | newestLast;
+    return firstEdits | queries | spread | newestLast;
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
-#include <QTableView>
 
 #include "datagrid.h"
 #include "mainwindow.h"
@@ -42,9 +41,8 @@ int main(int argc, char *argv[])
     OrderDataModule dataModule;
     MainWindow formmain(dataModule, global);
     ProgramModules modules(formmain, global, dataModule);
-    StartupReport::watchIfAsked(
-        modules.orderList().page()->grid(StatusTab::All)->view()->viewport(),
-        dataModule.orderList());
+    StartupReport::watchIfAsked(modules.orderList().page()->grid(StatusTab::All),
+                                dataModule.orderList());
     if (!formmain.openDatabaseAndList())
         return 1;
     modules.install();
