@@ -52,6 +52,7 @@
 #include "rawsql.h"
 #include "scriptedprompter.h"
 #include "testwaits.h"
+#include "threadgate.h"
 #include "waitwindow.h"
 
 using GridExport::Format;
@@ -366,30 +367,6 @@ private:
     QEvent::Type m_type;
     int *m_count;
 };
-
-// Holds a job's reading of the list on the job's thread until the test lets it go: a function
-// of every connection that the list's statement calls for each row. Armed, the first call off
-// the window's thread waits.
-namespace PageGate {
-std::atomic<bool> armed{false};
-QSemaphore entered;
-QSemaphore release;
-
-void gate(sqlite3_context *context, int, sqlite3_value **)
-{
-    if (QThread::currentThread() != QCoreApplication::instance()->thread() &&
-        armed.exchange(false)) {
-        entered.release();
-        release.acquire();
-    }
-    sqlite3_result_int(context, 1);
-}
-
-int install(sqlite3 *db, char **, const sqlite3_api_routines *)
-{
-    return sqlite3_create_function(db, "pagegate", 0, SQLITE_UTF8, nullptr, gate, nullptr, nullptr);
-}
-} // namespace PageGate
 
 } // namespace
 
@@ -1126,15 +1103,15 @@ void TestGridExport::stoppedExportWritesNoFile_data()
 void TestGridExport::stoppedExportWritesNoFile()
 {
     QFETCH(int, format);
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(PageGate::install));
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(ThreadGate::install));
     const auto uninstall = qScopeGuard(
-        [] { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(PageGate::install)); });
+        [] { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(ThreadGate::install)); });
     GridFixture fixture;
     fixture.fillRows(1000);
     DataSet *set = fixture.set();
     set->close();
     set->setSql(QStringLiteral("select ddh, tbyhm, kdmc, shdz, kdfy, gmsl, xdsj, bz, iid, "
-                               "pagegate() as gate from tb_dd order by ddh"));
+                               "threadgate() as gate from tb_dd order by ddh"));
     readByPage(fixture);
     const QDir folder(fixture.folder());
     AnsweredBoxes prompter;
@@ -1145,25 +1122,25 @@ void TestGridExport::stoppedExportWritesNoFile()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old file");
     }
-    PageGate::armed = true;
+    ThreadGate::armed = true;
     bool released = false;
     const auto letGo = qScopeGuard([&released] {
-        PageGate::armed = false;
+        ThreadGate::armed = false;
         if (!released)
-            PageGate::release.release();
+            ThreadGate::release.release();
     });
     ExportGrid(fixture.grid(), false);
     QVERIFY(GridExport::exportRunning());
     // The job reads its first page on its thread, and waits there.
-    QTRY_VERIFY_WITH_TIMEOUT(PageGate::entered.available() > 0, TestWaits::eventMs);
-    PageGate::entered.acquire();
+    QTRY_VERIFY_WITH_TIMEOUT(ThreadGate::entered.available() > 0, TestWaits::eventMs);
+    ThreadGate::entered.acquire();
     QVERIFY(visibleWaitWindow());
     QPushButton *stop = visibleWaitWindow()->stopButton();
     QCOMPARE(stop->objectName(), QStringLiteral("btnStop"));
     QCOMPARE(stop->text(), QStringLiteral("停止"));
     QVERIFY(stop->isVisible());
     stop->click();
-    PageGate::release.release();
+    ThreadGate::release.release();
     released = true;
     QTRY_VERIFY_WITH_TIMEOUT(!GridExport::exportRunning(), TestWaits::eventMs);
     QVERIFY(!visibleWaitWindow());

@@ -15,33 +15,11 @@
 #include "jobservice.h"
 #include "scriptedprompter.h"
 #include "testwaits.h"
+#include "threadgate.h"
 #include "waitwindow.h"
 #include "windowclick.h"
 
 namespace {
-
-// sortgate(), true for every row: the first row a thread other than the window's reads waits
-// there, once armed, until released, so that a sort beside the window is caught in the middle.
-namespace SortGate {
-std::atomic<bool> armed{false};
-QSemaphore entered;
-QSemaphore release;
-
-void gate(sqlite3_context *context, int, sqlite3_value **)
-{
-    if (QThread::currentThread() != QCoreApplication::instance()->thread() &&
-        armed.exchange(false)) {
-        entered.release();
-        release.acquire();
-    }
-    sqlite3_result_int(context, 1);
-}
-
-int install(sqlite3 *db, char **, const sqlite3_api_routines *)
-{
-    return sqlite3_create_function(db, "sortgate", 0, SQLITE_UTF8, nullptr, gate, nullptr, nullptr);
-}
-} // namespace SortGate
 
 QStringList orderNumbers(DataSet &set)
 {
@@ -69,15 +47,15 @@ private Q_SLOTS:
 // they had and sorted by what they were sorted by, nothing left running.
 void TestSortJob::stopLeavesTheOrder()
 {
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(SortGate::install));
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(ThreadGate::install));
     const auto uninstall = qScopeGuard(
-        [] { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(SortGate::install)); });
+        [] { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(ThreadGate::install)); });
     GridFixture fixture;
     fixture.fillRows(1000);
     DataSet *set = fixture.set();
     set->close();
     set->setSql(QStringLiteral("select ddh, tbyhm, kdmc, shdz, kdfy, gmsl, xdsj, bz, iid "
-                               "from tb_dd where sortgate() = 1 order by ddh"));
+                               "from tb_dd where threadgate() = 1 order by ddh"));
     set->setSortInBackground(true);
     set->setPagedRows(true);
     set->open();
@@ -91,16 +69,16 @@ void TestSortJob::stopLeavesTheOrder()
     QVERIFY(QTest::qWaitForWindowActive(window));
     ScriptedPrompter prompter;
 
-    SortGate::armed = true;
+    ThreadGate::armed = true;
     bool released = false;
     const auto letGo = qScopeGuard([&released] {
-        SortGate::armed = false;
+        ThreadGate::armed = false;
         if (!released)
-            SortGate::release.release();
+            ThreadGate::release.release();
     });
     set->sortBy({{QStringLiteral("tbyhm"), Qt::DescendingOrder}});
     QVERIFY(set->rowsPending());
-    QVERIFY(SortGate::entered.tryAcquire(1, TestWaits::eventMs));
+    QVERIFY(ThreadGate::entered.tryAcquire(1, TestWaits::eventMs));
     QTRY_VERIFY_WITH_TIMEOUT(visibleWaitWindow(), TestWaits::eventMs);
     WaitWindow *wait = visibleWaitWindow();
     QCOMPARE(wait->text(), QStringLiteral("请稍候"));
@@ -114,7 +92,7 @@ void TestSortJob::stopLeavesTheOrder()
     clickThroughWindow(stop);
     QVERIFY(JobService::instance().running().isEmpty() ||
             JobService::instance().running().first()->stopAsked());
-    SortGate::release.release();
+    ThreadGate::release.release();
     released = true;
     QTRY_VERIFY_WITH_TIMEOUT(JobService::instance().running().isEmpty(), TestWaits::eventMs);
     QVERIFY(!set->rowsPending());
