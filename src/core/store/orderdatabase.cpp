@@ -489,10 +489,17 @@ void checkLeftFile(const Connection &db, const QString &path, const LeftFileChec
     else
         check();
     sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    // Whatever a stopped check said is no finding: the file is neither passed nor marked. Damage
+    // that a step met before the stop was marked there.
+    const bool stopped =
+        progress.stopAsked.load() && !isWhole(result) && !(file && file->isKnownDamaged());
+    // Damage found is marked while the check still holds the write lock: no commit of another
+    // program comes between the finding and the mark.
+    if (!stopped && !failed && !isWhole(result) && file)
+        file->markDamaged(locked);
     if (locked)
         sqlite3_exec(handle, "rollback", nullptr, nullptr, nullptr);
-    // Whatever a stopped check said is no finding: the file is neither passed nor marked.
-    if (progress.stopAsked.load() && !isWhole(result)) {
+    if (stopped) {
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         qInfo("The check of the order database %s was stopped", qPrintable(path));
         throw DatabaseError::fromResultCode(
