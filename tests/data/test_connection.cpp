@@ -675,9 +675,14 @@ private Q_SLOTS:
             marked = true;
             events.release();
         });
+        // On a failure too: the other program commits and ends, and the marking with it.
         const auto joined = qScopeGuard([&] {
-            other.write("commit\n");
+            if (other.state() != QProcess::NotRunning) {
+                other.write("commit\n");
+                other.closeWriteChannel();
+            }
             marking.join();
+            other.waitForFinished(TestWaits::programMs);
         });
         QVERIFY(events.tryAcquire(1, TestWaits::eventMs));
         QVERIFY2(waitedForWriter && !marked, "the mark did not wait for the commit under way");
