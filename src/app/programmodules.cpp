@@ -33,8 +33,6 @@ ProgramModules::ProgramModules(MainWindow &frame, ProgramSettings &settings,
     // jobs show in the windows of the widgets layer.
     JobService::instance().setMainWindow(&frame);
     JobWindows::install();
-    // The check of a file left by a run that did not end, before the window shows.
-    frame.hooks().showWait = ShowWait;
 }
 
 ProgramModules::~ProgramModules() = default;

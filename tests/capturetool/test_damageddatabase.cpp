@@ -70,8 +70,10 @@ private:
     void look()
     {
         const WaitWindow *wait = visibleWaitWindow();
+        // What runs, under the caption.
         if (wait && !m_waitShown)
-            say(QStringLiteral("wait\t") + wait->text());
+            say(QStringLiteral("wait\t") +
+                (wait->doing().isEmpty() ? wait->text() : wait->doing()));
         m_waitShown = wait != nullptr;
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         // Marked on the box itself: a later box may take the address of one gone.

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
 
 #include "damagedfiles.h"
@@ -43,6 +44,19 @@ private:
         q.exec();
         q.next();
         return q.value(0).toLongLong();
+    }
+
+    // This test's program in another process, in one of the modes of main(); its exit code, or
+    // -1 when it crashed or did not end.
+    static int otherProgram(const char *mode, const QString &path)
+    {
+        QProcess other;
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        other.start(QCoreApplication::applicationFilePath(), {QLatin1String(mode), path});
+        return other.waitForFinished(TestWaits::programMs) &&
+                       other.exitStatus() == QProcess::NormalExit
+                   ? other.exitCode()
+                   : -1;
     }
 
     void insertRow(const Connection &db, const QString &ddh)
@@ -516,16 +530,7 @@ private Q_SLOTS:
         const QByteArray path = QFile::encodeName(m_path);
         // Open here before the other program meets the damage.
         Connection early = Connection::open(m_path);
-        const auto otherProgram = [this](const char *mode) {
-            QProcess other;
-            other.setProcessChannelMode(QProcess::ForwardedChannels);
-            other.start(QCoreApplication::applicationFilePath(), {QLatin1String(mode), m_path});
-            return other.waitForFinished(TestWaits::programMs) &&
-                           other.exitStatus() == QProcess::NormalExit
-                       ? other.exitCode()
-                       : -1;
-        };
-        QCOMPARE(otherProgram("--meet-damage"), 0);
+        QCOMPARE(otherProgram("--meet-damage", m_path), 0);
         QVERIFY(QFile::exists(DatabaseFile::markerPathFor(m_path)));
 
         struct stat info = {};
@@ -537,7 +542,7 @@ private Q_SLOTS:
         } else if (change == QLatin1String("link")) {
             QCOMPARE(::link(path.constData(), QFile::encodeName(m_path + ".link").constData()), 0);
         } else if (change == QLatin1String("commit")) {
-            QCOMPARE(otherProgram("--raw-commit"), 0);
+            QCOMPARE(otherProgram("--raw-commit", m_path), 0);
         }
         struct stat after = {};
         QCOMPARE(::stat(path.constData(), &after), 0);
@@ -595,6 +600,113 @@ private Q_SLOTS:
         QVERIFY(DamagedFiles::fingerprint(m_path) != fileBefore);
     }
 
+    // A damage mark beside the file that names another file (the marked one was replaced by
+    // another, put in its place) is removed at the first open of the file there now, here or in
+    // another program, and that file takes writes. A mark that names the file there stays.
+    void staleMarkIsRemovedAtOpen_data()
+    {
+        QTest::addColumn<bool>("here");
+        QTest::newRow("opened here") << true;
+        QTest::newRow("opened by another program") << false;
+    }
+    void staleMarkIsRemovedAtOpen()
+    {
+        QFETCH(bool, here);
+        const QString marker = DatabaseFile::markerPathFor(m_path);
+        Connection::markDamaged(m_path);
+        QVERIFY(QFile::exists(marker));
+        // Another file put in its place: made beside it, so that it gets another inode.
+        const QString replacement = m_dir->filePath(QStringLiteral("replacement.mdb"));
+        writeDatabaseFile(replacement, orderTable());
+        QCOMPARE(::rename(QFile::encodeName(replacement).constData(),
+                          QFile::encodeName(m_path).constData()),
+                 0);
+        QVERIFY(QFile::exists(marker));
+        if (here)
+            Connection::open(m_path).close();
+        else
+            QCOMPARE(otherProgram("--open-and-close", m_path), 0);
+        QVERIFY(!QFile::exists(marker));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("kvtrd.mdb")});
+        {
+            const Connection db = Connection::open(m_path);
+            insertRow(db, QStringLiteral("1"));
+            QCOMPARE(rows(db), 1);
+        }
+
+        // Found damaged in its turn: that mark names it, and no open removes it.
+        Connection::markDamaged(m_path);
+        const QByteArray markBefore = DamagedFiles::fingerprint(marker);
+        QCOMPARE(otherProgram("--open-and-close", m_path), 1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, Connection::open(m_path));
+        QCOMPARE(DamagedFiles::fingerprint(marker), markBefore);
+    }
+
+    // Another program's commit under way when this one finds the file damaged ends before the
+    // mark is written, and no commit of that program comes after the mark: the mark waits for
+    // the file's write lock, which the commit holds while it looks at the mark.
+    void markWaitsForACommitUnderWay()
+    {
+        const QString marker = DatabaseFile::markerPathFor(m_path);
+        QProcess other;
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--hold-write"), m_path});
+        const auto readLine = [&other] {
+            while (!other.canReadLine()) {
+                if (!other.waitForReadyRead(TestWaits::programMs))
+                    return QByteArray();
+            }
+            return other.readLine().trimmed();
+        };
+        QCOMPARE(readLine(), QByteArray("holding"));
+
+        QSemaphore events;
+        std::atomic<bool> waitedForWriter = false;
+        std::atomic<bool> marked = false;
+        DatabaseFile::setWriterWaitObserver([&] {
+            waitedForWriter = true;
+            events.release();
+        });
+        const auto noObserver = qScopeGuard([] { DatabaseFile::setWriterWaitObserver({}); });
+        std::thread marking([&] {
+            Connection::markDamaged(m_path);
+            marked = true;
+            events.release();
+        });
+        // On a failure too: the other program commits and ends, and the marking with it.
+        const auto joined = qScopeGuard([&] {
+            if (other.state() != QProcess::NotRunning) {
+                other.write("commit\n");
+                other.closeWriteChannel();
+            }
+            marking.join();
+            other.waitForFinished(TestWaits::programMs);
+        });
+        QVERIFY(events.tryAcquire(1, TestWaits::eventMs));
+        QVERIFY2(waitedForWriter && !marked, "the mark did not wait for the commit under way");
+        QVERIFY(!QFile::exists(marker));
+
+        other.write("commit\n");
+        QCOMPARE(readLine(), QByteArray("committed"));
+        QVERIFY(events.tryAcquire(1, TestWaits::eventMs));
+        QVERIFY(marked);
+        QVERIFY(QFile::exists(marker));
+        const QStringList files{m_path, m_path + QStringLiteral("-wal")};
+        QList<QByteArray> before;
+        for (const QString &file : files)
+            before << DamagedFiles::fingerprint(file);
+        // Its next write finds the mark.
+        other.write("write\n");
+        QCOMPARE(readLine(), QByteArray("refused"));
+        QVERIFY(other.waitForFinished(TestWaits::programMs));
+        QCOMPARE(other.exitCode(), 0);
+        for (qsizetype i = 0; i < files.size(); ++i)
+            QVERIFY2(DamagedFiles::fingerprint(files.at(i)) == before.at(i),
+                     qPrintable(files.at(i)));
+    }
+
     // Another program holding the write lock makes a write wait instead of failing.
     void writeWaitsForAnotherWriter()
     {
@@ -625,7 +737,24 @@ private Q_SLOTS:
     }
 };
 
+// A line of the other program to the test.
+void say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// Waits for a line from the test; false at the end of the input.
+bool heard()
+{
+    char line[64];
+    return std::fgets(line, sizeof line, stdin) != nullptr;
+}
+
 // "--open-and-close <file>": the other process of connectionsKeepTheirLocks.
+// "--hold-write <file>": the other program of markWaitsForACommitUnderWay: writes a row in a
+// transaction, says "holding", commits at the next line ("committed" or "refused"), then writes
+// another row at the next line ("written" or "refused").
 // "--meet-damage <file>": another program that meets the damage of
 // damageFoundByAnotherProgramIsKept (exit code 0 when it did); "--raw-commit <file>": another
 // program that writes to the file with SQLite's own calls, knowing nothing of marks.
@@ -640,6 +769,42 @@ int main(int argc, char **argv)
             return 1;
         } catch (const DatabaseError &error) {
             return (error.resultCode() & 0xff) == SQLITE_CORRUPT ? 0 : 1;
+        }
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--hold-write") == 0) {
+        const auto write = [](const Connection &db, const char *ddh) {
+            Query q(db);
+            q.add(QStringLiteral("insert into tb_ddb (ddh) values (:ddh)"));
+            q.bindText(QStringLiteral("ddh"), QString::fromLatin1(ddh));
+            q.exec();
+        };
+        try {
+            const Connection db = Connection::open(QString::fromLocal8Bit(argv[2]));
+            {
+                Transaction held(db);
+                write(db, "held");
+                say("holding");
+                if (!heard())
+                    return 1;
+                try {
+                    held.commit();
+                    say("committed");
+                } catch (const DatabaseError &) {
+                    say("refused");
+                }
+            }
+            if (!heard())
+                return 1;
+            try {
+                write(db, "after");
+                say("written");
+            } catch (const DatabaseError &) {
+                say("refused");
+            }
+            return 0;
+        } catch (const DatabaseError &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
         }
     }
     if (argc == 3 && qstrcmp(argv[1], "--raw-commit") == 0) {

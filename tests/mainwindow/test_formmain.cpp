@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -22,6 +24,7 @@
 #include "connection.h"
 #include "damagedfiles.h"
 #include "databaseerror.h"
+#include "databasefile.h"
 #include "dataset.h"
 #include "dbware.h"
 #include "fulldisk.h"
@@ -45,6 +48,8 @@
 #include "scriptedprompter.h"
 #include "testfolders.h"
 #include "testwaits.h"
+#include "waitwindow.h"
+#include "windowclick.h"
 
 using OrderRows::insertOrder;
 
@@ -95,6 +100,7 @@ private Q_SLOTS:
     void fullDiskAtTheStartIsNamed();
     void startAfterARunThatDidNotEnd_data();
     void startAfterARunThatDidNotEnd();
+    void leftFileCheckStops();
     void olderFileGetsItsIndexesAfterTheListShows();
     void emptyCourierListKeepsSavedCourier();
     void assignMergeNumbersRebuildsTrees();
@@ -478,13 +484,14 @@ void TestFormmain::startAfterARunThatDidNotEnd()
         MainWindow window(dataModule, *m_fixture->settings());
         QStringList waits;
         bool answeredWhileChecking = false;
-        window.hooks().showWait = [&](const QString &text) {
-            waits << text;
-            if (!text.isEmpty())
-                QTimer::singleShot(0, &window, [&waits, &answeredWhileChecking] {
-                    answeredWhileChecking = waits.size() == 1;
+        const QMetaObject::Connection watch =
+            connect(&JobService::instance(), &JobService::jobStarted, this, [&](Job *job) {
+                waits << job->look().caption + QLatin1Char('\t') + job->look().text;
+                QTimer::singleShot(0, &window, [&answeredWhileChecking, job = QPointer(job)] {
+                    answeredWhileChecking = job && job->isRunning();
                 });
-        };
+            });
+        const auto unwatch = qScopeGuard([&watch] { disconnect(watch); });
         const bool opened = window.openDatabaseAndList();
         QCOMPARE(opened, kind != QLatin1String("damaged"));
         if (kind == QLatin1String("clean")) {
@@ -493,7 +500,7 @@ void TestFormmain::startAfterARunThatDidNotEnd()
         } else {
             QCOMPARE(leftFileChecksRun(), checksBefore + 1);
             QCOMPARE(waits,
-                     (QStringList{QStringLiteral("上次没有正常结束，正在检查数据文件…"), {}}));
+                     QStringList{QStringLiteral("请稍候\t上次没有正常结束，正在检查数据文件…")});
             QVERIFY(answeredWhileChecking);
         }
         if (opened) {
@@ -510,6 +517,84 @@ void TestFormmain::startAfterARunThatDidNotEnd()
     }
     QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
     QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+}
+
+// The check of a file left by a run that did not end stops at a click on 停止 of its wait window,
+// in the middle of its read: the start ends with a notice saying so, nothing is written, the
+// -wal stays, and the next start checks the file again and opens it with every order.
+void TestFormmain::leftFileCheckStops()
+{
+    m_fixture->closeDatabase();
+    const QString path = orderDatabasePath(m_fixture->folders()->home());
+    const QString wal = path + QStringLiteral("-wal");
+    DamagedFiles::write(path, QStringList{QStringLiteral("begin")}
+                                  << DamagedFiles::orderRows(0, 1500) << QStringLiteral("commit"));
+    DamagedFiles::writeIntoWal(path,
+                               {QStringLiteral("update tb_ddb set bz = 'late' where ddh = 'A7'")});
+    const QByteArray fileBefore = DamagedFiles::fingerprint(path);
+    const QByteArray walBefore = DamagedFiles::fingerprint(wal);
+
+    JobWindows::install();
+    MessageBoxPrompter::installAsDefault();
+    Prompter::install(nullptr);
+    const auto restore = qScopeGuard([this] {
+        Prompter::install(m_fixture->prompter());
+        setLeftFileCheckObserver({});
+    });
+    // Caught while it reads: the seller clicks 停止 on the window it shows.
+    QSemaphore clickedThere;
+    QString caption;
+    QString doing;
+    bool clicked = false;
+    setLeftFileCheckObserver([&] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                if (WaitWindow *wait = visibleWaitWindow()) {
+                    caption = wait->text();
+                    doing = wait->doing();
+                    if (wait->stopButton()->isVisible()) {
+                        clickThroughWindow(wait->stopButton());
+                        clicked = true;
+                    }
+                }
+                clickedThere.release();
+            },
+            Qt::QueuedConnection);
+        clickedThere.acquire();
+    });
+    const int checksBefore = leftFileChecksRun();
+    {
+        BoxAnswer answer;
+        OrderDataModule dataModule;
+        MainWindow window(dataModule, *m_fixture->settings());
+        QVERIFY(!window.openDatabaseAndList());
+        QVERIFY(!dataModule.isOpen());
+        QVERIFY(clicked);
+        QCOMPARE(caption, QStringLiteral("请稍候"));
+        QCOMPARE(doing, MainWindow::leftFileCheckText());
+        QCOMPARE(answer.title, QStringLiteral("nvprint"));
+        QCOMPARE(answer.text, QStringLiteral("已停止检查数据文件，数据没有任何改动。程序现在结束，"
+                                             "下次启动时会重新检查数据文件。"));
+    }
+    QCOMPARE(leftFileChecksRun(), checksBefore + 1);
+    QCOMPARE(DamagedFiles::fingerprint(path), fileBefore);
+    QCOMPARE(DamagedFiles::fingerprint(wal), walBefore);
+    QVERIFY(!QFile::exists(DatabaseFile::markerPathFor(path)));
+
+    setLeftFileCheckObserver({});
+    {
+        BoxAnswer answer;
+        OrderDataModule dataModule;
+        MainWindow window(dataModule, *m_fixture->settings());
+        QVERIFY(window.openDatabaseAndList());
+        QVERIFY(answer.text.isEmpty());
+        QCOMPARE(leftFileChecksRun(), checksBefore + 2);
+        QCOMPARE(OrderRows::scalar(dataModule.database(),
+                                   QStringLiteral("select bz from tb_ddb where ddh = 'A7'"))
+                     .toString(),
+                 QStringLiteral("late"));
+    }
 }
 
 // A run that ended without closing the file left its last writes in the -wal, and nothing

@@ -426,12 +426,12 @@ private Q_SLOTS:
         const int checksBefore = leftFileChecksRun();
         int runs = 0;
         bool onAnotherThread = false;
-        const LeftFileCheckRunner runner = [&](const std::function<void()> &check) {
+        const LeftFileCheckRunner runner = [&](const LeftFileCheck &check) {
             ++runs;
             const std::thread::id caller = std::this_thread::get_id();
             std::thread worker([&] {
                 onAnotherThread = std::this_thread::get_id() != caller;
-                check();
+                check.run();
             });
             worker.join();
         };

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <thread>
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,7 +20,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -428,7 +426,7 @@ bool MainWindow::openDatabaseAndList()
 {
     try {
         m_dataModule.open(Paths::programFolder(),
-                          [this](const std::function<void()> &check) { runLeftFileCheck(check); });
+                          [this](const LeftFileCheck &check) { runLeftFileCheck(check); });
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         // Names the file and what is wrong with it.
@@ -449,21 +447,31 @@ QString MainWindow::leftFileCheckText()
     return QStringLiteral("上次没有正常结束，正在检查数据文件…");
 }
 
-// The check reads the whole file, on a thread of its own: the wait window says what runs and
-// why, and goes on painting. The main window is not shown yet, so nothing is edited meanwhile.
-void MainWindow::runLeftFileCheck(const std::function<void()> &check)
+// The check reads the whole file as a job: its wait window says what runs and why, offers 停止
+// and goes on painting. The main window is not shown yet, so nothing is edited meanwhile, and
+// the start cannot go on without the check's end: it waits for it here.
+void MainWindow::runLeftFileCheck(const LeftFileCheck &check)
 {
-    if (m_hooks.showWait)
-        m_hooks.showWait(leftFileCheckText());
+    static const JobType leftFileCheckJob{
+        QStringLiteral("leftfilecheck"),
+        QStringLiteral("数据文件检查"),
+        {JobLook::Window::Wait, QStringLiteral("请稍候"), leftFileCheckText(), JobLook::CanStop}};
     QEventLoop waiting;
-    std::thread worker([&check, &waiting] {
-        check();
-        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    waiting.exec();
-    worker.join();
-    if (m_hooks.showWait)
-        m_hooks.showWait({});
+    bool ended = false;
+    Job *job = JobService::instance().run<void>(
+        leftFileCheckJob, this, [&check](const JobContext &) { check.run(); },
+        [&ended, &waiting](JobResult<void> &) {
+            ended = true;
+            waiting.quit();
+        });
+    if (!job) {
+        // Only one start runs per process; should another check run, this one waits for none.
+        check.run();
+        return;
+    }
+    connect(job, &Job::stopping, &waiting, [&check] { check.stop(); });
+    if (!ended)
+        waiting.exec();
 }
 
 // Indexes that an older file lacks are built by a job once the list is on screen: the window

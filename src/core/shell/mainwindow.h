@@ -7,6 +7,7 @@
 #include "commands.h"
 
 class DataGrid;
+struct LeftFileCheck;
 struct NavigatorTrees;
 class LogPage;
 class MainMenus;
@@ -41,8 +42,6 @@ public:
         // Shows the merge-group line editor modally: a new item of the group, or the
         // current item of the item grid.
         std::function<void(bool addMode)> openLineEditor;
-        // Shows the wait window with a text; an empty text hides it.
-        std::function<void(const QString &)> showWait;
     };
 
     // The pages of PageControl1.
@@ -59,10 +58,10 @@ public:
 
     // Opens the order database of the program folder and the first order list. When the
     // database cannot be used, tells which file and why and returns false: the program must
-    // end. A file left by a run that did not end is checked first, under the wait window
-    // (leftFileCheckText), while the program answers.
+    // end. A file left by a run that did not end is checked first, under a wait window
+    // (leftFileCheckText) with 停止, while the program answers; a stopped check ends the start.
     bool openDatabaseAndList();
-    // What the wait window says while that check runs.
+    // What the wait window says under its caption while that check runs.
     static QString leftFileCheckText();
     // Rebuilds the navigator trees and fills the shop and courier boxes from the database.
     void loadNavigatorLists();
@@ -148,7 +147,7 @@ private:
     void buildPages();
     void prepareOnFirstShow();
     void refreshCaptureInstall(); // the first showing's step 3, best effort
-    void runLeftFileCheck(const std::function<void()> &check);
+    void runLeftFileCheck(const LeftFileCheck &check);
     void upgradeIndexesBeside();
     void offerBackupBeforeClose();
     void fillTrees();

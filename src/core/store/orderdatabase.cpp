@@ -383,6 +383,30 @@ bool isWhole(const QString &checkResult)
 
 std::atomic<int> leftFileChecks{0};
 
+std::function<void()> &leftFileCheckObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
+// SQLite calls it between steps of the check: a stop asked ends the check there, as the
+// interrupt does inside a step.
+struct CheckProgress {
+    std::atomic<bool> stopAsked{false};
+    bool observed = false;
+};
+
+int checkProgress(void *data)
+{
+    auto *progress = static_cast<CheckProgress *>(data);
+    if (!progress->observed) {
+        progress->observed = true;
+        if (const std::function<void()> &observer = leftFileCheckObserver())
+            observer();
+    }
+    return progress->stopAsked.load() ? 1 : 0;
+}
+
 // When and how large the file was last written, to tell whether another program wrote to it
 // while it was read as it lies on disk.
 std::optional<std::pair<qint64, qint64>> writeStamp(const QString &path)
@@ -423,7 +447,9 @@ bool checkSchemaAsOnDisk(const QString &path)
 // it, whose pages mix with later ones), before anything is written. The check holds the file's
 // write lock, which it never uses: another program started meanwhile, which sees the file open
 // here and leaves the check to this one, cannot write before it has ended. Until it has passed,
-// no connection of the process checkpoints the -wal into the file.
+// no connection of the process checkpoints the -wal into the file. A stop breaks it off with
+// nothing written and the -wal kept (the last close does not checkpoint it), so the next start
+// checks again.
 void checkLeftFile(const Connection &db, const QString &path, const LeftFileCheckRunner &run)
 {
     const std::shared_ptr<DatabaseFile> file = db.file();
@@ -452,12 +478,34 @@ void checkLeftFile(const Connection &db, const QString &path, const LeftFileChec
             failed = std::current_exception();
         }
     };
+    CheckProgress progress;
+    sqlite3_progress_handler(handle, 1000, &checkProgress, &progress);
+    const LeftFileCheck leftCheck{check, [&progress, handle] {
+                                      progress.stopAsked.store(true);
+                                      sqlite3_interrupt(handle);
+                                  }};
     if (run)
-        run(check);
+        run(leftCheck);
     else
         check();
+    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    // Whatever a stopped check said is no finding: the file is neither passed nor marked. Damage
+    // that a step met before the stop was marked there.
+    const bool stopped =
+        progress.stopAsked.load() && !isWhole(result) && !(file && file->isKnownDamaged());
+    // Damage found is marked while the check still holds the write lock: no commit of another
+    // program comes between the finding and the mark.
+    if (!stopped && !failed && !isWhole(result) && file)
+        file->markDamaged(locked);
     if (locked)
         sqlite3_exec(handle, "rollback", nullptr, nullptr, nullptr);
+    if (stopped) {
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        qInfo("The check of the order database %s was stopped", qPrintable(path));
+        throw DatabaseError::fromResultCode(
+            SQLITE_INTERRUPT,
+            QStringLiteral("The check of the order database %1 was stopped").arg(path));
+    }
     if (failed)
         std::rethrow_exception(failed);
     if (!isWhole(result))
@@ -528,7 +576,9 @@ Connection openOrderDatabase(const QString &programFolder, const LeftFileCheckRu
         return db;
     } catch (DatabaseError &error) {
         // A full disk is no fault of the file: the seller frees space and starts again.
-        if (error.isDiskFull())
+        if ((error.resultCode() & 0xff) == SQLITE_INTERRUPT)
+            error.setUserText(leftFileCheckStoppedText());
+        else if (error.isDiskFull())
             error.setUserText(
                 QStringLiteral("数据文件“%1”所在的磁盘已满，程序无法打开订单数据。"
                                "请先腾出磁盘空间，再启动程序。")
@@ -542,6 +592,17 @@ Connection openOrderDatabase(const QString &programFolder, const LeftFileCheckRu
 int leftFileChecksRun()
 {
     return leftFileChecks.load();
+}
+
+QString leftFileCheckStoppedText()
+{
+    return QStringLiteral("已停止检查数据文件，数据没有任何改动。程序现在结束，"
+                          "下次启动时会重新检查数据文件。");
+}
+
+void setLeftFileCheckObserver(std::function<void()> observer)
+{
+    leftFileCheckObserver() = std::move(observer);
 }
 
 bool hasIndexUpgrades(const Connection &db)

@@ -15,10 +15,16 @@ QString orderDatabasePath(const QString &programFolder);
 // existing file is never touched. Throws DatabaseError.
 void createOrderDatabase(const QString &path);
 
-// Runs the check of a file that a run which did not end left behind: check is the work, which
-// the caller may run on another thread while a window of its own answers; it returns once check
-// has run.
-using LeftFileCheckRunner = std::function<void(const std::function<void()> &check)>;
+// The check of a file that a run which did not end left behind, as its runner gets it: run is
+// the work, which the caller may run on another thread while a window of its own answers; stop,
+// from any thread while run runs, breaks the check off. A stopped check writes nothing and
+// leaves the -wal in place, so the next start checks the file again; the open then fails with
+// leftFileCheckStoppedText(). The runner returns once run has returned.
+struct LeftFileCheck {
+    std::function<void()> run;
+    std::function<void()> stop;
+};
+using LeftFileCheckRunner = std::function<void(const LeftFileCheck &check)>;
 
 // Opens the order database of a program folder for sharing (see Connection::open; never
 // creating it). Before anything is written it makes sure that the file holds every table of the
@@ -38,6 +44,12 @@ Connection openOrderDatabase(const QString &programFolder,
                              const LeftFileCheckRunner &runCheck = {});
 // How many checks of a file left by a run that did not end this process has run.
 int leftFileChecksRun();
+// What the seller is told when the check was stopped: nothing was changed, the program ends,
+// and the check runs again at the next start.
+QString leftFileCheckStoppedText();
+// For tests: called once on the check's thread while the check reads the file, so that a test
+// can stop it there; none by default.
+void setLeftFileCheckObserver(std::function<void()> observer);
 
 // Whether the file lacks an index that the schema gained since it was made, or still holds one
 // that the schema retired. Reads the schema only.

@@ -3,7 +3,8 @@
 // # Long jobs: one shape
 //
 // Every long piece of work of the program (an export, a copy, the group statistics, an import,
-// a backup, an increment of waybill numbers, the initialisation, a title-click sort) is a job:
+// a backup, an increment of waybill numbers, the initialisation, a title-click sort, the start's
+// check of a file left by a run that did not end) is a job:
 // a future with a done handler and a stop, declared by its type.
 //
 //     const JobType exportJob{"export", "导出", {JobLook::Window::Wait, "请稍候",
@@ -14,7 +15,8 @@
 //         {QStringLiteral("没有导出：文件没有写成。")});
 //
 // - run() returns at once. The work runs on a thread of its own; the window goes on painting
-//   and answering, and no window's code waits for a job in an event loop of its own.
+//   and answering, and no window's code waits for a job in an event loop of its own. The one
+//   exception is the start's check, before any window shows: the start cannot go on without it.
 // - The result is typed: the work's value, or stopped (the work threw JobStopped after the
 //   user's 停止, or anything after it: a statement broken off by the stop), or a failure
 //   (whatever else it threw). done runs on the window's thread for each of the three, so that

@@ -344,7 +344,8 @@ void Connection::noteResult(sqlite3 *db, int resultCode)
     const std::shared_ptr<DatabaseFile> damaged = fileOf(db);
     if (!damaged)
         return;
-    damaged->markDamaged();
+    // A connection in a write transaction holds the file's write lock: the mark needs no other.
+    damaged->markDamaged(sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE);
     leaveFileAlone(db);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,7 +39,8 @@ struct FileIdentity {
 // (markerPathFor), written whole or not at all, that names the identity of the damaged file. A
 // mark that names another identity (the file was put back or made anew since) does not apply.
 // The mark outlives the process: the damaged file is left alone until the seller has it
-// repaired or replaced.
+// repaired or replaced. A mark found at the first open of a name that names another file than
+// the one there now (the marked one was replaced) is removed then, so that it does not linger.
 class DatabaseFile {
 public:
     // The file the path names now; null when there is no file there.
@@ -57,8 +59,15 @@ public:
     bool isDamaged();
     // Damaged as this process knows it already, without looking at the mark.
     bool isKnownDamaged() const { return m_damaged.load(std::memory_order_acquire); }
-    // Marks the file damaged here and for every process (the mark beside it).
-    void markDamaged();
+    // Marks the file damaged here and for every process (the mark beside it). The mark is
+    // written under the file's write lock, taken on a connection of its own, so that a commit
+    // of another process under way ends first and every later one finds the mark (a commit
+    // looks at it while it holds that lock). writeLockHeld: the caller's connection holds the
+    // lock already, in a write transaction, and waiting for it would wait for itself.
+    void markDamaged(bool writeLockHeld = false);
+    // For tests: called on the marking thread when it waits for another writer's lock; none by
+    // default.
+    static void setWriterWaitObserver(std::function<void()> observer);
 
     // While a check of the pages runs, no connection of the process checkpoints the file, not
     // even the last one to close: what the -wal holds reaches the file only once it passed.
@@ -76,6 +85,7 @@ private:
         bool matched = false;
     };
     void reachedAs(const QString &path);
+    void removeStaleMark(const QByteArray &marker) const;
 
     const FileIdentity m_identity;
     std::atomic<bool> m_damaged{false};
