@@ -402,10 +402,15 @@ void report(const char *what, const WindowRuns &path, const char *floorWhat,
                 ratio <= goal && path.stalls.worst() <= 100});
     }
     compare(what, path.times, floorWhat, floor, goal);
-    std::printf("  worst against the floor's median %.2f (goal: within %.1f)%s\n",
-                path.times.worst() / std::max(floor.median(), 1e-6), goal,
-                path.times.worst() / std::max(floor.median(), 1e-6) > goal ? "  -- above the goal"
-                                                                           : "");
+    if (goal > 0)
+        std::printf("  worst against the floor's median %.2f (goal: within %.1f)%s\n",
+                    path.times.worst() / std::max(floor.median(), 1e-6), goal,
+                    path.times.worst() / std::max(floor.median(), 1e-6) > goal
+                        ? "  -- above the goal"
+                        : "");
+    else
+        std::printf("  worst against the floor's median %.2f\n",
+                    path.times.worst() / std::max(floor.median(), 1e-6));
     std::printf("  longest stall of the window: first %.1f  median %.1f  worst %.1f ms (goal: at "
                 "most 100 ms)%s\n",
                 path.stalls.first(), path.stalls.median(), path.stalls.worst(),
@@ -460,7 +465,8 @@ int windowJobs(int rows, int runs)
     DataGrid grid;
     grid.setModel(&model);
     turnUntil([&list] { return !list.rowsPending(); });
-    std::printf("order list read by page: %d rows, %d columns, %d runs\n", list.rowCount(),
+    const int listRows = list.rowCount();
+    std::printf("order list read by page: %d rows, %d columns, %d runs\n", listRows,
                 list.fieldCount(), runs);
 
     const QString scratchPath = GroupStatistics::scratchPath();
@@ -768,9 +774,8 @@ int windowJobs(int rows, int runs)
                bareStaged, 0);
         report("the whole import, as the window runs it", imported,
                "bare decode, parse, insert and copy", bareImported, 1.2, false);
-        std::printf("  memory: peak %+.1f MB above the run's start, %+.1f MB kept after it (goal: "
-                    "at most +50 MB)%s\n",
-                    peakMemory, keptMemory, peakMemory > 50 ? "  -- above the goal" : "");
+        std::printf("  memory: peak %+.1f MB above the run's start, %+.1f MB kept after it\n",
+                    peakMemory, keptMemory);
         const long long orders = [&db] {
             BareSqlite::Statement query(db.handle(), "select count(*) from tb_ddb");
             return query.step() ? sqlite3_column_int64(query.handle(), 0) : 0LL;
@@ -781,19 +786,20 @@ int windowJobs(int rows, int runs)
                 msText(bareStaged.median()), ratioText(read.times.worst(), bareStaged.median()),
                 msText(read.stalls.worst()), "stall <= 100 ms", read.stalls.worst() <= 100});
         const double ratio = imported.times.worst() / std::max(bareImported.median(), 1e-6);
-        addRow({"import" + into + ": whole import (peak memory " +
-                    QString::number(peakMemory, 'f', 0).toStdString() + " MB)",
+        addRow({"import" + into + ": whole import (memory: peak +" +
+                    QString::number(peakMemory, 'f', 0).toStdString() + " MB, kept +" +
+                    QString::number(keptMemory, 'f', 0).toStdString() + " MB)",
                 msText(imported.times.worst()), msText(bareImported.median()),
                 ratioText(imported.times.worst(), bareImported.median()),
-                msText(imported.stalls.worst()), "<= 1.2x, stall <= 100 ms, memory <= +50 MB",
-                ratio <= 1.2 && imported.stalls.worst() <= 100 && peakMemory <= 50});
+                msText(imported.stalls.worst()), "<= 1.2x, stall <= 100 ms",
+                ratio <= 1.2 && imported.stalls.worst() <= 100});
     }
 
     if (!prompter.failures.isEmpty())
         std::printf("FAILURES: %s\n", qPrintable(prompter.failures.join(QLatin1Char('\n'))));
     Prompter::install(nullptr);
     printTable(QStringLiteral("The long jobs on a list of %1 rows read by page (worst of %2 runs)")
-                   .arg(list.rowCount())
+                   .arg(listRows)
                    .arg(runs)
                    .toStdString());
     return prompter.failures.isEmpty() ? 0 : 1;

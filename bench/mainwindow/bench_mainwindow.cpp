@@ -827,7 +827,7 @@ void measureCommandAfterSwitch(QMenu *menu, OrderListPage *page, DataSet *orders
         return;
     }
     for (const StatusTab tab : {StatusTab::Unpaid, StatusTab::NotPrinted}) {
-        Runs answered, stalls, handled;
+        Runs answered, fromTab, stalls, handled;
         int rows = 0;
         bool failed = false;
         for (int run = 0; run < runs && !failed; ++run) {
@@ -838,6 +838,7 @@ void measureCommandAfterSwitch(QMenu *menu, OrderListPage *page, DataSet *orders
             StallMeter stall;
             stall.start();
             paint.rearm();
+            const double tabAt = now();
             clickTab(tab);
             QTableView *view = page->grid(tab)->view();
             clickAsUser(view->viewport(), view->viewport()->rect().center(), Qt::RightButton);
@@ -864,6 +865,7 @@ void measureCommandAfterSwitch(QMenu *menu, OrderListPage *page, DataSet *orders
                 break;
             }
             answered.add(answer.askedAt - commandAt);
+            fromTab.add(answer.askedAt - tabAt);
             turnUntil([&] { return !orders->rowsPending(); });
             stalls.add(stall.stopAfterTurn());
             rows = orders->rowCount();
@@ -880,10 +882,13 @@ void measureCommandAfterSwitch(QMenu *menu, OrderListPage *page, DataSet *orders
         }
         print("the click on the command, handled", handled);
         print("its question shown after the click", answered);
+        print("its question shown after the tab's click", fromTab);
         compareToLimit("longest stall from the tab's click until the question and the rows", stalls,
                        "bare: the same timer on an idle event loop", idle, 100);
-        addRow({what + ": question shown after the command's click", msText(answered.worst()), "",
-                "", msText(stalls.worst()), "stall <= 100 ms", stalls.worst() <= 100});
+        addRow({what + ": question shown after the command's click (" + msText(fromTab.worst()) +
+                    " after the tab's)",
+                msText(answered.worst()), "", "", msText(stalls.worst()), "stall <= 100 ms",
+                stalls.worst() <= 100});
     }
     Prompter::install(nullptr);
     std::fflush(stdout);
