@@ -1123,8 +1123,10 @@ int measureSortStop(MainWindow &window, OrderListPage *page, DataSet *orders,
         QApplication::processEvents();
         answered.add(now() - stopAt);
         stalls.add(stall.stopAfterTurn());
+        // The title's sort marker too shows the order the rows have.
         const bool same = firstKeys(orders, 200) == before && orders->rowCount() == rowsBefore &&
-                          orders->sortFields() == sortedBefore;
+                          orders->sortFields() == sortedBefore &&
+                          page->grid(page->activeTab())->sortMarkers() == sortedBefore;
         kept += same ? 1 : 0;
         std::printf("sort stop run %d: 停止 shown %.0f ms after the title click, rows back %.0f "
                     "ms after the click on it, longest stall %.0f ms, order kept: %s\n",
