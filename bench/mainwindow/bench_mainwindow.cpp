@@ -1741,6 +1741,13 @@ int measureFirstEdits(const QString &folder, int rows, int runs)
     std::printf("  goal: stall at most 100 ms, both saved within 2 s%s; both stored: %s\n",
                 stalls.worst() > 100 || saved.worst() > 2000 ? "  -- not met" : "",
                 allStored ? "yes" : "NO");
+    BenchFigures::addRow(
+        {std::string("Kestrow's start") + (cold ? ", cold" : "") +
+             ": tick and edit in its first 2 s, saved after the list was shown (stored: " +
+             (allStored ? "yes" : "NO") + ")",
+         BenchFigures::msText(saved.worst()), "", "", BenchFigures::msText(stalls.worst()),
+         "saved within 2 s, stall <= 100 ms, both stored",
+         saved.worst() <= 2000 && stalls.worst() <= 100 && allStored});
     std::fflush(stdout);
     return allStored ? 0 : 1;
 }
@@ -1770,8 +1777,14 @@ int buildAndRun(int argc, char *argv[])
     if (runs <= 0)
         return 0; // the databases only
     // The start with a tick and an edit in its first moments alone.
-    if (!qEnvironmentVariableIsEmpty("KESTROW_BENCH_EDITS_ONLY"))
-        return measureFirstEdits(folder, rows, runs);
+    if (!qEnvironmentVariableIsEmpty("KESTROW_BENCH_EDITS_ONLY")) {
+        const int edits = measureFirstEdits(folder, rows, runs);
+        BenchFigures::printTable(QStringLiteral("Kestrow's start on %1 rows, %2 runs")
+                                     .arg(rows)
+                                     .arg(runs)
+                                     .toStdString());
+        return edits;
+    }
     // The query process alone: queries, tab switches, the title-click sort and its 停止, the
     // keys, the memory.
     if (!qEnvironmentVariableIsEmpty("KESTROW_BENCH_QUERIES_ONLY")) {
@@ -1879,6 +1892,14 @@ int buildAndRun(int argc, char *argv[])
                 "program: %.0f MB above it (goal: 50 MB)\n",
                 watchedResident.median(), rows, emptyResident.median(),
                 watchedResident.median() - emptyResident.median());
+    BenchFigures::addRow(
+        {"Kestrow's start: longest stall from the first paint to 20 s (memory then " +
+             QString::number(watchedResident.median() - emptyResident.median(), 'f', 0)
+                 .toStdString() +
+             " MB above the empty program)",
+         BenchFigures::msText(listIn.worst()) + " to all in", "", "",
+         BenchFigures::msText(stalls.worst()), "stall <= 100 ms, memory <= +50 MB",
+         stalls.worst() <= 100 && watchedResident.median() - emptyResident.median() <= 50});
     std::fflush(stdout);
     const int firstEdits = measureFirstEdits(folder, rows, watchRuns);
 
