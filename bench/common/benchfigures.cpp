@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 
 #include <QCoreApplication>
 
@@ -82,6 +83,70 @@ void compareToLimit(const std::string &path, const Runs &pathRuns, const std::st
     compare(path, pathRuns, floor, floorRuns);
     std::printf("  worst %.0f ms (goal: at most %.0f ms)%s\n", pathRuns.worst(), limitMs,
                 pathRuns.worst() > limitMs ? "  -- above the goal" : "");
+}
+
+namespace {
+
+std::vector<std::string> &keptRows()
+{
+    static std::vector<std::string> rows;
+    return rows;
+}
+
+const char *const rowPrefix = "row: ";
+
+} // namespace
+
+void addRow(const TableRow &row)
+{
+    const auto cell = [](const std::string &text) {
+        return text.empty() ? std::string("-") : text;
+    };
+    const std::string line = "| " + row.what + " | " + cell(row.worst) + " | " + cell(row.floor) +
+                             " | " + cell(row.ratio) + " | " + cell(row.stall) + " | " +
+                             cell(row.goal) + " | " + (row.met ? "yes" : "**no**") + " |";
+    keptRows().push_back(line);
+    std::printf("%s%s\n", rowPrefix, line.c_str());
+    std::fflush(stdout);
+}
+
+void addRowsOf(const std::string &output)
+{
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(rowPrefix, 0) == 0)
+            keptRows().push_back(line.substr(std::string(rowPrefix).size()));
+    }
+}
+
+void printTable(const std::string &title)
+{
+    std::printf("\n%s\n\n", title.c_str());
+    std::printf("| path | worst | floor (median) | worst / floor | longest stall (worst) | goal | "
+                "met |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const std::string &line : keptRows())
+        std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string msText(double ms)
+{
+    if (ms < 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f ms", ms);
+    return text;
+}
+
+std::string ratioText(double path, double floor)
+{
+    if (path < 0 || floor <= 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", path / floor);
+    return text;
 }
 
 } // namespace BenchFigures

@@ -40,4 +40,26 @@ void compareToLimit(const std::string &path, const Runs &pathRuns, const std::st
 // A path without a floor of its own (a part of a path compared elsewhere).
 void print(const std::string &what, const Runs &runs);
 
+// The closing table: one markdown row a path, with its worst run, its floor's median, the
+// ratio of the two, the window's longest stall and the goal. Each row is printed at once as
+// "row: | ... |" and kept; printTable prints the kept rows under their header as plain
+// markdown, so that the table of a run is what `grep '^|'` finds in its output.
+struct TableRow {
+    std::string what;
+    std::string worst;      // the path's worst run, with its unit
+    std::string floor = {}; // the floor's median, "" for none
+    std::string ratio = {}; // worst over the floor's median
+    std::string stall = {}; // the window's longest stall, worst of the runs
+    std::string goal = {};
+    bool met = true;
+};
+void addRow(const TableRow &row);
+// Keeps the rows another process printed ("row: | ... |" lines of its output).
+void addRowsOf(const std::string &output);
+void printTable(const std::string &title);
+// "367 ms"; "-" for a negative figure (not measured).
+std::string msText(double ms);
+// "0.86x".
+std::string ratioText(double path, double floor);
+
 } // namespace BenchFigures

@@ -44,9 +44,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include "baresqlite.h"
 #include "batchcopy.h"
@@ -221,6 +224,14 @@ void turnUntil(const std::function<bool()> &ended)
     QCoreApplication::processEvents();
 }
 
+// A click in the middle of a button as the window system delivers it, through its window.
+void clickAsUser(QWidget *widget)
+{
+    QWidget *top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(top, widget->rect().center()));
+}
+
 // Runs work on a thread of its own while this thread's event loop turns, as a job does.
 void onThread(const std::function<void()> &work)
 {
@@ -378,15 +389,28 @@ struct WindowRuns {
     BenchFigures::Runs stalls;
 };
 
+// With tableRow, a path with a goal gets its row in the closing table.
 void report(const char *what, const WindowRuns &path, const char *floorWhat,
-            const BenchFigures::Runs &floor, double goal)
+            const BenchFigures::Runs &floor, double goal, bool tableRow = true)
 {
     using namespace BenchFigures;
+    if (goal > 0 && tableRow) {
+        const double ratio = path.times.worst() / std::max(floor.median(), 1e-6);
+        addRow({what, msText(path.times.worst()), msText(floor.median()),
+                ratioText(path.times.worst(), floor.median()), msText(path.stalls.worst()),
+                QStringLiteral("<= %1x, stall <= 100 ms").arg(goal).toStdString(),
+                ratio <= goal && path.stalls.worst() <= 100});
+    }
     compare(what, path.times, floorWhat, floor, goal);
-    std::printf("  worst against the floor's median %.2f (goal: within %.1f)%s\n",
-                path.times.worst() / std::max(floor.median(), 1e-6), goal,
-                path.times.worst() / std::max(floor.median(), 1e-6) > goal ? "  -- above the goal"
-                                                                           : "");
+    if (goal > 0)
+        std::printf("  worst against the floor's median %.2f (goal: within %.1f)%s\n",
+                    path.times.worst() / std::max(floor.median(), 1e-6), goal,
+                    path.times.worst() / std::max(floor.median(), 1e-6) > goal
+                        ? "  -- above the goal"
+                        : "");
+    else
+        std::printf("  worst against the floor's median %.2f\n",
+                    path.times.worst() / std::max(floor.median(), 1e-6));
     std::printf("  longest stall of the window: first %.1f  median %.1f  worst %.1f ms (goal: at "
                 "most 100 ms)%s\n",
                 path.stalls.first(), path.stalls.median(), path.stalls.worst(),
@@ -441,7 +465,8 @@ int windowJobs(int rows, int runs)
     DataGrid grid;
     grid.setModel(&model);
     turnUntil([&list] { return !list.rowsPending(); });
-    std::printf("order list read by page: %d rows, %d columns, %d runs\n", list.rowCount(),
+    const int listRows = list.rowCount();
+    std::printf("order list read by page: %d rows, %d columns, %d runs\n", listRows,
                 list.fieldCount(), runs);
 
     const QString scratchPath = GroupStatistics::scratchPath();
@@ -545,6 +570,12 @@ int windowJobs(int rows, int runs)
                     "(goal: at most +50 MB)%s\n",
                     memoryBefore, memoryAfter, memoryAfter - memoryBefore,
                     memoryAfter - memoryBefore > 50 ? "  -- above the goal" : "");
+        addRow({"关闭 of the result: the copy dropped (memory kept " +
+                    QString::number(memoryAfter - memoryBefore, 'f', 0).toStdString() + " MB)",
+                msText(closed.times.worst()), msText(bareDropped.median()),
+                ratioText(closed.times.worst(), bareDropped.median()),
+                msText(closed.stalls.worst()), "stall <= 100 ms, memory kept <= +50 MB",
+                closed.stalls.worst() <= 100 && memoryAfter - memoryBefore <= 50});
     }
 
     if (wanted("csv")) {
@@ -630,6 +661,12 @@ int windowJobs(int rows, int runs)
                         runsOf.stalls.worst(),
                         runsOf.stalls.worst() > 100 ? "  -- above the goal" : "", memory,
                         memory > 50 ? "  -- above the goal" : "", stored ? "yes" : "NO");
+            addRow({std::string(what) + (rowsIn ? ", rows in" : ", list just read again") +
+                        " (peak memory " + QString::number(memory, 'f', 0).toStdString() +
+                        " MB, tick stored: " + (stored ? "yes" : "NO") + ")",
+                    msText(runsOf.times.worst()), "", "", msText(runsOf.stalls.worst()),
+                    "stall <= 100 ms, memory <= +50 MB, tick stored",
+                    runsOf.stalls.worst() <= 100 && memory <= 50 && stored});
         };
         bool copied = false;
         for (const bool in : {true, false}) {
@@ -669,26 +706,50 @@ int windowJobs(int rows, int runs)
         const QString shop = QStringLiteral("店");
         WindowRuns read;
         WindowRuns imported;
+        double peakMemory = 0;
+        double keptMemory = 0;
         {
+            // The window shown, its buttons clicked as the seller clicks them: the file dialog
+            // (answered with the file) and "开始导入" (its question answered yes).
             OrderImportWindow window(Marketplace::Taobao, module, shop);
-            window.prepareOnFirstShow();
+            window.setGeometry(100, 60, 900, 600);
+            window.show();
+            turnUntil(
+                [&window] { return window.windowHandle() && window.windowHandle()->isExposed(); });
             window.shopBox()->setCurrentText(shop);
+            QPushButton *readButton =
+                window.findChild<QPushButton *>(QStringLiteral("spSkinButton1"));
+            QPushButton *importButton =
+                window.findChild<QPushButton *>(QStringLiteral("spSkinButton2"));
+            if (!readButton || !importButton) {
+                std::fprintf(stderr, "the import window's buttons are not there\n");
+                return 1;
+            }
             for (int run = 0; run < runs; ++run) {
                 removeImported();
                 turnUntil([] { return true; });
+                const double before = residentMb();
+                resetPeakMemory();
                 const double start = now();
                 {
                     const StallMeter stall;
-                    window.readFile(importFile);
+                    clickAsUser(readButton);
                     turnUntil([&window] { return !window.jobRunning(); });
                     read.times.add(now() - start);
                     read.stalls.add(stall.longestMs());
                 }
                 const StallMeter stall;
-                window.startImport();
+                clickAsUser(importButton);
                 turnUntil([&window] { return !window.jobRunning(); });
                 imported.times.add(now() - start);
                 imported.stalls.add(std::max(stall.longestMs(), read.stalls.ms.back()));
+                const double peak = double(ProcessFigures::peakKilobytes()) / 1024 - before;
+                peakMemory = std::max(peakMemory, peak);
+                keptMemory = std::max(keptMemory, residentMb() - before);
+                std::printf("  import run %d: read in %.0f ms, imported in %.0f ms, stall %.1f ms, "
+                            "peak %+.1f MB, after %+.1f MB\n",
+                            run + 1, read.times.ms.back(), imported.times.ms.back(),
+                            imported.stalls.ms.back(), peak, residentMb() - before);
             }
         }
         const auto counter = [&db] {
@@ -712,13 +773,36 @@ int windowJobs(int rows, int runs)
         report("reading the file in, as the window runs it", read, "bare decode, parse and insert",
                bareStaged, 0);
         report("the whole import, as the window runs it", imported,
-               "bare decode, parse, insert and copy", bareImported, 1.2);
+               "bare decode, parse, insert and copy", bareImported, 1.2, false);
+        std::printf("  memory: peak %+.1f MB above the run's start, %+.1f MB kept after it\n",
+                    peakMemory, keptMemory);
+        const long long orders = [&db] {
+            BareSqlite::Statement query(db.handle(), "select count(*) from tb_ddb");
+            return query.step() ? sqlite3_column_int64(query.handle(), 0) : 0LL;
+        }();
+        const std::string into = " of " + std::to_string(fileRows) + " GBK rows into " +
+                                 std::to_string(orders) + " orders";
+        addRow({"import" + into + ": file read in", msText(read.times.worst()),
+                msText(bareStaged.median()), ratioText(read.times.worst(), bareStaged.median()),
+                msText(read.stalls.worst()), "stall <= 100 ms", read.stalls.worst() <= 100});
+        const double ratio = imported.times.worst() / std::max(bareImported.median(), 1e-6);
+        addRow({"import" + into + ": whole import (memory: peak +" +
+                    QString::number(peakMemory, 'f', 0).toStdString() + " MB, kept +" +
+                    QString::number(keptMemory, 'f', 0).toStdString() + " MB)",
+                msText(imported.times.worst()), msText(bareImported.median()),
+                ratioText(imported.times.worst(), bareImported.median()),
+                msText(imported.stalls.worst()), "<= 1.2x, stall <= 100 ms",
+                ratio <= 1.2 && imported.stalls.worst() <= 100});
     }
 
     if (!prompter.failures.isEmpty())
         std::printf("FAILURES: %s\n", qPrintable(prompter.failures.join(QLatin1Char('\n'))));
     Prompter::install(nullptr);
-    return 0;
+    printTable(QStringLiteral("The long jobs on a list of %1 rows read by page (worst of %2 runs)")
+                   .arg(listRows)
+                   .arg(runs)
+                   .toStdString());
+    return prompter.failures.isEmpty() ? 0 : 1;
 }
 
 } // namespace

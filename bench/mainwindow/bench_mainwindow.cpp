@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProcess>
@@ -50,6 +51,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -65,8 +67,10 @@
 #include "gridexport.h"
 #include "gridvalues.h"
 #include "intervals.h"
+#include "jobservice.h"
 #include "listpageswitch.h"
 #include "mainwindow.h"
+#include "ordercommands.h"
 #include "orderdatabase.h"
 #include "orderdatamodule.h"
 #include "orderlistcontroller.h"
@@ -271,6 +275,49 @@ void click(QWidget *widget, const QPoint &at)
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
+}
+
+// A click as the window system delivers it: to the widget's window, which hands it on, so
+// that a pop-up's grab and Qt's modal blocking apply as they do to the seller's click.
+void clickAsUser(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget *top = widget->window();
+    QTest::mouseClick(top->windowHandle(), button, {}, widget->mapTo(top, at));
+}
+
+// Turns the event loop until ready() holds; false after 20 s without it.
+bool turnUntil(const std::function<bool()> &ready)
+{
+    QDeadlineTimer deadline(20000);
+    while (!ready()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+// A click on the title of a field's column in the grid, scrolled into view first.
+void clickTitle(DataGrid *grid, const QString &field)
+{
+    QTableView *view = grid->view();
+    const int section = grid->dataSet()->fieldIndex(field);
+    view->scrollTo(view->model()->index(std::max(0, view->currentIndex().row()), section));
+    QApplication::processEvents();
+    QHeaderView *header = view->horizontalHeader();
+    clickAsUser(header->viewport(),
+                QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                       header->height() / 2));
+}
+
+// The keys of the list's first rows, in its order.
+std::vector<qint64> firstKeys(DataSet *orders, int count)
+{
+    std::vector<qint64> keys;
+    const int iid = orders->fieldIndex(QStringLiteral("iid"));
+    for (int row = 0; row < std::min(count, orders->rowCount()); ++row)
+        keys.push_back(orders->value(row, iid).toLongLong());
+    return keys;
 }
 
 // Times refreshes of the order list as the seller sees them: until the grid has painted the
@@ -709,7 +756,7 @@ QDate newestCaptureDay(const QString &database)
     return day;
 }
 
-void printListRuns(const std::string &what, const ListRuns &runs,
+void printListRuns(const std::string &what, const std::string &label, const ListRuns &runs,
                    const BenchFigures::Runs &floorFirst, const BenchFigures::Runs &floorAll,
                    const BenchFigures::Runs &idle)
 {
@@ -728,6 +775,122 @@ void printListRuns(const std::string &what, const ListRuns &runs,
         std::printf("  first row current once the rows were in: %zu of %zu runs%s\n",
                     runs.allIn.ms.size() - size_t(runs.notCurrent), runs.allIn.ms.size(),
                     runs.notCurrent ? "  -- a run left no current row" : "");
+    std::fflush(stdout);
+    addRow({what + " (" + label + ", " + std::to_string(runs.rows) + " rows): first screen",
+            msText(runs.firstScreen.worst()), msText(floorFirst.median()),
+            ratioText(runs.firstScreen.worst(), floorFirst.median()), msText(runs.stall.worst()),
+            "first screen <= 300 ms, stall <= 100 ms",
+            runs.firstScreen.worst() <= 300 && runs.stall.worst() <= 100});
+}
+
+// Answers the questions of the list's commands with 否 and notes when the first was asked:
+// the moment the command's answer shows.
+class CommandAnswer : public ConsolePrompter {
+public:
+    double askedAt = -1;
+    QString asked;
+    bool ask(const QString &, const QString &text) override
+    {
+        if (askedAt < 0) {
+            askedAt = BenchFigures::now();
+            asked = text;
+        }
+        return false;
+    }
+};
+
+// A command of the list run at once after a click on a tab whose list is empty or still
+// arriving, as the seller does it: a right click on the tab's grid, then 打印标记 →
+// 被选的标注为已打印 in its pop-up menu. The command asks its question (answered 否) once the
+// list's rows are known; the window must answer meanwhile. Timed from the click on the command
+// until its question shows, with the longest stall from the tab's click until the event loop
+// has turned after the question and the list's rows.
+void measureCommandAfterSwitch(QMenu *menu, OrderListPage *page, DataSet *orders, FirstPaint &paint,
+                               const std::string &label, int runs, const BenchFigures::Runs &idle)
+{
+    using namespace BenchFigures;
+    CommandAnswer answer;
+    Prompter::install(&answer);
+    const auto clickTab = [&](StatusTab tab) {
+        QTabBar *bar = page->statusTabs()->tabBar();
+        click(bar, bar->tabRect(int(OrderListQuery::allTabs().indexOf(tab))).center());
+    };
+    QMenu *marks = menu->findChild<QMenu *>(QStringLiteral("N74"));
+    QAction *command = nullptr;
+    for (QAction *action : marks->actions()) {
+        if (action->text() == QStringLiteral("被选的标注为已打印"))
+            command = action;
+    }
+    if (!command) {
+        std::printf("no command 被选的标注为已打印 in the list's pop-up menu\n");
+        Prompter::install(nullptr);
+        return;
+    }
+    for (const StatusTab tab : {StatusTab::Unpaid, StatusTab::NotPrinted}) {
+        Runs answered, fromTab, stalls, handled;
+        int rows = 0;
+        bool failed = false;
+        for (int run = 0; run < runs && !failed; ++run) {
+            clickTab(StatusTab::All);
+            turnUntil([&] { return !orders->rowsPending(); });
+            QApplication::processEvents();
+            answer.askedAt = -1;
+            StallMeter stall;
+            stall.start();
+            paint.rearm();
+            const double tabAt = now();
+            clickTab(tab);
+            QTableView *view = page->grid(tab)->view();
+            clickAsUser(view->viewport(), view->viewport()->rect().center(), Qt::RightButton);
+            failed = !turnUntil([&] { return menu->isVisible(); });
+            if (!failed) {
+                clickAsUser(menu, menu->actionGeometry(marks->menuAction()).center());
+                failed = !turnUntil([&] { return marks->isVisible(); });
+            }
+            if (failed) {
+                std::printf("command after a switch (%s): the pop-up menu did not show\n",
+                            label.c_str());
+                menu->hide();
+                stall.stop();
+                break;
+            }
+            const double commandAt = now();
+            clickAsUser(marks, marks->actionGeometry(command).center());
+            handled.add(now() - commandAt);
+            failed = !turnUntil([&] { return answer.askedAt >= 0; });
+            if (failed) {
+                std::printf("command after a switch (%s): no question within 20 s\n",
+                            label.c_str());
+                stall.stop();
+                break;
+            }
+            answered.add(answer.askedAt - commandAt);
+            fromTab.add(answer.askedAt - tabAt);
+            turnUntil([&] { return !orders->rowsPending(); });
+            stalls.add(stall.stopAfterTurn());
+            rows = orders->rowCount();
+        }
+        const std::string what = "command right after a switch to " +
+                                 OrderListQuery::tabCaption(tab).toStdString() + " (" + label +
+                                 ", " + std::to_string(rows) + " rows)";
+        std::printf("%s, 打印标记 → 被选的标注为已打印 from the grid's pop-up menu:\n",
+                    what.c_str());
+        if (failed || answered.ms.empty()) {
+            addRow({what + ": question shown after the command's click", "-", "", "", "",
+                    "no stall > 100 ms", false});
+            continue;
+        }
+        print("the click on the command, handled", handled);
+        print("its question shown after the click", answered);
+        print("its question shown after the tab's click", fromTab);
+        compareToLimit("longest stall from the tab's click until the question and the rows", stalls,
+                       "bare: the same timer on an idle event loop", idle, 100);
+        addRow({what + ": question shown after the command's click (" + msText(fromTab.worst()) +
+                    " after the tab's)",
+                msText(answered.worst()), "", "", msText(stalls.worst()), "stall <= 100 ms",
+                stalls.worst() <= 100});
+    }
+    Prompter::install(nullptr);
     std::fflush(stdout);
 }
 
@@ -749,9 +912,15 @@ int measureLists(int argc, char *argv[], const QString &folder, const QString &l
     OrderDataModule dataModule;
     MainWindow window(dataModule, global);
     OrderListController orderList(window, dataModule);
+    // The list's pop-up menu and its commands, and the jobs' windows, as in the program.
+    OrderCommands commands(window, *orderList.page(), dataModule);
+    JobService::instance().setMainWindow(&window);
+    JobWindows::install();
     if (!window.openDatabaseAndList())
         return 1;
+    window.setGeometry(0, 0, 1366, 768);
     window.show();
+    window.activateWindow();
     window.loadNavigatorLists();
     QApplication::processEvents();
     orderList.pageSwitch()->setListTabsEntered(true);
@@ -778,6 +947,7 @@ int measureLists(int argc, char *argv[], const QString &folder, const QString &l
     const std::string today = dateText(newest) + " 00:00:00";
     const std::string twoYearsAgo = dateText(newest.addDays(-730)) + " 00:00:00";
     const std::string inRange = "sjcjrq>= ?1 and sjcjrq<= ?2";
+    const std::string listLabel = label.toStdString();
     std::printf("lists of %s (%d orders, newest captured %s):\n", qPrintable(label),
                 tableRows(database), qPrintable(newest.toString(Qt::ISODate)));
 
@@ -795,7 +965,7 @@ int measureLists(int argc, char *argv[], const QString &folder, const QString &l
             },
             &todayRuns);
     }
-    printListRuns("当天 + 查询", todayRuns,
+    printListRuns("当天 + 查询", listLabel, todayRuns,
                   measure(runs, [&] { floor.read(inRange, today, today, {}, 201); }),
                   measure(runs, [&] { floor.read(inRange, today, today, {}, 0); }), idle);
 
@@ -808,7 +978,7 @@ int measureLists(int argc, char *argv[], const QString &folder, const QString &l
             orders, page, paint, [&] { clickTab(StatusTab::NotPrinted); }, &notPrinted);
     }
     const std::string unprinted = inRange + " and sfdy= ?3";
-    printListRuns("tab 未打印", notPrinted,
+    printListRuns("tab 未打印", listLabel, notPrinted,
                   measure(runs, [&] { floor.read(unprinted, twoYearsAgo, today, 0, 201); }),
                   measure(runs, [&] { floor.read(unprinted, twoYearsAgo, today, 0, 0); }), idle);
 
@@ -837,7 +1007,7 @@ int measureLists(int argc, char *argv[], const QString &folder, const QString &l
                 &byCourier);
         }
         const std::string byNode = inRange + " and kdmc= ?3";
-        printListRuns(std::string("按快递查询订单 → ") + name, byCourier,
+        printListRuns(std::string("按快递查询订单 → ") + name, listLabel, byCourier,
                       measure(runs, [&] { floor.read(byNode, twoYearsAgo, today, courier, 201); }),
                       measure(runs, [&] { floor.read(byNode, twoYearsAgo, today, courier, 0); }),
                       idle);
@@ -882,6 +1052,12 @@ int measureLists(int argc, char *argv[], const QString &folder, const QString &l
           switchStallsCpu);
     print("tab switch: first screen of each switch (worst of the runs)", switchScreens);
     std::fflush(stdout);
+    addRow({"12 tab switches by a click (" + listLabel + "): first screen",
+            msText(switchScreens.worst()), "", "", msText(switchStalls.worst()),
+            "first screen <= 300 ms, stall <= 100 ms",
+            switchScreens.worst() <= 300 && switchStalls.worst() <= 100});
+
+    measureCommandAfterSwitch(commands.gridMenu(), page, orders, paint, listLabel, runs, idle);
 
     for (DataGrid *grid : page->grids())
         grid->view()->viewport()->removeEventFilter(&paint);
@@ -889,6 +1065,189 @@ int measureLists(int argc, char *argv[], const QString &folder, const QString &l
     };
     window.close();
     return 0;
+}
+
+// The sort's 停止, as the seller uses it: a title click on the buyer column of the list just
+// queried, and a click on 停止 of the wait window as soon as it shows. Timed from the click on
+// 停止 until the sort's job has ended and the event loop has turned: the window answers, with
+// the rows in the order they had (the keys of the first page, the count and the sort fields
+// as before the title click). The longest stall from the title click on. Returns the number of
+// runs whose rows did not keep their order.
+int measureSortStop(MainWindow &window, OrderListPage *page, DataSet *orders,
+                    const BenchFigures::Runs &idle)
+{
+    using namespace BenchFigures;
+    constexpr int runs = 3;
+    const QString sortJob = QStringLiteral("sort");
+    // KESTROW_BENCH_STOP_FIELD names another column, one whose sort lasts long enough on a
+    // smaller list for its wait window to show (sfrdz at 100,000 rows).
+    const QString field = qEnvironmentVariableIsEmpty("KESTROW_BENCH_STOP_FIELD")
+                              ? QStringLiteral("tbyhm")
+                              : qEnvironmentVariable("KESTROW_BENCH_STOP_FIELD");
+    Runs shown, answered, stalls;
+    int kept = 0;
+    int missed = 0;
+    for (int run = 0; run < runs; ++run) {
+        window.refreshOrders();
+        orders->fetchAll();
+        QApplication::processEvents();
+        const std::vector<qint64> before = firstKeys(orders, 200);
+        const int rowsBefore = orders->rowCount();
+        const auto sortedBefore = orders->sortFields();
+        StallMeter stall;
+        stall.start();
+        const double start = now();
+        clickTitle(page->grid(page->activeTab()), field);
+        WaitWindow *wait = nullptr;
+        const auto stopShown = [&] {
+            wait = visibleWaitWindow();
+            return wait && wait->stopButton()->isVisible() && wait->windowHandle() &&
+                   wait->windowHandle()->isExposed();
+        };
+        while (!stopShown() && JobService::instance().running(sortJob))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!JobService::instance().running(sortJob)) {
+            // Sorted before its wait window showed: nothing to stop.
+            ++missed;
+            stall.stopAfterTurn();
+            std::printf("sort stop run %d: sorted in %.0f ms, before its wait window showed\n",
+                        run + 1, now() - start);
+            continue;
+        }
+        shown.add(now() - start);
+        QPushButton *stop = wait->stopButton();
+        const double stopAt = now();
+        clickAsUser(stop, stop->rect().center());
+        while (JobService::instance().running(sortJob) || orders->rowsPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QApplication::processEvents();
+        answered.add(now() - stopAt);
+        stalls.add(stall.stopAfterTurn());
+        // The title's sort marker too shows the order the rows have.
+        const bool same = firstKeys(orders, 200) == before && orders->rowCount() == rowsBefore &&
+                          orders->sortFields() == sortedBefore &&
+                          page->grid(page->activeTab())->sortMarkers() == sortedBefore;
+        kept += same ? 1 : 0;
+        std::printf("sort stop run %d: 停止 shown %.0f ms after the title click, rows back %.0f "
+                    "ms after the click on it, longest stall %.0f ms, order kept: %s\n",
+                    run + 1, shown.ms.back(), answered.ms.back(), stalls.ms.back(),
+                    same ? "yes" : "NO");
+    }
+    std::printf("the sort's 停止 on %d rows (title click on the column %s, 停止 clicked as soon "
+                "as it shows), %d runs:\n",
+                orders->rowCount(), qPrintable(field), runs);
+    if (answered.ms.empty()) {
+        std::printf("  the sort ended before its wait window showed in every run: nothing timed\n");
+        addRow({"the sort's 停止 (" + field.toStdString() + "): rows back in their order", "-", "",
+                "", "", "<= 100 ms, stall <= 100 ms, order kept", false});
+        return 0;
+    }
+    print("停止 shown after the title click", shown);
+    compareToLimit("rows back in their order after the click on 停止", answered,
+                   "bare: the same timer on an idle event loop", idle, 100);
+    compareToLimit("longest stall from the title click until they are", stalls,
+                   "bare: the same timer on an idle event loop", idle, 100);
+    std::printf("  order kept: %d of %zu runs; sorted before 停止 showed: %d runs\n", kept,
+                answered.ms.size(), missed);
+    std::fflush(stdout);
+    const bool allKept = kept == int(answered.ms.size());
+    addRow({"the sort's 停止 (" + field.toStdString() +
+                "): rows back in their order after the click" +
+                std::string(allKept ? "" : " (order NOT kept)"),
+            msText(answered.worst()), "", "", msText(stalls.worst()),
+            "<= 100 ms, stall <= 100 ms, order kept",
+            answered.worst() <= 100 && stalls.worst() <= 100 && allKept});
+    return int(answered.ms.size()) - kept;
+}
+
+// Keys on the list just queried (its first page in, the rest still coming), as the seller
+// presses them on the grid: Ctrl+End, timed until the last rows are painted; and 100 presses
+// of Page Down, each timed until its screen is painted. The longest stall from the first key
+// until the event loop has turned after the last screen.
+void measureKeys(MainWindow &window, OrderListPage *page, DataSet *orders,
+                 const BenchFigures::Runs &idle, const BenchFigures::Runs &floorPage)
+{
+    using namespace BenchFigures;
+    constexpr int runs = 3;
+    FirstPaint paint(orders);
+    DataGrid *grid = page->grid(page->activeTab());
+    QTableView *view = grid->view();
+    view->viewport()->installEventFilter(&paint);
+    // A key that moved nothing paints nothing: after 5 s it counts as painted then.
+    const auto painted = [&](double from) {
+        if (!turnUntil([&] { return paint.painted || now() - from > 5000; }) || !paint.painted) {
+            std::printf("  a key painted nothing within 5 s\n");
+            return now() - from;
+        }
+        return paint.paintedAt - from;
+    };
+    const auto queried = [&] {
+        window.refreshOrders();
+        turnUntil([&] { return orders->rowsRead() > 0 || !orders->rowsPending(); });
+        QApplication::processEvents();
+        view->setFocus();
+    };
+    Runs end, endStalls;
+    int atEnd = 0;
+    int rowAfterKey = 0;
+    for (int run = 0; run < runs; ++run) {
+        queried();
+        StallMeter stall;
+        stall.start();
+        paint.rearm();
+        const double start = now();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        end.add(painted(start));
+        endStalls.add(stall.stopAfterTurn());
+        // The last row of the list, once every row is in, is the one the key went to.
+        rowAfterKey = view->currentIndex().row();
+        turnUntil([&] { return !orders->rowsPending(); });
+        atEnd += view->currentIndex().row() == orders->rowCount() - 1 ? 1 : 0;
+    }
+    std::printf("Ctrl+End on the list just queried (%d rows once in): on the last row once all "
+                "were in in %d of %d runs (the key went to row %d)\n",
+                orders->rowCount(), atEnd, runs, rowAfterKey + 1);
+    compareToLimit("Ctrl+End: the last rows painted", end, "bare: one page of rows by key",
+                   floorPage, 300);
+    compareToLimit("Ctrl+End: longest stall", endStalls,
+                   "bare: the same timer on an idle event loop", idle, 100);
+    addRow({"Ctrl+End on the list just queried: its screen painted (on the last of " +
+                std::to_string(orders->rowCount()) + " rows in " + std::to_string(atEnd) + " of " +
+                std::to_string(runs) + " runs)",
+            msText(end.worst()), msText(floorPage.median()),
+            ratioText(end.worst(), floorPage.median()), msText(endStalls.worst()),
+            "first screen <= 300 ms, stall <= 100 ms, on the last row",
+            end.worst() <= 300 && endStalls.worst() <= 100 && atEnd == runs});
+
+    Runs pages, pageStalls, pageWorst;
+    for (int run = 0; run < runs; ++run) {
+        queried();
+        StallMeter stall;
+        stall.start();
+        const double start = now();
+        double worst = 0;
+        for (int press = 0; press < 100; ++press) {
+            paint.rearm();
+            const double pressed = now();
+            QTest::keyClick(view, Qt::Key_PageDown);
+            worst = std::max(worst, painted(pressed));
+        }
+        pages.add(now() - start);
+        pageWorst.add(worst);
+        pageStalls.add(stall.stopAfterTurn());
+    }
+    std::printf("100 presses of Page Down on the list just queried:\n");
+    print("100 pages down, all painted", pages);
+    compareToLimit("100 pages down: slowest screen after its key", pageWorst,
+                   "bare: one page of rows by key", floorPage, 300);
+    compareToLimit("100 pages down: longest stall", pageStalls,
+                   "bare: the same timer on an idle event loop", idle, 100);
+    addRow({"100 pages down on the list just queried: slowest screen", msText(pageWorst.worst()),
+            msText(floorPage.median()), ratioText(pageWorst.worst(), floorPage.median()),
+            msText(pageStalls.worst()), "screen <= 300 ms, stall <= 100 ms",
+            pageWorst.worst() <= 300 && pageStalls.worst() <= 100});
+    view->viewport()->removeEventFilter(&paint);
+    std::fflush(stdout);
 }
 
 // The common query and its floor, in a process that opens the window itself.
@@ -902,17 +1261,23 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     OrderDataModule dataModule;
     MainWindow window(dataModule, global);
     OrderListController orderList(window, dataModule);
+    // The jobs show their windows over the main window, as in the program.
+    JobService::instance().setMainWindow(&window);
+    JobWindows::install();
     const double emptyKb = double(ProcessFigures::residentKilobytes());
     const double emptyHeapMb = double(mallinfo2().uordblks) / 1048576.0;
     if (!window.openDatabaseAndList())
         return 1;
+    window.setGeometry(0, 0, 1366, 768);
     window.show();
+    window.activateWindow();
     QApplication::processEvents();
     orderList.pageSwitch()->setListTabsEntered(true);
 
     // The common query, detail and merge view, over the two-year range.
     using namespace BenchFigures;
     OrderListPage *page = orderList.page();
+    DataSet *orders = dataModule.orderList();
     RefreshRuns detail;
     int detailRows = 0;
     for (const bool merge : {false, true}) {
@@ -1017,18 +1382,28 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     compareToLimit("查询: longest stall until all rows, count and footers are in", queries.stall,
                    "bare: the same timer on an idle event loop", idle, 100);
     print("查询 to all rows, count and footers in", queries.allIn);
+    const auto listRow = [&](const std::string &what, const RefreshRuns &runs) {
+        addRow({what + ": first screen", msText(runs.firstScreen.worst()),
+                msText(floorFirstScreen.median()),
+                ratioText(runs.firstScreen.worst(), floorFirstScreen.median()),
+                msText(runs.stall.worst()), "first screen <= 300 ms, stall <= 100 ms",
+                runs.firstScreen.worst() <= 300 && runs.stall.worst() <= 100});
+    };
+    listRow("common query, tab 全部, " + std::to_string(detailRows) + " rows", detail);
+    listRow("tab switches (5, query process)", switches);
+    listRow("查询", queries);
 
     // A title click on the buyer column: pinyin order, sorted beside the window; timed until
     // the sorted list is in and the event loop has turned, with the longest stall meanwhile.
-    DataSetModel *model = dataModule.orderListSource();
-    const int buyer = dataModule.orderList()->fieldIndex(QStringLiteral("tbyhm"));
+    const QString buyer = QStringLiteral("tbyhm");
+    DataGrid *shownGrid = page->grid(page->activeTab());
     Runs sortStalls;
     const Runs sorted = measure(
         3,
         [&] {
             StallMeter stall;
             stall.start();
-            model->sort(buyer, Qt::AscendingOrder);
+            clickTitle(shownGrid, buyer);
             while (dataModule.orderList()->rowsPending())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             sortStalls.add(stall.stopAfterTurn());
@@ -1081,9 +1456,18 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     std::printf("memory of the query process: %.0f MB above the window before the list was "
                 "read after five tab switches, %.0f MB after them and a sort (goal: 50 MB)\n",
                 (afterSwitchesKb - emptyKb) / 1024.0, (afterSortKb - emptyKb) / 1024.0);
+    addRow({"title click: sort by buyer, the sorted list in", msText(sorted.worst()),
+            msText(floorSortedInMemory.median()),
+            ratioText(sorted.worst(), floorSortedInMemory.median()), msText(sortStalls.worst()),
+            "<= 1.2x, stall <= 100 ms",
+            sorted.worst() <= 1.2 * floorSortedInMemory.median() && sortStalls.worst() <= 100});
+    addRow({"memory after five tab switches and a sort, above the window before the list",
+            QStringLiteral("%1 MB").arg((afterSortKb - emptyKb) / 1024.0, 0, 'f', 0).toStdString(),
+            "", "", "", "<= 50 MB", (afterSortKb - emptyKb) / 1024.0 <= 50});
+
+    const int stopFailures = measureSortStop(window, page, orders, idle);
 
     // The jump to the last row, as Ctrl+End makes it.
-    DataSet *orders = dataModule.orderList();
     const Runs last = measure(
         5, [&] { orders->last(); },
         [&] {
@@ -1093,6 +1477,10 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     const Runs floorLast = measure(5, [&] { readPage(keys.size() > 200 ? keys.size() - 200 : 0); });
     compareToLimit("jump to the last row, painted", last, "bare: one page of rows by key",
                    floorLast, 200);
+    addRow({"jump to the last row of the list read, painted", msText(last.worst()),
+            msText(floorLast.median()), ratioText(last.worst(), floorLast.median()), "",
+            "<= 200 ms", last.worst() <= 200});
+    measureKeys(window, page, orders, idle, floorLast);
 
     // The footers' sums asked for at once, as printing the grid asks for them.
     const Runs footers = measure(
@@ -1186,7 +1574,7 @@ int measureQueries(int argc, char *argv[], const QString &folder)
     window.hooks().showBackupWindow = [] {
     };
     window.close();
-    return 0;
+    return stopFailures ? 1 : 0;
 }
 
 // Orders carry their capture day alone, as a capture writes it ("当天" lists that day's
@@ -1279,12 +1667,24 @@ QString makeNewestFirstCopy(const QString &folder)
 }
 
 // Runs this program again in a process of its own with these arguments; its exit code.
+// Its output is passed on as it comes, and the rows of the closing table it printed are kept.
 int runChild(const QStringList &arguments)
 {
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    std::string output;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, [&child, &output] {
+        const QByteArray text = child.readAllStandardOutput();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        std::fflush(stdout);
+        output += text.toStdString();
+    });
     child.start(QCoreApplication::applicationFilePath(), arguments);
     child.waitForFinished(-1);
+    const QByteArray rest = child.readAllStandardOutput();
+    std::fwrite(rest.constData(), 1, size_t(rest.size()), stdout);
+    output += rest.toStdString();
+    BenchFigures::addRowsOf(output);
     return child.exitCode();
 }
 
@@ -1341,6 +1741,13 @@ int measureFirstEdits(const QString &folder, int rows, int runs)
     std::printf("  goal: stall at most 100 ms, both saved within 2 s%s; both stored: %s\n",
                 stalls.worst() > 100 || saved.worst() > 2000 ? "  -- not met" : "",
                 allStored ? "yes" : "NO");
+    BenchFigures::addRow(
+        {std::string("Kestrow's start") + (cold ? ", cold" : "") +
+             ": tick and edit in its first 2 s, saved after the list was shown (stored: " +
+             (allStored ? "yes" : "NO") + ")",
+         BenchFigures::msText(saved.worst()), "", "", BenchFigures::msText(stalls.worst()),
+         "saved within 2 s, stall <= 100 ms, both stored",
+         saved.worst() <= 2000 && stalls.worst() <= 100 && allStored});
     std::fflush(stdout);
     return allStored ? 0 : 1;
 }
@@ -1370,14 +1777,35 @@ int buildAndRun(int argc, char *argv[])
     if (runs <= 0)
         return 0; // the databases only
     // The start with a tick and an edit in its first moments alone.
-    if (!qEnvironmentVariableIsEmpty("KESTROW_BENCH_EDITS_ONLY"))
-        return measureFirstEdits(folder, rows, runs);
+    if (!qEnvironmentVariableIsEmpty("KESTROW_BENCH_EDITS_ONLY")) {
+        const int edits = measureFirstEdits(folder, rows, runs);
+        BenchFigures::printTable(QStringLiteral("Kestrow's start on %1 rows, %2 runs")
+                                     .arg(rows)
+                                     .arg(runs)
+                                     .toStdString());
+        return edits;
+    }
+    // The query process alone: queries, tab switches, the title-click sort and its 停止, the
+    // keys, the memory.
+    if (!qEnvironmentVariableIsEmpty("KESTROW_BENCH_QUERIES_ONLY")) {
+        const int queries = runChild({QStringLiteral("--queries"), folder});
+        BenchFigures::printTable(
+            QStringLiteral("The order list of %1 rows, query process").arg(rows).toStdString());
+        return queries;
+    }
     // The lists alone: 当天, 未打印, the navigator's couriers and the tab switches.
     if (!qEnvironmentVariableIsEmpty("KESTROW_BENCH_LISTS_ONLY")) {
-        return runChild({QStringLiteral("--lists"), folder, QStringLiteral("evenly spread orders"),
-                         QString::number(runs)}) |
-               runChild({QStringLiteral("--lists"), newestFolder,
-                         QStringLiteral("the same orders, newest last"), QString::number(runs)});
+        const int spread =
+            runChild({QStringLiteral("--lists"), folder, QStringLiteral("evenly spread orders"),
+                      QString::number(runs)});
+        const int newestLast =
+            runChild({QStringLiteral("--lists"), newestFolder,
+                      QStringLiteral("the same orders, newest last"), QString::number(runs)});
+        BenchFigures::printTable(QStringLiteral("The lists of %1 rows (worst of %2 runs)")
+                                     .arg(rows)
+                                     .arg(runs)
+                                     .toStdString());
+        return spread | newestLast;
     }
 
     // Process start to the start-up list painted, as the user waits for it, beside the bare
@@ -1408,6 +1836,9 @@ int buildAndRun(int argc, char *argv[])
     std::printf("start-up on %d rows, %d runs:\n", rows, runs);
     BenchFigures::compare("Kestrow, start to list painted", shown,
                           "bare process: read the rows, paint a table view", floor);
+    BenchFigures::addRow({"Kestrow's start to the list painted",
+                          BenchFigures::msText(shown.worst()), BenchFigures::msText(floor.median()),
+                          BenchFigures::ratioText(shown.worst(), floor.median()), "", "", true});
     BenchFigures::print("Kestrow, start to process ended", walls);
 
     // The memory the list costs: the same start on an empty order table.
@@ -1461,6 +1892,14 @@ int buildAndRun(int argc, char *argv[])
                 "program: %.0f MB above it (goal: 50 MB)\n",
                 watchedResident.median(), rows, emptyResident.median(),
                 watchedResident.median() - emptyResident.median());
+    BenchFigures::addRow(
+        {"Kestrow's start: longest stall from the first paint to 20 s (memory then " +
+             QString::number(watchedResident.median() - emptyResident.median(), 'f', 0)
+                 .toStdString() +
+             " MB above the empty program)",
+         BenchFigures::msText(listIn.worst()) + " to all in", "", "",
+         BenchFigures::msText(stalls.worst()), "stall <= 100 ms, memory <= +50 MB",
+         stalls.worst() <= 100 && watchedResident.median() - emptyResident.median() <= 50});
     std::fflush(stdout);
     const int firstEdits = measureFirstEdits(folder, rows, watchRuns);
 
@@ -1474,6 +1913,12 @@ int buildAndRun(int argc, char *argv[])
     const int newestLast =
         runChild({QStringLiteral("--lists"), newestFolder,
                   QStringLiteral("the same orders, newest last"), QString::number(listRuns)});
+    BenchFigures::printTable(QStringLiteral("The order list of %1 rows in the window (worst of "
+                                            "%2 runs; Kestrow's start: %3 runs)")
+                                 .arg(rows)
+                                 .arg(listRuns)
+                                 .arg(runs)
+                                 .toStdString());
     return firstEdits | queries | spread | newestLast;
 }
 
