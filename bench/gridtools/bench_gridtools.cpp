@@ -16,7 +16,8 @@
 // list against a bare read and write of the same texts; the export and the batch copy again on
 // the list just read again with a tick not yet saved (stall, memory, the tick stored first); and
 // the import of a GBK Taobao export of 100,000 rows, reading it in and then the whole import,
-// against ICU and bare SQLite. Each
+// against ICU and bare SQLite (the copy both numbered after its rows are in and numbered
+// first, each run of the window beside a run of each floor). Each
 // prints its times, the ratios to its floor, and the event loop's longest stall in each run.
 // KESTROW_BENCH_FOLDER=<folder> keeps (or reuses) the database there, so that a million orders
 // are made once.
@@ -662,17 +663,30 @@ int windowJobs(int rows, int runs)
                 return 1;
         }
         prompter.path = importFile;
+        // Each run, the window's and the floors', starts from the same rows and an emptied -wal:
+        // a -wal grown by the runs before makes every read and write after them slower.
         const auto removeImported = [&db] {
             BareSqlite::exec(db.handle(), "delete from tb_ddb where ddh like '9000%'");
             BareSqlite::exec(db.handle(), "delete from tb_ddexcelb");
+            sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                      nullptr);
+        };
+        const auto counter = [&db] {
+            BareSqlite::Statement query(db.handle(), "select qsxh from tb_qsxhb");
+            return query.step() ? sqlite3_column_int64(query.handle(), 0) : qint64(0);
         };
         const QString shop = QStringLiteral("店");
         WindowRuns read;
         WindowRuns imported;
+        Runs bareStaged;
+        Runs bareImported;
+        Runs bareNumbered;
         {
             OrderImportWindow window(Marketplace::Taobao, module, shop);
             window.prepareOnFirstShow();
             window.shopBox()->setCurrentText(shop);
+            // The window's run and the floors' interleaved, so that each run of the three
+            // meets the machine as loaded as the others.
             for (int run = 0; run < runs; ++run) {
                 removeImported();
                 turnUntil([] { return true; });
@@ -684,26 +698,31 @@ int windowJobs(int rows, int runs)
                     read.times.add(now() - start);
                     read.stalls.add(stall.longestMs());
                 }
-                const StallMeter stall;
-                window.startImport();
-                turnUntil([&window] { return !window.jobRunning(); });
-                imported.times.add(now() - start);
-                imported.stalls.add(std::max(stall.longestMs(), read.stalls.ms.back()));
+                {
+                    const StallMeter stall;
+                    window.startImport();
+                    turnUntil([&window] { return !window.jobRunning(); });
+                    imported.times.add(now() - start);
+                    imported.stalls.add(std::max(stall.longestMs(), read.stalls.ms.back()));
+                }
+
+                removeImported();
+                const double staging = now();
+                BenchImport::bareStage(db.handle(), importFile);
+                bareStaged.add(now() - staging);
+
+                removeImported();
+                const double bare = now();
+                BenchImport::bareStage(db.handle(), importFile);
+                BenchImport::bareCopy(db.handle(), counter());
+                bareImported.add(now() - bare);
+
+                removeImported();
+                const double numbered = now();
+                BenchImport::bareStage(db.handle(), importFile);
+                BenchImport::bareNumberedCopy(db.handle(), counter());
+                bareNumbered.add(now() - numbered);
             }
-        }
-        const auto counter = [&db] {
-            BareSqlite::Statement query(db.handle(), "select qsxh from tb_qsxhb");
-            return query.step() ? sqlite3_column_int64(query.handle(), 0) : qint64(0);
-        };
-        const Runs bareStaged = measure(
-            runs, [&] { BenchImport::bareStage(db.handle(), importFile); }, removeImported);
-        Runs bareImported;
-        for (int run = 0; run < runs; ++run) {
-            removeImported();
-            const double start = now();
-            BenchImport::bareStage(db.handle(), importFile);
-            BenchImport::bareCopy(db.handle(), counter());
-            bareImported.add(now() - start);
         }
         removeImported();
         std::printf("\nimport of a GBK Taobao export: %d rows (%s)\n", fileRows,
@@ -713,6 +732,14 @@ int windowJobs(int rows, int runs)
                bareStaged, 0);
         report("the whole import, as the window runs it", imported,
                "bare decode, parse, insert and copy", bareImported, 1.2);
+        report("the whole import, as the window runs it", imported,
+               "bare decode, parse, insert and copy, numbered first", bareNumbered, 1.2);
+        std::printf("  each run against its own floors (numbered after, numbered first):");
+        for (size_t run = 0; run < imported.times.ms.size(); ++run)
+            std::printf(" (%.2f, %.2f)",
+                        imported.times.ms[run] / std::max(bareImported.ms[run], 1e-6),
+                        imported.times.ms[run] / std::max(bareNumbered.ms[run], 1e-6));
+        std::printf("\n");
     }
 
     if (!prompter.failures.isEmpty())
