@@ -992,13 +992,17 @@ private Q_SLOTS:
     void copyEndsAsInsertingThenNumbering_data()
     {
         QTest::addColumn<int>("buyers");
-        QTest::newRow("a few groups") << 2;
-        QTest::newRow("many groups") << 13;
+        QTest::addColumn<bool>("counterLost");
+        QTest::newRow("a few groups") << 2 << false;
+        QTest::newRow("many groups") << 13 << false;
+        // It restarts above the numbers in use, also those the staged rows bring.
+        QTest::newRow("the counter row lost") << 2 << true;
     }
 
     void copyEndsAsInsertingThenNumbering()
     {
         QFETCH(int, buyers);
+        QFETCH(bool, counterLost);
         const Connection c = db();
         const QDate before = today.addDays(-1);
         const auto number = [](const char *ddh) {
@@ -1038,6 +1042,8 @@ private Q_SLOTS:
         row(QStringLiteral("E3"), QString(), before);              // numbered, without a buyer
         QVERIFY(ImportStore(c).stage(rows, Marketplace::Taobao).isEmpty());
         exec(QStringLiteral("update tb_ddexcelb set hbxh = 77 where ddh in ('E1','E2','E3')"));
+        if (counterLost)
+            exec(QStringLiteral("delete from tb_qsxhb"));
 
         // The same database, copied the plain way.
         const QString plainPath = m_dir.filePath(QStringLiteral("plain.mdb"));

@@ -80,8 +80,9 @@ void createGroupsTable(const Connection &db)
                                      "nocase, sjcjrq, iid integer, single integer)"));
 }
 
-// The counter of tb_qsxhb; a lost counter row restarts above every number in use, never below.
-qint64 readCounter(const Connection &db)
+// The counter of tb_qsxhb; a lost counter row restarts above every number in use, never below,
+// those of waiting rows included.
+qint64 readCounter(const Connection &db, Incoming incoming)
 {
     Query counter(db);
     counter.setSql(QStringLiteral("select qsxh from tb_qsxhb "));
@@ -90,7 +91,10 @@ qint64 readCounter(const Connection &db)
         return counter.value(0).toLongLong();
     qint64 n = 0;
     Query highest(db);
-    highest.setSql(QStringLiteral("select coalesce(max(hbxh),0) from tb_ddb"));
+    highest.setSql(incoming == Incoming::Waiting
+                       ? QStringLiteral("select max(coalesce((select max(hbxh) from tb_ddb),0),"
+                                        "coalesce((select max(hbxh) from temp.merge_incoming),0))")
+                       : QStringLiteral("select coalesce(max(hbxh),0) from tb_ddb"));
     highest.exec();
     if (highest.next())
         n = highest.value(0).toLongLong();
@@ -136,7 +140,7 @@ int MergeNumbers::assign()
     // change between our read and our write.
     Transaction transaction(m_db);
 
-    const qint64 n = readCounter(m_db);
+    const qint64 n = readCounter(m_db, Incoming::None);
 
     // The groups still at 0, and each row without a buyer on its own.
     struct Group {
@@ -223,7 +227,7 @@ void MergeNumbers::prepareIncoming()
 int MergeNumbers::assignWithIncoming()
 {
     Transaction transaction(m_db);
-    const qint64 n = readCounter(m_db);
+    const qint64 n = readCounter(m_db, Incoming::Waiting);
     // The waiting rows will take iids above every one in use, in their order.
     Query highest(m_db);
     highest.setSql(QStringLiteral("select coalesce(max(iid),0) from tb_ddb"));
