@@ -247,4 +247,84 @@ void bareCopy(sqlite3 *db, qint64 counter)
     }
 }
 
+// The floor of the copy with the rows numbered first: the staged rows to copy wait in a scratch
+// table, the groups are numbered with them counted after every row of tb_ddb, and the rows go in
+// with their numbers.
+void bareNumberedCopy(sqlite3 *db, qint64 counter)
+{
+    qint64 past = 0;
+    {
+        sqlite3_stmt *highest = nullptr;
+        sqlite3_prepare_v2(db, "select coalesce(max(iid),0) from tb_ddb", -1, &highest, nullptr);
+        if (sqlite3_step(highest) == SQLITE_ROW)
+            past = sqlite3_column_int64(highest, 0);
+        sqlite3_finalize(highest);
+    }
+    QByteArray columns;
+    QByteArray values;
+    for (const char *column : Schema::ddbColumns) {
+        if (QByteArray(column) == "iid")
+            continue;
+        if (!columns.isEmpty()) {
+            columns += ',';
+            values += ',';
+        }
+        columns += column;
+        values += QByteArray(column) == "hbxh" ? QByteArray("n.hbxh") : "s." + QByteArray(column);
+    }
+    const QByteArray base = QByteArray::number(counter);
+    const QByteArray offset = QByteArray::number(past);
+    const QByteArray sql =
+        "begin immediate;"
+        "create temp table if not exists bare_incoming (iid integer primary key, tbyhm text "
+        "collate nocase, sjcjrq, hbxh integer);"
+        "delete from bare_incoming;"
+        "insert into bare_incoming (iid,tbyhm,sjcjrq,hbxh) select iid,tbyhm,sjcjrq,hbxh from "
+        "tb_ddexcelb s where s.iid in (select min(iid) from tb_ddexcelb where ddh <> '' group by "
+        "ddh) and not exists (select 1 from tb_ddb d where d.ddh = s.ddh);"
+        "create temp table if not exists bare_groups (position integer primary key, tbyhm text "
+        "collate nocase, sjcjrq, iid integer, single integer);"
+        "delete from bare_groups;"
+        "insert into bare_groups (position,tbyhm,sjcjrq,iid,single) "
+        "with unnumbered(tbyhm,sjcjrq,iid) as materialized (select tbyhm,sjcjrq,iid from tb_ddb "
+        "where hbxh=0 union all select tbyhm,sjcjrq,iid from tb_ddb where hbxh is null union all "
+        "select tbyhm,sjcjrq,iid+" +
+        offset +
+        " from bare_incoming where hbxh=0 or hbxh is null), "
+        "groups(tbyhm,sjcjrq,iid,single) as (select tbyhm,sjcjrq,min(iid),0 from unnumbered "
+        "where tbyhm<>'' group by tbyhm collate nocase,sjcjrq union all select tbyhm,sjcjrq,iid,1 "
+        "from unnumbered where tbyhm is null or tbyhm='') "
+        "select row_number() over (order by sjcjrq,iid),tbyhm,sjcjrq,iid,single from groups;"
+        "update tb_ddb set hbxh=" +
+        base +
+        " + g.position from bare_groups g where g.single=0 and tb_ddb.tbyhm=g.tbyhm and "
+        "tb_ddb.sjcjrq is g.sjcjrq;"
+        "update tb_ddb set hbxh=" +
+        base +
+        " + g.position from bare_groups g where g.single=1 and tb_ddb.iid=g.iid;"
+        "update bare_incoming set hbxh=" +
+        base +
+        " + g.position from bare_groups g where g.single=0 and bare_incoming.tbyhm=g.tbyhm and "
+        "bare_incoming.sjcjrq is g.sjcjrq;"
+        "update bare_incoming set hbxh=" +
+        base + " + g.position from bare_groups g where g.single=1 and bare_incoming.iid=g.iid-" +
+        offset +
+        ";"
+        "insert into tb_ddb (" +
+        columns + ") select " + values +
+        " from bare_incoming n join tb_ddexcelb s on s.iid = n.iid order by n.iid;"
+        "delete from tb_ddexcelb where ddh <> '';"
+        "update tb_qsxhb set qsxh=" +
+        base +
+        " + (select count(*) from bare_groups);"
+        "delete from bare_groups;"
+        "delete from bare_incoming;"
+        "commit;";
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::printf("bare numbered copy failed: %s\n", error);
+        sqlite3_free(error);
+    }
+}
+
 } // namespace BenchImport

@@ -25,4 +25,8 @@ int bareStage(sqlite3 *db, const QString &path);
 // counter included.
 void bareCopy(sqlite3 *db, qint64 counter);
 
+// The same copy with the rows numbered before they go in, each row and its indexes written
+// once: the least work the copy can do.
+void bareNumberedCopy(sqlite3 *db, qint64 counter);
+
 } // namespace BenchImport

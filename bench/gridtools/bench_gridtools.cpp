@@ -16,7 +16,8 @@
 // list against a bare read and write of the same texts; the export and the batch copy again on
 // the list just read again with a tick not yet saved (stall, memory, the tick stored first); and
 // the import of a GBK Taobao export of 100,000 rows, reading it in and then the whole import,
-// against ICU and bare SQLite. Each
+// against ICU and bare SQLite (the copy both numbered after its rows are in and numbered
+// first, each run of the window beside a run of each floor). Each
 // prints its times, the ratios to its floor, and the event loop's longest stall in each run.
 // KESTROW_BENCH_FOLDER=<folder> keeps (or reuses) the database there, so that a million orders
 // are made once.
@@ -699,15 +700,26 @@ int windowJobs(int rows, int runs)
                 return 1;
         }
         prompter.path = importFile;
+        // Each run, the window's and the floors', starts from the same rows and an emptied -wal:
+        // a -wal grown by the runs before makes every read and write after them slower.
         const auto removeImported = [&db] {
             BareSqlite::exec(db.handle(), "delete from tb_ddb where ddh like '9000%'");
             BareSqlite::exec(db.handle(), "delete from tb_ddexcelb");
+            sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                      nullptr);
+        };
+        const auto counter = [&db] {
+            BareSqlite::Statement query(db.handle(), "select qsxh from tb_qsxhb");
+            return query.step() ? sqlite3_column_int64(query.handle(), 0) : qint64(0);
         };
         const QString shop = QStringLiteral("店");
         WindowRuns read;
         WindowRuns imported;
         double peakMemory = 0;
         double keptMemory = 0;
+        Runs bareStaged;
+        Runs bareImported;
+        Runs bareNumbered;
         {
             // The window shown, its buttons clicked as the seller clicks them: the file dialog
             // (answered with the file) and "开始导入" (its question answered yes).
@@ -725,6 +737,8 @@ int windowJobs(int rows, int runs)
                 std::fprintf(stderr, "the import window's buttons are not there\n");
                 return 1;
             }
+            // The window's run and the floors' interleaved, so that each run of the three
+            // meets the machine as loaded as the others.
             for (int run = 0; run < runs; ++run) {
                 removeImported();
                 turnUntil([] { return true; });
@@ -750,21 +764,24 @@ int windowJobs(int rows, int runs)
                             "peak %+.1f MB, after %+.1f MB\n",
                             run + 1, read.times.ms.back(), imported.times.ms.back(),
                             imported.stalls.ms.back(), peak, residentMb() - before);
+
+                removeImported();
+                const double staging = now();
+                BenchImport::bareStage(db.handle(), importFile);
+                bareStaged.add(now() - staging);
+
+                removeImported();
+                const double bare = now();
+                BenchImport::bareStage(db.handle(), importFile);
+                BenchImport::bareCopy(db.handle(), counter());
+                bareImported.add(now() - bare);
+
+                removeImported();
+                const double numbered = now();
+                BenchImport::bareStage(db.handle(), importFile);
+                BenchImport::bareNumberedCopy(db.handle(), counter());
+                bareNumbered.add(now() - numbered);
             }
-        }
-        const auto counter = [&db] {
-            BareSqlite::Statement query(db.handle(), "select qsxh from tb_qsxhb");
-            return query.step() ? sqlite3_column_int64(query.handle(), 0) : qint64(0);
-        };
-        const Runs bareStaged = measure(
-            runs, [&] { BenchImport::bareStage(db.handle(), importFile); }, removeImported);
-        Runs bareImported;
-        for (int run = 0; run < runs; ++run) {
-            removeImported();
-            const double start = now();
-            BenchImport::bareStage(db.handle(), importFile);
-            BenchImport::bareCopy(db.handle(), counter());
-            bareImported.add(now() - start);
         }
         removeImported();
         std::printf("\nimport of a GBK Taobao export: %d rows (%s)\n", fileRows,
@@ -774,6 +791,14 @@ int windowJobs(int rows, int runs)
                bareStaged, 0);
         report("the whole import, as the window runs it", imported,
                "bare decode, parse, insert and copy", bareImported, 1.2, false);
+        report("the whole import, as the window runs it", imported,
+               "bare decode, parse, insert and copy, numbered first", bareNumbered, 1.2, false);
+        std::printf("  each run against its own floors (numbered after, numbered first):");
+        for (size_t run = 0; run < imported.times.ms.size(); ++run)
+            std::printf(" (%.2f, %.2f)",
+                        imported.times.ms[run] / std::max(bareImported.ms[run], 1e-6),
+                        imported.times.ms[run] / std::max(bareNumbered.ms[run], 1e-6));
+        std::printf("\n");
         std::printf("  memory: peak %+.1f MB above the run's start, %+.1f MB kept after it\n",
                     peakMemory, keptMemory);
         const long long orders = [&db] {
@@ -785,12 +810,12 @@ int windowJobs(int rows, int runs)
         addRow({"import" + into + ": file read in", msText(read.times.worst()),
                 msText(bareStaged.median()), ratioText(read.times.worst(), bareStaged.median()),
                 msText(read.stalls.worst()), "stall <= 100 ms", read.stalls.worst() <= 100});
-        const double ratio = imported.times.worst() / std::max(bareImported.median(), 1e-6);
+        const double ratio = imported.times.worst() / std::max(bareNumbered.median(), 1e-6);
         addRow({"import" + into + ": whole import (memory: peak +" +
                     QString::number(peakMemory, 'f', 0).toStdString() + " MB, kept +" +
                     QString::number(keptMemory, 'f', 0).toStdString() + " MB)",
-                msText(imported.times.worst()), msText(bareImported.median()),
-                ratioText(imported.times.worst(), bareImported.median()),
+                msText(imported.times.worst()), msText(bareNumbered.median()),
+                ratioText(imported.times.worst(), bareNumbered.median()),
                 msText(imported.stalls.worst()), "<= 1.2x, stall <= 100 ms",
                 ratio <= 1.2 && imported.stalls.worst() <= 100});
     }

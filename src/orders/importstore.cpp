@@ -128,21 +128,42 @@ QList<ImportRow> ImportStore::stage(const QList<ImportRow> &rows, Marketplace ma
 
 void ImportStore::copyToOrders()
 {
-    const QString columns = Schema::columnList(Schema::ddbColumns, Schema::Key::Leave);
     Transaction transaction(m_db);
-    Query copy(m_db);
-    copy.setSql(QStringLiteral("insert into tb_ddb (%1) select %1 from tb_ddexcelb s "
+    MergeNumbers numbers(m_db);
+    // The rows to copy: one per order number (the first staged) that tb_ddb does not hold yet.
+    // They are numbered before they go in, so that each is written once.
+    numbers.prepareIncoming();
+    Query pick(m_db);
+    pick.setSql(QStringLiteral("insert into temp.merge_incoming (iid,tbyhm,sjcjrq,hbxh) "
+                               "select iid,tbyhm,sjcjrq,hbxh from tb_ddexcelb s "
                                "where s.iid in (select min(iid) from tb_ddexcelb "
                                "where ddh <> '' group by ddh) "
-                               "and not exists (select 1 from tb_ddb d where d.ddh = s.ddh)")
-                    .arg(columns));
+                               "and not exists (select 1 from tb_ddb d where d.ddh = s.ddh)"));
+    pick.exec();
+    // The new rows carry today's capture date; numbering joins them to the buyer's groups
+    // of the day. The navigator trees are not rebuilt here.
+    numbers.assignWithIncoming();
+
+    QStringList columns;
+    QStringList values;
+    for (const char *column : Schema::ddbColumns) {
+        const QString name = QString::fromLatin1(column);
+        if (name == QLatin1StringView(Columns::iid))
+            continue; // tb_ddb's own keys
+        columns << name;
+        values << (name == QLatin1StringView(Columns::hbxh) ? QStringLiteral("n.hbxh")
+                                                            : QStringLiteral("s.") + name);
+    }
+    // In staging order, so that the keys follow it.
+    Query copy(m_db);
+    copy.setSql(QStringLiteral("insert into tb_ddb (%1) select %2 from temp.merge_incoming n "
+                               "join tb_ddexcelb s on s.iid = n.iid order by n.iid")
+                    .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
     copy.exec();
     Query empty(m_db);
     empty.setSql(QStringLiteral("delete from tb_ddexcelb where ddh <> '' "));
     empty.exec();
-    // The new rows carry today's capture date; numbering joins them to the buyer's groups
-    // of the day. The navigator trees are not rebuilt here.
-    MergeNumbers(m_db).assign();
+    numbers.prepareIncoming(); // its rows are in
     transaction.commit();
 }
 

@@ -28,16 +28,19 @@
 #include "intervals.h"
 #include "jobservice.h"
 #include "mainwindowfixture.h"
+#include "mergenumbers.h"
 #include "messageboxprompter.h"
 #include "orderdatamodule.h"
 #include "orderimportwindow.h"
 #include "orderrows.h"
 #include "query.h"
 #include "rawsql.h"
+#include "schema.h"
 #include "scriptedprompter.h"
 #include "spreadsheet.h"
 #include "sqlvalue.h"
 #include "testwaits.h"
+#include "transaction.h"
 #include "waitwindow.h"
 
 namespace {
@@ -980,6 +983,108 @@ private Q_SLOTS:
                  number);
         QCOMPARE(OrderRows::scalar(c, QStringLiteral("select qsxh from tb_qsxhb")).toLongLong(), 9);
         QVERIFY(imported.value(QStringLiteral("iid")).toLongLong() > sameDay);
+    }
+
+    // The copy numbers its rows before they go in. Whatever the staged rows and the orders
+    // already in, it ends as inserting the rows and then numbering every group would: the same
+    // rows with the same keys and merge numbers, and the same counter. With a few groups and
+    // with many, which the numbering takes two ways.
+    void copyEndsAsInsertingThenNumbering_data()
+    {
+        QTest::addColumn<int>("buyers");
+        QTest::addColumn<bool>("counterLost");
+        QTest::newRow("a few groups") << 2 << false;
+        QTest::newRow("many groups") << 13 << false;
+        // It restarts above the numbers in use, also those the staged rows bring.
+        QTest::newRow("the counter row lost") << 2 << true;
+    }
+
+    void copyEndsAsInsertingThenNumbering()
+    {
+        QFETCH(int, buyers);
+        QFETCH(bool, counterLost);
+        const Connection c = db();
+        const QDate before = today.addDays(-1);
+        const auto number = [](const char *ddh) {
+            return QVariantMap{{QStringLiteral("ddh"), SqlValue::text(QString::fromLatin1(ddh))}};
+        };
+        exec(QStringLiteral("update tb_qsxhb set qsxh = 40"));
+        // Numbered, of a buyer and day that rows of the file join: it moves to their number.
+        OrderRows::insertOrder(c, QStringLiteral("ANN"), today, 12, number("OLD1"));
+        // Not yet numbered, the first row of a group that rows of the file join.
+        OrderRows::insertOrder(c, QStringLiteral("buyer1"), today, 0, number("OLD2"));
+        OrderRows::insertOrder(c, QString(), today, 0, number("OLD3"));
+        OrderRows::insertOrder(c, QStringLiteral("carl"), before, 0, number("OLD4"));
+        OrderRows::insertOrder(c, QStringLiteral("dan"), before, 30, number("OLD5"));
+
+        QList<ImportRow> rows;
+        const auto row = [&](const QString &ddh, const QString &buyer, const QDate &day) {
+            ImportRow r;
+            r.ddh = ddh;
+            r.tbyhm = buyer;
+            r.cpmc = ddh;
+            r.sjcjrq = r.dcjrq = day;
+            rows << r;
+        };
+        for (int i = 0; i < 40; ++i) {
+            QString buyer =
+                i % buyers == 0 ? QStringLiteral("ann") : QStringLiteral("buyer%1").arg(i % buyers);
+            if (i % 4 == 1)
+                buyer = buyer.toUpper(); // the same buyer, written otherwise
+            row(QStringLiteral("N%1").arg(i), i % 7 == 3 ? QString() : buyer,
+                i % 5 == 2 ? before : today);
+        }
+        row(QStringLiteral("N1"), QStringLiteral("zed"), today);   // a second row of N1
+        row(QStringLiteral("OLD2"), QStringLiteral("zed"), today); // already in
+        row(QString(), QStringLiteral("zed"), today);              // no number: stays staged
+        row(QStringLiteral("E1"), QStringLiteral("eve"), today);   // numbered in the grid, alone
+        row(QStringLiteral("E2"), QStringLiteral("ann"), before);  // numbered, joins a group
+        row(QStringLiteral("E3"), QString(), before);              // numbered, without a buyer
+        QVERIFY(ImportStore(c).stage(rows, Marketplace::Taobao).isEmpty());
+        exec(QStringLiteral("update tb_ddexcelb set hbxh = 77 where ddh in ('E1','E2','E3')"));
+        if (counterLost)
+            exec(QStringLiteral("delete from tb_qsxhb"));
+
+        // The same database, copied the plain way.
+        const QString plainPath = m_dir.filePath(QStringLiteral("plain.mdb"));
+        QFile::remove(plainPath);
+        exec(QStringLiteral("vacuum into '%1'").arg(plainPath));
+        const Connection plain = Connection::open(plainPath);
+        {
+            const QString columns = Schema::columnList(Schema::ddbColumns, Schema::Key::Leave);
+            Transaction transaction(plain);
+            OrderRows::exec(plain,
+                            QStringLiteral("insert into tb_ddb (%1) select %1 from tb_ddexcelb s "
+                                           "where s.iid in (select min(iid) from tb_ddexcelb "
+                                           "where ddh <> '' group by ddh) and not exists "
+                                           "(select 1 from tb_ddb d where d.ddh = s.ddh)")
+                                .arg(columns));
+            OrderRows::exec(plain, QStringLiteral("delete from tb_ddexcelb where ddh <> ''"));
+            QVERIFY(MergeNumbers(plain).assign() > 0);
+            transaction.commit();
+        }
+
+        ImportStore(c).copyToOrders();
+
+        for (const char *sql :
+             {"select * from tb_ddb order by iid", "select * from tb_ddexcelb order by iid",
+              "select * from tb_qsxhb", "select * from sqlite_sequence"}) {
+            const RawSql::Result copied = RawSql::run(c, QString::fromLatin1(sql));
+            const RawSql::Result expected = RawSql::run(plain, QString::fromLatin1(sql));
+            QVERIFY2(copied.ok && expected.ok, sql);
+            QCOMPARE(copied.rows, expected.rows);
+        }
+        // The cases above are all there.
+        QCOMPARE(OrderRows::orderRow(c, QStringLiteral("E1")).value(QStringLiteral("hbxh")),
+                 QVariant(qint64(77)));
+        QVERIFY(OrderRows::orderRow(c, QStringLiteral("E2"))
+                    .value(QStringLiteral("hbxh"))
+                    .toLongLong() > 40);
+        QVERIFY(OrderRows::orderRow(c, QStringLiteral("OLD1"))
+                    .value(QStringLiteral("hbxh"))
+                    .toLongLong() > 40);
+        QCOMPARE(OrderRows::orderRow(c, QStringLiteral("OLD5")).value(QStringLiteral("hbxh")),
+                 QVariant(qint64(30)));
     }
 
     void copyFailureChangesNothing()

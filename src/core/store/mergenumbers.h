@@ -31,6 +31,18 @@ public:
     // DatabaseError (nothing is then changed).
     int assign();
 
+    // Rows about to be inserted into tb_ddb can be numbered before they go in, which spares
+    // rewriting each of them (and every index holding hbxh) once it is in. They wait in the
+    // temporary table merge_incoming (iid: their order of insertion, tbyhm, sjcjrq, hbxh),
+    // which this empties and then the caller fills, in the same transaction as
+    // assignWithIncoming() and the insert. The rows go in after every row of tb_ddb, in iid
+    // order, with the hbxh this left them.
+    void prepareIncoming();
+    // As assign(), with the waiting rows counted as rows of tb_ddb already in: each one in a
+    // group takes its group's number, each one still at 0 without a buyer one of its own. Runs
+    // inside the caller's transaction; throws DatabaseError.
+    int assignWithIncoming();
+
     // What the navigator trees list.
     NavigatorTrees loadTrees() const;
 
