@@ -100,6 +100,7 @@ private Q_SLOTS:
     void singleOrderPageWaitsForTheFirstRow();
     void combinedQueryWaitsForItsHits();
     void conditionFilterWaitsForTheRowsReadAnew();
+    void noteTypedWhileTheListArrivesIsSavedOnAClick();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -332,9 +333,9 @@ void TestNewestOrders::combinedQueryWaitsForItsHits()
     QCOMPARE(orders()->rowCount(), 3);
 }
 
-// 高级筛选 on a list of today filtered to no row: the list read anew without the filter is still arriving,
-// none of it read; the filter window opens once its first row is in, its samples taken from
-// the rows.
+// 高级筛选 on a list of today filtered to no row: the list read anew without the filter is still
+// arriving, none of it read; the filter window opens once its first row is in, its samples taken
+// from the rows.
 void TestNewestOrders::conditionFilterWaitsForTheRowsReadAnew()
 {
     Intervals::current().listFirstPage = 0;
@@ -389,6 +390,42 @@ void TestNewestOrders::conditionFilterWaitsForTheRowsReadAnew()
              (QStringList{QStringLiteral("NEW1"), QStringLiteral("NEW2"), QStringLiteral("NEW3")}));
     QCOMPARE(samples.last(), QStringLiteral("NEW3"));
     QVERIFY(!orders()->hasSqlFilter());
+}
+
+// Every order listed, the rest still arriving: 卖方备注 typed into the first row and left by a
+// click on another row, without Enter, is in the file, and the row clicked is current.
+void TestNewestOrders::noteTypedWhileTheListArrivesIsSavedOnAClick()
+{
+    Intervals::current().listSlice = 1;
+    OrderListPage *page = m_fixture->orderList()->page();
+    page->dateFromBox()->setText(QStringLiteral("2011-01-01"));
+    page->dateToBox()->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    QTest::mouseClick(child<QPushButton>("spSkinButton16"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(orders()->rowsRead() > 5, TestWaits::eventMs);
+    QVERIFY(orders()->rowsPending());
+
+    DataGrid *grid = page->grids().first();
+    QTableView *view = grid->view();
+    const int noteColumn = grid->sectionOfColumn(grid->columnIndex(QStringLiteral("mfbz")));
+    const QModelIndex note = view->model()->index(0, noteColumn);
+    view->scrollTo(note);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(note).center());
+    QCOMPARE(view->currentIndex(), note);
+    const QString ddh = orders()->text(QStringLiteral("ddh"));
+    QTest::keyClick(view, Qt::Key_C);
+    QWidget *editor = view->indexWidget(note);
+    QVERIFY(editor);
+    for (const QString &letter : {QStringLiteral("加"), QStringLiteral("急")})
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, letter, {});
+
+    const QModelIndex other = view->model()->index(3, noteColumn);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(other).center());
+    QVERIFY(!view->indexWidget(note));
+    QCOMPARE(view->currentIndex(), other);
+    QCOMPARE(orders()->currentRow(), 3);
+    QCOMPARE(stored(ddh, "mfbz").toString(), QStringLiteral("c加急"));
+    QCOMPARE(note.data().toString(), QStringLiteral("c加急"));
+    QVERIFY(orders()->rowsPending()); // still arriving all along
 }
 
 QTEST_MAIN(TestNewestOrders)
