@@ -1,5 +1,7 @@
 #include "conditionfilter.h"
 
+#include <memory>
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
@@ -7,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -384,6 +387,21 @@ void ConditionFilterDialog::fillSamples()
 {
     m_value->clear();
     DataSet *set = m_grid.dataSet();
+    if (!set || !set->isOpen() || m_samplesWaiting)
+        return; // a fill waiting for the rows takes the column chosen when they come
+    // A list still arriving gives its samples from the event loop, once its first row is in.
+    m_samplesWaiting = true;
+    if (!set->whenRowsKnown(this, [this] {
+            m_samplesWaiting = false;
+            guarded([this] { fillSamplesFromRows(); });
+        }))
+        m_samplesWaiting = false;
+}
+
+void ConditionFilterDialog::fillSamplesFromRows()
+{
+    m_value->clear();
+    DataSet *set = m_grid.dataSet();
     const QString field = chosenField();
     if (!set || !set->isOpen() || set->isEmpty() || field.isEmpty())
         return;
@@ -458,8 +476,21 @@ void FilterGrid(DataGrid *grid)
     if (!set || !set->isOpen())
         return;
     set->clearFilter(); // a filter that left no rows still counts its rows as there
-    if (set->isEmpty())
-        return;
-    ConditionFilterDialog dialog(*grid, grid->window());
-    dialog.exec();
+    // The list read anew without its filter may still be arriving: the dialog opens from the
+    // event loop once its first row is in, and not on an empty list.
+    QPointer<DataGrid> shown(grid);
+    auto later = std::make_shared<bool>(false);
+    set->whenRowsKnown(grid, [shown, set, later] {
+        const auto open = [shown, set] {
+            if (!shown || shown->dataSet() != set || !set->isOpen() || set->isEmpty())
+                return;
+            ConditionFilterDialog dialog(*shown, shown->window());
+            dialog.exec();
+        };
+        if (*later)
+            guarded(open);
+        else
+            open();
+    });
+    *later = true;
 }

@@ -63,13 +63,16 @@ public:
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-    void fillSamples();  // ten values of the chosen column into the value list
+    // Ten values of the chosen column into the value list; on a list still arriving once its
+    // first row is in.
+    void fillSamples();
     void addCondition(); // "添加条件(&A)"
     void clearLines();   // "清空条件(&D)"
     void apply();        // "确定(&O)"
 
 private:
     QString chosenField() const;
+    void fillSamplesFromRows();
     QStringList lines() const;
 
     DataGrid &m_grid;
@@ -84,8 +87,10 @@ private:
     QPushButton *m_clear;
     QPushButton *m_ok;
     QPushButton *m_cancel;
+    bool m_samplesWaiting = false;
 };
 
-// Switches the data set's filter off and opens the filter dialog; nothing on a missing grid or
-// a closed or empty data set.
+// Switches the data set's filter off and opens the filter dialog, once the rows read anew are
+// known; nothing on a missing grid or a closed or empty data set, nor while the data set
+// waits for its rows for another command.
 void FilterGrid(DataGrid *grid);

@@ -168,14 +168,20 @@ void CombinedQueryDialog::runQuery()
         }
     }
     DataSet *orders = m_dataModule.orderList();
+    if (orders->waitingForRows())
+        return; // the answer of a query before is still to come
     explainFailure(QStringLiteral("综合查询没有做完。"),
                    [&] { CombinedQuery::run(conditions(), *orders); });
-    if (orders->isEmpty()) {
-        Prompter::instance().notice(title,
-                                    QStringLiteral("没有找到您需要的数据，请重新输入查询条件！"));
-        return;
-    }
-    accept();
+    // The hits may still be arriving: whether there are any is told once the first is in,
+    // the window answering meanwhile.
+    orders->whenRowsKnown(this, [this, orders] {
+        if (orders->isEmpty()) {
+            Prompter::instance().notice(
+                title, QStringLiteral("没有找到您需要的数据，请重新输入查询条件！"));
+            return;
+        }
+        accept();
+    });
 }
 
 void CombinedQueryDialog::clearConditions()

@@ -21,6 +21,8 @@ public:
 
     // The first showing: no province or status, the capture dates of the last 90 days.
     void fillStartValues();
+    // Opens the list on the conditions; a hit closes the window once the first is in, while
+    // the hits still arrive another 查询 starts nothing.
     void runQuery();
     // Empties the conditions but the buyer shop and the dates.
     void clearConditions();

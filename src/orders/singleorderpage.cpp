@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <variant>
 
 #include "amountkeys.h"
@@ -23,12 +24,14 @@
 #include "dataset.h"
 #include "datepickerdialog.h"
 #include "handlerguard.h"
+#include "listrowsgate.h"
 #include "mainwindow.h"
 #include "orderdatamodule.h"
 #include "orderliststate.h"
 #include "programsettings.h"
 #include "programtitles.h"
 #include "prompter.h"
+#include "usertabwidget.h"
 
 namespace {
 
@@ -586,6 +589,23 @@ void SingleOrderPage::clearPage()
 void SingleOrderPage::pageEntered()
 {
     fillCouriers();
+    DataSet *orders = m_dataModule.orderList();
+    if (!orders->isOpen())
+        return;
+    // A list still arriving tells its current order from the event loop, once it is in.
+    auto later = std::make_shared<bool>(false);
+    ListRowsGate::run(*orders, this, [this, later] {
+        // Left meanwhile: the next entry reads it.
+        if (*later &&
+            m_window.pages()->currentWidget() != m_window.page(MainWindow::Page::SingleOrder))
+            return;
+        showListCurrent();
+    });
+    *later = true;
+}
+
+void SingleOrderPage::showListCurrent()
+{
     DataSet *orders = m_dataModule.orderList();
     if (!orders->isOpen() || orders->isEmpty())
         return;

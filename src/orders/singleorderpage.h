@@ -45,7 +45,9 @@ public:
     bool hasUnsavedInput() const { return m_dirty; }
 
     // The user made the page active: the couriers are refilled and the list's current row is
-    // read fresh from the table. Unsaved typing is kept unless the user agrees to replace it.
+    // read fresh from the table, once the list knows it (a list still arriving answers from the
+    // event loop; a second entry meanwhile adds nothing). Unsaved typing is kept unless the user
+    // agrees to replace it.
     void pageEntered();
 
     // The handlers; the control table in the .cpp names the button of each.
@@ -127,6 +129,7 @@ private:
     void wireKeys();
     void wirePickerButton(QWidget *box, QPushButton *button);
     void fillCouriers();
+    void showListCurrent();            // the list's current order, read fresh
     void loadFrom(const DataSet &row); // every box and the row number
     void clearPage();
     void setRowId(qint64 iid);

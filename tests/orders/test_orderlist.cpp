@@ -79,6 +79,8 @@ private Q_SLOTS:
     void treeClick();
     void amountKeys();
     void typingDuringATitleSortIsKept();
+    void typedNoteIsKeptWhenTheSellerMovesOn_data();
+    void typedNoteIsKeptWhenTheSellerMovesOn();
 
 private:
     Connection db() const { return m_fixture->db(); }
@@ -1025,6 +1027,102 @@ void TestOrderList::typingDuringATitleSortIsKept()
     const QModelIndex shown = view->model()->index(int(sorted.indexOf(13)), note.column());
     QCOMPARE(shown.data().toString(), typed);
     QCOMPARE(orders()->integer(QStringLiteral("iid")), 13); // still the current row
+}
+
+void TestOrderList::typedNoteIsKeptWhenTheSellerMovesOn_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("click on another row") << QStringLiteral("row");
+    QTest::newRow("Tab") << QStringLiteral("tab");
+    QTest::newRow("click on another cell of the row") << QStringLiteral("cell");
+}
+
+// 卖方备注 typed into a cell (the editor opened by typing or by F2) and left without
+// Enter: the text is in the cell where the seller goes, and in the file once the row is left,
+// with the row clicked current.
+void TestOrderList::typedNoteIsKeptWhenTheSellerMovesOn()
+{
+    QFETCH(QString, move);
+    m_controller->pageSwitch()->setListTabsEntered(true);
+    setView(false);
+    page()->setActiveTab(StatusTab::Closed);
+    clickTab(page()->statusTabs(), int(OrderListQuery::allTabs().indexOf(StatusTab::All)));
+    QTRY_VERIFY(!orders()->rowsPending());
+    QVERIFY(activate());
+
+    DataGrid *grid = page()->grid(StatusTab::All);
+    QTableView *view = grid->view();
+    const int noteColumn = grid->sectionOfColumn(grid->columnIndex(QStringLiteral("mfbz")));
+    const auto clickCell = [view](const QModelIndex &cell) {
+        view->scrollTo(cell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    };
+    const auto storedNote = [this](qint64 iid) {
+        return OrderRows::scalar(db(),
+                                 QStringLiteral("select mfbz from tb_ddb where iid = %1").arg(iid))
+            .toString();
+    };
+    const auto typeInto = [view](const QString &text) {
+        QWidget *editor = view->indexWidget(view->currentIndex());
+        QVERIFY(editor);
+        for (const QChar letter : text)
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(letter), {});
+    };
+
+    // Each way of opening the editor, one row after the other (a double click opens the
+    // receiver's editor instead).
+    const struct {
+        int row;
+        const char *opening;
+    } notes[] = {{0, "typing"}, {2, "F2"}};
+    for (const auto &note : notes) {
+        const QString opening = QString::fromLatin1(note.opening);
+        const QModelIndex cell = view->model()->index(note.row, noteColumn);
+        clickCell(cell);
+        QCOMPARE(view->currentIndex(), cell);
+        const qint64 iid = orders()->integer(QStringLiteral("iid"));
+        QString typed;
+        if (opening == QLatin1String("typing")) {
+            QTest::keyClick(view, Qt::Key_B); // opens the editor with its letter
+            typed = QStringLiteral("b");
+        } else {
+            QTest::keyClick(view, Qt::Key_F2);
+        }
+        QVERIFY2(view->indexWidget(cell), note.opening);
+        QWidget *editor = view->indexWidget(cell);
+        // F2 keeps the note there: the seller replaces it.
+        if (typed.isEmpty())
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        typeInto(QStringLiteral("先发") + opening);
+        typed += QStringLiteral("先发") + opening;
+
+        QModelIndex went;
+        if (move == QLatin1String("row")) {
+            went = view->model()->index(note.row + 1, grid->sectionOfColumn(3));
+            clickCell(went);
+        } else if (move == QLatin1String("tab")) {
+            QTest::keyClick(editor, Qt::Key_Tab);
+            went = view->currentIndex();
+        } else {
+            went = view->model()->index(note.row, grid->sectionOfColumn(3));
+            clickCell(went);
+        }
+        QVERIFY2(!view->indexWidget(cell), note.opening); // the editor is closed
+        if (move != QLatin1String("tab"))                 // Tab goes on editing the next cell
+            QVERIFY(!view->indexWidget(went));
+        QCOMPARE(view->currentIndex(), went);
+        QCOMPARE(orders()->currentRow(), went.row());
+        QCOMPARE(cell.data().toString(), typed);
+        if (move == QLatin1String("row")) {
+            QCOMPARE(storedNote(iid), typed);
+        } else {
+            // Still on its row: stored as the seller leaves the row.
+            QCOMPARE(orders()->integer(QStringLiteral("iid")), iid);
+            clickCell(view->model()->index(note.row + 1, noteColumn));
+            QCOMPARE(storedNote(iid), typed);
+            QCOMPARE(orders()->currentRow(), note.row + 1);
+        }
+    }
 }
 
 QTEST_MAIN(TestOrderList)

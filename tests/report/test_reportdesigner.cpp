@@ -71,6 +71,7 @@ private Q_SLOTS:
     void bandHeightFollowsItsEdge();
     void panelBindsAFieldFromTheDataSetColumns();
     void panelShrinksATextToFit();
+    void panelSetsWhatEndsAnEntry();
     void opensMaximisedWithEveryControlInView();
     void closingWithChangesAsksToSave_data();
     void closingWithChangesAsksToSave();
@@ -286,6 +287,44 @@ void TestReportDesigner::panelShrinksATextToFit()
     // Choosing another item shows its own setting.
     designer.editor()->select({0, 0});
     QVERIFY(!shrink->isChecked());
+}
+
+// The designer picks what ends an entry of a text with the keyboard; the saved template keeps
+// it, and each item shows its own.
+void TestReportDesigner::panelSetsWhatEndsAnEntry()
+{
+    ReportData data;
+    Report report(data.registry());
+    QVERIFY(report.load(m_file));
+    ReportDesigner designer(&report);
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    designer.editor()->select({0, 1});
+    auto *entryEnd = designer.findChild<QComboBox *>(QStringLiteral("itemEntryEnd"));
+    QVERIFY(entryEnd);
+    QVERIFY(entryEnd->isVisible());
+    QCOMPARE(entryEnd->currentText(), QStringLiteral("每个换行"));
+    entryEnd->setFocus();
+    QTest::keyClick(entryEnd, Qt::Key_Down);
+    QCOMPARE(designer.editor()->item({0, 1})->fit.entryEnd, TextFit::EntryEnd::Cr);
+    QTest::keyClick(entryEnd, Qt::Key_Down);
+    QCOMPARE(entryEnd->currentText(), QStringLiteral("回车换行"));
+    designer.findChild<QAction *>(QStringLiteral("saveAction"))->trigger();
+
+    ReportTemplate onDisk;
+    QVERIFY(TemplateFile::read(m_file, &onDisk, nullptr));
+    QCOMPARE(onDisk.bands.first().items.at(1).fit.entryEnd, TextFit::EntryEnd::CrLf);
+    QCOMPARE(onDisk.bands.first().items.at(0).fit.entryEnd, TextFit::EntryEnd::AnyBreak);
+    designer.editor()->select({0, 0});
+    QCOMPARE(entryEnd->currentText(), QStringLiteral("每个换行"));
+    designer.editor()->select({0, 1});
+    QCOMPARE(entryEnd->currentText(), QStringLiteral("回车换行"));
+
+    // Back to every break: the file holds no setting for it.
+    QTest::keyClick(entryEnd, Qt::Key_Home);
+    designer.findChild<QAction *>(QStringLiteral("saveAction"))->trigger();
+    QVERIFY(TemplateFile::read(m_file, &onDisk, nullptr));
+    QCOMPARE(onDisk.bands.first().items.at(1).fit.entryEnd, TextFit::EntryEnd::AnyBreak);
 }
 
 void TestReportDesigner::opensMaximisedWithEveryControlInView()

@@ -145,8 +145,12 @@ QWidget *PropertyPanel::buildItemPage()
     applyOnChange(m_itemName, &QLineEdit::editingFinished);
     auto *identity = new QGroupBox(QStringLiteral("项目"));
     auto *identityForm = new QFormLayout(identity);
-    identityForm->addRow(QStringLiteral("类型："), m_itemKind);
-    identityForm->addRow(QStringLiteral("名称："), m_itemName);
+    // Name and kind share a row, so that the whole panel stands on a 768-pixel screen.
+    auto *identityRow = new QHBoxLayout;
+    identityRow->addWidget(m_itemName, 1);
+    identityRow->addWidget(new QLabel(QStringLiteral("类型：")));
+    identityRow->addWidget(m_itemKind);
+    identityForm->addRow(QStringLiteral("名称："), identityRow);
 
     m_contentBox = new QGroupBox(QStringLiteral("内容"));
     auto *content = new QFormLayout(m_contentBox);
@@ -272,6 +276,16 @@ QWidget *PropertyPanel::buildItemPage()
         optionGrid->addWidget(options.at(i), i / 2, i % 2);
     }
     fontForm->addRow(QStringLiteral("文字："), optionGrid);
+    // What the count of left-out lines counts: an entry may hold breaks of its own.
+    m_entryEnd = combo(QStringLiteral("itemEntryEnd"), false);
+    m_entryEnd->addItem(QStringLiteral("每个换行"), int(TextFit::EntryEnd::AnyBreak));
+    m_entryEnd->addItem(QStringLiteral("回车"), int(TextFit::EntryEnd::Cr));
+    m_entryEnd->addItem(QStringLiteral("回车换行"), int(TextFit::EntryEnd::CrLf));
+    m_entryEnd->setToolTip(
+        QStringLiteral("行数太多时注明另有几条，一条以什么结束：每个换行结束一条，"
+                       "或只有回车（CR）、回车换行（CRLF）结束一条，条目内的其他换行不另计"));
+    applyOnChange(m_entryEnd, &QComboBox::currentIndexChanged);
+    fontForm->addRow(QStringLiteral("条目结束："), m_entryEnd);
 
     auto *lineBox = new QGroupBox(QStringLiteral("边框和线条"));
     auto *lineForm = new QFormLayout(lineBox);
@@ -456,6 +470,7 @@ void PropertyPanel::showItem(const ReportItem &item)
     m_shrinkToFit->setChecked(item.fit.shrink);
     m_minFontSize->setValue(item.fit.minSizePt);
     m_minFontSize->setEnabled(item.fit.shrink);
+    m_entryEnd->setCurrentIndex(m_entryEnd->findData(int(item.fit.entryEnd)));
     m_bordersRow->setVisible(text);
     m_borderLeft->setChecked(item.borders & ReportItem::LeftBorder);
     m_borderTop->setChecked(item.borders & ReportItem::TopBorder);
@@ -525,6 +540,7 @@ void PropertyPanel::applyItem()
         item.stretch = m_stretch->isChecked();
         item.fit.shrink = m_shrinkToFit->isChecked();
         item.fit.minSizePt = m_minFontSize->value();
+        item.fit.entryEnd = TextFit::EntryEnd(m_entryEnd->currentData().toInt());
         item.borders = (m_borderLeft->isChecked() ? ReportItem::LeftBorder : 0) |
                        (m_borderTop->isChecked() ? ReportItem::TopBorder : 0) |
                        (m_borderRight->isChecked() ? ReportItem::RightBorder : 0) |

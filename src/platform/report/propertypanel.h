@@ -72,6 +72,7 @@ private:
     QCheckBox *m_clip;
     QCheckBox *m_stretch;
     QCheckBox *m_shrinkToFit;
+    QComboBox *m_entryEnd;
     QCheckBox *m_borderLeft;
     QCheckBox *m_borderTop;
     QCheckBox *m_borderRight;
