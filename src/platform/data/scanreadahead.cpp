@@ -12,7 +12,8 @@
 #include "connection.h"
 
 ScanReadAhead::ScanReadAhead(const QString &path, const KeysetScan &scan)
-    : m_thread([this, path, scan] { run(path, scan); })
+    // The thread's copy holds no share of the window's connection.
+    : m_thread([this, path, place = scan.on(Connection())] { run(path, place); })
 {
 }
 
