@@ -1,5 +1,6 @@
 #include "scanreadahead.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -31,6 +32,18 @@ void ScanReadAhead::run(const QString &path, KeysetScan scan)
         sqlite3_progress_handler(
             db.handle(), 1000,
             [](void *stop) { return static_cast<std::atomic<bool> *>(stop)->load() ? 1 : 0; },
+            &m_stop);
+        // Another program's lock is waited for as the connection's timeout says, but a stop
+        // ends the wait at once.
+        sqlite3_busy_handler(
+            db.handle(),
+            [](void *stop, int tries) {
+                if (static_cast<std::atomic<bool> *>(stop)->load() ||
+                    tries >= Connection::busyTimeoutMs())
+                    return 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return 1;
+            },
             &m_stop);
         KeysetScan ahead = scan.on(db);
         qint64 rows = 0;
