@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include <QApplication>
 #include <QEvent>
@@ -171,7 +172,11 @@ void StartupReport::tick()
     m_longestStallMs = std::max(m_longestStallMs, stall);
     // Each long one on a line of its own, for finding what held the window there.
     if (stall >= noteStallMs) {
-        std::printf("stall %.0f ms ending at %.0f ms\n", stall, now);
+        // The system's monotonic clock as well, which profilers stamp their samples with.
+        timespec monotonic{};
+        clock_gettime(CLOCK_MONOTONIC, &monotonic);
+        std::printf("stall %.0f ms ending at %.0f ms (monotonic %.3f s)\n", stall, now,
+                    double(monotonic.tv_sec) + double(monotonic.tv_nsec) / 1e9);
         std::fflush(stdout);
     }
     m_lastTickMs = now;

@@ -267,6 +267,74 @@ private Q_SLOTS:
         QCOMPARE(reads, rows + 1);
     }
 
+    // A scan that follows a read ahead reads only the pieces the read ahead has ended, and
+    // stops (waiting, nothing read) before one it has not; once the read ahead is at the end
+    // the rest is one piece. Every key comes once, in order, as a scan of its own gives them.
+    void followingScanWaitsForTheTrail()
+    {
+        const QString source = QStringLiteral("(select * from tb_ddb order by hbxh, iid)");
+        const std::vector<KeysetScan::Term> order{{QStringLiteral("hbxh"), false},
+                                                  {QStringLiteral("iid"), false}};
+        QStringList read;
+        const auto keep = [&](sqlite3_stmt *row) {
+            read << QString::number(sqlite3_column_int64(row, 1));
+        };
+        KeysetScan whole(m_db, source, {}, {}, order, {});
+        QVERIFY(whole.read(0, -1, keep));
+        const QStringList expected = read;
+        QCOMPARE(expected.size(), Orders);
+
+        KeysetScan ahead(m_db, source, {}, {}, order, {});
+        ahead.boundPiecesBy(QStringLiteral("tb_ddb"), 40);
+        QVERIFY(ahead.goesInPieces());
+        KeysetScan follower = ahead;
+        auto trail = std::make_shared<PieceTrail>();
+        follower.follow(trail);
+        read.clear();
+        QVERIFY(!follower.read(0, 1000, keep));
+        QVERIFY(follower.waitingForTrail());
+        QVERIFY(read.isEmpty());
+
+        std::vector<QVariant> end;
+        qint64 rows = 0;
+        QVERIFY(ahead.readPiece(&end, &rows));
+        QCOMPARE(rows, 40);
+        trail->add(end, rows);
+        QVERIFY(!follower.read(0, 1000, keep));
+        QVERIFY(follower.waitingForTrail());
+        QCOMPARE(read, expected.mid(0, 40));
+
+        while (ahead.readPiece(&end, &rows))
+            trail->add(end, rows);
+        trail->finish(rows);
+        QCOMPARE(rows, Orders);
+        QVERIFY(follower.read(0, 1000, keep));
+        QVERIFY(!follower.waitingForTrail());
+        QCOMPARE(read, expected);
+    }
+
+    // While the rest of a long list comes, the window's connection runs no step through the
+    // index that finds where a piece ends: a thread reads each piece first (and so brings a
+    // file's pages into memory), and the slices go only over pieces it has read.
+    void slicesFollowTheReadAhead()
+    {
+        addNewestAfterFiller(70000, 3);
+        const QString where = QStringLiteral(" where sffk = '是' or bz = '今天'");
+        const QStringList all = expected(where);
+        DataSet orders;
+        DataSetModel model(&orders);
+        QSignalSpy complete(&orders, &DataSet::allRowsRead);
+        openList(orders, m_db, true, where);
+        QVERIFY(orders.rowsPending());
+        m_tracing = true;
+        QVERIFY(complete.wait(waitMs));
+        m_tracing = false;
+        QCOMPARE(modelColumn(model), all);
+        QVERIFY(!m_statements.isEmpty());
+        for (const QString &statement : std::as_const(m_statements))
+            QVERIFY2(!statement.contains(QLatin1String(" offset ")), qPrintable(statement));
+    }
+
     // The rest reaches the view in several slices, each appended after the last; the current
     // row stays; the count is final once every slice is in.
     void slicesArriveAsInsertedRows()

@@ -20,6 +20,8 @@
 #include <QToolBox>
 #include <QTreeWidget>
 
+#include <sqlite3.h>
+
 #include "backupservice.h"
 #include "connection.h"
 #include "damagedfiles.h"
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void olderFileGetsItsIndexesAfterTheListShows();
     void emptyCourierListKeepsSavedCourier();
     void assignMergeNumbersRebuildsTrees();
+    void navigatorTreesAreReadBesideTheWindow();
     void refreshWithBadDateClosesList();
     void databaseFailuresSpeakChinese();
     void gridColumns();
@@ -668,6 +671,39 @@ void TestFormmain::emptyCourierListKeepsSavedCourier()
     auto *couriers = control<QComboBox>("ComboBox8");
     QCOMPARE(couriers->count(), 0);
     QCOMPARE(couriers->currentText(), QStringLiteral("韵达快运"));
+}
+
+// The trees list distinct values of every order, which on a long list out of the system's
+// cache takes a while: after the first paint they are read by a job on a connection of its
+// own, the window's connection running none of it, and shown when in.
+void TestFormmain::navigatorTreesAreReadBesideTheWindow()
+{
+    insertOrder(db(), QStringLiteral("zoe"), today.addDays(-1), 0,
+                {{"kdmc", QStringLiteral("EMS")}});
+    makeWindow();
+    QStringList statements;
+    sqlite3_trace_v2(
+        db().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *statement, void *) {
+            static_cast<QStringList *>(context)->append(
+                QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))));
+            return 0;
+        },
+        &statements);
+    const auto untrace =
+        qScopeGuard([this] { sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr); });
+    bool read = false;
+    connect(&JobService::instance(), &JobService::jobFinished, this, [&](Job *job) {
+        if (job->type().id == QLatin1String("navigatortrees"))
+            read = true;
+    });
+    m_fixture->window()->show();
+    QTRY_VERIFY_WITH_TIMEOUT(read, TestWaits::eventMs);
+    QCOMPARE(treeEntries(1), (QStringList{"全部快递", "EMS", "圆通速递"}));
+    QVERIFY(!statements.isEmpty());
+    for (const QString &statement : std::as_const(statements))
+        QVERIFY2(!statement.contains(QLatin1String("min(kdmc)")), qPrintable(statement));
+    QVERIFY(m_fixture->prompter()->shown.isEmpty());
 }
 
 void TestFormmain::assignMergeNumbersRebuildsTrees()

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -589,9 +590,25 @@ void MainWindow::fillTreesWhenOpen()
         QTimer::singleShot(Intervals::current().treesRetry, this, [this] { fillTreesWhenOpen(); });
         return;
     }
-    guarded([this] { fillTrees(); });
-    // The indexes an older file lacks are built then too.
-    upgradeIndexesBeside();
+    // Distinct values of every order, from a file maybe out of the system's cache: read on a
+    // connection of their own beside the window, shown when in.
+    const QString path = orderDatabasePath(m_dataModule.programFolder());
+    JobService::instance().run<NavigatorTrees>(
+        JobType{QStringLiteral("navigatortrees"), QStringLiteral("导航栏读取")}, this,
+        [path](const JobContext &) {
+            Connection db = Connection::openReadOnly(path);
+            const auto close = qScopeGuard([&db] { db.close(); });
+            return MergeNumbers(db).loadTrees();
+        },
+        [window = QPointer<MainWindow>(this)](JobResult<NavigatorTrees> &result) {
+            if (!window)
+                return;
+            if (result.succeeded())
+                window->showTrees(*result);
+            // The indexes an older file lacks are built then too.
+            window->upgradeIndexesBeside();
+        },
+        {QStringLiteral("导航栏的分类没有读出。")});
 }
 
 void MainWindow::showTrees(const NavigatorTrees &trees)

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -54,6 +55,16 @@ namespace {
 
 // Index entries a piece of a slice steps at most: about ten milliseconds.
 constexpr int entriesPerPiece = 65536;
+// The first page's pieces are smaller: it is read on the window's thread whatever the file's
+// pages, and a piece is stepped whole before its time is looked at, so one out of the
+// system's cache stays a few dozen pages.
+constexpr int firstPageEntriesPerPiece = 2048;
+
+// Keys a list read in slices has room for from its first page on.
+constexpr size_t slicedKeysRoom = size_t(1) << 20;
+
+// How often a slice waiting for the read ahead looks again.
+constexpr int readAheadPollMs = 5;
 
 // A list so long that the memory its reading leaves free is worth giving back.
 constexpr size_t longList = 100000;
@@ -415,11 +426,14 @@ void KeyedPageRows::enter(Rest next)
     if (m_rest == Rest::Sorting)
         stopSort(); // left, or another sort takes its place
     if (next != Rest::Slices) {
+        m_readAhead.reset();
         m_restScan.reset();
         m_keysRead.reset();
     }
-    if (next != Rest::Sums)
+    if (next != Rest::Sums) {
+        m_sumsReadAhead.reset();
         m_sums.stopScan();
+    }
     m_rest = next;
     if (next == Rest::Slices || next == Rest::OneGo || next == Rest::Sums)
         scheduleRest();
@@ -440,7 +454,7 @@ void KeyedPageRows::scheduleRest() const
                          [self] { self->readSliceFromTimer(); });
     }
     if (!m_restTimer->isActive())
-        m_restTimer->start();
+        m_restTimer->start(0);
 }
 
 void KeyedPageRows::readSliceFromTimer()
@@ -450,7 +464,7 @@ void KeyedPageRows::readSliceFromTimer()
     case Rest::OneGo:
         try {
             if (m_rest == Rest::Slices)
-                readSlice(Intervals::current().listSlice, true);
+                readSlice(Intervals::current().listSlice, true, true);
             else
                 readRest();
         } catch (...) {
@@ -474,8 +488,11 @@ void KeyedPageRows::readSliceFromTimer()
     case Rest::Sorting:
         break;
     }
+    // A slice that stopped where the read ahead has not been yet looks again shortly.
+    const bool waiting = (m_rest == Rest::Slices && m_restScan->waitingForTrail()) ||
+                         (m_rest == Rest::Sums && m_sums.scanWaiting());
     if (m_rest == Rest::Slices || m_rest == Rest::OneGo || m_rest == Rest::Sums)
-        m_restTimer->start();
+        m_restTimer->start(waiting ? readAheadPollMs : 0);
 }
 
 // Reads the rest of the keys now; the views hear of them as appended rows.
@@ -705,7 +722,7 @@ bool KeyedPageRows::beginKeys()
         m_query.keySourceValues(), m_listOrder, summedNames);
     if (scan->sortsEachSlice())
         return false;
-    cutIntoPieces(*scan, m_listOrder);
+    cutIntoPieces(*scan, m_listOrder, firstPageEntriesPerPiece);
     m_sums.clear();
     const int keyColumn = scan->orderColumns() - 1;
     const int sumColumn = scan->orderColumns();
@@ -728,18 +745,38 @@ bool KeyedPageRows::beginKeys()
     for (qint64 key : m_cache.temporaryKeys())
         m_keys.push_back(key);
     m_sums.sliceEnded();
+    scan->setPieceEntries(entriesPerPiece);
+    // Room for a long list's keys while there are few to move: the memory is the system's
+    // until keys come into it, and growing into it later copies nothing.
+    if (!scan->atEnd())
+        m_keys.reserve(slicedKeysRoom);
     enter(Rest::Slices);
     m_restScan = std::move(scan);
     m_keysRead = std::move(keysRead);
     if (m_restScan->atEnd())
         finishKeys();
+    else
+        m_readAhead = readAhead(*m_restScan);
     return true;
+}
+
+// Where the slices go in pieces, a thread reads each piece first: the slices then read pages
+// already in memory. A list without pieces could not tell how far it got, and a database that
+// is no file has no pages to bring in.
+std::unique_ptr<ScanReadAhead> KeyedPageRows::readAhead(KeysetScan &scan) const
+{
+    const QString path = m_query.db.path();
+    if (!scan.goesInPieces() || path.isEmpty() || !QFileInfo(path).isFile())
+        return nullptr;
+    auto ahead = std::make_unique<ScanReadAhead>(path, scan);
+    scan.follow(ahead->trail());
+    return ahead;
 }
 
 // A list of the update table's own rows, ordered by its own columns, is read in pieces of
 // the table's index, so that a slice never steps far without a row to show for it.
-void KeyedPageRows::cutIntoPieces(KeysetScan &scan,
-                                  const std::vector<KeysetScan::Term> &order) const
+void KeyedPageRows::cutIntoPieces(KeysetScan &scan, const std::vector<KeysetScan::Term> &order,
+                                  int entries) const
 {
     if (m_cache.narrowsStatement() || m_fields.table.isEmpty())
         return;
@@ -749,13 +786,18 @@ void KeyedPageRows::cutIntoPieces(KeysetScan &scan,
             m_fields.columns[field].origin.compare(term.column, Qt::CaseInsensitive) != 0)
             return;
     }
-    scan.boundPiecesBy(m_fields.table, entriesPerPiece);
+    scan.boundPiecesBy(m_fields.table, entries);
 }
 
-void KeyedPageRows::readSlice(qint64 budgetMs, bool announce)
+void KeyedPageRows::readSlice(qint64 budgetMs, bool announce, bool fromTimer)
 {
     if (m_rest != Rest::Slices)
         return;
+    // A caller that waits for keys reads them itself, not in the read ahead's steps.
+    if (!fromTimer && m_readAhead) {
+        m_readAhead.reset();
+        m_restScan->follow(nullptr);
+    }
     // A slice runs several statements, each in a read snapshot of its own: a commit between
     // two of them (or since the last slice) may renumber rows already read, which the scan
     // then meets again. The keys read are always kept, so none is taken twice; the running
@@ -788,6 +830,13 @@ void KeyedPageRows::appendKeys(std::vector<qint64> &read, bool announce)
 {
     if (read.empty())
         return;
+    // A million keys grown a slice at a time would be copied again and again into new memory:
+    // room for as many as the read ahead has met is made at once.
+    if (const size_t wanted = m_keys.size() + read.size(); wanted > m_keys.capacity()) {
+        const size_t ahead =
+            m_readAhead ? size_t(m_readAhead->trail()->rowsAhead()) + size_t(pageRows) : 0;
+        m_keys.reserve(std::max({wanted * 2, ahead}));
+    }
     // Before an appended row not yet posted, which stays at the end.
     auto at = m_keys.end();
     while (at != m_keys.begin() && *(at - 1) < 0)
@@ -848,8 +897,10 @@ void KeyedPageRows::readSumSlice()
     std::vector<KeysetScan::Term> order = m_listOrder;
     if (order.empty())
         order.push_back({m_fields.columns[m_fields.idField].name, false});
-    const RunningSums::ScanRead read =
-        m_sums.readScan(order, [&](KeysetScan &scan) { cutIntoPieces(scan, order); });
+    const RunningSums::ScanRead read = m_sums.readScan(order, [&](KeysetScan &scan) {
+        cutIntoPieces(scan, order, entriesPerPiece);
+        m_sumsReadAhead = readAhead(scan);
+    });
     if (read == RunningSums::ScanRead::More)
         return;
     enter(Rest::None);

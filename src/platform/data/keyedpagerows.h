@@ -12,6 +12,7 @@
 #include "pagecache.h"
 #include "rowstore.h"
 #include "runningsums.h"
+#include "scanreadahead.h"
 
 class QObject;
 class QTimer;
@@ -98,10 +99,16 @@ private:
     void readRestInOneGo();
     void parseListOrder();
     bool beginKeys();
-    void readSlice(qint64 budgetMs, bool announce);
+    // fromTimer: a slice of the timer, which may wait for the read ahead; other callers need
+    // the keys now and read them themselves.
+    void readSlice(qint64 budgetMs, bool announce, bool fromTimer = false);
+    // A read ahead of the scan's pieces, which the scan then follows; null where it has no
+    // pieces or the database is no file.
+    std::unique_ptr<ScanReadAhead> readAhead(KeysetScan &scan) const;
     void appendKeys(std::vector<qint64> &read, bool announce);
     void finishKeys();
-    void cutIntoPieces(KeysetScan &scan, const std::vector<KeysetScan::Term> &order) const;
+    void cutIntoPieces(KeysetScan &scan, const std::vector<KeysetScan::Term> &order,
+                       int entries) const;
     void startSums();
     void readSumSlice();
     // Reads slices until the key is among the keys read or there are no more; its row or -1.
@@ -148,4 +155,8 @@ private:
     // Every key the continuation has taken: a row renumbered by a commit between two of its
     // statements comes again under its new order, and is passed over.
     std::unique_ptr<KeysTaken> m_keysRead;
+    // Reads the slices' rows ahead on a thread of its own, so that the file's pages are in
+    // memory when a slice reads them (m_restScan follows its trail).
+    std::unique_ptr<ScanReadAhead> m_readAhead;
+    std::unique_ptr<ScanReadAhead> m_sumsReadAhead; // of the sums' scan of their own
 };

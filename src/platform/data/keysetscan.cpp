@@ -192,15 +192,78 @@ std::vector<QVariant> KeysetScan::pieceEnd() const
     return end;
 }
 
+PieceTrail::Next PieceTrail::next(size_t done, std::vector<QVariant> *end) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (done < m_ends.size()) {
+        *end = m_ends[done];
+        return Next::Piece;
+    }
+    if (m_finished)
+        return Next::Rest;
+    return m_lost ? Next::Lost : Next::NotYet;
+}
+
+qint64 PieceTrail::rowsAhead() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_rows;
+}
+
+void PieceTrail::add(std::vector<QVariant> end, qint64 rows)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_ends.push_back(std::move(end));
+    m_rows = rows;
+}
+
+void PieceTrail::finish(qint64 rows)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_finished = true;
+    m_rows = rows;
+}
+
+void PieceTrail::lose()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_lost = true;
+}
+
+void KeysetScan::follow(std::shared_ptr<const PieceTrail> trail)
+{
+    m_trail = std::move(trail);
+    m_piecesFollowed = 0;
+    m_waitingForTrail = false;
+}
+
 bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sqlite3_stmt *)> &row)
 {
+    m_waitingForTrail = false;
     if (m_atEnd)
         return true;
+    if (budgetMs < 0)
+        m_trail.reset();
     QElapsedTimer spent;
     spent.start();
     int read = 0;
     while (true) {
-        const std::vector<QVariant> end = nextPieceEnd();
+        std::vector<QVariant> end;
+        bool followed = false;
+        switch (m_trail ? m_trail->next(m_piecesFollowed, &end) : PieceTrail::Next::Lost) {
+        case PieceTrail::Next::Piece:
+            followed = true;
+            break;
+        case PieceTrail::Next::Rest:
+            break;
+        case PieceTrail::Next::NotYet:
+            m_waitingForTrail = true;
+            return false;
+        case PieceTrail::Next::Lost:
+            m_trail.reset();
+            end = nextPieceEnd();
+            break;
+        }
         if (!readStatement(end, maxRows, budgetMs, row, spent, read))
             return false;
         if (end.empty()) {
@@ -209,9 +272,29 @@ bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sql
         }
         // The piece is done: every row up to its end was looked at.
         m_last = end;
+        if (followed)
+            ++m_piecesFollowed;
         if (budgetMs >= 0 && spent.elapsed() >= budgetMs)
             return false;
     }
+}
+
+bool KeysetScan::readPiece(std::vector<QVariant> *end, qint64 *rows)
+{
+    if (m_atEnd)
+        return false;
+    *end = nextPieceEnd();
+    QElapsedTimer spent;
+    spent.start();
+    int read = 0;
+    readStatement(*end, 0, -1, {}, spent, read);
+    *rows += read;
+    if (end->empty()) {
+        m_atEnd = true;
+        return false;
+    }
+    m_last = *end;
+    return true;
 }
 
 std::vector<QVariant> KeysetScan::nextPieceEnd() const
@@ -252,7 +335,8 @@ bool KeysetScan::readStatement(const std::vector<QVariant> &end, int maxRows, qi
         m_last.resize(size_t(terms));
         for (int i = 0; i < terms; ++i)
             m_last[size_t(i)] = valueOf(handle, i);
-        row(handle);
+        if (row)
+            row(handle);
         ++read;
         if (budgetMs >= 0 && spent.elapsed() >= budgetMs)
             return false;

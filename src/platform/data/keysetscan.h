@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QString>
@@ -12,6 +15,33 @@
 
 class QElapsedTimer;
 struct sqlite3_stmt;
+
+// The ends of the pieces that a scan reading ahead on another thread (ScanReadAhead) has read
+// so far, in order, shared with the scan that follows it on the window's thread. Each end is
+// added once every row up to it was stepped there, so the file's pages up to it are in memory.
+class PieceTrail {
+public:
+    enum class Next {
+        Piece,  // *end is the end of the next piece
+        Rest,   // the rows up to their end were read ahead: the rest is one piece
+        NotYet, // the read ahead has not got there yet
+        Lost,   // the read ahead stopped: the follower finds its own ends
+    };
+    // The end of the piece after `done` pieces followed.
+    Next next(size_t done, std::vector<QVariant> *end) const;
+    // How many rows the read ahead has stepped.
+    qint64 rowsAhead() const;
+    void add(std::vector<QVariant> end, qint64 rows);
+    void finish(qint64 rows);
+    void lose();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::vector<QVariant>> m_ends;
+    qint64 m_rows = 0;
+    bool m_finished = false;
+    bool m_lost = false;
+};
 
 // Reads a select in its order a slice at a time. Each slice is a statement of its own that
 // goes on after the last row read ("where (a, iid) > (:a, :iid) order by a, iid"), so no read
@@ -45,6 +75,18 @@ public:
         return scan;
     }
     int orderColumns() const { return int(m_order.size()); }
+    // Whether slices are cut into pieces (boundPiecesBy found an index for them).
+    bool goesInPieces() const { return !m_pieceTable.isEmpty(); }
+    // Slices from here on go only over pieces the trail's read ahead has read: a read with a
+    // budget stops before a piece it has not reached yet (waitingForTrail), so no page of the
+    // file is read cold here. A read without a budget, which needs the rows now, drops the
+    // trail and finds its own ends.
+    void follow(std::shared_ptr<const PieceTrail> trail);
+    bool waitingForTrail() const { return m_waitingForTrail; }
+    // For a read ahead: steps every row of the next piece (to the end of the rows when there
+    // are no pieces); false when the rows ended, else *end is the piece's end. rows counts
+    // the rows stepped.
+    bool readPiece(std::vector<QVariant> *end, qint64 *rows);
     // True when each slice would build a temporary b-tree (a sort where no index gives the
     // order, or a grouping): then each slice costs a pass over every row, and the rows are
     // better read in one go.
@@ -60,6 +102,8 @@ public:
     // for ascending orders whose terms are columns of the table, and only where an index gives
     // the table that order; otherwise slices stay whole.
     void boundPiecesBy(const QString &table, int entries);
+    // Pieces of about `entries` index entries from the next on, where slices go in pieces.
+    void setPieceEntries(int entries) { m_pieceEntries = std::max(1, entries); }
 
 private:
     QString condition(int term) const;
@@ -87,4 +131,7 @@ private:
     bool m_atEnd = false;
     QString m_pieceTable; // empty: slices are not cut into pieces
     int m_pieceEntries = 0;
+    std::shared_ptr<const PieceTrail> m_trail; // null: the scan finds its own piece ends
+    size_t m_piecesFollowed = 0;
+    bool m_waitingForTrail = false;
 };

@@ -76,6 +76,8 @@ public:
     // The sum scan: along the order, each slice cut by cut() unless it would sort for each.
     ScanRead readScan(const std::vector<KeysetScan::Term> &order,
                       const std::function<void(KeysetScan &)> &cut);
+    // The scan's last slice stopped where its read ahead had not been yet.
+    bool scanWaiting() const { return m_scan && m_scan->waitingForTrail(); }
     void stopScan();
 
     // The fields named (every one when none is) at once, in one SQL sum over from(): SQL text
