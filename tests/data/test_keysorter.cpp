@@ -40,7 +40,8 @@ private:
                                  const std::atomic<bool> *stop = nullptr)
     {
         Connection db = Connection::openReadOnly(m_path);
-        return KeySorter(sql, {}, std::move(terms)).run(db, stop);
+        const KeySorter::Keys keys = KeySorter(sql, {}, std::move(terms)).run(db, stop);
+        return {keys.begin(), keys.end()};
     }
 
 private Q_SLOTS:
@@ -180,10 +181,10 @@ private Q_SLOTS:
                                           .arg(descending ? "desc" : "asc"));
                 while (read.step())
                     expected.push_back(read.columnValue(0).toLongLong());
-                const std::vector<qint64> sorted =
+                const KeySorter::Keys sorted =
                     KeySorter(QStringLiteral("select iid, n from t"), {}, {{false, descending}})
                         .run(db);
-                QCOMPARE(sorted, expected);
+                QCOMPARE(std::vector<qint64>(sorted.begin(), sorted.end()), expected);
             }
         }
     }
