@@ -12,7 +12,8 @@
 // back to the system whole when freed. malloc keeps what a thread frees in that thread's arena
 // for later, and a sort of a million rows on threads of its own would leave tens of megabytes
 // of freed room there that nothing reuses (malloc_trim leaves the top of a thread's arena).
-// Arrays below 64 KB use the heap as usual.
+// Arrays below 64 KB use the heap as usual; those of 2 MB and more ask for huge pages, which
+// a fresh mapping otherwise pays for in page faults and the sort's random reads in TLB misses.
 template <typename T> class SystemPagesAllocator {
 public:
     using value_type = T;
@@ -31,6 +32,8 @@ public:
             mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED)
             throw std::bad_alloc();
+        if (bytes >= hugePageBytes)
+            madvise(pages, bytes, MADV_HUGEPAGE);
         return static_cast<T *>(pages);
     }
 
@@ -50,6 +53,7 @@ public:
 
 private:
     static constexpr std::size_t mappedFrom = std::size_t(64) << 10;
+    static constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
 };
 
 template <typename T> using SystemPagesVector = std::vector<T, SystemPagesAllocator<T>>;
