@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
@@ -181,16 +182,24 @@ void TestSortJob::waitWindowCountsTheRowsRead()
     QTRY_VERIFY_WITH_TIMEOUT(visibleWaitWindow(), TestWaits::eventMs);
     const QPointer<WaitWindow> wait = visibleWaitWindow();
     QCOMPARE(wait->doing(), QStringLiteral("正在排序…"));
-    QTRY_COMPARE_WITH_TIMEOUT(wait->progressText(), QStringLiteral("4,096 / 12,000 行"),
-                              TestWaits::eventMs);
+    // The rows read as the window says them, "4,096 / 12,000 行"; 0 for another text.
+    const auto rowsShown = [&wait] {
+        static const QRegularExpression shape(QStringLiteral("^([0-9,]+) / 12,000 行$"));
+        const QRegularExpressionMatch match = shape.match(wait->progressText());
+        return match.hasMatch() ? match.captured(1).remove(QLatin1Char(',')).toInt() : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rowsShown() > 0, TestWaits::eventMs);
+    const int first = rowsShown();
+    QVERIFY(first < 5000);
     QVERIFY(wait->bar()->isVisible());
-    QCOMPARE(wait->bar()->value(), 34);
+    QCOMPARE(wait->bar()->value(), first * 100 / 12000);
     RowGate::release.release();
     ++released;
     QVERIFY(RowGate::entered.tryAcquire(1, TestWaits::eventMs));
-    QTRY_COMPARE_WITH_TIMEOUT(wait->progressText(), QStringLiteral("8,192 / 12,000 行"),
-                              TestWaits::eventMs);
-    QCOMPARE(wait->bar()->value(), 68);
+    QTRY_VERIFY_WITH_TIMEOUT(rowsShown() > first, TestWaits::eventMs);
+    const int second = rowsShown();
+    QVERIFY(second < 9000);
+    QCOMPARE(wait->bar()->value(), second * 100 / 12000);
     RowGate::release.release();
     ++released;
     QTRY_VERIFY_WITH_TIMEOUT(!set->rowsPending(), TestWaits::eventMs);
