@@ -40,7 +40,8 @@ private:
                                  const std::atomic<bool> *stop = nullptr)
     {
         Connection db = Connection::openReadOnly(m_path);
-        return KeySorter(sql, {}, std::move(terms)).run(db, stop);
+        const KeySorter::Keys keys = KeySorter(sql, {}, std::move(terms)).run(db, stop);
+        return {keys.begin(), keys.end()};
     }
 
 private Q_SLOTS:
@@ -180,11 +181,45 @@ private Q_SLOTS:
                                           .arg(descending ? "desc" : "asc"));
                 while (read.step())
                     expected.push_back(read.columnValue(0).toLongLong());
-                const std::vector<qint64> sorted =
+                const KeySorter::Keys sorted =
                     KeySorter(QStringLiteral("select iid, n from t"), {}, {{false, descending}})
                         .run(db);
-                QCOMPARE(sorted, expected);
+                QCOMPARE(std::vector<qint64>(sorted.begin(), sorted.end()), expected);
             }
+        }
+    }
+
+    // The read is told as it goes: rows read of the rows expected (0 for not known, or the
+    // rows read once they outnumber those expected), rising every few thousand rows, ending
+    // on all the rows read; the order is the one a sort without it gives.
+    void tellsTheRowsRead_data()
+    {
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("rows known") << qint64(60000);
+        QTest::newRow("rows not known") << qint64(0);
+        QTest::newRow("more rows than expected") << qint64(10000);
+    }
+
+    void tellsTheRowsRead()
+    {
+        QFETCH(qint64, expected);
+        const QString sql = QStringLiteral("select iid, tbyhm from tb_ddb");
+        std::vector<std::pair<qint64, qint64>> told;
+        KeySorter::Progress progress;
+        progress.expectedRows = expected;
+        progress.rowsRead = [&told](qint64 read, qint64 rows) {
+            told.emplace_back(read, rows);
+        };
+        Connection db = Connection::openReadOnly(m_path);
+        const KeySorter::Keys keys = KeySorter(sql, {}, {{true, false}}).run(db, nullptr, progress);
+        QCOMPARE(std::vector<qint64>(keys.begin(), keys.end()), sortedBy(sql, {{true, false}}));
+        QVERIFY(told.size() >= 10);
+        QCOMPARE(told.back(), (std::pair<qint64, qint64>(60000, 60000)));
+        for (size_t i = 0; i + 1 < told.size(); ++i) {
+            const auto [read, rows] = told[i];
+            QVERIFY(read > (i == 0 ? 0 : told[i - 1].first));
+            QVERIFY(read < 60000);
+            QCOMPARE(rows, expected == 0 ? 0 : std::max(expected, read));
         }
     }
 

@@ -61,10 +61,11 @@ QByteArray TextCollation::key(const QString &text) const
     return key;
 }
 
-void TextCollation::appendKey(QStringView text, std::string &out) const
+void TextCollation::appendKey(QStringView text, SystemPagesBytes &out) const
 {
     if (!m_collator) {
-        out += text.toString().toLower().toStdString();
+        const QByteArray lower = text.toString().toLower().toUtf8();
+        out.append(lower.constData(), size_t(lower.size()));
         return;
     }
     const auto *chars = reinterpret_cast<const UChar *>(text.utf16());

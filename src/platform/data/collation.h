@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+
+#include "systempagesallocator.h"
 
 struct UCollator;
 
@@ -25,7 +25,7 @@ public:
 
     QByteArray key(const QString &text) const;
     // The same key, appended to out.
-    void appendKey(QStringView text, std::string &out) const;
+    void appendKey(QStringView text, SystemPagesBytes &out) const;
 
     // <0, 0 or >0 as a sorts before, with or after b.
     static int compareKeys(const QByteArray &a, const QByteArray &b);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 #include <malloc.h>
@@ -215,8 +216,11 @@ void KeyedPageRows::rebuild()
     if (orderOnly && m_query.sortInBackground && !m_query.sortFields.isEmpty() &&
         !m_cache.narrowsStatement() && QCoreApplication::instance() &&
         sqlite3_get_autocommit(m_query.db.handle()) != 0) {
+        // The rows shown are the rows it reads, unless they were still arriving.
+        const bool allShown = m_rest != Rest::Slices && m_rest != Rest::OneGo;
+        const auto rows = qint64(allShown ? m_keys.size() : 0);
         enter(Rest::None);
-        if (startSort())
+        if (startSort(rows))
             return;
     }
     m_sums.clear();
@@ -283,13 +287,14 @@ const JobType &sortJobType()
     static const JobType type{QStringLiteral("sort"),
                               QStringLiteral("排序"),
                               {JobLook::Window::Wait, QStringLiteral("请稍候"),
-                               QStringLiteral("正在排序…"), JobLook::CanStop | JobLook::Delayed}};
+                               QStringLiteral("正在排序…"),
+                               JobLook::CanStop | JobLook::ShowsRows | JobLook::Delayed}};
     return type;
 }
 
 } // namespace
 
-bool KeyedPageRows::startSort()
+bool KeyedPageRows::startSort(qint64 rows)
 {
     JobService &jobs = JobService::instance();
     // One sort beside the window at a time: another list's sort runs here meanwhile.
@@ -305,17 +310,23 @@ bool KeyedPageRows::startSort()
     auto work = std::make_shared<SortWork>();
     enter(Rest::Sorting);
     m_sort = work;
-    work->job = jobs.run<std::vector<qint64>>(
+    work->job = jobs.run<KeySorter::Keys>(
         sortJobType(), nullptr,
-        [db, sorter = sorter()](const JobContext &job) mutable {
+        [db, sorter = sorter(), rows](const JobContext &job) mutable {
             const auto close = qScopeGuard([&db] { db.close(); }); // on the thread that read
+            KeySorter::Progress progress;
+            progress.expectedRows = rows;
+            progress.rowsRead = [&job](qint64 read, qint64 of) {
+                constexpr qint64 most = std::numeric_limits<int>::max();
+                job.progress()(int(std::min(read, most)), int(std::min(of, most)));
+            };
             try {
-                return sorter.run(db, job.stop().flag());
+                return sorter.run(db, job.stop().flag(), progress);
             } catch (const KeySorter::Stopped &) {
                 throw JobStopped();
             }
         },
-        [this, work](JobResult<std::vector<qint64>> &result) { sortEnded(work, result); });
+        [this, work](JobResult<KeySorter::Keys> &result) { sortEnded(work, result); });
     if (!work->job) {
         m_sort.reset();
         enter(Rest::None);
@@ -337,7 +348,7 @@ void KeyedPageRows::stopSort()
 }
 
 void KeyedPageRows::sortEnded(const std::shared_ptr<SortWork> &work,
-                              JobResult<std::vector<qint64>> &result)
+                              JobResult<KeySorter::Keys> &result)
 {
     if (m_sort != work) {
         result.told(); // stopped, or a newer read took its place: nothing to tell
@@ -370,7 +381,7 @@ void KeyedPageRows::sortEnded(const std::shared_ptr<SortWork> &work,
 
 // The sorted keys take the place of those shown, the current row kept by its iid. A row that
 // came in the meantime (appended, or posted) stays, at the end.
-void KeyedPageRows::takeSortedKeys(std::vector<qint64> sorted, const std::vector<qint64> &removed)
+void KeyedPageRows::takeSortedKeys(KeySorter::Keys sorted, const std::vector<qint64> &removed)
 {
     KeysTaken taken;
     // Rows deleted while it sorted were read by the sort all the same.
@@ -378,9 +389,10 @@ void KeyedPageRows::takeSortedKeys(std::vector<qint64> sorted, const std::vector
         taken.take(key);
     std::erase_if(sorted, [&taken](qint64 key) { return !taken.take(key); });
     bool sameRows = sorted.size() == m_keys.size();
+    std::vector<qint64> cameMeanwhile;
     for (qint64 key : m_keys) {
         if (taken.take(key)) {
-            sorted.push_back(key);
+            cameMeanwhile.push_back(key);
             sameRows = false;
         }
     }
@@ -389,7 +401,11 @@ void KeyedPageRows::takeSortedKeys(std::vector<qint64> sorted, const std::vector
     if (!sameRows)
         m_sums.clear();
     const QVariant id = idAt(m_owner.currentRow());
-    m_owner.rowsReplaced(id, [&] { m_keys = std::move(sorted); });
+    // Into the room the keys shown have: the sort's pages go back to the system as they are.
+    m_owner.rowsReplaced(id, [&] {
+        m_keys.assign(sorted.begin(), sorted.end());
+        m_keys.insert(m_keys.end(), cameMeanwhile.begin(), cameMeanwhile.end());
+    });
     malloc_trim(0);
     if (!m_owner.viewsQuiet())
         m_owner.emitAllRowsRead();

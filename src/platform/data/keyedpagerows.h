@@ -89,10 +89,11 @@ private:
     // Reads what is still to come: a slice, the rest in one go, or the sort here.
     void readMore(qint64 budgetMs, bool announce);
     KeySorter sorter() const;
-    bool startSort(); // false when it cannot run beside the window
+    // false when it cannot run beside the window; rows: those it will read, 0 for not known
+    bool startSort(qint64 rows);
     void stopSort();
-    void sortEnded(const std::shared_ptr<SortWork> &work, JobResult<std::vector<qint64>> &result);
-    void takeSortedKeys(std::vector<qint64> sorted, const std::vector<qint64> &removed);
+    void sortEnded(const std::shared_ptr<SortWork> &work, JobResult<KeySorter::Keys> &result);
+    void takeSortedKeys(KeySorter::Keys sorted, const std::vector<qint64> &removed);
     void sortHere();
     QObject *context() const;
     void readRest();

@@ -87,7 +87,7 @@ int threadsFor(size_t items)
 
 // Sorts items in parts on threads of their own, then merges the parts pairwise, also on
 // threads. less must be safe to call from several threads at once.
-template <typename T, typename Less> void sortInParts(std::vector<T> &items, Less less)
+template <typename Items, typename Less> void sortInParts(Items &items, Less less)
 {
     const size_t parts = size_t(threadsFor(items.size()));
     if (parts <= 1) {
@@ -105,7 +105,7 @@ template <typename T, typename Less> void sortInParts(std::vector<T> &items, Les
                           items.begin() + qsizetype(bounds[part + 1]), less);
             });
     }
-    std::vector<T> merged(items.size());
+    Items merged(items.size());
     while (bounds.size() > 2) {
         std::vector<size_t> next{0};
         {
@@ -170,7 +170,7 @@ public:
     };
 
     // The rank of each id.
-    std::vector<quint64> ranks(Order order, const std::atomic<bool> *stop) const
+    SystemPagesVector<quint64> ranks(Order order, const std::atomic<bool> *stop) const
     {
         if (order == Order::Collated)
             return collatedRanks(stop);
@@ -192,7 +192,7 @@ public:
 private:
     void grow()
     {
-        std::vector<quint32> slots(std::max<size_t>(1024, m_slots.size() * 2), 0);
+        SystemPagesVector<quint32> slots(std::max<size_t>(1024, m_slots.size() * 2), 0);
         const size_t mask = slots.size() - 1;
         for (quint32 id = 0; id < m_hashes.size(); ++id) {
             size_t at = m_hashes[id] & mask;
@@ -205,19 +205,19 @@ private:
 
     // The texts' keys are made on several threads, each with a collator of its own, and the
     // ids sorted by them there too.
-    std::vector<quint64> collatedRanks(const std::atomic<bool> *stop) const
+    SystemPagesVector<quint64> collatedRanks(const std::atomic<bool> *stop) const
     {
         const size_t count = size();
         const size_t parts = size_t(threadsFor(count));
-        std::vector<std::string> keys(parts);
-        std::vector<size_t> keyEnds(count);
+        std::vector<SystemPagesBytes> keys(parts);
+        SystemPagesVector<size_t> keyEnds(count);
         std::atomic<bool> stopped = false;
         {
             std::vector<std::jthread> threads;
             for (size_t part = 0; part < parts; ++part)
                 threads.emplace_back([&, part] {
                     const TextCollation collation(TextCollation::prototype());
-                    std::string &made = keys[part];
+                    SystemPagesBytes &made = keys[part];
                     made.reserve((count / parts + 1) * 16);
                     QString decoded;
                     for (size_t id = count * part / parts; id < count * (part + 1) / parts; ++id) {
@@ -235,11 +235,11 @@ private:
         if (stopped)
             throw KeySorter::Stopped{};
         // One buffer, the parts' ends moved by where each part's keys now start.
-        std::string all;
+        SystemPagesBytes all;
         for (size_t part = 0; part < parts; ++part) {
             const size_t base = all.size();
             all += keys[part];
-            keys[part] = std::string();
+            keys[part] = SystemPagesBytes();
             for (size_t id = count * part / parts; id < count * (part + 1) / parts; ++id)
                 keyEnds[id] += base;
         }
@@ -250,13 +250,13 @@ private:
         return ranksBy([&](quint32 a, quint32 b) { return keyOf(a).compare(keyOf(b)); });
     }
 
-    template <typename Compare> std::vector<quint64> ranksBy(Compare compare) const
+    template <typename Compare> SystemPagesVector<quint64> ranksBy(Compare compare) const
     {
         const size_t count = size();
-        std::vector<quint32> order(count);
+        SystemPagesVector<quint32> order(count);
         std::iota(order.begin(), order.end(), 0);
         sortInParts(order, [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
-        std::vector<quint64> rank(count);
+        SystemPagesVector<quint64> rank(count);
         quint64 current = 0;
         for (size_t i = 0; i < count; ++i) {
             if (i > 0 && compare(order[i - 1], order[i]) != 0)
@@ -266,10 +266,10 @@ private:
         return rank;
     }
 
-    std::string m_bytes;
-    std::vector<size_t> m_ends;
-    std::vector<size_t> m_hashes;
-    std::vector<quint32> m_slots; // id + 1; 0 is free
+    SystemPagesBytes m_bytes;
+    SystemPagesVector<size_t> m_ends;
+    SystemPagesVector<size_t> m_hashes;
+    SystemPagesVector<quint32> m_slots; // id + 1; 0 is free
 };
 
 std::string_view textOf(sqlite3_stmt *handle, int column)
@@ -293,7 +293,8 @@ KeySorter::KeySorter(QString sql, QVariantMap values, std::vector<Term> terms)
 {
 }
 
-std::vector<qint64> KeySorter::run(const Connection &db, const std::atomic<bool> *stop) const
+KeySorter::Keys KeySorter::run(const Connection &db, const std::atomic<bool> *stop,
+                               const Progress &progress) const
 {
     // SQLite breaks off the read once a stop is asked for.
     if (stop)
@@ -309,8 +310,11 @@ std::vector<qint64> KeySorter::run(const Connection &db, const std::atomic<bool>
     });
 
     const size_t terms = m_terms.size();
-    std::vector<qint64> keys;
-    std::vector<Ordinal> values; // row-major, a value a term; texts by id until ranked
+    const auto expected = size_t(std::max<qint64>(progress.expectedRows, 0));
+    Keys keys;
+    keys.reserve(expected);
+    SystemPagesVector<Ordinal> values; // row-major, a value a term; texts by id until ranked
+    values.reserve(expected * terms);
     std::vector<DistinctTexts> texts(terms);
     std::vector<DistinctTexts> blobs(terms);
     try {
@@ -318,8 +322,13 @@ std::vector<qint64> KeySorter::run(const Connection &db, const std::atomic<bool>
         statement.bindAll(m_values);
         sqlite3_stmt *handle = statement.handle();
         while (statement.step()) {
-            if ((keys.size() & 4095) == 0 && stopAsked(stop))
-                throw Stopped{};
+            if ((keys.size() & 4095) == 0) {
+                if (stopAsked(stop))
+                    throw Stopped{};
+                if (progress.rowsRead && !keys.empty())
+                    progress.rowsRead(qint64(keys.size()),
+                                      expected > 0 ? qint64(std::max(expected, keys.size())) : 0);
+            }
             keys.push_back(sqlite3_column_int64(handle, 0));
             for (size_t t = 0; t < terms; ++t) {
                 const int column = int(t) + 1;
@@ -352,12 +361,15 @@ std::vector<qint64> KeySorter::run(const Connection &db, const std::atomic<bool>
             throw Stopped{};
         throw;
     }
+    if (progress.rowsRead)
+        progress.rowsRead(qint64(keys.size()), qint64(keys.size()));
 
     // Ids become ranks, so every comparison below is one of numbers.
     for (size_t t = 0; t < terms; ++t) {
-        const std::vector<quint64> textRank = texts[t].ranks(
+        const SystemPagesVector<quint64> textRank = texts[t].ranks(
             m_terms[t].text ? DistinctTexts::Order::Collated : DistinctTexts::Order::NoCase, stop);
-        const std::vector<quint64> blobRank = blobs[t].ranks(DistinctTexts::Order::Bytes, stop);
+        const SystemPagesVector<quint64> blobRank =
+            blobs[t].ranks(DistinctTexts::Order::Bytes, stop);
         texts[t] = DistinctTexts();
         blobs[t] = DistinctTexts();
         for (size_t row = 0; row < keys.size(); ++row) {
@@ -371,7 +383,7 @@ std::vector<qint64> KeySorter::run(const Connection &db, const std::atomic<bool>
     if (stopAsked(stop))
         throw Stopped{};
 
-    std::vector<quint32> order(keys.size());
+    SystemPagesVector<quint32> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     sortInParts(order, [&](quint32 a, quint32 b) {
         for (size_t t = 0; t < terms; ++t) {
@@ -381,7 +393,7 @@ std::vector<qint64> KeySorter::run(const Connection &db, const std::atomic<bool>
         }
         return keys[a] < keys[b];
     });
-    std::vector<qint64> sorted;
+    Keys sorted;
     sorted.reserve(keys.size());
     for (quint32 row : order)
         sorted.push_back(keys[row]);
