@@ -252,9 +252,17 @@ private Q_SLOTS:
 
         KeysetScan pieces(m_db, source, QStringLiteral("sffk = :v0"), values, order, {});
         pieces.boundPiecesBy(QStringLiteral("tb_ddb"), 7);
+        m_statements.clear();
+        m_tracing = true;
         QCOMPARE(keys(pieces, 0, &reads), expected);
+        m_tracing = false;
         // A budget of none ends each slice after its first piece or row.
         QVERIFY2(reads >= Orders / 7, qPrintable(QString::number(reads)));
+        // A slice stopped inside a piece leaves the rest of it to the next: each piece's end
+        // is looked for once, however many slices read its rows.
+        const qsizetype endsLookedFor =
+            m_statements.filter(QStringLiteral("limit 1 offset")).size();
+        QVERIFY2(endsLookedFor <= Orders / 7 + 2, qPrintable(QString::number(endsLookedFor)));
 
         // No index gives the table this order: a piece would sort the table each time.
         // Whole slices with no budget end after each row, and once at the end.

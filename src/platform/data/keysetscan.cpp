@@ -148,6 +148,7 @@ QString KeysetScan::nextSql(bool toPieceEnd) const
 void KeysetScan::boundPiecesBy(const QString &table, int entries)
 {
     m_pieceTable.clear();
+    m_inPiece = false;
     for (const Term &term : m_order) {
         if (term.descending)
             return;
@@ -200,9 +201,16 @@ bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sql
     spent.start();
     int read = 0;
     while (true) {
-        const std::vector<QVariant> end = nextPieceEnd();
+        // A piece a slice stopped inside is finished by the next: its end is not looked for
+        // again, which on a table of wide rows costs about a slice of its own.
+        if (!m_inPiece) {
+            m_pieceEnd = nextPieceEnd();
+            m_inPiece = true;
+        }
+        const std::vector<QVariant> &end = m_pieceEnd;
         if (!readStatement(end, maxRows, budgetMs, row, spent, read))
             return false;
+        m_inPiece = false;
         if (end.empty()) {
             m_atEnd = true;
             return true;

@@ -85,6 +85,9 @@ private:
     QStringList m_columns;
     std::vector<QVariant> m_last; // the order's values in the last row read; empty before it
     bool m_atEnd = false;
+    // The end of the piece being read (none: up to the end of the rows), while m_inPiece.
+    std::vector<QVariant> m_pieceEnd;
+    bool m_inPiece = false;
     QString m_pieceTable; // empty: slices are not cut into pieces
     int m_pieceEntries = 0;
 };
