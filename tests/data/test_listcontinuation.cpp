@@ -275,6 +275,42 @@ private Q_SLOTS:
         QCOMPARE(reads, rows + 1);
     }
 
+    // A piece's end found along the table's own rows (no index holds the order's columns)
+    // steps over whole rows, so those pieces are shorter than pieces of an index.
+    void piecesAlongTheRowsAreShorter_data()
+    {
+        QTest::addColumn<QString>("orderBy");
+        QTest::addColumn<QString>("offset");
+        QTest::newRow("along an index") << QStringLiteral("hbxh") << QStringLiteral("offset 159");
+        QTest::newRow("along the rows") << QStringLiteral("iid") << QStringLiteral("offset 9");
+    }
+
+    void piecesAlongTheRowsAreShorter()
+    {
+        QFETCH(QString, orderBy);
+        QFETCH(QString, offset);
+        std::vector<KeysetScan::Term> order{{orderBy, false}};
+        if (orderBy != QLatin1String("iid"))
+            order.push_back({QStringLiteral("iid"), false});
+        const QString source = QStringLiteral("(select * from tb_ddb order by %1)")
+                                   .arg(orderBy == QLatin1String("iid") ? "iid" : "hbxh, iid");
+        KeysetScan scan(m_db, source, {}, {}, order, {});
+        scan.boundPiecesBy(QStringLiteral("tb_ddb"), 160);
+        m_statements.clear();
+        m_tracing = true;
+        QStringList read;
+        while (!scan.read(0, -1, [&](sqlite3_stmt *row) {
+            read << QString::number(sqlite3_column_int64(row, int(order.size()) - 1));
+        })) {
+        }
+        m_tracing = false;
+        QCOMPARE(read.size(), Orders);
+        const QStringList ends = m_statements.filter(QStringLiteral("limit 1 offset"));
+        QVERIFY(!ends.isEmpty());
+        for (const QString &statement : ends)
+            QVERIFY2(statement.endsWith(offset), qPrintable(statement));
+    }
+
     // The rest reaches the view in several slices, each appended after the last; the current
     // row stays; the count is final once every slice is in.
     void slicesArriveAsInsertedRows()

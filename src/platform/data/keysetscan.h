@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -76,6 +77,10 @@ private:
                        const std::function<void(sqlite3_stmt *)> &row, const QElapsedTimer &spent,
                        int &read);
     bool planSorts(const QString &explain) const;
+    // The plan's lines, one a line; null when the statement cannot be prepared.
+    QByteArray planOf(const QString &explain) const;
+    // Pieces found along a table's rows rather than an index are this many times shorter.
+    static constexpr int rowPieceDivisor = 16;
 
     Connection m_db;
     QString m_from;
