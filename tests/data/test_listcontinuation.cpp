@@ -252,9 +252,17 @@ private Q_SLOTS:
 
         KeysetScan pieces(m_db, source, QStringLiteral("sffk = :v0"), values, order, {});
         pieces.boundPiecesBy(QStringLiteral("tb_ddb"), 7);
+        m_statements.clear();
+        m_tracing = true;
         QCOMPARE(keys(pieces, 0, &reads), expected);
+        m_tracing = false;
         // A budget of none ends each slice after its first piece or row.
         QVERIFY2(reads >= Orders / 7, qPrintable(QString::number(reads)));
+        // A slice stopped inside a piece leaves the rest of it to the next: each piece's end
+        // is looked for once, however many slices read its rows.
+        const qsizetype endsLookedFor =
+            m_statements.filter(QStringLiteral("limit 1 offset")).size();
+        QVERIFY2(endsLookedFor <= Orders / 7 + 2, qPrintable(QString::number(endsLookedFor)));
 
         // No index gives the table this order: a piece would sort the table each time.
         // Whole slices with no budget end after each row, and once at the end.
@@ -333,6 +341,42 @@ private Q_SLOTS:
         QVERIFY(!m_statements.isEmpty());
         for (const QString &statement : std::as_const(m_statements))
             QVERIFY2(!statement.contains(QLatin1String(" offset ")), qPrintable(statement));
+    }
+
+    // A piece's end found along the table's own rows (no index holds the order's columns)
+    // steps over whole rows, so those pieces are shorter than pieces of an index.
+    void piecesAlongTheRowsAreShorter_data()
+    {
+        QTest::addColumn<QString>("orderBy");
+        QTest::addColumn<QString>("offset");
+        QTest::newRow("along an index") << QStringLiteral("hbxh") << QStringLiteral("offset 159");
+        QTest::newRow("along the rows") << QStringLiteral("iid") << QStringLiteral("offset 9");
+    }
+
+    void piecesAlongTheRowsAreShorter()
+    {
+        QFETCH(QString, orderBy);
+        QFETCH(QString, offset);
+        std::vector<KeysetScan::Term> order{{orderBy, false}};
+        if (orderBy != QLatin1String("iid"))
+            order.push_back({QStringLiteral("iid"), false});
+        const QString source = QStringLiteral("(select * from tb_ddb order by %1)")
+                                   .arg(orderBy == QLatin1String("iid") ? "iid" : "hbxh, iid");
+        KeysetScan scan(m_db, source, {}, {}, order, {});
+        scan.boundPiecesBy(QStringLiteral("tb_ddb"), 160);
+        m_statements.clear();
+        m_tracing = true;
+        QStringList read;
+        while (!scan.read(0, -1, [&](sqlite3_stmt *row) {
+            read << QString::number(sqlite3_column_int64(row, int(order.size()) - 1));
+        })) {
+        }
+        m_tracing = false;
+        QCOMPARE(read.size(), Orders);
+        const QStringList ends = m_statements.filter(QStringLiteral("limit 1 offset"));
+        QVERIFY(!ends.isEmpty());
+        for (const QString &statement : ends)
+            QVERIFY2(statement.endsWith(offset), qPrintable(statement));
     }
 
     // The rest reaches the view in several slices, each appended after the last; the current

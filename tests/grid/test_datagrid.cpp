@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -12,10 +13,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "connection.h"
 #include "datagrid.h"
 #include "griddelegate.h"
 #include "gridsetup.h"
+#include "intervals.h"
 #include "orderfixture.h"
+#include "rawsql.h"
 #include "testfolders.h"
 #include "testwaits.h"
 
@@ -121,6 +125,8 @@ private Q_SLOTS:
     void selectedRowKeepsColour();
     void gridGoesBeforeItsModel();
     void gridSetAsideAndBack();
+    void keysToTheEndsOfAListStillComing_data();
+    void keysToTheEndsOfAListStillComing();
 
 private:
     DataGrid *makeWideGrid();
@@ -1020,6 +1026,85 @@ void TestDataGrid::gridSetAsideAndBack()
     QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       cellRect(grid, 2, QStringLiteral("tbyhm")).center());
     QCOMPARE(m_orders->dataSet->currentRow(), 2);
+}
+
+void TestDataGrid::keysToTheEndsOfAListStillComing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("upAfter"); // an Up key while the rest still comes
+    QTest::addColumn<QString>("endsOn");
+
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << false << "the last row";
+    QTest::newRow("Ctrl+End, then Up") << int(Qt::Key_End) << true << "where Up left it";
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << false << "the first row";
+}
+
+void TestDataGrid::keysToTheEndsOfAListStillComing()
+{
+    QFETCH(int, key);
+    QFETCH(bool, upAfter);
+    QFETCH(QString, endsOn);
+    // Far more rows than the first page, each slice one row: the rest comes in many turns.
+    constexpr int added = 600;
+    {
+        Connection db = Connection::open(m_folders->root() + QStringLiteral("/orders.mdb"));
+        const RawSql::Result insert = RawSql::run(
+            db, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                               "where i < %1) insert into tb_ddb (tbyhm, ddzt) select "
+                               "'买家' || i, '等待发货' from n")
+                    .arg(added));
+        QVERIFY2(insert.ok, qPrintable(insert.error));
+        db.close();
+    }
+    Intervals::current().listSlice = 0;
+    const auto restore = qScopeGuard([] { Intervals::restoreDefaults(); });
+    DataSet *set = m_orders->dataSet;
+    set->close();
+    set->setPagedRows(true);
+    set->open();
+    QVERIFY(set->isPaged());
+    QVERIFY(set->rowsPending());
+    auto *grid = new DataGrid;
+    m_grids << grid;
+    grid->setColumns(OrderFixture::orderColumns());
+    grid->setModel(m_orders->model);
+    grid->resize(700, 300);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid));
+    QTableView *view = grid->view();
+    view->setFocus();
+    const int column = grid->sectionOfColumn(grid->columnIndex(QStringLiteral("ddzt")));
+    view->setCurrentIndex(m_orders->model->index(key == Qt::Key_Home ? 50 : 0, column));
+    QVERIFY(set->rowsPending());
+
+    QTest::keyClick(view, Qt::Key(key), Qt::ControlModifier);
+    // The key read none of the rows still to come: it went to an end of those read.
+    QVERIFY(set->rowsPending());
+    const int firstLanding = key == Qt::Key_End ? set->rowsRead() - 1 : 0;
+    QCOMPARE(set->currentRow(), firstLanding);
+    QCOMPARE(view->currentIndex().row(), firstLanding);
+    int leftOn = -1;
+    if (upAfter) {
+        const int read = set->rowsRead();
+        QTRY_VERIFY_WITH_TIMEOUT(set->rowsRead() > read + 5 || !set->rowsPending(),
+                                 TestWaits::eventMs);
+        QVERIFY(set->rowsPending());
+        QCOMPARE(set->currentRow(), set->rowsRead() - 1); // it follows the end meanwhile
+        QTest::keyClick(view, Qt::Key_Up);
+        leftOn = set->rowsRead() - 2;
+        QCOMPARE(set->currentRow(), leftOn);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!set->rowsPending(), TestWaits::eventMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(set->rowCount(), int(Orders.size()) + added);
+    const int expected = endsOn == QLatin1String("the last row")    ? set->rowCount() - 1
+                         : endsOn == QLatin1String("the first row") ? 0
+                                                                    : leftOn;
+    QCOMPARE(set->currentRow(), expected);
+    QCOMPARE(view->currentIndex().row(), expected);
+    QCOMPARE(view->currentIndex().column(), column);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex()).center()));
+    QCOMPARE(set->eof(), expected == set->rowCount() - 1);
 }
 
 #include "test_datagrid.moc"

@@ -41,6 +41,41 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
     int suspended = 0;
     QPointer<QObject> rowsWait; // of whenRowsKnown, while it waits
 
+    // A move to the first or last row made while rows are still to come: the row it made
+    // current is kept at that end as rows arrive or are shown anew, until another move or an
+    // edit, and the following ends once every row is in.
+    enum class Edge { None, First, Last };
+    Edge followed = Edge::None;
+    int followedRow = -1;
+
+    int edgeRow(Edge edge) const
+    {
+        if (noRows())
+            return -1;
+        return edge == Edge::First ? 0 : rows() - 1;
+    }
+    bool following()
+    {
+        if (followed != Edge::None && (current != followedRow || state != State::Browse))
+            followed = Edge::None;
+        return followed != Edge::None;
+    }
+    // Puts the current row at the followed end; quietly inside a reset, which tells the views.
+    void keepAtEdge(bool quietly)
+    {
+        const int row = edgeRow(followed);
+        bof = followed == Edge::First || row < 0;
+        eof = followed == Edge::Last && !store->rowsPending();
+        if (quietly)
+            current = row;
+        else
+            moveTo(row);
+        followedRow = current;
+        if (!store->rowsPending())
+            followed = Edge::None;
+    }
+    void goToEdge(Edge edge);
+
     // isEmpty() and the current row need no read.
     bool rowsKnown() const
     {
@@ -252,6 +287,7 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
         originals.clear();
         changed.clear();
         modified = false;
+        followed = Edge::None;
     }
 
     // After the rows were read anew: the row with the iid, or the nearest to its old position.
@@ -295,9 +331,12 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
             }
         }
         const int position = current;
+        const bool atEdge = following();
         ResetScope scope(this);
         replace();
         keepCurrentRow(id, position);
+        if (atEdge)
+            keepAtEdge(true);
     }
     void sortStopped() override
     {
@@ -311,13 +350,22 @@ struct DataSet::Private final : RowStore::Owner, RowQuery, RowFields {
     void emitRowsAppended() override { Q_EMIT q->rowsAppended(); }
     void rowsArrived() override
     {
+        if (following()) {
+            keepAtEdge(false);
+            return;
+        }
         if (current >= 0 || noRows() || state == State::Closed)
             return;
         bof = true;
         eof = false;
         moveTo(0);
     }
-    void emitAllRowsRead() override { Q_EMIT q->allRowsRead(); }
+    void emitAllRowsRead() override
+    {
+        if (following())
+            keepAtEdge(false);
+        Q_EMIT q->allRowsRead();
+    }
     void emitTotalsRead() override { Q_EMIT q->totalsRead(); }
 };
 
@@ -340,6 +388,19 @@ void DataSet::Private::loadRows()
     }
     clearRows();
     memoryRows.load(expectedRows);
+}
+
+void DataSet::Private::goToEdge(Edge edge)
+{
+    checkBrowseMode();
+    followed = Edge::None;
+    if (!store->rowsPending()) {
+        edge == Edge::First ? q->first() : q->last();
+        return;
+    }
+    followed = edge;
+    followedRow = current; // an empty first page: the first row to come is followed
+    keepAtEdge(false);
 }
 
 void DataSet::Private::requireWritable() const
@@ -683,6 +744,16 @@ void DataSet::last()
     d->eof = true;
     d->bof = d->noRows();
     d->moveTo(rowCount() - 1);
+}
+
+void DataSet::firstWithoutWaiting()
+{
+    d->goToEdge(Private::Edge::First);
+}
+
+void DataSet::lastWithoutWaiting()
+{
+    d->goToEdge(Private::Edge::Last);
 }
 
 bool DataSet::eof() const

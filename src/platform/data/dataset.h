@@ -136,6 +136,13 @@ public:
     void next();
     void prior();
     void last();
+    // first() and last() for a key of the window: they read no rows still to come. While rows
+    // are pending the current row goes to the first or last row read and stays at that end as
+    // the rest arrives or is shown anew (a sort beside the window), so it ends on the list's
+    // true last row once every row is in. Another move or an edit ends the following. Throws
+    // DatabaseError when a pending edit cannot be posted.
+    void firstWithoutWaiting();
+    void lastWithoutWaiting();
     bool eof() const;
     bool bof() const;
     bool locate(const QString &field, const QVariant &value); // true and current when found

@@ -148,6 +148,7 @@ QString KeysetScan::nextSql(bool toPieceEnd) const
 void KeysetScan::boundPiecesBy(const QString &table, int entries)
 {
     m_pieceTable.clear();
+    m_inPiece = false;
     for (const Term &term : m_order) {
         if (term.descending)
             return;
@@ -155,8 +156,16 @@ void KeysetScan::boundPiecesBy(const QString &table, int entries)
     m_pieceTable = table;
     m_pieceEntries = std::max(1, entries);
     // A table whose order no index gives would be sorted whole for every piece.
-    if (planSorts(QLatin1String("explain query plan ") + pieceEndSql()))
+    const QByteArray plan = planOf(QLatin1String("explain query plan ") + pieceEndSql());
+    if (plan.isNull() || plan.contains("TEMP B-TREE")) {
         m_pieceTable.clear();
+        return;
+    }
+    // Found along the table's own rows rather than an index's entries, a piece's end steps
+    // over whole rows: on a table of wide rows (the staged orders) that costs a slice's time
+    // and more, so the pieces are shorter.
+    if (!plan.contains("COVERING INDEX"))
+        m_pieceEntries = std::max(1, m_pieceEntries / rowPieceDivisor);
 }
 
 QString KeysetScan::pieceEndSql() const
@@ -235,6 +244,8 @@ void KeysetScan::follow(std::shared_ptr<const PieceTrail> trail)
     m_trail = std::move(trail);
     m_piecesFollowed = 0;
     m_waitingForTrail = false;
+    // The trail's pieces start at the last row read, not at a piece begun before it.
+    m_inPiece = false;
 }
 
 bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sqlite3_stmt *)> &row)
@@ -261,11 +272,18 @@ bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sql
             return false;
         case PieceTrail::Next::Lost:
             m_trail.reset();
-            end = nextPieceEnd();
+            // A piece a slice stopped inside is finished by the next: its end is not looked
+            // for again, which on a table of wide rows costs about a slice of its own.
+            if (!m_inPiece) {
+                m_pieceEnd = nextPieceEnd();
+                m_inPiece = true;
+            }
+            end = m_pieceEnd;
             break;
         }
         if (!readStatement(end, maxRows, budgetMs, row, spent, read))
             return false;
+        m_inPiece = false;
         if (end.empty()) {
             m_atEnd = true;
             return true;
@@ -351,20 +369,25 @@ bool KeysetScan::sortsEachSlice() const
 
 bool KeysetScan::planSorts(const QString &explain) const
 {
+    const QByteArray plan = planOf(explain);
+    // A sort, or a grouping or list the statement builds anew each time it runs.
+    return plan.isNull() || plan.contains("TEMP B-TREE");
+}
+
+QByteArray KeysetScan::planOf(const QString &explain) const
+{
     const QByteArray text = explain.toUtf8();
     sqlite3_stmt *plan = nullptr;
     if (sqlite3_prepare_v2(m_db.handle(), text.constData(), int(text.size()), &plan, nullptr) !=
         SQLITE_OK) {
         sqlite3_finalize(plan);
-        return true;
+        return {};
     }
-    bool sorts = false;
+    QByteArray details(""); // not null: a plan was made
     while (sqlite3_step(plan) == SQLITE_ROW) {
-        const char *detail = reinterpret_cast<const char *>(sqlite3_column_text(plan, 3));
-        // A sort, or a grouping or list the statement builds anew each time it runs.
-        if (detail && QByteArray(detail).contains("TEMP B-TREE"))
-            sorts = true;
+        if (const char *detail = reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)))
+            details += QByteArray(detail) + '\n';
     }
     sqlite3_finalize(plan);
-    return sorts;
+    return details;
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -120,6 +121,10 @@ private:
                        const std::function<void(sqlite3_stmt *)> &row, const QElapsedTimer &spent,
                        int &read);
     bool planSorts(const QString &explain) const;
+    // The plan's lines, one a line; null when the statement cannot be prepared.
+    QByteArray planOf(const QString &explain) const;
+    // Pieces found along a table's rows rather than an index are this many times shorter.
+    static constexpr int rowPieceDivisor = 16;
 
     Connection m_db;
     QString m_from;
@@ -129,6 +134,9 @@ private:
     QStringList m_columns;
     std::vector<QVariant> m_last; // the order's values in the last row read; empty before it
     bool m_atEnd = false;
+    // The end of the piece being read (none: up to the end of the rows), while m_inPiece.
+    std::vector<QVariant> m_pieceEnd;
+    bool m_inPiece = false;
     QString m_pieceTable; // empty: slices are not cut into pieces
     int m_pieceEntries = 0;
     std::shared_ptr<const PieceTrail> m_trail; // null: the scan finds its own piece ends

@@ -7,7 +7,10 @@
 #include <QToolButton>
 
 #include "datagrid.h"
+#include "dataset.h"
+#include "explainederror.h"
 #include "gridheader.h"
+#include "handlerguard.h"
 
 GridView::GridView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
 
@@ -113,6 +116,25 @@ void GridView::keyPressEvent(QKeyEvent *event)
         m_grid->hasEditButton(m_grid->currentField())) {
         m_grid->clickEditButton();
         event->accept();
+        return;
+    }
+    // Ctrl+Home and Ctrl+End go to the list's ends through the data set: the view knows only
+    // the rows read so far, and the data set lands on the last row once the rest is in.
+    const bool toEnd = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+    DataSet *rows = m_grid->dataSet();
+    if (toEnd && rows && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        event->accept();
+        try {
+            explainFailure(DataSet::editNotSavedText(), [&] {
+                if (event->key() == Qt::Key_End)
+                    rows->lastWithoutWaiting();
+                else
+                    rows->firstWithoutWaiting();
+            });
+        } catch (...) {
+            // A pending edit could not be posted: the data set took it back, the row stays.
+            reportFailure(std::current_exception());
+        }
         return;
     }
     const QScopedValueRollback<bool> user(m_userMove, true);
