@@ -24,6 +24,7 @@
 #include "messageboxprompter.h"
 #include "pagedrowreader.h"
 #include "query.h"
+#include "sqlstatement.h"
 #include "testwaits.h"
 
 // A paged list whose order an index gives reads the rest after its first page along that
@@ -341,6 +342,64 @@ private Q_SLOTS:
         QVERIFY(!m_statements.isEmpty());
         for (const QString &statement : std::as_const(m_statements))
             QVERIFY2(!statement.contains(QLatin1String(" offset ")), qPrintable(statement));
+    }
+
+    // Rows that lie far on (today's orders at the end of the index) are not stepped twice:
+    // a piece in which the read ahead found no row is passed without a statement while the
+    // database is as it was when the read ahead began. After another connection's commit
+    // every piece is read again, and the row it added in a passed-over place comes.
+    void emptyPiecesOfTheTrailArePassed_data()
+    {
+        QTest::addColumn<bool>("commitMeanwhile");
+        QTest::newRow("nothing changed") << false;
+        QTest::newRow("another connection committed") << true;
+    }
+    void emptyPiecesOfTheTrailArePassed()
+    {
+        QFETCH(bool, commitMeanwhile);
+        addNewestAfterFiller(2000, 3);
+        const QString source = QStringLiteral("(select * from tb_ddb order by hbxh, iid)");
+        const QString where = QStringLiteral("bz = '今天'");
+        const std::vector<KeysetScan::Term> order{{QStringLiteral("hbxh"), false},
+                                                  {QStringLiteral("iid"), false}};
+        KeysetScan ahead(m_db, source, where, {}, order, {QStringLiteral("ddh")});
+        ahead.boundPiecesBy(QStringLiteral("tb_ddb"), 100);
+        QVERIFY(ahead.goesInPieces());
+        KeysetScan follower = ahead;
+        follower.noteDatabaseChanges();
+        auto trail = std::make_shared<PieceTrail>();
+        follower.follow(trail);
+        std::vector<QVariant> end;
+        qint64 rows = 0;
+        while (ahead.readPiece(&end, &rows))
+            trail->add(end, rows);
+        trail->finish(rows);
+        QCOMPARE(rows, 3);
+
+        QStringList expected{QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3")};
+        if (commitMeanwhile) {
+            // Numbered among the filler: a piece the read ahead found empty holds it now.
+            Connection other = Connection::open(m_db.path());
+            const auto close = qScopeGuard([&other] { other.close(); });
+            SqlStatement insert(other, QStringLiteral("insert into tb_ddb (ddh, hbxh, bz) "
+                                                      "values ('N1', 0, '今天')"));
+            insert.step();
+            expected.prepend(QStringLiteral("N1"));
+        }
+        QStringList read;
+        m_statements.clear();
+        m_tracing = true;
+        while (!follower.read(0, 1000, [&](sqlite3_stmt *row) {
+            read << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, 2)));
+        })) {
+        }
+        m_tracing = false;
+        const qsizetype reads = m_statements.filter(QStringLiteral("bz = '今天'")).size();
+        if (commitMeanwhile)
+            QVERIFY2(reads > 10, qPrintable(QString::number(reads)));
+        else
+            QVERIFY2(reads <= 3, qPrintable(QString::number(reads)));
+        QCOMPARE(read, expected);
     }
 
     // A piece's end found along the table's own rows (no index holds the order's columns)

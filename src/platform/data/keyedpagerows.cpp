@@ -784,6 +784,7 @@ std::unique_ptr<ScanReadAhead> KeyedPageRows::readAhead(KeysetScan &scan) const
     const QString path = m_query.db.path();
     if (!scan.goesInPieces() || path.isEmpty() || !QFileInfo(path).isFile())
         return nullptr;
+    scan.noteDatabaseChanges();
     auto ahead = std::make_unique<ScanReadAhead>(path, scan);
     scan.follow(ahead->trail());
     return ahead;

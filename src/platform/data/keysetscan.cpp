@@ -201,11 +201,13 @@ std::vector<QVariant> KeysetScan::pieceEnd() const
     return end;
 }
 
-PieceTrail::Next PieceTrail::next(size_t done, std::vector<QVariant> *end) const
+PieceTrail::Next PieceTrail::next(size_t done, std::vector<QVariant> *end, bool *empty) const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (done < m_ends.size()) {
         *end = m_ends[done];
+        if (empty)
+            *empty = m_rowsAt[done] == (done > 0 ? m_rowsAt[done - 1] : 0);
         return Next::Piece;
     }
     if (m_finished)
@@ -223,6 +225,7 @@ void PieceTrail::add(std::vector<QVariant> end, qint64 rows)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_ends.push_back(std::move(end));
+    m_rowsAt.push_back(rows);
     m_rows = rows;
 }
 
@@ -246,6 +249,21 @@ void KeysetScan::follow(std::shared_ptr<const PieceTrail> trail)
     m_waitingForTrail = false;
     // The trail's pieces start at the last row read, not at a piece begun before it.
     m_inPiece = false;
+    if (!m_trail)
+        m_changesAtReadAhead.reset();
+}
+
+void KeysetScan::noteDatabaseChanges()
+{
+    m_changesAtReadAhead = databaseChanges();
+}
+
+std::pair<qint64, qint64> KeysetScan::databaseChanges() const
+{
+    // data_version moves with other connections' commits, total_changes with this one's.
+    SqlStatement version(m_db, QStringLiteral("pragma data_version"));
+    const qint64 others = version.step() ? sqlite3_column_int64(version.handle(), 0) : 0;
+    return {others, sqlite3_total_changes64(m_db.handle())};
 }
 
 bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sqlite3_stmt *)> &row)
@@ -261,9 +279,20 @@ bool KeysetScan::read(int maxRows, qint64 budgetMs, const std::function<void(sql
     while (true) {
         std::vector<QVariant> end;
         bool followed = false;
-        switch (m_trail ? m_trail->next(m_piecesFollowed, &end) : PieceTrail::Next::Lost) {
+        bool empty = false;
+        switch (m_trail ? m_trail->next(m_piecesFollowed, &end, &empty) : PieceTrail::Next::Lost) {
         case PieceTrail::Next::Piece:
             followed = true;
+            // The read ahead saw this piece as it is now: a list whose rows lie far on (today's
+            // orders at the end of the index) is not stepped twice before its first row.
+            if (empty && m_changesAtReadAhead && sqlite3_get_autocommit(m_db.handle()) &&
+                databaseChanges() == *m_changesAtReadAhead) {
+                m_last = std::move(end);
+                ++m_piecesFollowed;
+                if (budgetMs >= 0 && spent.elapsed() >= budgetMs)
+                    return false;
+                continue;
+            }
             break;
         case PieceTrail::Next::Rest:
             break;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -28,8 +30,9 @@ public:
         NotYet, // the read ahead has not got there yet
         Lost,   // the read ahead stopped: the follower finds its own ends
     };
-    // The end of the piece after `done` pieces followed.
-    Next next(size_t done, std::vector<QVariant> *end) const;
+    // The end of the piece after `done` pieces followed; *empty when the read ahead stepped no
+    // row in it.
+    Next next(size_t done, std::vector<QVariant> *end, bool *empty = nullptr) const;
     // How many rows the read ahead has stepped.
     qint64 rowsAhead() const;
     void add(std::vector<QVariant> end, qint64 rows);
@@ -39,6 +42,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<std::vector<QVariant>> m_ends;
+    std::vector<qint64> m_rowsAt; // the rows stepped up to each end
     qint64 m_rows = 0;
     bool m_finished = false;
     bool m_lost = false;
@@ -83,6 +87,10 @@ public:
     // file is read cold here. A read without a budget, which needs the rows now, drops the
     // trail and finds its own ends.
     void follow(std::shared_ptr<const PieceTrail> trail);
+    // Taken before the read ahead starts: while the database has not changed since (no commit
+    // of any connection, no change of this one), a piece in which the read ahead found no row
+    // is passed without reading it again.
+    void noteDatabaseChanges();
     bool waitingForTrail() const { return m_waitingForTrail; }
     // For a read ahead: steps every row of the next piece (to the end of the rows when there
     // are no pieces); false when the rows ended, else *end is the piece's end. rows counts
@@ -115,6 +123,7 @@ private:
     QString nextSql(bool toPieceEnd) const;
     // The end of the next piece, or none: the slice then goes on to the end of the rows.
     std::vector<QVariant> nextPieceEnd() const;
+    std::pair<qint64, qint64> databaseChanges() const;
     // Runs one statement from the place, up to `end` when there is one; true when its rows ran
     // out, false when the row limit or the time stopped it.
     bool readStatement(const std::vector<QVariant> &end, int maxRows, qint64 budgetMs,
@@ -142,4 +151,5 @@ private:
     std::shared_ptr<const PieceTrail> m_trail; // null: the scan finds its own piece ends
     size_t m_piecesFollowed = 0;
     bool m_waitingForTrail = false;
+    std::optional<std::pair<qint64, qint64>> m_changesAtReadAhead;
 };
